@@ -1,0 +1,35 @@
+#pragma once
+
+// What every window receives: the one PoolData, the working directory and the
+// services. Windows keep a reference to it and no copy of shared data.
+
+#include "pooldata.h"
+
+#include <QString>
+
+namespace tallomo {
+
+class MessageService;
+class PrinterService;
+class DocumentLauncher;
+
+// The two updates other windows make to the main window's commands.
+class MainCommands {
+public:
+    virtual ~MainCommands() = default;
+    // Members dialog OK: Picks is available when there are members.
+    virtual void setPicksEnabled(bool enabled) = 0;
+    // Results saved: Pool Standings becomes available.
+    virtual void setStandingsEnabled(bool enabled) = 0;
+};
+
+struct AppContext {
+    PoolData& pool;
+    QString dir; // the working directory holding the pool's files
+    MessageService& messages;
+    MainCommands* mainCommands = nullptr;
+    PrinterService* printers = nullptr;
+    DocumentLauncher* launcher = nullptr;
+};
+
+} // namespace tallomo

@@ -1,0 +1,259 @@
+#include "datafiles.h"
+
+#include "poolrules.h"
+#include "valuefile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace tallomo {
+
+namespace {
+
+bool openReader(const QString& dir, const QString& fileName, ValueReader& reader) {
+    return ValueReader::fromFile(QDir(dir).filePath(fileName), reader);
+}
+
+size_t at(int index) {
+    return static_cast<size_t>(index);
+}
+
+// One 14-line race block: ten places, speed, half-way leader, lap leader, cars.
+// Pool is PoolData or const PoolData, so the same block serves reading and writing.
+template <typename Pool> struct RaceBlock {
+    using Int16 = std::conditional_t<std::is_const_v<Pool>, const qint16, qint16>;
+    using Real = std::conditional_t<std::is_const_v<Pool>, const double, double>;
+    std::array<Int16*, ScoredPlaces> places;
+    Real* speed;
+    Int16* halfWay;
+    Int16* lapLeader;
+    Int16* leadLap;
+};
+
+template <typename Pool> RaceBlock<Pool> resultBlock(Pool& pool, size_t r) {
+    RaceBlock<Pool> b{};
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        b.places[p] = &pool.ResultPlace[r][p];
+    b.speed = &pool.ResultSpeed[r];
+    b.halfWay = &pool.ResultHalfWay[r];
+    b.lapLeader = &pool.ResultLapLeader[r];
+    b.leadLap = &pool.ResultLeadLap[r];
+    return b;
+}
+
+template <typename Pool> RaceBlock<Pool> predictionBlock(Pool& pool, size_t r, size_t m) {
+    RaceBlock<Pool> b{};
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        b.places[p] = &pool.PredPlace[r][p][m];
+    b.speed = &pool.PredSpeed[r][m];
+    b.halfWay = &pool.PredHalfWay[r][m];
+    b.lapLeader = &pool.PredLapLeader[r][m];
+    b.leadLap = &pool.PredLeadLap[r][m];
+    return b;
+}
+
+void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {
+    for (qint16* place : b.places)
+        in.readDriverIndex(*place);
+    in.readDouble(*b.speed);
+    in.readDriverIndex(*b.halfWay);
+    in.readDriverIndex(*b.lapLeader);
+    in.readInt16(*b.leadLap);
+}
+
+void writeBlock(ValueWriter& out, const RaceBlock<const PoolData>& b) {
+    for (const qint16* place : b.places)
+        out.integer(*place);
+    out.real(*b.speed).integer(*b.halfWay).integer(*b.lapLeader).integer(*b.leadLap);
+}
+
+} // namespace
+
+QString WriteStatus::message() const {
+    return QStringLiteral("Could not write %1: %2. Nothing was changed.").arg(fileName, reason);
+}
+
+WriteStatus WriteStatus::failure(const QString& fileName, const QString& reason) {
+    WriteStatus status;
+    status.ok = false;
+    status.fileName = fileName;
+    status.reason = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    return status;
+}
+
+ScoringSettings scoringOf(const PoolData& pool) {
+    ScoringSettings s;
+    std::copy_n(pool.PlacePoints.begin(), ScoredPlaces, s.PlacePoints.begin());
+    s.HalfWayPoints = pool.HalfWayPoints;
+    s.LapLeaderPoints = pool.LapLeaderPoints;
+    s.LeadLapPoints = pool.LeadLapPoints;
+    return s;
+}
+
+void applyScoring(PoolData& pool, const ScoringSettings& s) {
+    std::copy_n(s.PlacePoints.begin(), ScoredPlaces, pool.PlacePoints.begin());
+    pool.HalfWayPoints = s.HalfWayPoints;
+    pool.LapLeaderPoints = s.LapLeaderPoints;
+    pool.LeadLapPoints = s.LeadLapPoints;
+}
+
+bool readDrivers(const QString& dir, PoolData& pool) {
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, files::Drivers, in))
+        return false;
+    int count = 0;
+    while (count < MaxDrivers && in.readText(pool.DriverName[at(count)]))
+        ++count;
+    pool.DriverCount = static_cast<qint16>(count);
+    return true;
+}
+
+WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
+    ValueWriter out;
+    for (const QString& name : names)
+        out.text(name);
+    return out.commit(dir, files::Drivers);
+}
+
+bool readSchedule(const QString& dir, PoolData& pool) {
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, files::Schedule, in))
+        return false;
+    in.readDate(pool.SeasonDate);
+    int count = 0;
+    while (count < MaxRaces && in.readText(pool.RaceName[at(count)])) {
+        in.readText(pool.RaceDateText[at(count)]);
+        ++count;
+    }
+    pool.RaceCount = static_cast<qint16>(count);
+    return true;
+}
+
+WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
+                          const QStringList& dateTexts) {
+    ValueWriter out;
+    out.date(season);
+    for (int r = 0; r < names.size(); ++r)
+        out.text(names.at(r)).text(r < dateTexts.size() ? dateTexts.at(r) : QString());
+    return out.commit(dir, files::Schedule);
+}
+
+bool readMembers(const QString& dir, PoolData& pool) {
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, files::Members, in))
+        return false;
+    qint16 count = pool.MemberCount;
+    in.readInt16(count);
+    count = std::clamp<qint16>(count, 0, std::min<qint16>(pool.MemberLimit, MaxMembers));
+    pool.MemberCount = count;
+    for (int m = 0; m < count; ++m)
+        in.readText(pool.MemberName[at(m)]);
+    in.readInt16(pool.DefaultMember);
+    if (pool.DefaultMember < 0)
+        pool.DefaultMember = 0;
+    return true;
+}
+
+WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
+    ValueWriter out;
+    out.integer(names.size());
+    for (const QString& name : names)
+        out.text(name);
+    out.integer(std::max(0, defaultMember));
+    return out.commit(dir, files::Members);
+}
+
+bool readPool(const QString& dir, PoolData& pool) {
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, files::Pool, in))
+        return false;
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        in.readInt32(pool.PlacePoints[p]);
+    in.readInt32(pool.HalfWayPoints);
+    in.readInt32(pool.LapLeaderPoints);
+    in.readInt32(pool.LeadLapPoints);
+    return true;
+}
+
+WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
+    ValueWriter out;
+    for (const qint32 points : settings.PlacePoints)
+        out.integer(points);
+    out.integer(settings.HalfWayPoints)
+        .integer(settings.LapLeaderPoints)
+        .integer(settings.LeadLapPoints);
+    return out.commit(dir, files::Pool);
+}
+
+bool readResults(const QString& dir, PoolData& pool) {
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, files::Results, in))
+        return false;
+    qint16 last = -1;
+    in.readInt16(last);
+    pool.LastResultRace = std::clamp<qint16>(last, -1, MaxRaces - 1);
+    for (int r = 0; r <= pool.LastResultRace; ++r)
+        readBlock(in, resultBlock(pool, at(r)));
+    return true;
+}
+
+WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
+    const int last = std::clamp(lastResultRace, -1, MaxRaces - 1);
+    ValueWriter out;
+    out.integer(last);
+    for (int r = 0; r <= last; ++r)
+        writeBlock(out, resultBlock(pool, at(r)));
+    return out.commit(dir, files::Results);
+}
+
+bool readPredictions(const QString& dir, PoolData& pool, int member) {
+    if (member < 0 || member >= MaxMembers)
+        return false;
+    ValueReader in(QByteArray{});
+    if (!openReader(dir, memberFileName(member), in))
+        return false;
+    for (size_t r = 0; r < MaxRaces; ++r)
+        readBlock(in, predictionBlock(pool, r, at(member)));
+    return true;
+}
+
+WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourceMember,
+                             int filePosition) {
+    const QString fileName = memberFileName(filePosition);
+    if (sourceMember < 0 || sourceMember >= MaxMembers)
+        return WriteStatus::failure(fileName, QStringLiteral("no such member"));
+    ValueWriter out;
+    for (size_t r = 0; r < MaxRaces; ++r)
+        writeBlock(out, predictionBlock(pool, r, at(sourceMember)));
+    return out.commit(dir, fileName);
+}
+
+WriteStatus writePredictions(const QString& dir, const PoolData& pool, int member) {
+    return writePredictions(dir, pool, member, member);
+}
+
+WriteStatus writeArchive(const QString& dir, const PoolData& pool, int sourceMember,
+                         int filePosition) {
+    const QString fileName = archiveFileName(filePosition);
+    if (sourceMember < 0 || sourceMember >= MaxMembers)
+        return WriteStatus::failure(fileName, QStringLiteral("no such member"));
+    const auto m = at(sourceMember);
+    ValueWriter out;
+    const int races = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+    for (int r = 0; r < races; ++r) {
+        for (size_t p = 0; p < ScoredPlaces; ++p)
+            out.integer(pool.PredPlace[at(r)][p][m]);
+        out.real(pool.PredSpeed[at(r)][m]);
+    }
+    return out.commit(dir, fileName);
+}
+
+bool predictionFileExists(const QString& dir, int member) {
+    QFile file(QDir(dir).filePath(memberFileName(member)));
+    return file.open(QIODevice::ReadOnly);
+}
+
+} // namespace tallomo

@@ -1,0 +1,36 @@
+#pragma once
+
+// Start-up loading: reads every data file into PoolData in a fixed order and
+// reports its progress, messages and the resulting command states.
+
+#include "pooldata.h"
+
+#include <QString>
+
+namespace tallomo {
+
+// What the loading shows. The main window implements it on screen; tests record it.
+class LoadObserver {
+public:
+    virtual ~LoadObserver() = default;
+    virtual void loadStatus(const QString& text) = 0;
+    virtual void loadGauge(int value) = 0; // 0..100
+    // Blocks until the user has acknowledged the message.
+    virtual void loadMessage(const QString& text) = 0;
+    virtual void loadTitle(const QString& title) = 0;
+    virtual void loadPicksEnabled(bool enabled) = 0;
+    virtual void loadResultsEnabled(bool enabled) = 0;
+    virtual void loadStandingsEnabled(bool enabled) = 0;
+    // Loading is over: hide gauge and status, show the program notice.
+    virtual void loadFinished() = 0;
+};
+
+// Runs the whole start-up load from the data files in `dir` into `pool`.
+void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer);
+
+// The main window's season title for the given season date.
+QString seasonTitle(const QDate& season);
+
+inline const QString DesignTitle = QStringLiteral("Tallomo - Stock Car");
+
+} // namespace tallomo

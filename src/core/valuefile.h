@@ -1,0 +1,72 @@
+#pragma once
+
+// The value-line format shared by every data file.
+//
+// ValueReader hands out one value at a time: leading blanks and tabs are
+// skipped; a value starting with a double quote runs to the next double quote
+// (commas included) and the rest of its line up to a comma or line end is
+// skipped; any other value runs to the next comma or line end. Each read...
+// call consumes one value and returns whether it converted; on failure the
+// target keeps what it held. Past the end of the data every read fails.
+//
+// ValueWriter builds a file's lines in memory, one value per CR LF line, and
+// replaces the file atomically on commit.
+
+#include "datafiles.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace tallomo {
+
+// Decodes file bytes: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
+QString decodeFileText(const QByteArray& bytes);
+
+class ValueReader {
+public:
+    explicit ValueReader(const QByteArray& bytes);
+    explicit ValueReader(QString text);
+
+    bool atEnd() const { return pos_ >= text_.size(); }
+
+    bool readText(QString& target);
+    bool readInt16(qint16& target);
+    bool readInt32(qint32& target);
+    bool readDouble(double& target);
+    bool readDate(QDate& target);
+    // A driver index that fits the driver slots (0..64); anything else keeps the target.
+    bool readDriverIndex(qint16& target);
+
+    // Reads the file at path; false when it cannot be opened.
+    static bool fromFile(const QString& path, ValueReader& reader);
+
+private:
+    // Takes the next raw value; false at the end of the data.
+    bool next(QString& value);
+    bool nextInteger(qint64& value);
+
+    QString text_;
+    int pos_ = 0;
+};
+
+class ValueWriter {
+public:
+    ValueWriter& text(const QString& value);
+    ValueWriter& integer(qint64 value);
+    ValueWriter& real(double value);
+    ValueWriter& date(const QDate& value);
+
+    const QByteArray& bytes() const { return bytes_; }
+    // Replaces dir/fileName with the lines written so far.
+    WriteStatus commit(const QString& dir, const QString& fileName) const;
+
+private:
+    void line(const QByteArray& value);
+    QByteArray bytes_;
+};
+
+// Text form of a real in the files: plain period-decimal, up to 15 significant digits.
+QString realText(double value);
+
+} // namespace tallomo

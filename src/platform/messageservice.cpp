@@ -1,0 +1,43 @@
+#include "messageservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace tallomo {
+
+namespace {
+void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+} // namespace
+
+void QtMessageService::information(const QString& text, const QString& title) {
+    showBox(QMessageBox::Information, title, text);
+}
+
+void QtMessageService::exclamation(const QString& text, const QString& title) {
+    showBox(QMessageBox::Warning, title, text);
+}
+
+void QtMessageService::beep() {
+    QApplication::beep();
+}
+
+void RecordingMessageService::information(const QString& text, const QString& title) {
+    messages.push_back({Icon::Information, title, text});
+}
+
+void RecordingMessageService::exclamation(const QString& text, const QString& title) {
+    messages.push_back({Icon::Exclamation, title, text});
+}
+
+QStringList RecordingMessageService::texts() const {
+    QStringList out;
+    for (const Message& m : messages)
+        out << m.text;
+    return out;
+}
+
+} // namespace tallomo

@@ -1,0 +1,58 @@
+#pragma once
+
+// Message boxes, the warning beep and their test recorder. Every window shows
+// its messages through this service so that tests can read them without a
+// modal box ever blocking.
+
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+namespace tallomo {
+
+inline const QString MessageTitle = QStringLiteral("Tallomo Message");
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // Information box with an OK button; returns when it is closed.
+    virtual void information(const QString& text, const QString& title = MessageTitle) = 0;
+    // Exclamation box with an OK button.
+    virtual void exclamation(const QString& text, const QString& title = MessageTitle) = 0;
+    virtual void beep() = 0;
+};
+
+// Real message boxes, parented to the active window.
+class QtMessageService final : public MessageService {
+public:
+    void information(const QString& text, const QString& title = MessageTitle) override;
+    void exclamation(const QString& text, const QString& title = MessageTitle) override;
+    void beep() override;
+};
+
+// Keeps what would have been shown, in order.
+class RecordingMessageService final : public MessageService {
+public:
+    enum class Icon { Information, Exclamation };
+    struct Message {
+        Icon icon;
+        QString title;
+        QString text;
+    };
+
+    void information(const QString& text, const QString& title = MessageTitle) override;
+    void exclamation(const QString& text, const QString& title = MessageTitle) override;
+    void beep() override { ++beeps; }
+
+    QStringList texts() const;
+    void clear() {
+        messages.clear();
+        beeps = 0;
+    }
+
+    QVector<Message> messages;
+    int beeps = 0;
+};
+
+} // namespace tallomo

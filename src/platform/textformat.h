@@ -1,0 +1,33 @@
+#pragma once
+
+// Text forms of numbers and dates shared by the files, the windows and the
+// reports. Locale-independent: periods for decimals, English day and month names.
+
+#include <QDate>
+#include <QString>
+
+namespace tallomo {
+
+// Plain decimal: up to 15 significant digits, never an exponent, no trailing
+// zeros, no decimal point for whole values ("0", "152", "145.5", "-0.25").
+QString plainNumber(double value);
+
+// A digit pattern made of '0' (digit, always shown), '#' (digit, shown when
+// significant) and at most one '.', with literal text around it:
+// "#0", "####0", "00000000", "##0.00", "0", "00 ", "##0 ", "###0 |".
+// The value is rounded to the pattern's decimals, an exact half away from zero.
+QString formatNumber(double value, const QString& pattern);
+
+// Right-aligns text in a field of `width` characters ("@@@" is width 3); a
+// longer text is returned whole.
+QString alignRight(const QString& text, int width);
+
+// Date patterns built from dddd (weekday), ddd, mmmm (month), mmm, mm, m, dd, d,
+// yyyy and yy, with English names: "dddd, mmm d yyyy" gives "Sunday, Feb 18 1996".
+QString formatDate(const QDate& date, const QString& pattern);
+
+// Reads the leading number of a text, as a typed number box stores it:
+// "145.5abc" gives 145.5, "" and "abc" give 0. Blanks before the number are skipped.
+double leadingNumber(const QString& text);
+
+} // namespace tallomo

@@ -1,0 +1,124 @@
+#include "widgets3d.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace tallomo {
+
+namespace {
+class MouseMoveFilter : public QObject {
+public:
+    MouseMoveFilter(QWidget* watched, std::function<void()> handler)
+        : QObject(watched)
+        , handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove)
+            handler_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> handler_;
+};
+} // namespace
+
+void onMouseMove(QWidget* widget, std::function<void()> handler) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(new MouseMoveFilter(widget, std::move(handler)));
+}
+
+Frame3D::Frame3D(const QString& caption, QWidget* parent)
+    : QGroupBox(caption, parent) {
+    setFlat(false);
+}
+
+Panel3D::Panel3D(const QString& caption, QWidget* parent, Bevel bevel)
+    : QLabel(caption, parent) {
+    setAlignment(Qt::AlignCenter);
+    setBevel(bevel);
+}
+
+void Panel3D::setBevel(Bevel bevel) {
+    switch (bevel) {
+    case Bevel::Raised:
+        setFrameStyle(QFrame::Panel | QFrame::Raised);
+        break;
+    case Bevel::Inset:
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        break;
+    case Bevel::None:
+        setFrameStyle(QFrame::NoFrame);
+        break;
+    }
+    setLineWidth(1);
+}
+
+PictureButton::PictureButton(const QString& caption, const QIcon& picture, QWidget* parent)
+    : QToolButton(parent) {
+    setText(caption);
+    setIcon(picture);
+    setToolButtonStyle(picture.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+    setAutoRaise(false);
+}
+
+void PictureButton::resizeEvent(QResizeEvent* event) {
+    // The picture takes what the caption leaves of the button's height.
+    const int textHeight = fontMetrics().height();
+    const int side =
+        std::max(8, std::min(event->size().width() - 8, event->size().height() - textHeight - 10));
+    setIconSize(QSize(side, side));
+    QToolButton::resizeEvent(event);
+}
+
+Check3D::Check3D(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent) {}
+
+Option3D::Option3D(const QString& caption, QWidget* parent)
+    : QRadioButton(caption, parent) {}
+
+SpinButton::SpinButton(Qt::Orientation orientation, QWidget* parent)
+    : QWidget(parent)
+    , orientation_(orientation)
+    , up_(new QToolButton(this))
+    , down_(new QToolButton(this)) {
+    up_->setObjectName(QStringLiteral("spinUp"));
+    down_->setObjectName(QStringLiteral("spinDown"));
+    const bool vertical = orientation == Qt::Vertical;
+    up_->setArrowType(vertical ? Qt::UpArrow : Qt::RightArrow);
+    down_->setArrowType(vertical ? Qt::DownArrow : Qt::LeftArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(up_, &QToolButton::clicked, this, &SpinButton::spinUp);
+    connect(down_, &QToolButton::clicked, this, &SpinButton::spinDown);
+}
+
+void SpinButton::resizeEvent(QResizeEvent* event) {
+    const QSize s = event->size();
+    if (orientation_ == Qt::Vertical) {
+        up_->setGeometry(0, 0, s.width(), s.height() / 2);
+        down_->setGeometry(0, s.height() / 2, s.width(), s.height() - s.height() / 2);
+    } else {
+        down_->setGeometry(0, 0, s.width() / 2, s.height());
+        up_->setGeometry(s.width() / 2, 0, s.width() - s.width() / 2, s.height());
+    }
+    QWidget::resizeEvent(event);
+}
+
+Gauge::Gauge(QWidget* parent)
+    : QProgressBar(parent) {
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
+}
+
+void Gauge::setGaugeValue(int value) {
+    setValue(std::clamp(value, 0, 100));
+}
+
+} // namespace tallomo

@@ -1,0 +1,1 @@
+// Printing: reports and the print options dialog.

@@ -1,0 +1,5 @@
+#include "standings.h"
+
+namespace tallomo {
+void BuildStandings(PoolData&) {}
+} // namespace tallomo

@@ -1,0 +1,40 @@
+#pragma once
+
+// Pools built in code for tests, and small file helpers.
+
+#include "core/appcontext.h"
+#include "core/pooldata.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tallomo::test {
+
+// A pool as start-up would leave it: `drivers` drivers "Driver 1".., `races`
+// races "Race 1".. dated weekly from Sunday Feb 18 1996, `members` members
+// "Member 1".., default place points 100..10, every prediction and result
+// unset, LastResultRace -1, StandingsBuilt clear.
+std::unique_ptr<PoolData> makePool(int drivers, int races, int members);
+
+// Writes every data file of the pool into dir (drivers, schedule, members,
+// pool, results and one prediction file per member). Fails the test on error.
+void writePoolFiles(const QString& dir, const PoolData& pool);
+
+// The lines joined with CR LF, each line ended.
+QByteArray crlf(const QStringList& lines);
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Records the main window's command updates.
+class RecordingMainCommands final : public MainCommands {
+public:
+    void setPicksEnabled(bool enabled) override { picks = enabled ? 1 : 0; }
+    void setStandingsEnabled(bool enabled) override { standings = enabled ? 1 : 0; }
+    int picks = -1; // -1 until set
+    int standings = -1;
+};
+
+} // namespace tallomo::test
