@@ -1,0 +1,4 @@
+// Placeholder until this window exists: the command does nothing.
+#include "ui/windows.h"
+
+void tallomo::showMembersDialog(AppContext&, QWidget*) {}
