@@ -151,9 +151,11 @@ bool readMembers(const QString& dir, PoolData& pool) {
     pool.MemberCount = count;
     for (int m = 0; m < count; ++m)
         in.readText(pool.MemberName[at(m)]);
-    in.readInt16(pool.DefaultMember);
-    if (pool.DefaultMember < 0)
-        pool.DefaultMember = 0;
+    // A negative default member becomes 0; one past the member slots is not
+    // a position at all and keeps the default.
+    qint16 defaultMember = pool.DefaultMember;
+    if (in.readInt16(defaultMember) && defaultMember < MaxMembers)
+        pool.DefaultMember = std::max<qint16>(defaultMember, 0);
     return true;
 }
 

@@ -63,66 +63,78 @@ bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
     return true;
 }
 
-bool ValueReader::next(QString& value) {
-    const int size = static_cast<int>(text_.size());
-    while (pos_ < size && isBlank(text_.at(pos_)))
+bool ValueReader::next(QStringView& value) {
+    const qsizetype size = text_.size();
+    const QChar* data = text_.constData();
+    while (pos_ < size && isBlank(data[pos_]))
         ++pos_;
     if (pos_ >= size)
         return false;
 
+    // Runs to the next comma or line end.
+    auto toDelimiter = [&](qsizetype from) {
+        while (from < size && data[from] != QLatin1Char(',') && !isLineEnd(data[from]))
+            ++from;
+        return from;
+    };
     // Consumes the delimiter that ends a value: a comma or one line end.
     auto endValue = [&] {
         if (pos_ >= size)
             return;
-        if (text_.at(pos_) == QLatin1Char(',')) {
+        if (data[pos_] == QLatin1Char(',')) {
             ++pos_;
-        } else if (text_.at(pos_) == QLatin1Char('\r')) {
+        } else if (data[pos_] == QLatin1Char('\r')) {
             ++pos_;
-            if (pos_ < size && text_.at(pos_) == QLatin1Char('\n'))
+            if (pos_ < size && data[pos_] == QLatin1Char('\n'))
                 ++pos_;
-        } else if (text_.at(pos_) == QLatin1Char('\n')) {
+        } else if (data[pos_] == QLatin1Char('\n')) {
             ++pos_;
         }
     };
 
-    if (text_.at(pos_) == QLatin1Char('"')) {
-        const int start = pos_ + 1;
-        int close = static_cast<int>(text_.indexOf(QLatin1Char('"'), start));
-        if (close < 0)
-            close = size;
-        value = text_.mid(start, close - start);
-        pos_ = close < size ? close + 1 : size;
-        while (pos_ < size && text_.at(pos_) != QLatin1Char(',') && !isLineEnd(text_.at(pos_)))
-            ++pos_;
+    if (data[pos_] == QLatin1Char('"')) {
+        const qsizetype start = pos_ + 1;
+        const qsizetype close = text_.indexOf(QLatin1Char('"'), start);
+        if (close < 0) {
+            // No closing quote anywhere: the text ends with its line, so a
+            // damaged value cannot swallow the rest of the file.
+            qsizetype end = start;
+            while (end < size && !isLineEnd(data[end]))
+                ++end;
+            value = QStringView(text_).mid(start, end - start);
+            pos_ = end;
+        } else {
+            value = QStringView(text_).mid(start, close - start);
+            pos_ = toDelimiter(close + 1);
+        }
         endValue();
         return true;
     }
 
-    const int start = pos_;
-    while (pos_ < size && text_.at(pos_) != QLatin1Char(',') && !isLineEnd(text_.at(pos_)))
-        ++pos_;
-    int end = pos_;
-    while (end > start && isBlank(text_.at(end - 1)))
+    const qsizetype start = pos_;
+    pos_ = toDelimiter(pos_);
+    qsizetype end = pos_;
+    while (end > start && isBlank(data[end - 1]))
         --end;
-    value = text_.mid(start, end - start);
+    value = QStringView(text_).mid(start, end - start);
     endValue();
     return true;
 }
 
 bool ValueReader::readText(QString& target) {
-    QString value;
+    QStringView value;
     if (!next(value))
         return false;
-    target = value;
+    target = value.toString();
     return true;
 }
 
 bool ValueReader::nextInteger(qint64& value) {
-    QString raw;
+    QStringView raw;
     if (!next(raw))
         return false;
     bool ok = false;
-    const qint64 whole = raw.trimmed().toLongLong(&ok);
+    const qint64 whole = raw.toLongLong(&ok);
     if (!ok)
         return false;
     value = whole;
@@ -156,11 +168,11 @@ bool ValueReader::readDriverIndex(qint16& target) {
 }
 
 bool ValueReader::readDouble(double& target) {
-    QString raw;
+    QStringView raw;
     if (!next(raw))
         return false;
     bool ok = false;
-    const double value = raw.trimmed().toDouble(&ok); // C locale: period decimals
+    const double value = raw.toDouble(&ok); // C locale: period decimals
     if (!ok || !std::isfinite(value))
         return false;
     target = value;
@@ -168,20 +180,15 @@ bool ValueReader::readDouble(double& target) {
 }
 
 bool ValueReader::readDate(QDate& target) {
-    QString raw;
-    if (!next(raw))
+    QStringView view;
+    if (!next(view))
         return false;
-    raw = raw.trimmed();
-    QDate date;
-    if (raw.size() > 2 && raw.startsWith(QLatin1Char('#')) && raw.endsWith(QLatin1Char('#'))) {
-        date = QDate::fromString(raw.mid(1, raw.size() - 2), QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            date = QDate::fromString(raw.mid(1, raw.size() - 2), QStringLiteral("M/d/yyyy"));
-    } else {
-        date = QDate::fromString(raw, QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            date = QDate::fromString(raw, QStringLiteral("M/d/yyyy"));
-    }
+    QString raw = view.trimmed().toString();
+    if (raw.size() > 2 && raw.startsWith(QLatin1Char('#')) && raw.endsWith(QLatin1Char('#')))
+        raw = raw.mid(1, raw.size() - 2);
+    QDate date = QDate::fromString(raw, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        date = QDate::fromString(raw, QStringLiteral("M/d/yyyy"));
     if (!date.isValid())
         return false;
     target = date;

@@ -5,9 +5,10 @@
 // ValueReader hands out one value at a time: leading blanks and tabs are
 // skipped; a value starting with a double quote runs to the next double quote
 // (commas included) and the rest of its line up to a comma or line end is
-// skipped; any other value runs to the next comma or line end. Each read...
-// call consumes one value and returns whether it converted; on failure the
-// target keeps what it held. Past the end of the data every read fails.
+// skipped (a quote that never closes ends with its line); any other value
+// runs to the next comma or line end. Each read... call consumes one value
+// and returns whether it converted; on failure the target keeps what it held.
+// Past the end of the data every read fails.
 //
 // ValueWriter builds a file's lines in memory, one value per CR LF line, and
 // replaces the file atomically on commit.
@@ -17,6 +18,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringView>
 
 namespace tallomo {
 
@@ -43,11 +45,11 @@ public:
 
 private:
     // Takes the next raw value; false at the end of the data.
-    bool next(QString& value);
+    bool next(QStringView& value);
     bool nextInteger(qint64& value);
 
     QString text_;
-    int pos_ = 0;
+    qsizetype pos_ = 0;
 };
 
 class ValueWriter {
