@@ -1,0 +1,505 @@
+#include "core/datafiles.h"
+#include "core/poolrules.h"
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/setup/driversdialog.h"
+#include "ui/windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// One pool, its folder and a message recorder; the dialog is opened the way
+// the main window opens it.
+struct Fixture {
+    explicit Fixture(const QStringList& drivers, bool writeFile = true)
+        : pool(makePool(0, 3, 2)) {
+        for (int i = 0; i < drivers.size(); ++i)
+            pool->DriverName[static_cast<size_t>(i)] = drivers.at(i);
+        pool->DriverCount = static_cast<qint16>(drivers.size());
+        markNoDriver(*pool);
+        pool->StandingsBuilt = FlagTrue;
+        if (writeFile)
+            QVERIFY(writeDrivers(tmp.path(), drivers).ok);
+    }
+
+    // The dialog works on this pool: it must be gone before the pool is.
+    ~Fixture() {
+        if (dialog)
+            dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QWidget* open() {
+        showDriversDialog(context, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("cardrivers") && w->isVisible())
+                dialog = w;
+        }
+        return dialog;
+    }
+
+    template <typename T> T* find(const char* name) const {
+        return child<T>(dialog, QString::fromLatin1(name));
+    }
+    QLineEdit* nameInput() const { return find<QLineEdit>("nameInput"); }
+    QListWidget* list() const { return find<QListWidget>("lstDrivers"); }
+    QString countShown() const { return find<QLabel>("nofdPanel")->text(); }
+    void click(const char* button) const {
+        QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
+    }
+    void type(const QString& text) const {
+        nameInput()->clear();
+        QTest::keyClicks(nameInput(), text);
+    }
+    void add(const QString& text) const {
+        type(text);
+        click("cmdAdd");
+    }
+    void selectRow(int row) const {
+        QListWidgetItem* item = list()->item(row);
+        list()->scrollToItem(item);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          list()->visualItemRect(item).center());
+    }
+    QStringList shown() const {
+        QStringList out;
+        for (int row = 0; row < list()->count(); ++row)
+            out << list()->item(row)->text();
+        return out;
+    }
+    QStringList table() const {
+        QStringList out;
+        for (int i = 0; i < pool->DriverCount; ++i)
+            out << pool->DriverName[static_cast<size_t>(i)];
+        return out;
+    }
+    QString filePath() const { return QDir(tmp.path()).filePath(files::Drivers); }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<PoolData> pool;
+    RecordingMessageService messages;
+    AppContext context{*pool, tmp.path(), messages};
+    QPointer<QWidget> dialog;
+};
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QByteArray quotedLines(const QStringList& names) {
+    QStringList lines;
+    for (const QString& n : names)
+        lines << QLatin1Char('"') + n + QLatin1Char('"');
+    return crlf(lines);
+}
+
+} // namespace
+
+class TestDriversDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void cleanup();
+
+    void opensSortedWithCount_data();
+    void opensSortedWithCount();
+    void addTakesAlphabeticalPlace_data();
+    void addTakesAlphabeticalPlace();
+    void okWritesFileAndTable();
+    void okWithoutChangeKeepsStandings();
+    void duplicateIsReportedOnce_data();
+    void duplicateIsReportedOnce();
+    void emptyNameDoesNothing();
+    void editReplacesInPlace();
+    void deleteEndsPendingEdit();
+    void editWithoutSelectionClearsPendingEdit();
+    void refusals_data();
+    void refusals();
+    void fullListStillAcceptsEdit();
+    void sharedTableUntouchedWhileOpen();
+    void cancelReloadsFile_data();
+    void cancelReloadsFile();
+    void cancelWithoutFileKeepsTableOfOpen();
+    void closingWindowIsCancel();
+    void writeFailureKeepsEverything();
+    void openingAgainRaisesTheOpenDialog();
+};
+
+void TestDriversDialog::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("cardrivers"))
+            w->close();
+    }
+    settle();
+}
+
+void TestDriversDialog::opensSortedWithCount_data() {
+    QTest::addColumn<QStringList>("drivers");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("no drivers") << QStringList{} << QStringList{};
+    QTest::newRow("file order is sorted, letter case folded")
+        << QStringList{"Zed Z", "adam A", "Bob B", "bob b"}
+        << QStringList{"adam A", "Bob B", "bob b", "Zed Z"};
+}
+
+void TestDriversDialog::opensSortedWithCount() {
+    QFETCH(QStringList, drivers);
+    QFETCH(QStringList, shown);
+    Fixture f(drivers);
+    QVERIFY(f.open());
+    QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Stock Car Drivers"));
+    QCOMPARE(f.shown(), shown);
+    QCOMPARE(f.countShown(), QString::number(drivers.size()));
+    QCOMPARE(f.find<QLabel>("Panel3D2")->text(), QStringLiteral("Number Of Stock Car Drivers"));
+    QCOMPARE(f.find<QLabel>("Panel3D4")->text(), QStringLiteral("Name Of Driver"));
+    QVERIFY(f.nameInput()->text().isEmpty());
+}
+
+void TestDriversDialog::addTakesAlphabeticalPlace_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList base{"Bodine", "Earnhardt", "Petty"};
+    QTest::newRow("first, by button")
+        << false << "Allison" << QStringList{"Allison", "Bodine", "Earnhardt", "Petty"};
+    QTest::newRow("middle, by Enter")
+        << true << "Jarrett" << QStringList{"Bodine", "Earnhardt", "Jarrett", "Petty"};
+    QTest::newRow("last, lower case")
+        << true << "wallace" << QStringList{"Bodine", "Earnhardt", "Petty", "wallace"};
+    QTest::newRow("comma in name")
+        << false << "Labonte, T." << QStringList{"Bodine", "Earnhardt", "Labonte, T.", "Petty"};
+}
+
+void TestDriversDialog::addTakesAlphabeticalPlace() {
+    QFETCH(bool, byEnter);
+    QFETCH(QString, name);
+    QFETCH(QStringList, shown);
+    Fixture f({"Petty", "Bodine", "Earnhardt"});
+    QVERIFY(f.open());
+    f.type(name);
+    if (byEnter)
+        QTest::keyClick(f.nameInput(), Qt::Key_Return);
+    else
+        f.click("cmdAdd");
+    QCOMPARE(f.shown(), shown);
+    QCOMPARE(f.countShown(), QStringLiteral("4"));
+    QVERIFY(f.nameInput()->text().isEmpty());
+    QCOMPARE(f.dialog->focusWidget(), f.nameInput());
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestDriversDialog::okWritesFileAndTable() {
+    Fixture f({"Petty", "Bodine"});
+    // A result naming "no driver" (index 2) now, before the list grows.
+    f.pool->ResultHalfWay[0] = 2;
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Allison"));
+    f.add(QStringLiteral("Labonte, T."));
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    const QStringList expected{"Allison", "Bodine", "Labonte, T.", "Petty"};
+    QCOMPARE(readBytes(f.filePath()), quotedLines(expected));
+    QCOMPARE(f.table(), expected);
+    QCOMPARE(f.pool->DriverCount, qint16(4));
+    QCOMPARE(f.pool->DriverName[4], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    // Stored positions are not renumbered.
+    QCOMPARE(f.pool->ResultHalfWay[0], qint16(2));
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestDriversDialog::okWithoutChangeKeepsStandings() {
+    Fixture f({"Bodine", "Petty"});
+    QVERIFY(f.open());
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(readBytes(f.filePath()), quotedLines({"Bodine", "Petty"}));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+}
+
+void TestDriversDialog::duplicateIsReportedOnce_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("same text") << "Petty" << true;
+    QTest::newRow("other letter case") << "PETTY" << false;
+    QTest::newRow("trailing blank") << "Petty " << false;
+}
+
+void TestDriversDialog::duplicateIsReportedOnce() {
+    QFETCH(QString, name);
+    QFETCH(bool, duplicate);
+    // The name is listed twice, so a scan that did not empty the box would report twice.
+    Fixture f({"Bodine", "Petty", "Petty"});
+    QVERIFY(f.open());
+    f.type(name);
+    QTest::keyClick(f.nameInput(), Qt::Key_Enter);
+    QVERIFY(f.nameInput()->text().isEmpty());
+    if (duplicate) {
+        QCOMPARE(f.messages.beeps, 1);
+        QCOMPARE(f.messages.texts(), QStringList{name + " already exists !"});
+        QCOMPARE(f.messages.messages.first().title, QStringLiteral("Tallomo Message"));
+        QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Information);
+        QCOMPARE(f.list()->count(), 3);
+    } else {
+        QCOMPARE(f.messages.beeps, 0);
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(f.list()->count(), 4);
+    }
+}
+
+void TestDriversDialog::emptyNameDoesNothing() {
+    Fixture f({"Bodine"});
+    QVERIFY(f.open());
+    QTest::keyClick(f.nameInput(), Qt::Key_Return);
+    f.click("cmdAdd");
+    QCOMPARE(f.shown(), QStringList{"Bodine"});
+    QCOMPARE(f.messages.beeps, 0);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestDriversDialog::editReplacesInPlace() {
+    Fixture f({"Allison", "Bodine", "Earnhardt"});
+    QVERIFY(f.open());
+    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    QVERIFY(dlg);
+    f.selectRow(1);
+    f.click("cmdEdit");
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Bodine"));
+    QCOMPARE(dlg->pendingEdit(), 1);
+
+    // Unchanged text is a duplicate; the edit stays pending.
+    f.click("cmdAdd");
+    QCOMPARE(f.messages.texts(), QStringList{"Bodine already exists !"});
+    QCOMPARE(f.messages.beeps, 1);
+    QCOMPARE(dlg->pendingEdit(), 1);
+    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Earnhardt"}));
+
+    // A new text replaces that entry where it stands; the list is not re-sorted.
+    f.add(QStringLiteral("Wallace"));
+    QCOMPARE(f.shown(), (QStringList{"Allison", "Wallace", "Earnhardt"}));
+    QCOMPARE(dlg->pendingEdit(), -1);
+    QCOMPARE(f.countShown(), QStringLiteral("3"));
+    f.click("cmdOK");
+    settle();
+    QCOMPARE(readBytes(f.filePath()), quotedLines({"Allison", "Wallace", "Earnhardt"}));
+
+    // The next opening shows it in its alphabetical place.
+    QVERIFY(f.open());
+    QCOMPARE(f.shown(), (QStringList{"Allison", "Earnhardt", "Wallace"}));
+}
+
+void TestDriversDialog::deleteEndsPendingEdit() {
+    Fixture f({"Allison", "Bodine", "Earnhardt"});
+    QVERIFY(f.open());
+    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    f.selectRow(2);
+    f.click("cmdEdit");
+    QCOMPARE(dlg->pendingEdit(), 2);
+    f.selectRow(0);
+    f.click("cmdDelete");
+    QCOMPARE(dlg->pendingEdit(), -1);
+    QCOMPARE(f.shown(), (QStringList{"Bodine", "Earnhardt"}));
+    QCOMPARE(f.countShown(), QStringLiteral("2"));
+    QVERIFY(f.nameInput()->text().isEmpty());
+    // Add now adds; it replaces nothing.
+    f.add(QStringLiteral("Petty"));
+    QCOMPARE(f.shown(), (QStringList{"Bodine", "Earnhardt", "Petty"}));
+    // Nothing is selected after a delete, so a second Delete does nothing.
+    f.click("cmdDelete");
+    QCOMPARE(f.list()->count(), 3);
+}
+
+void TestDriversDialog::editWithoutSelectionClearsPendingEdit() {
+    Fixture f({"Allison", "Bodine"});
+    QVERIFY(f.open());
+    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    f.selectRow(0);
+    f.click("cmdEdit");
+    QCOMPARE(dlg->pendingEdit(), 0);
+    f.list()->clearSelection();
+    f.click("cmdEdit");
+    QCOMPARE(dlg->pendingEdit(), -1);
+    f.add(QStringLiteral("Craven"));
+    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Craven"}));
+}
+
+void TestDriversDialog::refusals_data() {
+    QTest::addColumn<int>("drivers");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("double quote") << 3 << "Bill \"Awesome\" Elliott"
+                                  << "A driver's name cannot contain a double quote (\").";
+    QTest::newRow("64 drivers") << 64 << "Driver 65"
+                                << "The pool holds at most 64 drivers; no more can be added.";
+}
+
+void TestDriversDialog::refusals() {
+    QFETCH(int, drivers);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QStringList names;
+    for (int i = 0; i < drivers; ++i)
+        names << QStringLiteral("Driver %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    Fixture f(names);
+    QVERIFY(f.open());
+    const QStringList before = f.shown();
+    f.add(name);
+    QCOMPARE(f.messages.beeps, 1);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.shown(), before);
+    QCOMPARE(f.countShown(), QString::number(drivers));
+    // The text stays for the user to correct.
+    QCOMPARE(f.nameInput()->text(), name);
+    f.click("cmdOK");
+    settle();
+    QCOMPARE(f.pool->DriverCount, qint16(drivers));
+    QCOMPARE(f.pool->DriverName[static_cast<size_t>(drivers)], QStringLiteral("(none)"));
+    QCOMPARE(readBytes(f.filePath()), quotedLines(before));
+}
+
+void TestDriversDialog::fullListStillAcceptsEdit() {
+    QStringList names;
+    for (int i = 0; i < MaxDrivers; ++i)
+        names << QStringLiteral("Driver %1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    Fixture f(names);
+    QVERIFY(f.open());
+    f.selectRow(63);
+    f.click("cmdEdit");
+    f.add(QStringLiteral("Zylstra"));
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(f.list()->item(63)->text(), QStringLiteral("Zylstra"));
+    QCOMPARE(f.countShown(), QStringLiteral("64"));
+}
+
+void TestDriversDialog::sharedTableUntouchedWhileOpen() {
+    // Other windows stay usable while this one is open: they must not see a
+    // count that does not match the names and the "(none)" entry.
+    Fixture f({"Bodine", "Petty"});
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Allison"));
+    f.selectRow(2);
+    f.click("cmdDelete");
+    QCOMPARE(f.countShown(), QStringLiteral("2"));
+    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+}
+
+void TestDriversDialog::cancelReloadsFile_data() {
+    QTest::addColumn<QStringList>("fileNames");
+    QTest::addColumn<bool>("standingsKept");
+    QTest::newRow("file as in memory") << QStringList{"Bodine", "Petty"} << true;
+    QTest::newRow("file changed since start")
+        << QStringList{"Allison", "Craven", "Earnhardt"} << false;
+    QTest::newRow("empty file") << QStringList{} << false;
+}
+
+void TestDriversDialog::cancelReloadsFile() {
+    QFETCH(QStringList, fileNames);
+    QFETCH(bool, standingsKept);
+    Fixture f({"Bodine", "Petty"});
+    writeBytes(f.filePath(), quotedLines(fileNames));
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Wallace"));
+    f.selectRow(0);
+    f.click("cmdDelete");
+    f.click("cmdCancel");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.table(), fileNames);
+    QCOMPARE(f.pool->DriverName[static_cast<size_t>(fileNames.size())], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, standingsKept ? FlagTrue : FlagFalse);
+    QCOMPARE(readBytes(f.filePath()), quotedLines(fileNames));
+}
+
+void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
+    Fixture f({"Bodine", "Petty"}, false);
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Allison"));
+    f.click("cmdCancel");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QVERIFY(!QFile::exists(f.filePath()));
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestDriversDialog::closingWindowIsCancel() {
+    Fixture f({"Bodine", "Petty"});
+    writeBytes(f.filePath(), quotedLines({"Craven"}));
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Allison"));
+    f.dialog->close();
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.table(), QStringList{"Craven"});
+    QCOMPARE(f.pool->DriverName[1], QStringLiteral("(none)"));
+}
+
+void TestDriversDialog::writeFailureKeepsEverything() {
+    Fixture f({"Bodine", "Petty"});
+    // The working folder is a plain file: nothing can be created in it, not even by root.
+    const QString notAFolder = QDir(f.tmp.path()).filePath(QStringLiteral("plain"));
+    writeBytes(notAFolder, "x");
+    f.context.dir = notAFolder;
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Allison"));
+    f.click("cmdOK");
+    settle();
+    QVERIFY(f.dialog);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.texts().first().contains(QStringLiteral("drivers.dat")));
+    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Exclamation);
+    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Petty"}));
+    QCOMPARE(readBytes(notAFolder), QByteArray("x"));
+
+    // Once the folder is usable again, OK goes through.
+    f.context.dir = f.tmp.path();
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.table(), (QStringList{"Allison", "Bodine", "Petty"}));
+}
+
+void TestDriversDialog::openingAgainRaisesTheOpenDialog() {
+    Fixture f({"Bodine"});
+    QWidget* first = f.open();
+    QVERIFY(first);
+    f.add(QStringLiteral("Petty"));
+    QWidget* second = f.open();
+    QCOMPARE(second, first);
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        open += w->objectName() == QLatin1String("cardrivers") ? 1 : 0;
+    QCOMPARE(open, 1);
+    // Its working list was kept.
+    QCOMPARE(f.shown(), (QStringList{"Bodine", "Petty"}));
+}
+
+QTEST_MAIN(TestDriversDialog)
+#include "tst_driversdialog.moc"
