@@ -3,25 +3,29 @@
 #include "core/appcontext.h"
 #include "core/pooldata.h"
 #include "platform/appstyle.h"
+#include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "ui/main/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallomo"));
+    QApplication::setDesktopFileName(QStringLiteral("tallomo"));
     tallomo::applyAppStyle(app);
 
+    // The one pool record lives for the whole run; every window works on it.
     auto pool = std::make_unique<tallomo::PoolData>();
     tallomo::QtMessageService messages;
+    tallomo::QtDocumentLauncher launcher;
     tallomo::AppContext context{*pool, QDir::currentPath(), messages};
+    context.launcher = &launcher;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Tallomo - Stock Car"));
-    window.show();
+    // Creating the main window shows it and loads the pool.
+    tallomo::MainWindow window(context);
     return QApplication::exec();
 }

@@ -44,4 +44,19 @@ void sizeWindowTwips(QWidget* window, int outerWidth, int outerHeight) {
                          twips(outerHeight - CaptionTwips - 2 * BorderTwips));
 }
 
+void sizeWindowToFitTwips(QWidget* window, int outerWidth, int outerHeight, int marginTwips) {
+    QSize client(twips(outerWidth - 2 * BorderTwips),
+                 twips(outerHeight - CaptionTwips - 2 * BorderTwips));
+    QRect used;
+    for (const QWidget* child :
+         window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!child->isWindow())
+            used |= child->geometry();
+    if (!used.isEmpty()) {
+        const int margin = twips(marginTwips);
+        client = client.expandedTo(QSize(used.right() + 1 + margin, used.bottom() + 1 + margin));
+    }
+    window->setFixedSize(client);
+}
+
 } // namespace tallomo

@@ -19,5 +19,9 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height);
 // Gives a top-level window the client size that an outer size in twips leaves
 // after a standard caption bar and border.
 void sizeWindowTwips(QWidget* window, int outerWidth, int outerHeight);
+// Like sizeWindowTwips, but grows the client area where the window's children
+// reach past it, keeping `marginTwips` to the right and below the furthest
+// child, so that no control is cut off at the window's edge.
+void sizeWindowToFitTwips(QWidget* window, int outerWidth, int outerHeight, int marginTwips);
 
 } // namespace tallomo

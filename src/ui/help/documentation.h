@@ -1,0 +1,23 @@
+#pragma once
+
+// The documentation command: opens talsc.wri of the working directory when
+// there is one, otherwise the user manual installed with Tallomo, in the
+// desktop's document viewer, without waiting for it.
+
+#include "core/appcontext.h"
+
+#include <QString>
+
+namespace tallomo {
+
+inline const QString DocumentationFileName = QStringLiteral("talsc.wri");
+
+// Where the installed manual is: next to the executable in ../share/tallomo/,
+// else the source tree's docs/. Empty when neither holds it.
+QString installedManual();
+// The file the command opens for a pool in `dir`; empty when there is none.
+QString documentationFile(const QString& dir);
+// Starts the viewer; a missing manual or a viewer that cannot start is a message.
+void viewDocumentation(AppContext& context);
+
+} // namespace tallomo

@@ -1,0 +1,113 @@
+#pragma once
+
+// The main window: the row of picture buttons, their hints, the Help menu and
+// the decorative animation. Creating it shows it and loads the pool from the
+// working directory, with the progress in its status panel and gauge.
+
+#include "core/appcontext.h"
+#include "core/loader.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace tallomo {
+
+class Frame3D;
+class Gauge;
+class Panel3D;
+class PictureButton;
+
+class MainWindow final : public QMainWindow, public LoadObserver, public MainCommands {
+    Q_OBJECT
+public:
+    // Registers itself as context.mainCommands, shows itself and loads the pool.
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // What other windows change: Picks after the members dialog, Pool Standings after results.
+    void setPicksEnabled(bool enabled) override;
+    void setStandingsEnabled(bool enabled) override;
+
+    // Button row.
+    void onMembers();
+    void onPoolProfile();
+    void onPredict();
+    void onResults();
+    void onSchedule();
+    void onDrivers();
+    void onPrint();
+    void onStandings();
+    void onExit();
+    // Help menu.
+    void onAbout();
+    void onViewDocumentation();
+    // Animation.
+    void onTimer1();
+    void onTimer2();
+
+    // The hint shown for a button of the row (empty for anything else).
+    QString hintFor(const QWidget* button) const;
+    // What Exit does; the program's default ends the event loop at once.
+    void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
+
+    qint16 frameCounter() const { return frameCounter_; }
+    QTimer* timer1() const { return timer1_; }
+    QTimer* timer2() const { return timer2_; }
+
+    // The text of the program notice in CopyBox.
+    static QString noticeText();
+
+    // Start-up loading, shown on the window.
+    void loadStatus(const QString& text) override;
+    void loadGauge(int value) override;
+    void loadMessage(const QString& text) override;
+    void loadTitle(const QString& title) override;
+    void loadPicksEnabled(bool enabled) override;
+    void loadResultsEnabled(bool enabled) override;
+    void loadStandingsEnabled(bool enabled) override;
+    void loadFinished() override;
+
+private:
+    void buildControls();
+    void buildAnimation(QWidget* panel);
+    void buildMenu();
+    void showHint(const QWidget* button);
+
+    AppContext& context_;
+    std::function<void()> exitHandler_;
+
+    Frame3D* frame_ = nullptr;
+    PictureButton* cmdMembers_ = nullptr;
+    PictureButton* cmdPoolProfile_ = nullptr;
+    PictureButton* cmdPredict_ = nullptr;
+    PictureButton* cmdResults_ = nullptr;
+    PictureButton* cmdSchedule_ = nullptr;
+    PictureButton* cmdDrivers_ = nullptr;
+    PictureButton* cmdPrint_ = nullptr;
+    PictureButton* cmdStandings_ = nullptr;
+    PictureButton* cmdExit_ = nullptr;
+    Panel3D* panel5_ = nullptr;
+    QLabel* copyBox_ = nullptr;
+    Gauge* dataGauge_ = nullptr;
+    Panel3D* activityBox_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QLabel* pichold_ = nullptr;
+    std::array<QLabel*, 3> fball_{};
+    std::array<QLabel*, 3> picture4_{};
+    QTimer* timer1_ = nullptr;
+    QTimer* timer2_ = nullptr;
+    QMenu* hlpFile_ = nullptr;
+    QAction* helpAbout_ = nullptr;
+    QAction* helpView_ = nullptr;
+
+    qint16 frameCounter_ = 0;
+};
+
+} // namespace tallomo

@@ -1,0 +1,58 @@
+#pragma once
+
+// The standings window (LeagueStandings): the standings as of one race with
+// results at a time, 25 members to a screen, best first.
+
+#include "core/appcontext.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QScrollBar;
+
+namespace tallomo {
+
+class Frame3D;
+class Panel3D;
+class PictureButton;
+class SpinButton;
+
+class LeagueStandings final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ScreenRows = 25;
+
+    // Opening: builds the standings and shows the latest race with results.
+    explicit LeagueStandings(AppContext& context, QWidget* parent = nullptr);
+
+    // Fills the race fields and the visible rows for race r.
+    void ShowStandings(qint16 race);
+
+    void onSpinUp();
+    void onSpinDown();
+    void onScroll(int value);
+    void onOk();
+
+    qint16 asOfRace() const { return AsOfRace; }
+    qint16 firstRow() const { return FirstRow; }
+    qint16 lastRow() const { return LastRow; }
+
+private:
+    AppContext& context_;
+    qint16 AsOfRace = 0;
+    qint16 FirstRow = 0;
+    qint16 LastRow = -1;
+
+    std::array<Panel3D*, ScreenRows> MemBox{};
+    std::array<Panel3D*, ScreenRows> tieBox{};
+    std::array<Panel3D*, ScreenRows> RPtsBox{};
+    std::array<Panel3D*, ScreenRows> PtsBox{};
+    QScrollBar* MemScroll = nullptr;
+    Panel3D* AsOfWeekBox = nullptr;
+    Panel3D* pnlDate = nullptr;
+    SpinButton* AsOfWeekSpin = nullptr;
+    PictureButton* cmdOK = nullptr;
+};
+
+} // namespace tallomo
