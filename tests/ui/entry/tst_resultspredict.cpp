@@ -1,0 +1,915 @@
+// The results and predictions window, driven through its widgets.
+
+#include "core/datafiles.h"
+#include "core/poolrules.h"
+#include "platform/messageservice.h"
+#include "platform/twips.h"
+#include "scoring/standings.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/entry/resultspredict.h"
+#include "ui/windows.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+size_t at(int i) {
+    return static_cast<size_t>(i);
+}
+
+// A pool on disk with its context, as the main window would hand it over.
+struct Fixture {
+    explicit Fixture(int drivers = 8, int races = 4, int members = 3)
+        : pool(makePool(drivers, races, members))
+        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr} {
+        writePoolFiles(dir.path(), *pool);
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QByteArray bytes(const QString& name) const { return readBytes(path(name)); }
+
+    // Every file of the pool folder with its content.
+    QMap<QString, QByteArray> snapshot() const {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            files.insert(name, bytes(name));
+        return files;
+    }
+
+    // Makes the file impossible to replace (a folder stands where it would go).
+    void blockFile(const QString& name) {
+        QFile::remove(path(name));
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PoolData> pool;
+    RecordingMessageService messages;
+    RecordingMainCommands commands;
+    AppContext context;
+};
+
+std::unique_ptr<ResultsPredict> openWindow(Fixture& f, int mode) {
+    f.pool->EntryMode = static_cast<qint16>(mode);
+    auto window =
+        std::make_unique<ResultsPredict>(f.context, mode == 0 ? QStringLiteral("Member Predictions")
+                                                              : QStringLiteral("Race Results"));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("entry window not exposed");
+    return window;
+}
+
+template <typename T> T* find(QWidget* w, const QString& name) {
+    T* found = child<T>(w, name);
+    if (!found)
+        qWarning("no control %s", qPrintable(name));
+    return found;
+}
+
+QComboBox* list(QWidget* w, const char* name) {
+    return find<QComboBox>(w, QString::fromLatin1(name));
+}
+QLineEdit* box(QWidget* w, const char* name) {
+    return find<QLineEdit>(w, QString::fromLatin1(name));
+}
+QToolButton* button(QWidget* w, const char* name) {
+    return find<QToolButton>(w, QString::fromLatin1(name));
+}
+QLabel* driverLabel(QWidget* w, int k) {
+    return find<QLabel>(w, QStringLiteral("lblDriver%1").arg(k));
+}
+QWidget* positionPanel(QWidget* w, int k) {
+    return find<QWidget>(w, QStringLiteral("pnlPosition%1").arg(k));
+}
+
+// Chooses an entry the way the keyboard does on a closed list: Home, then Down.
+void choose(QComboBox* combo, int index) {
+    QVERIFY(combo);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), index);
+}
+
+// Chooses an entry by opening the list and clicking it.
+void chooseWithMouse(QComboBox* combo, int index) {
+    QVERIFY(combo);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    // The opened list ignores a release that comes within a double-click time of opening.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QToolButton* b) {
+    QVERIFY(b);
+    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Hovers every scored row and picks its driver, then the leaders, speed and cars.
+void keyPicks(QWidget* w, const std::array<int, 10>& places, int half, int lap,
+              const QString& speed, const QString& cars) {
+    for (int k = 0; k < 10; ++k) {
+        hover(driverLabel(w, k));
+        choose(list(w, "lstDrivers"), places[at(k)]);
+    }
+    if (list(w, "lstHalf")->isVisible())
+        choose(list(w, "lstHalf"), half);
+    if (list(w, "lstLap")->isVisible())
+        choose(list(w, "lstLap"), lap);
+    typeInto(box(w, "txtSpeed"), speed);
+    if (box(w, "txtCars")->isVisible())
+        typeInto(box(w, "txtCars"), cars);
+}
+
+// The 14 lines of one race block.
+QStringList block(const std::array<int, 10>& places, const QString& speed, int half, int lap,
+                  int cars) {
+    QStringList lines;
+    for (int p : places)
+        lines << QString::number(p);
+    lines << speed << QString::number(half) << QString::number(lap) << QString::number(cars);
+    return lines;
+}
+
+QStringList emptyBlock(int noDriver) {
+    std::array<int, 10> none;
+    none.fill(noDriver);
+    return block(none, QStringLiteral("0"), noDriver, noDriver, 0);
+}
+
+// A prediction file: the given first blocks, then empty ones up to 40 races.
+QByteArray predictionFile(const QList<QStringList>& firstBlocks, int noDriver) {
+    QStringList lines;
+    for (const QStringList& b : firstBlocks)
+        lines << b;
+    for (int r = firstBlocks.size(); r < MaxRaces; ++r)
+        lines << emptyBlock(noDriver);
+    return crlf(lines);
+}
+
+void setResult(PoolData& pool, int race, const std::array<int, 10>& places, double speed, int half,
+               int lap, int cars) {
+    for (int p = 0; p < 10; ++p)
+        pool.ResultPlace[at(race)][at(p)] = static_cast<qint16>(places[at(p)]);
+    pool.ResultSpeed[at(race)] = speed;
+    pool.ResultHalfWay[at(race)] = static_cast<qint16>(half);
+    pool.ResultLapLeader[at(race)] = static_cast<qint16>(lap);
+    pool.ResultLeadLap[at(race)] = static_cast<qint16>(cars);
+}
+
+void setPicks(PoolData& pool, int race, int member, const std::array<int, 10>& places) {
+    for (int p = 0; p < 10; ++p)
+        pool.PredPlace[at(race)][at(p)][at(member)] = static_cast<qint16>(places[at(p)]);
+}
+
+const std::array<int, 10> Ascending{0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+
+} // namespace
+
+class TestResultsPredict : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+
+    void raceWeek();
+    void opening_data();
+    void opening();
+    void clearPicksDisabledWithoutResults();
+    void controlsSitOnTheirFrames_data();
+    void controlsSitOnTheirFrames();
+    void saveNeedsEveryScoredPick_data();
+    void saveNeedsEveryScoredPick();
+    void hoverMovesTheDriversList();
+    void hoverSweepStoresNothingAndStaysQuick();
+    void choosingWithTheMouse();
+    void numberBoxesStoreLeadingNumber_data();
+    void numberBoxesStoreLeadingNumber();
+    void navigation_data();
+    void navigation();
+    void resultsRaceListSnapsBack_data();
+    void resultsRaceListSnapsBack();
+    void switchingMembersWritesIncompletePicks();
+    void savingAnEarlierRaceKeepsLaterRaces();
+    void writeFailureKeepsWindowAndEdits_data();
+    void writeFailureKeepsWindowAndEdits();
+    void failedMemberSwitchStaysWithMember();
+    void cancelWritesNothingButKeepsEdits();
+    void clearPicks();
+    void refusesToOpenWithoutData_data();
+    void refusesToOpenWithoutData();
+    void screenshots();
+};
+
+// A whole race week: two members' picks, then the official result and its ranking.
+void TestResultsPredict::raceWeek() {
+    Fixture f(8, 3, 2);
+    f.pool->HalfWayPoints = 20;
+    f.pool->LapLeaderPoints = 10;
+    f.pool->LeadLapPoints = 5;
+    writePoolFiles(f.dir.path(), *f.pool);
+    const int none = 8;
+
+    const std::array<int, 10> picksA{3, 1, 0, 2, 4, 5, 6, 7, 1, 0};
+    const std::array<int, 10> picksB{1, 3, 6, 6, 6, 6, 6, 7, 5, 5};
+    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 1, 0};
+    {
+        auto w = openWindow(f, 0);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Member Predictions"));
+        QCOMPARE(list(w.get(), "lstMembers")->currentIndex(), 0);
+        QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
+        QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+
+        keyPicks(w.get(), picksA, 3, 1, QStringLiteral("145.5abc"), QStringLiteral("12"));
+        QVERIFY(button(w.get(), "cmdSave")->isEnabled());
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(driverLabel(w.get(), k)->text(), f.pool->DriverName[at(picksA[at(k)])]);
+
+        const QByteArray before = f.bytes(QStringLiteral("00000000.PRD"));
+        chooseWithMouse(list(w.get(), "lstMembers"), 1);
+        QCOMPARE(w->currentMember(), qint16(1));
+        const QByteArray fileA =
+            predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, none);
+        QVERIFY(f.bytes(QStringLiteral("00000000.PRD")) != before);
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), fileA);
+        // The second member starts from an empty form.
+        QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("(none)"));
+        QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
+
+        keyPicks(w.get(), picksB, 4, 2, QStringLiteral("151"), QStringLiteral("0"));
+        click(button(w.get(), "cmdSave"));
+        QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
+                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, none));
+        QCOMPARE(f.commands.standings, -1); // no race has results yet
+        click(button(w.get(), "cmdOK"));
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QVERIFY(!w->isVisible());
+    }
+    QVERIFY(f.messages.messages.isEmpty());
+
+    {
+        auto w = openWindow(f, 1);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Race Results"));
+        QVERIFY(!list(w.get(), "lstMembers")->isVisible());
+        QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
+        keyPicks(w.get(), official, 3, 1, QStringLiteral("150"), QStringLiteral("12"));
+        f.pool->StandingsBuilt = FlagTrue;
+        click(button(w.get(), "cmdSave"));
+        QCOMPARE(f.pool->LastResultRace, qint16(0));
+        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        QCOMPARE(f.commands.standings, 1);
+        QStringList lines{QStringLiteral("0")};
+        lines << block(official, QStringLiteral("150"), 3, 1, 12);
+        QCOMPARE(f.bytes(files::Results), crlf(lines));
+        QVERIFY(button(w.get(), "cmdClear")->isEnabled()); // race 0 is now the last raced
+        click(button(w.get(), "cmdOK"));
+    }
+
+    BuildStandings(*f.pool);
+    const auto& race0 = f.pool->StandingTable[0];
+    // A: places 3..10 (80+70+60+50+40+30+20+10), half-way 20, lap 10, cars 5.
+    QCOMPARE(race0[0].Member, qint16(0));
+    QCOMPARE(race0[0].TotalPoints, 395.0);
+    // B: places 1, 2, 7 and 8 (100+90+40+30).
+    QCOMPARE(race0[1].Member, qint16(1));
+    QCOMPARE(race0[1].RacePoints, qint16(260));
+
+    // The next results window opens on the race after the saved one.
+    auto w = openWindow(f, 1);
+    QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 1);
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text(),
+             QStringLiteral("2 - Sunday, Feb 25 1996"));
+}
+
+void TestResultsPredict::opening_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("races");
+    QTest::addColumn<int>("lastResult");
+    QTest::addColumn<int>("defaultMember");
+    QTest::addColumn<int>("race");
+    QTest::addColumn<int>("member");
+    QTest::addColumn<bool>("clearEnabled");
+    QTest::addColumn<QString>("raceNum");
+
+    QTest::newRow("picks, no results: first race")
+        << 0 << 4 << -1 << 0 << 0 << 0 << false << "1 - Sunday, Feb 18 1996";
+    QTest::newRow("picks: last race with results")
+        << 0 << 4 << 2 << 0 << 2 << 0 << true << "3 - Sunday, Mar 3 1996";
+    QTest::newRow("picks: default member shown")
+        << 0 << 4 << -1 << 2 << 0 << 2 << false << "1 - Sunday, Feb 18 1996";
+    QTest::newRow("picks: default member past the list")
+        << 0 << 4 << -1 << 7 << 0 << 2 << false << "1 - Sunday, Feb 18 1996";
+    QTest::newRow("results, no results: first race")
+        << 1 << 4 << -1 << 0 << 0 << -1 << false << "1 - Sunday, Feb 18 1996";
+    QTest::newRow("results: first race without results")
+        << 1 << 4 << 1 << 0 << 2 << -1 << false << "3 - Sunday, Mar 3 1996";
+    QTest::newRow("results: season complete, last race")
+        << 1 << 4 << 3 << 0 << 3 << -1 << true << "4 - Sunday, Mar 10 1996";
+    QTest::newRow("results: results beyond a shortened schedule")
+        << 1 << 2 << 3 << 0 << 1 << -1 << false << "2 - Sunday, Feb 25 1996";
+    QTest::newRow("picks: results beyond a shortened schedule")
+        << 0 << 2 << 3 << 0 << 1 << 0 << false << "2 - Sunday, Feb 25 1996";
+}
+
+void TestResultsPredict::opening() {
+    QFETCH(int, mode);
+    QFETCH(int, races);
+    QFETCH(int, lastResult);
+    QFETCH(int, defaultMember);
+    Fixture f(8, races, 3);
+    f.pool->LastResultRace = static_cast<qint16>(lastResult);
+    f.pool->DefaultMember = static_cast<qint16>(defaultMember);
+    auto w = openWindow(f, mode);
+
+    QTEST(list(w.get(), "lstRaces")->currentIndex(), "race");
+    QCOMPARE(list(w.get(), "lstRaces")->count(), races);
+    QTEST(button(w.get(), "cmdClear")->isEnabled(), "clearEnabled");
+    QVERIFY(button(w.get(), "cmdClear")->isVisible());
+    QTEST(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text(), "raceNum");
+    QCOMPARE(w->currentPosition(), qint16(0));
+    QCOMPARE(list(w.get(), "lstDrivers")->count(), 9);
+    QCOMPARE(list(w.get(), "lstDrivers")->itemText(8), QStringLiteral("(none)"));
+    QCOMPARE(list(w.get(), "lstHalf")->count(), 9);
+    QCOMPARE(list(w.get(), "lstLap")->count(), 9);
+    const bool picks = mode == 0;
+    QCOMPARE(list(w.get(), "lstMembers")->isVisible(), picks);
+    QCOMPARE(find<QWidget>(w.get(), QStringLiteral("memlabelBox"))->isVisible(), picks);
+    if (picks) {
+        QTEST(list(w.get(), "lstMembers")->currentIndex(), "member");
+        QTEST(int(w->currentMember()), "member");
+    }
+}
+
+void TestResultsPredict::clearPicksDisabledWithoutResults() {
+    for (int mode : {0, 1}) {
+        Fixture f;
+        auto w = openWindow(f, mode);
+        for (int r = 0; r < 4; ++r) {
+            QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), mode == 0 ? r : 0);
+            QVERIFY(!button(w.get(), "cmdClear")->isEnabled());
+            QTest::mouseClick(button(w.get(), "cmdNext"), Qt::LeftButton);
+        }
+    }
+}
+
+void TestResultsPredict::controlsSitOnTheirFrames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("members list") << "lstMembers"
+                                  << "Frame3D4" << QRect(1248, 144, 3180, 288);
+    QTest::newRow("race caption") << "lblRaceNum"
+                                  << "Frame3D4" << QRect(1248, 768, 3180, 252);
+    QTest::newRow("next") << "cmdNext"
+                          << "Frame3D4" << QRect(3120, 1056, 1308, 252);
+    QTest::newRow("1st") << "pnlPosition0"
+                         << "Frame3D1" << QRect(252, 204, 444, 372);
+    QTest::newRow("10th driver") << "lblDriver9"
+                                 << "Frame3D1" << QRect(720, 3768, 1956, 372);
+    QTest::newRow("drivers list on row 1") << "lstDrivers"
+                                           << "Frame3D1" << QRect(720, 204, 1956, 288);
+    QTest::newRow("speed") << "txtSpeed"
+                           << "Frame3D1" << QRect(3456, 528, 1056, 372);
+    QTest::newRow("lap leader") << "lstLap"
+                                << "Frame3D1" << QRect(2952, 2340, 1956, 288);
+    QTest::newRow("cars") << "txtCars"
+                          << "Frame3D1" << QRect(3636, 3420, 552, 336);
+    QTest::newRow("cancel") << "cmdCancel"
+                            << "Frame3D1" << QRect(4596, 4368, 732, 852);
+}
+
+void TestResultsPredict::controlsSitOnTheirFrames() {
+    QFETCH(QString, name);
+    QFETCH(QString, frame);
+    QFETCH(QRect, rect);
+    Fixture f;
+    auto w = openWindow(f, 0);
+    QWidget* control = find<QWidget>(w.get(), name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget()->objectName(), frame);
+    QCOMPARE(control->geometry(), twipsRect(rect.x(), rect.y(), rect.width(), rect.height()));
+    QCOMPARE(find<QWidget>(w.get(), QStringLiteral("Frame3D1"))->geometry(),
+             twipsRect(0, 1344, 5424, 5340));
+    QCOMPARE(w->size(), twipsSize(5412, 6672));
+}
+
+void TestResultsPredict::saveNeedsEveryScoredPick_data() {
+    QTest::addColumn<int>("fifthPoints");
+    QTest::addColumn<int>("fifthPick");
+    QTest::addColumn<int>("halfPoints");
+    QTest::addColumn<int>("halfPick");
+    QTest::addColumn<int>("lapPoints");
+    QTest::addColumn<int>("lapPick");
+    QTest::addColumn<bool>("saveEnabled");
+    const int none = 8;
+    QTest::newRow("every scored pick set") << 60 << 4 << 20 << 1 << 10 << 2 << true;
+    QTest::newRow("scored position (none)") << 60 << none << 20 << 1 << 10 << 2 << false;
+    QTest::newRow("unscored position (none)") << 0 << none << 20 << 1 << 10 << 2 << true;
+    QTest::newRow("scored half-way leader (none)") << 60 << 4 << 20 << none << 10 << 2 << false;
+    QTest::newRow("unscored half-way leader (none)") << 60 << 4 << 0 << none << 10 << 2 << true;
+    QTest::newRow("scored lap leader (none)") << 60 << 4 << 20 << 1 << 10 << none << false;
+    QTest::newRow("unscored lap leader (none)") << 60 << 4 << 20 << 1 << 0 << none << true;
+    QTest::newRow("driver no longer on the list") << 60 << 12 << 20 << 1 << 10 << 2 << false;
+}
+
+void TestResultsPredict::saveNeedsEveryScoredPick() {
+    QFETCH(int, fifthPoints);
+    QFETCH(int, fifthPick);
+    QFETCH(int, halfPoints);
+    QFETCH(int, halfPick);
+    QFETCH(int, lapPoints);
+    QFETCH(int, lapPick);
+    QFETCH(bool, saveEnabled);
+    for (int mode : {0, 1}) {
+        Fixture f;
+        PoolData& pool = *f.pool;
+        pool.PlacePoints[4] = fifthPoints;
+        pool.HalfWayPoints = halfPoints;
+        pool.LapLeaderPoints = lapPoints;
+        pool.LeadLapPoints = 0;
+        std::array<int, 10> places = Ascending;
+        places[4] = fifthPick;
+        if (mode == 0) {
+            setPicks(pool, 0, 0, places);
+            pool.PredHalfWay[0][0] = static_cast<qint16>(halfPick);
+            pool.PredLapLeader[0][0] = static_cast<qint16>(lapPick);
+        } else {
+            setResult(pool, 0, places, 0, halfPick, lapPick, 0); // speed and cars never matter
+        }
+        auto w = openWindow(f, mode);
+        QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), saveEnabled);
+        QCOMPARE(button(w.get(), "cmdOK")->isEnabled(), saveEnabled);
+        QCOMPARE(positionPanel(w.get(), 4)->isVisible(), fifthPoints > 0);
+        QCOMPARE(driverLabel(w.get(), 4)->isVisible(), fifthPoints > 0);
+        QCOMPARE(list(w.get(), "lstHalf")->isVisible(), halfPoints > 0);
+        QCOMPARE(find<QWidget>(w.get(), QStringLiteral("pnlHalf"))->isVisible(), halfPoints > 0);
+        QCOMPARE(list(w.get(), "lstLap")->isVisible(), lapPoints > 0);
+        QCOMPARE(find<QWidget>(w.get(), QStringLiteral("pnlLap"))->isVisible(), lapPoints > 0);
+        QVERIFY(!box(w.get(), "txtCars")->isVisible());
+        QVERIFY(!find<QWidget>(w.get(), QStringLiteral("pnlLeadLap"))->isVisible());
+        if (fifthPoints > 0)
+            QCOMPARE(driverLabel(w.get(), 4)->text(), fifthPick >= 0 && fifthPick < 8
+                                                          ? pool.DriverName[at(fifthPick)]
+                                                          : QStringLiteral("(none)"));
+        // Hidden values stay as they were.
+        const qint16 stored = mode == 0 ? pool.PredPlace[0][4][0] : pool.ResultPlace[0][4];
+        QCOMPARE(int(stored), fifthPick);
+    }
+}
+
+void TestResultsPredict::hoverMovesTheDriversList() {
+    Fixture f;
+    const std::array<int, 10> places{7, 6, 5, 4, 3, 2, 1, 0, 8, 8};
+    setPicks(*f.pool, 0, 0, places);
+    auto w = openWindow(f, 0);
+    QComboBox* drivers = list(w.get(), "lstDrivers");
+    QCOMPARE(drivers->currentIndex(), 7);
+
+    // The 7th position: the list covers its label and shows its pick.
+    hover(driverLabel(w.get(), 6));
+    QCOMPARE(drivers->y(), driverLabel(w.get(), 6)->y());
+    QCOMPARE(drivers->x(), driverLabel(w.get(), 6)->x());
+    QCOMPARE(w->currentPosition(), qint16(6));
+    QCOMPARE(drivers->currentIndex(), 1);
+    QCOMPARE(drivers->currentText(), QStringLiteral("Driver 2"));
+
+    choose(drivers, 4);
+    QCOMPARE(f.pool->PredPlace[0][6][0], qint16(4));
+    QCOMPARE(driverLabel(w.get(), 6)->text(), QStringLiteral("Driver 5"));
+    QCOMPARE(f.pool->PredPlace[0][5][0], qint16(2)); // the neighbours keep theirs
+
+    // An unpicked position shows "(none)".
+    hover(driverLabel(w.get(), 9));
+    QCOMPARE(drivers->currentIndex(), 8);
+    QCOMPARE(drivers->currentText(), QStringLiteral("(none)"));
+}
+
+void TestResultsPredict::hoverSweepStoresNothingAndStaysQuick() {
+    Fixture f(64, 40, 500);
+    for (int k = 0; k < 10; ++k)
+        f.pool->PredPlace[0][at(k)][0] = static_cast<qint16>(7 * k);
+    const auto before = std::make_unique<PoolData>(*f.pool);
+    const auto files = f.snapshot();
+    auto w = openWindow(f, 0);
+    QComboBox* drivers = list(w.get(), "lstDrivers");
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int pass = 0; pass < 20; ++pass) {
+        for (int step = 0; step < 10; ++step) {
+            const int k = pass % 2 == 0 ? step : 9 - step;
+            QLabel* label = driverLabel(w.get(), k);
+            // Several moves within one row, as a real pointer gives.
+            for (int x = 2; x < label->width(); x += label->width() / 4)
+                QTest::mouseMove(label, QPoint(x, label->height() - 2));
+            hover(label);
+            QCOMPARE(drivers->y(), label->y());
+            QCOMPARE(drivers->currentIndex(), 7 * k);
+        }
+    }
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(f.pool->PredPlace == before->PredPlace);
+    QCOMPARE(f.pool->StandingsBuilt, before->StandingsBuilt);
+    QCOMPARE(f.snapshot(), files);
+}
+
+void TestResultsPredict::choosingWithTheMouse() {
+    Fixture f;
+    auto w = openWindow(f, 1);
+    hover(driverLabel(w.get(), 2));
+    chooseWithMouse(list(w.get(), "lstDrivers"), 5);
+    QCOMPARE(f.pool->ResultPlace[0][2], qint16(5));
+    QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("Driver 6"));
+}
+
+void TestResultsPredict::numberBoxesStoreLeadingNumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("cars");
+    QTest::newRow("number then letters") << "145.5abc" << 145.5 << 146;
+    QTest::newRow("empty") << "" << 0.0 << 0;
+    QTest::newRow("letters only") << "fast" << 0.0 << 0;
+    QTest::newRow("leading blanks") << "  12" << 12.0 << 12;
+    QTest::newRow("half rounds to even") << "12.5" << 12.5 << 12;
+    QTest::newRow("negative") << "-3.7" << -3.7 << -4;
+    QTest::newRow("cars past 16 bits") << "99999" << 99999.0 << 32767;
+    QTest::newRow("cars below 16 bits") << "-70000" << -70000.0 << -32768;
+}
+
+void TestResultsPredict::numberBoxesStoreLeadingNumber() {
+    QFETCH(QString, typed);
+    QFETCH(double, speed);
+    QFETCH(int, cars);
+    for (int mode : {0, 1}) {
+        Fixture f;
+        f.pool->LeadLapPoints = 5;
+        f.pool->PredSpeed[0][0] = 99;
+        f.pool->PredLeadLap[0][0] = 99;
+        f.pool->ResultSpeed[0] = 99;
+        f.pool->ResultLeadLap[0] = 99;
+        auto w = openWindow(f, mode);
+        typeInto(box(w.get(), "txtSpeed"), typed);
+        typeInto(box(w.get(), "txtCars"), typed);
+        QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], speed);
+        QCOMPARE(int(mode == 0 ? f.pool->PredLeadLap[0][0] : f.pool->ResultLeadLap[0]), cars);
+        // The typed text stays as typed until the next refresh.
+        QCOMPARE(box(w.get(), "txtSpeed")->text(), typed);
+    }
+}
+
+void TestResultsPredict::navigation_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("lastResult");
+    QTest::addColumn<QString>("clicks"); // N next, P previous
+    QTest::addColumn<int>("race");
+    QTest::newRow("picks: next from the first") << 0 << -1 << "N" << 1;
+    QTest::newRow("picks: previous on the first stays") << 0 << -1 << "P" << 0;
+    QTest::newRow("picks: next on the last stays") << 0 << -1 << "NNNNN" << 3;
+    QTest::newRow("picks: back and forth") << 0 << 2 << "PPN" << 1;
+    QTest::newRow("results: next past the first open race snaps back") << 1 << 0 << "N" << 1;
+    QTest::newRow("results: back to raced races") << 1 << 1 << "PP" << 0;
+    QTest::newRow("results: previous then next") << 1 << 2 << "PN" << 3;
+    QTest::newRow("results: season complete, next stays") << 1 << 3 << "N" << 3;
+}
+
+void TestResultsPredict::navigation() {
+    QFETCH(int, mode);
+    QFETCH(int, lastResult);
+    QFETCH(QString, clicks);
+    Fixture f;
+    f.pool->LastResultRace = static_cast<qint16>(lastResult);
+    f.pool->ResultPlace[0][0] = 3;
+    f.pool->PredPlace[1][0][0] = 5;
+    auto w = openWindow(f, mode);
+    for (QChar c : clicks)
+        QTest::mouseClick(button(w.get(), c == QLatin1Char('N') ? "cmdNext" : "cmdPrevious"),
+                          Qt::LeftButton);
+    QTEST(list(w.get(), "lstRaces")->currentIndex(), "race");
+    const int race = list(w.get(), "lstRaces")->currentIndex();
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text(),
+             QStringLiteral("%1 - %2").arg(race + 1).arg(f.pool->RaceDateText[at(race)]));
+    const qint16 shown =
+        mode == 0 ? f.pool->PredPlace[at(race)][0][0] : f.pool->ResultPlace[at(race)][0];
+    QCOMPARE(driverLabel(w.get(), 0)->text(), f.pool->DriverName[at(shown)]);
+    QCOMPARE(button(w.get(), "cmdClear")->isEnabled(), race == lastResult);
+}
+
+void TestResultsPredict::resultsRaceListSnapsBack_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("race");
+    QTest::newRow("results: two after the last raced") << 1 << 3 << 2;
+    QTest::newRow("results: the one after the last raced") << 1 << 2 << 2;
+    QTest::newRow("results: an earlier race") << 1 << 0 << 0;
+    QTest::newRow("picks: any race") << 0 << 3 << 3;
+}
+
+void TestResultsPredict::resultsRaceListSnapsBack() {
+    QFETCH(int, mode);
+    QFETCH(int, chosen);
+    Fixture f;
+    f.pool->LastResultRace = 1;
+    auto w = openWindow(f, mode);
+    chooseWithMouse(list(w.get(), "lstRaces"), chosen);
+    QTEST(list(w.get(), "lstRaces")->currentIndex(), "race");
+    const int race = list(w.get(), "lstRaces")->currentIndex();
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text().section(' ', 0, 0),
+             QString::number(race + 1));
+}
+
+void TestResultsPredict::switchingMembersWritesIncompletePicks() {
+    Fixture f(8, 4, 3);
+    f.pool->DefaultMember = 1;
+    auto w = openWindow(f, 0);
+    QCOMPARE(w->currentMember(), qint16(1));
+    hover(driverLabel(w.get(), 2));
+    choose(list(w.get(), "lstDrivers"), 6);
+    QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+    const QByteArray otherFiles =
+        f.bytes(QStringLiteral("00000000.PRD")) + f.bytes(QStringLiteral("00000002.PRD"));
+
+    chooseWithMouse(list(w.get(), "lstMembers"), 2);
+    std::array<int, 10> places;
+    places.fill(8);
+    places[2] = 6;
+    QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
+             predictionFile({block(places, QStringLiteral("0"), 8, 8, 0)}, 8));
+    QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")) + f.bytes(QStringLiteral("00000002.PRD")),
+             otherFiles);
+    QCOMPARE(w->currentMember(), qint16(2));
+    QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("(none)"));
+
+    // Choosing the member already shown writes nothing.
+    QFile::remove(f.path(QStringLiteral("00000002.PRD")));
+    QComboBox* members = list(w.get(), "lstMembers");
+    Q_EMIT members->activated(2);
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("00000002.PRD"))));
+}
+
+void TestResultsPredict::savingAnEarlierRaceKeepsLaterRaces() {
+    Fixture f;
+    for (int r = 0; r < 3; ++r)
+        setResult(*f.pool, r, Ascending, 150 + r, 1, 2, 10 + r);
+    f.pool->LastResultRace = 2;
+    writePoolFiles(f.dir.path(), *f.pool);
+    auto w = openWindow(f, 1);
+    QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 3);
+    QTest::mouseClick(button(w.get(), "cmdPrevious"), Qt::LeftButton);
+    QTest::mouseClick(button(w.get(), "cmdPrevious"), Qt::LeftButton);
+    QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 1);
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 7);
+    click(button(w.get(), "cmdSave"));
+
+    QCOMPARE(f.pool->LastResultRace, qint16(2));
+    QStringList lines{QStringLiteral("2")};
+    lines << block(Ascending, QStringLiteral("150"), 1, 2, 10);
+    std::array<int, 10> changed = Ascending;
+    changed[0] = 7;
+    lines << block(changed, QStringLiteral("151"), 1, 2, 11);
+    lines << block(Ascending, QStringLiteral("152"), 1, 2, 12);
+    QCOMPARE(f.bytes(files::Results), crlf(lines));
+    QCOMPARE(f.commands.standings, 1);
+}
+
+void TestResultsPredict::writeFailureKeepsWindowAndEdits_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("picks, Save") << 0 << "cmdSave"
+                                 << "00000000.PRD";
+    QTest::newRow("picks, OK") << 0 << "cmdOK"
+                               << "00000000.PRD";
+    QTest::newRow("results, Save") << 1 << "cmdSave"
+                                   << "results.dat";
+    QTest::newRow("results, OK") << 1 << "cmdOK"
+                                 << "results.dat";
+}
+
+void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
+    QFETCH(int, mode);
+    QFETCH(QString, button);
+    QFETCH(QString, file);
+    Fixture f;
+    f.blockFile(file);
+    auto w = openWindow(f, mode);
+    keyPicks(w.get(), Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
+    f.pool->StandingsBuilt = FlagTrue;
+    click(find<QToolButton>(w.get(), button));
+
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY2(f.messages.messages.first().text.contains(file),
+             qPrintable(f.messages.messages.first().text));
+    QCOMPARE(f.messages.messages.first().title, MessageTitle);
+    QVERIFY(w->isVisible());
+    QCOMPARE(f.pool->LastResultRace, qint16(-1));
+    QCOMPARE(f.commands.standings, -1);
+    QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], 140.0);
+    QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("Driver 4"));
+    QVERIFY(find<QToolButton>(w.get(), QStringLiteral("cmdSave"))->isEnabled());
+}
+
+void TestResultsPredict::failedMemberSwitchStaysWithMember() {
+    Fixture f;
+    f.blockFile(QStringLiteral("00000000.PRD"));
+    auto w = openWindow(f, 0);
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 5);
+    chooseWithMouse(list(w.get(), "lstMembers"), 1);
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.messages.first().text.contains(QStringLiteral("00000000.PRD")));
+    QCOMPARE(list(w.get(), "lstMembers")->currentIndex(), 0);
+    QCOMPARE(w->currentMember(), qint16(0));
+    QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 6"));
+}
+
+void TestResultsPredict::cancelWritesNothingButKeepsEdits() {
+    for (int mode : {0, 1}) {
+        Fixture f;
+        const auto files = f.snapshot();
+        f.pool->StandingsBuilt = FlagTrue;
+        {
+            auto w = openWindow(f, mode);
+            hover(driverLabel(w.get(), 4));
+            choose(list(w.get(), "lstDrivers"), 2);
+            typeInto(box(w.get(), "txtSpeed"), QStringLiteral("133.25"));
+            click(button(w.get(), "cmdCancel"));
+            QCOMPARE(w->result(), int(QDialog::Rejected));
+            QVERIFY(!w->isVisible());
+        }
+        QCOMPARE(f.snapshot(), files);
+        QCOMPARE(f.pool->LastResultRace, qint16(-1));
+        // The standings must not keep showing the picks as they were.
+        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        auto again = openWindow(f, mode);
+        QCOMPARE(driverLabel(again.get(), 4)->text(), QStringLiteral("Driver 3"));
+        QCOMPARE(box(again.get(), "txtSpeed")->text(), QStringLiteral("133.25"));
+    }
+}
+
+void TestResultsPredict::clearPicks() {
+    for (int mode : {0, 1}) {
+        Fixture f;
+        f.pool->HalfWayPoints = 20;
+        setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
+        setPicks(*f.pool, 0, 0, Ascending);
+        f.pool->PredSpeed[0][0] = 151;
+        f.pool->PredHalfWay[0][0] = 1;
+        f.pool->PredLeadLap[0][0] = 9;
+        f.pool->LastResultRace = 0;
+        writePoolFiles(f.dir.path(), *f.pool);
+        const auto files = f.snapshot();
+        auto w = openWindow(f, mode);
+        if (mode == 1)
+            QTest::mouseClick(button(w.get(), "cmdPrevious"), Qt::LeftButton);
+        QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
+        QVERIFY(button(w.get(), "cmdSave")->isEnabled());
+        click(button(w.get(), "cmdClear"));
+
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(driverLabel(w.get(), k)->text(), QStringLiteral("(none)"));
+        QCOMPARE(list(w.get(), "lstHalf")->currentIndex(), 8);
+        QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
+        QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+        QVERIFY(!button(w.get(), "cmdOK")->isEnabled());
+        const PoolData& p = *f.pool;
+        if (mode == 0) {
+            QCOMPARE(p.PredPlace[0][0][0], qint16(8));
+            QCOMPARE(p.PredSpeed[0][0], 0.0);
+            QCOMPARE(p.PredLeadLap[0][0], qint16(0));
+            QCOMPARE(p.PredLapLeader[0][0], qint16(8));
+            QCOMPARE(p.ResultPlace[0][0], qint16(0)); // the result is untouched
+        } else {
+            QCOMPARE(p.ResultPlace[0][9], qint16(8));
+            QCOMPARE(p.ResultHalfWay[0], qint16(8));
+            QCOMPARE(p.ResultLeadLap[0], qint16(0));
+            QCOMPARE(p.PredPlace[0][0][0], qint16(0));
+        }
+        QCOMPARE(f.snapshot(), files); // nothing is written until Save
+    }
+}
+
+void TestResultsPredict::refusesToOpenWithoutData_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("races");
+    QTest::addColumn<int>("members");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("picks, no races") << 0 << 0 << 3 << false;
+    QTest::newRow("picks, no members") << 0 << 4 << 0 << false;
+    QTest::newRow("results, no races") << 1 << 0 << 3 << false;
+    QTest::newRow("results, no members") << 1 << 4 << 0 << true;
+    QTest::newRow("picks, races and members") << 0 << 4 << 3 << true;
+}
+
+void TestResultsPredict::refusesToOpenWithoutData() {
+    QFETCH(int, mode);
+    QFETCH(int, races);
+    QFETCH(int, members);
+    QFETCH(bool, opens);
+    Fixture f(8, races, members);
+    f.pool->EntryMode = static_cast<qint16>(mode);
+    const QString title =
+        mode == 0 ? QStringLiteral("Member Predictions") : QStringLiteral("Race Results");
+    QString shownTitle;
+    bool shown = false;
+    if (opens)
+        whenModalOpens([&](QWidget* modal) {
+            shown = true;
+            shownTitle = modal->windowTitle();
+        });
+    showEntryWindow(f.context, nullptr, title);
+    QCOMPARE(shown, opens);
+    if (opens) {
+        QCOMPARE(shownTitle, title);
+        QVERIFY(f.messages.messages.isEmpty());
+    } else {
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.beeps, 1);
+        QVERIFY(!f.messages.messages.first().text.isEmpty());
+    }
+
+    // Even built directly, the window stays whole on such a pool.
+    ResultsPredict direct(f.context, title);
+    direct.show();
+    QVERIFY(!find<QToolButton>(&direct, QStringLiteral("cmdSave"))->isEnabled() || opens);
+    Q_EMIT find<QToolButton>(&direct, QStringLiteral("cmdNext"))->clicked();
+    hover(driverLabel(&direct, 3));
+}
+
+// Pictures of both modes for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestResultsPredict::screenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    Fixture f(43, 31, 25);
+    const QStringList names{
+        "Jeff Gordon",    "Dale Earnhardt", "Sterling Marlin", "Mark Martin",   "Rusty Wallace",
+        "Terry Labonte",  "Bill Elliott",   "Ricky Rudd",      "Bobby Labonte", "Dale Jarrett",
+        "Ernie Irvan",    "Ken Schrader",   "Michael Waltrip", "Ted Musgrave",  "Jeff Burton",
+        "Bobby Hamilton", "Kyle Petty",     "Geoff Bodine"};
+    for (int i = 0; i < names.size(); ++i)
+        f.pool->DriverName[at(i)] = names.at(i);
+    f.pool->RaceName[0] = QStringLiteral("Daytona International Speedway");
+    f.pool->RaceName[1] = QStringLiteral("North Carolina Motor Speedway");
+    f.pool->MemberName[0] = QStringLiteral("Pat Halloran");
+    f.pool->HalfWayPoints = 20;
+    f.pool->LapLeaderPoints = 10;
+    f.pool->LeadLapPoints = 5;
+    setPicks(*f.pool, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    f.pool->PredSpeed[1][0] = 145.5;
+    f.pool->PredHalfWay[1][0] = 1;
+    f.pool->PredLapLeader[1][0] = 0;
+    f.pool->PredLeadLap[1][0] = 12;
+    setResult(*f.pool, 0, {1, 0, 2, 3, 5, 4, 10, 7, 9, 8}, 154.308, 1, 1, 17);
+    setResult(*f.pool, 1, {4, 2, 1, 8, 11, 15, 13, 3, 12, 14}, 0, 4, 4, 0);
+    f.pool->ResultSpeed[1] = 125.738;
+    f.pool->ResultLeadLap[1] = 9;
+    f.pool->LastResultRace = 0;
+
+    for (int mode : {0, 1}) {
+        f.pool->LastResultRace = static_cast<qint16>(mode == 0 ? 1 : 0);
+        auto w = openWindow(f, mode);
+        w->move(40, 40);
+        hover(driverLabel(w.get(), 3));
+        QTest::qWait(200);
+        const QString file = QDir(out).filePath(mode == 0 ? QStringLiteral("entry-picks.png")
+                                                          : QStringLiteral("entry-results.png"));
+        QVERIFY(w->grab().save(file));
+    }
+}
+
+QTEST_MAIN(TestResultsPredict)
+#include "tst_resultspredict.moc"
