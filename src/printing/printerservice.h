@@ -1,0 +1,70 @@
+#pragma once
+
+// The printer: the installed printers, the current one and its orientation,
+// and the line-by-line text output the reports draw with. The current printer
+// and every printer's orientation stay set for the whole run.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+
+namespace tallomo {
+
+class PrinterService {
+public:
+    virtual ~PrinterService() = default;
+
+    // Installed printers, positions 0..printerCount()-1.
+    virtual int printerCount() const = 0;
+    virtual QString deviceName(int position) const = 0;
+    virtual int currentPrinter() const = 0;
+    // Positions outside the list are ignored.
+    virtual void setCurrentPrinter(int position) = 0;
+    QString currentDeviceName() const { return deviceName(currentPrinter()); }
+
+    // The current printer's orientation: 1 portrait, 2 landscape.
+    virtual int orientation() const = 0;
+    virtual void setOrientation(int orientation) = 0;
+
+    // Font of the text printed after the call.
+    virtual void setFontName(const QString& name) = 0;
+    virtual void setFontSize(double points) = 0;
+    virtual void setFontBold(bool bold) = 0;
+
+    // Prints text and moves to the start of the next line; a line that would
+    // pass the bottom of the page starts a new page by itself.
+    virtual void printLine(const QString& text) = 0;
+    // Prints text and stays on the line: the next text continues after it.
+    virtual void printText(const QString& text) = 0;
+    // Ends the current line; on an empty line, moves down one line.
+    void printEmptyLine() { printLine(QString()); }
+    virtual void newPage() = 0;
+    // Ends the job and sends it. A job starts with its first output.
+    virtual void endDoc() = 0;
+
+    // What the next job is called (the spooler's job title, the PDF file name).
+    virtual void setDocumentName(const QString& name) = 0;
+    // The problem of the jobs since the last call, empty when all went well.
+    virtual QString takeError() = 0;
+    // The files written by the jobs since the last call (the PDF printer).
+    virtual QStringList takeSavedFiles() = 0;
+    // Gives a preview the current printer's paper, margins and orientation.
+    virtual void setUpPreview(QPrinter& printer) const;
+};
+
+// The face the reports ask for.
+inline const QString ReportFontName = QStringLiteral("Courier New");
+// The name of the printer that writes PDF files into the Printouts folder.
+inline const QString PdfPrinterName = QStringLiteral("PDF File (Printouts folder)");
+// The folder of the working directory that holds the PDF printer's files.
+inline const QString PrintoutsFolder = QStringLiteral("Printouts");
+
+// The installed printers (through the system's print system, CUPS here) followed
+// by the PDF printer. The current printer is the system default, or the PDF
+// printer when there is none.
+std::unique_ptr<PrinterService> createQtPrinterService(const QString& workDir);
+
+} // namespace tallomo

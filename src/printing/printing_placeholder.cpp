@@ -1,1 +1,0 @@
-// Printing: reports and the print options dialog.

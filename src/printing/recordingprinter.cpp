@@ -1,0 +1,159 @@
+#include "recordingprinter.h"
+
+#include "pagewriter.h"
+
+namespace tallomo {
+
+namespace {
+QString tag(const PrintFont& font) {
+    return QStringLiteral("{%1%2}").arg(QString::number(font.size),
+                                        font.bold ? QStringLiteral("b") : QString());
+}
+} // namespace
+
+QString PrintedLine::text() const {
+    QString line;
+    for (const PrintRun& run : runs)
+        line += run.text;
+    return line;
+}
+
+QString PrintedLine::marked() const {
+    if (runs.isEmpty())
+        return tag(font);
+    QString line;
+    const PrintFont* previous = nullptr;
+    for (const PrintRun& run : runs) {
+        if (!previous || previous->size != run.font.size || previous->bold != run.font.bold)
+            line += tag(run.font);
+        line += run.text;
+        previous = &run.font;
+    }
+    return line;
+}
+
+QStringList PrintJob::markedLines() const {
+    QStringList lines;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            lines << NewPageMark;
+        for (const PrintedLine& line : pages.at(p).lines)
+            lines << line.marked();
+    }
+    return lines;
+}
+
+QStringList PrintJob::textLines() const {
+    QStringList lines;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            lines << NewPageMark;
+        for (const PrintedLine& line : pages.at(p).lines)
+            lines << line.text();
+    }
+    return lines;
+}
+
+RecordingPrinter::RecordingPrinter(const QStringList& printers)
+    : names_(printers) {
+    if (names_.isEmpty())
+        names_ << QStringLiteral("Recorder");
+    orientations_.fill(1, static_cast<int>(names_.size()));
+}
+
+QString RecordingPrinter::deviceName(int position) const {
+    return position >= 0 && position < names_.size() ? names_.at(position) : QString();
+}
+
+void RecordingPrinter::setCurrentPrinter(int position) {
+    if (position >= 0 && position < names_.size())
+        current_ = position;
+}
+
+void RecordingPrinter::setOrientation(int orientation) {
+    setPrinterOrientation(current_, orientation);
+}
+
+void RecordingPrinter::setPrinterOrientation(int position, int orientation) {
+    if (position >= 0 && position < names_.size() && (orientation == 1 || orientation == 2))
+        orientations_[position] = orientation;
+}
+
+PrintJob& RecordingPrinter::job() {
+    if (!open_) {
+        job_ = PrintJob();
+        job_.title = documentName_;
+        job_.printer = deviceName(current_);
+        job_.orientation = orientation();
+        job_.pages.append(PrintedPage());
+        open_ = true;
+        midLine_ = false;
+    }
+    return job_;
+}
+
+void RecordingPrinter::add(const QString& text, bool lineEnd) {
+    PrintJob& current = job();
+    QVector<PrintedLine>& lines = current.pages.last().lines;
+    if (!midLine_) {
+        lines.append(PrintedLine());
+        midLine_ = true;
+    }
+    PrintedLine& line = lines.last();
+    if (!text.isEmpty())
+        line.runs.append(PrintRun{text, font_});
+    line.font = font_;
+    if (lineEnd)
+        midLine_ = false;
+}
+
+void RecordingPrinter::printLine(const QString& text) {
+    add(text, true);
+}
+
+void RecordingPrinter::printText(const QString& text) {
+    add(text, false);
+}
+
+void RecordingPrinter::newPage() {
+    job().pages.append(PrintedPage());
+    midLine_ = false;
+}
+
+void RecordingPrinter::endDoc() {
+    if (!open_)
+        return;
+    open_ = false;
+    documentName_.clear();
+    if (!failWith.isEmpty()) {
+        error_ = failWith;
+        return;
+    }
+    job_.ended = true;
+    jobs.append(job_);
+    if (onEndDoc)
+        onEndDoc(jobs.last());
+}
+
+QString RecordingPrinter::takeError() {
+    QString error = error_;
+    error_.clear();
+    return error;
+}
+
+void RecordingPrinter::replay(const PrintJob& job, PageWriter& writer) {
+    for (int p = 0; p < job.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const PrintedLine& line : job.pages.at(p).lines) {
+            for (const PrintRun& run : line.runs) {
+                writer.setFont(reportFont(run.font.name, run.font.size, run.font.bold));
+                writer.text(run.text, false);
+            }
+            writer.setFont(reportFont(line.font.name, line.font.size, line.font.bold));
+            writer.text(QString(), true);
+        }
+    }
+}
+
+} // namespace tallomo

@@ -1,0 +1,289 @@
+#include "reports.h"
+
+#include "platform/textformat.h"
+#include "printerservice.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tallomo {
+
+const std::array<QString, ScoredPlaces> PlaceLabel = {
+    QStringLiteral("1st Place "), QStringLiteral("2nd Place "), QStringLiteral("3rd Place "),
+    QStringLiteral("4th Place "), QStringLiteral("5th Place "), QStringLiteral("6th Place "),
+    QStringLiteral("7th Place "), QStringLiteral("8th Place "), QStringLiteral("9th Place "),
+    QStringLiteral("10th Place")};
+
+namespace {
+
+constexpr std::size_t at(int index) {
+    return static_cast<std::size_t>(index);
+}
+
+QString spaces(int count) {
+    return QString(std::max(0, count), QLatin1Char(' '));
+}
+
+// Cut to `width` characters or padded with spaces to it.
+QString cell(const QString& text, int width) {
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+int raceCount(const PoolData& pool) {
+    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+}
+int memberCount(const PoolData& pool) {
+    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+}
+int driverCount(const PoolData& pool) {
+    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
+}
+bool isScheduled(const PoolData& pool, int race) {
+    return race >= 0 && race < raceCount(pool);
+}
+
+QString driverName(const PoolData& pool, int driver) {
+    return driver >= 0 && driver < DriverSlots ? pool.DriverName[at(driver)] : QString();
+}
+
+QString productLine(const PoolData& pool) {
+    return spaces(14) + QStringLiteral("Tallomo - Stock Car ") + pool.VersionText;
+}
+
+// " @@": a space and the number right-aligned in two positions.
+QString pick(int number) {
+    return QStringLiteral("|") + QLatin1Char(' ') + alignRight(QString::number(number), 2);
+}
+const QString NotScored = QStringLiteral("|n/a");
+
+QString raceTitle(const PoolData& pool, int race) {
+    return pool.RaceName[at(race)] + QStringLiteral(" - ") + pool.RaceDateText[at(race)];
+}
+
+} // namespace
+
+int centredTitleIndent(int length) {
+    const int room = 80 - length;
+    int indent = room / 2; // exact when even
+    if (room % 2 != 0) {
+        // An exact half: of the two neighbours, the even one.
+        const int below = room > 0 ? room / 2 : room / 2 - 1;
+        indent = below % 2 == 0 ? below : below + 1;
+    }
+    return std::max(0, indent);
+}
+
+QString centredTitle(const QString& title) {
+    return spaces(centredTitleIndent(static_cast<int>(title.size()))) + title;
+}
+
+void printReportHeader(const PoolData& pool, PrinterService& printer, int leading,
+                       const QString& title, const QString& secondLine) {
+    printer.setFontName(ReportFontName);
+    printer.setFontSize(16);
+    printer.setFontBold(true);
+    printer.printLine(spaces(leading) + formatDate(pool.SeasonDate, QStringLiteral("yyyy")) +
+                      title);
+    printer.setFontBold(false);
+    printer.printLine(secondLine);
+    printer.setFontSize(12);
+}
+
+void PrintScheduleAndDriverIndex(const PoolData& pool, PrinterService& printer) {
+    printReportHeader(pool, printer, 15, QStringLiteral(" Stock Car Racing Schedule"),
+                      productLine(pool));
+    printer.setFontBold(true);
+    printer.printEmptyLine();
+    printer.printLine(QStringLiteral("##           Race                      Date"));
+    printer.printLine(QString(28, QLatin1Char('_')) + QLatin1Char('|') +
+                      QString(25, QLatin1Char('_')));
+    printer.setFontBold(false);
+    for (int i = 0; i < raceCount(pool); ++i) {
+        // A name longer than its 25 columns is cut, so the dates stay in one column.
+        printer.printLine(formatNumber(i + 1, QStringLiteral("00 ")) +
+                          cell(pool.RaceName[at(i)], 25) + QStringLiteral("- ") +
+                          pool.RaceDateText[at(i)]);
+    }
+    printer.newPage();
+
+    printReportHeader(pool, printer, 19, QStringLiteral(" Stock Car Drivers"), productLine(pool));
+    printer.setFontBold(true);
+    printer.printEmptyLine();
+    printer.printLine(QStringLiteral("Index        Driver"));
+    printer.printLine(QString(56, QLatin1Char('_')));
+    printer.setFontBold(false);
+    for (int i = 0; i < driverCount(pool); ++i)
+        printer.printLine(formatNumber(i + 1, QStringLiteral("00 ")) + pool.DriverName[at(i)]);
+    printer.endDoc();
+}
+
+void PrintEntryForm(const PoolData& pool, PrinterService& printer, qint16 race) {
+    if (!isScheduled(pool, race))
+        return;
+    printReportHeader(pool, printer, 17, QStringLiteral(" Stock Car Entry Form"),
+                      productLine(pool));
+    printer.setFontSize(12);
+    printer.setFontBold(true);
+    printer.printLine(centredTitle(QStringLiteral("Predictions for ") + raceTitle(pool, race)));
+    printer.printEmptyLine();
+    printer.setFontSize(12);
+
+    const QString field = QString(39, QLatin1Char('_'));
+    printer.printLine(QStringLiteral("Name :") + field);
+    printer.printEmptyLine();
+    printer.printLine(QStringLiteral("Phone:") + field);
+    printer.printEmptyLine();
+    printer.printLine(QStringLiteral("Other:") + field);
+    printer.printEmptyLine();
+    printer.printEmptyLine();
+
+    const QString blank = QString(32, QLatin1Char('_'));
+    for (int i = 0; i < ScoredPlaces; ++i) {
+        const qint32 points = pool.PlacePoints[at(i)];
+        if (points > 0) {
+            printer.printLine(PlaceLabel[at(i)] + QLatin1Char(':') + blank + QStringLiteral("  ") +
+                              alignRight(QString::number(points), 3) + QStringLiteral(" Pts"));
+            printer.printEmptyLine();
+        }
+    }
+    const struct {
+        QString label;
+        qint32 points;
+    } extras[] = {
+        {QStringLiteral("Half Way Leader:       "), pool.HalfWayPoints},
+        {QStringLiteral("Race Lap Leader:       "), pool.LapLeaderPoints},
+        {QStringLiteral("# Of Cars On Lead Lap: "), pool.LeadLapPoints},
+    };
+    for (const auto& extra : extras) {
+        if (extra.points > 0) {
+            printer.printLine(extra.label + blank + QStringLiteral("  ") +
+                              QString::number(extra.points) + QStringLiteral(" Pts"));
+            printer.printEmptyLine();
+        }
+    }
+    printer.printLine(QStringLiteral("Ave. Winning Speed (tiebreaker): [___.___]"));
+    printer.endDoc();
+}
+
+void PrintPredictionsListing(const PoolData& pool, PrinterService& printer, qint16 race) {
+    if (!isScheduled(pool, race))
+        return;
+    const std::size_t r = at(race);
+    printReportHeader(pool, printer, 13, QStringLiteral(" Stock Car Member Predictions"),
+                      productLine(pool));
+    printer.setFontSize(12);
+    printer.setFontBold(true);
+    printer.printLine(centredTitle(QStringLiteral("Predictions for ") + raceTitle(pool, race)));
+    printer.printEmptyLine();
+    printer.printLine(
+        QStringLiteral("Member       |1st|2nd|3rd|4th|5th|6th|7th|8th|9th|10t|1/2|LAP|CAR|MPH|"));
+    printer.printLine(QString(70, QLatin1Char('-')));
+    printer.setFontBold(false);
+
+    for (int m = 0; m < memberCount(pool); ++m) {
+        const std::size_t mi = at(m);
+        printer.printText(cell(pool.MemberName[mi], 13));
+        for (int i = 0; i < ScoredPlaces; ++i) {
+            printer.printText(pool.PlacePoints[at(i)] > 0 ? pick(pool.PredPlace[r][at(i)][mi] + 1)
+                                                          : NotScored);
+        }
+        printer.printText(pool.HalfWayPoints > 0 ? pick(pool.PredHalfWay[r][mi] + 1) : NotScored);
+        printer.printText(pool.LapLeaderPoints > 0 ? pick(pool.PredLapLeader[r][mi] + 1)
+                                                   : NotScored);
+        printer.printText(pool.LeadLapPoints > 0 ? pick(pool.PredLeadLap[r][mi]) : NotScored);
+        printer.printLine(QStringLiteral("|") +
+                          formatNumber(pool.PredSpeed[r][mi], QStringLiteral("##0.00")));
+    }
+    printer.printEmptyLine();
+    printer.printEmptyLine();
+    printer.setFontSize(8);
+    printer.printLine(QStringLiteral("Values represents the driver index.  Please refer to the "
+                                     "driver index to determine picks."));
+    printer.endDoc();
+}
+
+void PrintResultsListing(const PoolData& pool, PrinterService& printer, qint16 race) {
+    if (!isScheduled(pool, race))
+        return;
+    const std::size_t r = at(race);
+    printReportHeader(pool, printer, 16, QStringLiteral(" Stock Car Race Results"),
+                      productLine(pool));
+    printer.setFontSize(12);
+    printer.setFontBold(true);
+    printer.printLine(centredTitle(QStringLiteral("Results for ") + pool.RaceName[r]));
+    printer.printEmptyLine();
+    printer.setFontSize(12);
+
+    auto item = [&printer](const QString& label, const QString& value) {
+        printer.setFontBold(true);
+        printer.printText(label);
+        printer.setFontBold(false);
+        printer.printLine(value);
+    };
+    for (int i = 0; i < ScoredPlaces; ++i) {
+        if (pool.PlacePoints[at(i)] > 0) {
+            item(PlaceLabel[at(i)] + QStringLiteral(": "),
+                 driverName(pool, pool.ResultPlace[r][at(i)]));
+            printer.printEmptyLine();
+        }
+    }
+    item(QStringLiteral("Half Way Leader:       "), driverName(pool, pool.ResultHalfWay[r]));
+    printer.printEmptyLine();
+    item(QStringLiteral("Race Lap Leader:       "), driverName(pool, pool.ResultLapLeader[r]));
+    printer.printEmptyLine();
+    item(QStringLiteral("# Of Cars On Lead Lap: "),
+         formatNumber(pool.ResultLeadLap[r], QStringLiteral("0")));
+    printer.printEmptyLine();
+    item(QStringLiteral("Ave. Winning Speed   : "),
+         plainNumber(pool.ResultSpeed[r]) + QStringLiteral(" MPH"));
+    printer.endDoc();
+}
+
+void PrintStandings(const PoolData& pool, PrinterService& printer, qint16 asOfRace) {
+    // Only a raced race has ranked rows (and a name for the heading).
+    if (asOfRace < 0 || asOfRace > pool.LastResultRace || asOfRace >= RaceSlots)
+        return;
+    const std::size_t r = at(asOfRace);
+    printReportHeader(pool, printer, 19, QStringLiteral(" Stock Car Racing"),
+                      spaces(12) + QStringLiteral("Tallomo - Stock Car  Pool Standings"));
+    if (asOfRace < pool.RaceCount - 1) {
+        printer.printLine(centredTitle(QStringLiteral("Race # ") +
+                                       formatNumber(asOfRace + 1, QStringLiteral("#0")) +
+                                       QStringLiteral(" : ") + raceTitle(pool, asOfRace)));
+    } else {
+        printer.printLine(spaces(26) + QStringLiteral("Standings as of end of season"));
+    }
+    const QString raceCell = cell(pool.RaceName[r], 25);
+    const QString heading2 = QStringLiteral("### Name         |       Race Points       | Pts |");
+    printer.setFontBold(true);
+    printer.printEmptyLine();
+    printer.printLine(QStringLiteral("Rank       Race->|") + raceCell + QStringLiteral("|Total|"));
+    printer.printLine(heading2);
+    printer.printLine(QString(50, QLatin1Char('-')));
+    printer.setFontBold(false);
+
+    for (int i = 0; i < memberCount(pool); ++i) {
+        const StandingRow& row = pool.StandingTable[r][at(i)];
+        const QString name = row.Member >= 0 && row.Member < MemberSlots
+                                 ? pool.MemberName[at(row.Member)]
+                                 : QString();
+        printer.printLine(alignRight(formatNumber(i + 1, QStringLiteral("##0 ")), 4) +
+                          cell(name, 13) + QLatin1Char('|') + spaces(12) +
+                          alignRight(formatNumber(row.RacePoints, QStringLiteral("##0")), 3) +
+                          spaces(10) + QLatin1Char('|') +
+                          alignRight(formatNumber(row.TotalPoints, QStringLiteral("###0 |")), 6));
+        if ((i + 1) % 50 == 0) {
+            printer.newPage();
+            printer.setFontBold(true);
+            printer.printEmptyLine();
+            printer.printLine(QStringLiteral("Rank       Race->|") + spaces(12) + raceCell +
+                              QLatin1Char('|') + spaces(11) + QStringLiteral("|Total|"));
+            printer.printLine(heading2);
+            printer.printEmptyLine();
+            printer.setFontBold(false);
+        }
+    }
+    printer.endDoc();
+}
+
+} // namespace tallomo

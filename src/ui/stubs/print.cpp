@@ -1,4 +1,0 @@
-// Placeholder until this window exists: the command does nothing.
-#include "ui/windows.h"
-
-void tallomo::showPrintDialog(AppContext&, QWidget*) {}
