@@ -46,6 +46,9 @@ QScrollBar* pointsSlider(QWidget* parent) {
     slider->setRange(0, MaxPoints);
     slider->setSingleStep(1);
     slider->setPageStep(10);
+    // A scroll bar inverts its keys by default (Left would add); a points slider
+    // goes up with Right and Page Up like any other slider.
+    slider->setInvertedControls(false);
     return slider;
 }
 

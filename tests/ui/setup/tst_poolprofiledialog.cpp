@@ -1,0 +1,322 @@
+#include "core/datafiles.h"
+#include "core/poolrules.h"
+#include "platform/messageservice.h"
+#include "platform/widgets3d.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/setup/poolprofiledialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+struct Fixture {
+    Fixture()
+        : pool(makePool(6, 3, 2))
+        , context{*pool, dir.path(), messages, &commands} {
+        pool->HalfWayPoints = 15;
+        pool->LapLeaderPoints = 25;
+        pool->LeadLapPoints = 5;
+        pool->StandingsBuilt = FlagTrue;
+    }
+    void open() {
+        dialog = std::make_unique<PoolProfileDialog>(context);
+        dialog->show();
+    }
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QCheckBox* check(int i) const {
+        return child<QCheckBox>(dialog.get(), QStringLiteral("chkPlace%1").arg(i));
+    }
+    QScrollBar* slider(int i) const {
+        return child<QScrollBar>(dialog.get(), QStringLiteral("scrPlacePts%1").arg(i));
+    }
+    QScrollBar* slider(const char* name) const { return child<QScrollBar>(dialog.get(), name); }
+    QLabel* label(const QString& name) const { return child<QLabel>(dialog.get(), name); }
+    QLabel* panel(int i) const { return label(QStringLiteral("pnlPlacePts%1").arg(i)); }
+
+    // Clicks the check box on its indicator.
+    void toggle(int i) const {
+        QCheckBox* box = check(i);
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    void press(QScrollBar* bar, Qt::Key key, int times = 1) const {
+        QVERIFY(bar);
+        for (int n = 0; n < times; ++n)
+            QTest::keyClick(bar, key);
+    }
+    void click(const char* name) const {
+        auto* button = child<QToolButton>(dialog.get(), name);
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<PoolData> pool;
+    RecordingMessageService messages;
+    RecordingMainCommands commands;
+    AppContext context;
+    std::unique_ptr<PoolProfileDialog> dialog;
+};
+
+QStringList expectedPoolFile(const std::array<int, 10>& places, int half, int lap, int cars) {
+    QStringList lines;
+    for (const int p : places)
+        lines << QString::number(p);
+    lines << QString::number(half) << QString::number(lap) << QString::number(cars);
+    return lines;
+}
+
+} // namespace
+
+class TestPoolProfileDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+
+    void opensWithTheStoredSettings() {
+        Fixture f;
+        f.open();
+        QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Pool Profile"));
+        QCOMPARE(f.dialog->objectName(), QStringLiteral("RoundPoints"));
+        for (int i = 0; i < 10; ++i) {
+            const int points = 100 - 10 * i;
+            QCOMPARE(f.slider(i)->value(), points);
+            QCOMPARE(f.slider(i)->minimum(), 0);
+            QCOMPARE(f.slider(i)->maximum(), 100);
+            QCOMPARE(f.panel(i)->text(), QString::number(points));
+            QVERIFY(f.check(i)->isChecked());
+        }
+        QCOMPARE(f.check(0)->text(), QStringLiteral("1st Place points:"));
+        QCOMPARE(f.check(2)->text(), QStringLiteral("3rd Place points:"));
+        QCOMPARE(f.check(9)->text(), QStringLiteral("10th Place points:"));
+        QCOMPARE(f.label("lblHalfPts")->text(), QStringLiteral("15"));
+        QCOMPARE(f.label("lblLapPts")->text(), QStringLiteral("25"));
+        QCOMPARE(f.label("lblCarsPts")->text(), QStringLiteral("5"));
+        QCOMPARE(f.label("lblHalfPts")->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(f.label("Label3")->text(), QStringLiteral("Number Of Cars In Lead Lap Points"));
+        QCOMPARE(f.label("desBox")->text(), QString());
+    }
+
+    void storedValuesAreShownWithinTheSliderRange_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("zero points: switched off") << 0 << 0 << false;
+        QTest::newRow("within range") << 40 << 40 << true;
+        QTest::newRow("the maximum") << 100 << 100 << true;
+        QTest::newRow("above the range") << 250 << 100 << true;
+        QTest::newRow("negative") << -5 << 0 << false;
+    }
+    void storedValuesAreShownWithinTheSliderRange() {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QFETCH(bool, checked);
+        Fixture f;
+        f.pool->PlacePoints[4] = stored;
+        f.pool->LeadLapPoints = stored;
+        f.open();
+        QCOMPARE(f.slider(4)->value(), shown);
+        QCOMPARE(f.panel(4)->text(), QString::number(shown));
+        QCOMPARE(f.check(4)->isChecked(), checked);
+        QCOMPARE(f.slider("scrCarsPts")->value(), shown);
+        QCOMPARE(f.label("lblCarsPts")->text(), QString::number(shown));
+    }
+
+    void movingASliderShowsItsValueAndSwitchesThePlace() {
+        Fixture f;
+        f.open();
+        f.press(f.slider(9), Qt::Key_Left);
+        QCOMPARE(f.panel(9)->text(), QStringLiteral("9"));
+        f.press(f.slider(9), Qt::Key_Home);
+        QCOMPARE(f.panel(9)->text(), QStringLiteral("0"));
+        QVERIFY(!f.check(9)->isChecked());
+        f.press(f.slider(9), Qt::Key_Right, 3);
+        QCOMPARE(f.panel(9)->text(), QStringLiteral("3"));
+        QVERIFY(f.check(9)->isChecked());
+        // The dialog's own check does not run the check box rule (which would restore 10).
+        QCOMPARE(f.slider(9)->value(), 3);
+
+        f.press(f.slider("scrHalfPts"), Qt::Key_Right, 2);
+        QCOMPARE(f.label("lblHalfPts")->text(), QStringLiteral("17"));
+        f.press(f.slider("scrLapPts"), Qt::Key_End);
+        QCOMPARE(f.label("lblLapPts")->text(), QStringLiteral("100"));
+        f.press(f.slider("scrCarsPts"), Qt::Key_Home);
+        QCOMPARE(f.label("lblCarsPts")->text(), QStringLiteral("0"));
+    }
+
+    void uncheckingAPlaceStoresZero() {
+        Fixture f;
+        f.open();
+        f.toggle(3);
+        QVERIFY(!f.check(3)->isChecked());
+        QCOMPARE(f.slider(3)->value(), 0);
+        QCOMPARE(f.panel(3)->text(), QStringLiteral("0"));
+        f.click("cmdOk");
+        QCOMPARE(f.pool->PlacePoints[3], 0);
+        QCOMPARE(readBytes(f.path("pool.dat")),
+                 crlf(expectedPoolFile({100, 90, 80, 0, 60, 50, 40, 30, 20, 10}, 15, 25, 5)));
+    }
+
+    void recheckingRestoresTheStoredPoints() {
+        Fixture f;
+        f.pool->PlacePoints[1] = 40;
+        f.open();
+        f.press(f.slider(1), Qt::Key_Right, 15);
+        QCOMPARE(f.panel(1)->text(), QStringLiteral("55"));
+        f.toggle(1);
+        QCOMPARE(f.slider(1)->value(), 0);
+        f.toggle(1);
+        QVERIFY(f.check(1)->isChecked());
+        QCOMPARE(f.slider(1)->value(), 40);
+        QCOMPARE(f.panel(1)->text(), QStringLiteral("40"));
+    }
+
+    void checkingAPlaceStoredWithZeroShowsZero() {
+        Fixture f;
+        f.pool->PlacePoints[7] = 0;
+        f.open();
+        QVERIFY(!f.check(7)->isChecked());
+        f.toggle(7);
+        QVERIFY(f.check(7)->isChecked());
+        QCOMPARE(f.slider(7)->value(), 0);
+        QCOMPARE(f.panel(7)->text(), QStringLiteral("0"));
+        f.press(f.slider(7), Qt::Key_Right);
+        QCOMPARE(f.panel(7)->text(), QStringLiteral("1"));
+        QVERIFY(f.check(7)->isChecked());
+    }
+
+    void hoverDescribesTheControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first place check box")
+            << QStringLiteral("chkPlace0")
+            << QStringLiteral("Select finishing positions to predict.");
+        QTest::newRow("tenth place check box")
+            << QStringLiteral("chkPlace9")
+            << QStringLiteral("Select finishing positions to predict.");
+        QTest::newRow("place value panel")
+            << QStringLiteral("pnlPlacePts5")
+            << QStringLiteral("Points awarded for correct prediction of finishing position.");
+        QTest::newRow("half-way value")
+            << QStringLiteral("lblHalfPts")
+            << QStringLiteral("Points awarded for correct prediction of Half-Way point leader.");
+        QTest::newRow("lap leader value")
+            << QStringLiteral("lblLapPts")
+            << QStringLiteral("Points awareded for correct prediction of race lap leader.");
+        QTest::newRow("lead lap value")
+            << QStringLiteral("lblCarsPts")
+            << QStringLiteral(
+                   "Points awarded for correct prediction of number of cars in lead lap.");
+    }
+    void hoverDescribesTheControl() {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        Fixture f;
+        f.open();
+        hover(child<QWidget>(f.dialog.get(), control));
+        QCOMPARE(f.label("desBox")->text(), text);
+        // The text stays while the pointer is over controls without a description.
+        hover(f.slider(2));
+        hover(f.label("Label1"));
+        QCOMPARE(f.label("desBox")->text(), text);
+    }
+
+    void saveStoresEverySetting() {
+        Fixture f;
+        f.open();
+        f.press(f.slider(0), Qt::Key_Left, 5);
+        f.press(f.slider("scrHalfPts"), Qt::Key_Right);
+        f.press(f.slider("scrLapPts"), Qt::Key_Home);
+        f.press(f.slider("scrCarsPts"), Qt::Key_End);
+        f.click("cmdOk");
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(readBytes(f.path("pool.dat")),
+                 crlf(expectedPoolFile({95, 90, 80, 70, 60, 50, 40, 30, 20, 10}, 16, 0, 100)));
+        QCOMPARE(f.pool->PlacePoints[0], 95);
+        QCOMPARE(f.pool->PlacePoints[9], 10);
+        QCOMPARE(f.pool->HalfWayPoints, 16);
+        QCOMPARE(f.pool->LapLeaderPoints, 0);
+        QCOMPARE(f.pool->LeadLapPoints, 100);
+        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        QVERIFY(f.messages.messages.isEmpty());
+    }
+
+    void saveStoresClampedValues() {
+        Fixture f;
+        f.pool->PlacePoints[0] = 500;
+        f.pool->HalfWayPoints = -20;
+        f.open();
+        f.click("cmdOk");
+        QCOMPARE(f.pool->PlacePoints[0], 100);
+        QCOMPARE(f.pool->HalfWayPoints, 0);
+        QCOMPARE(readBytes(f.path("pool.dat")),
+                 crlf(expectedPoolFile({100, 90, 80, 70, 60, 50, 40, 30, 20, 10}, 0, 25, 5)));
+    }
+
+    void cancelChangesNothing() {
+        Fixture f;
+        const ScoringSettings before = scoringOf(*f.pool);
+        f.open();
+        f.press(f.slider(2), Qt::Key_Right, 4);
+        f.toggle(5);
+        f.press(f.slider("scrLapPts"), Qt::Key_End);
+        f.click("cmdCancel");
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+        QVERIFY(scoringOf(*f.pool).PlacePoints == before.PlacePoints);
+        QCOMPARE(f.pool->LapLeaderPoints, before.LapLeaderPoints);
+        QCOMPARE(f.pool->HalfWayPoints, before.HalfWayPoints);
+        QCOMPARE(f.pool->LeadLapPoints, before.LeadLapPoints);
+        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+        QVERIFY(!QFile::exists(f.path("pool.dat")));
+    }
+
+    // A failed write names the file, keeps the dialog open and changes nothing.
+    void failedWriteChangesNothing_data() {
+        QTest::addColumn<bool>("directoryIsAFile");
+        QTest::newRow("pool.dat is a directory") << false;
+        QTest::newRow("working directory is a file") << true;
+    }
+    void failedWriteChangesNothing() {
+        QFETCH(bool, directoryIsAFile);
+        Fixture f;
+        if (directoryIsAFile) {
+            f.context.dir = f.path("plain-file");
+            writeBytes(f.context.dir, "x");
+        } else {
+            QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("pool.dat")));
+        }
+        const ScoringSettings before = scoringOf(*f.pool);
+        f.open();
+        f.press(f.slider(0), Qt::Key_Left, 5);
+        f.press(f.slider("scrHalfPts"), Qt::Key_Right);
+        f.click("cmdOk");
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages.at(0).title, QStringLiteral("Tallomo Message"));
+        QVERIFY2(f.messages.messages.at(0).text.contains(QStringLiteral("pool.dat")),
+                 qPrintable(f.messages.messages.at(0).text));
+        QVERIFY(scoringOf(*f.pool).PlacePoints == before.PlacePoints);
+        QCOMPARE(f.pool->HalfWayPoints, before.HalfWayPoints);
+        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+        QCOMPARE(f.slider(0)->value(), 95); // the working values are still there to retry
+    }
+};
+
+QTEST_MAIN(TestPoolProfileDialog)
+#include "tst_poolprofiledialog.moc"
