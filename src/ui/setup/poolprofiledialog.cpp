@@ -107,8 +107,8 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
         slider->setObjectName(QStringLiteral("scrPlacePts%1").arg(i));
         panel->setObjectName(QStringLiteral("pnlPlacePts%1").arg(i));
         const int top = 240 + 345 * i;
-        placeTwips(check, 180, top, 1740, 285);
-        placeTwips(slider, 1980, top + 15, 2520, 255);
+        placeTwips(check, 180, top, 1860, 285);
+        placeTwips(slider, 2100, top + 15, 2400, 255);
         placeTwips(panel, 4620, top, 480, 285);
         placeChecks_[slot] = check;
         placeSliders_[slot] = slider;
@@ -142,8 +142,8 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
         c.caption->setObjectName(QString::fromLatin1(c.captionName));
         c.slider->setObjectName(QString::fromLatin1(c.sliderName));
         c.value->setObjectName(QString::fromLatin1(c.valueName));
-        placeTwips(c.caption, 180, top, 1740, 450);
-        placeTwips(c.slider, 1980, top + 97, 2520, 255);
+        placeTwips(c.caption, 180, top, 1860, 450);
+        placeTwips(c.slider, 2100, top + 97, 2400, 255);
         placeTwips(c.value, 4620, top + 82, 480, 285);
         QLabel* value = c.value;
         connect(c.slider, &QScrollBar::valueChanged, value,
