@@ -1,0 +1,600 @@
+#include "core/datafiles.h"
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/setup/scheduledialog.h"
+#include "ui/windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(int races, const QDate& season = QDate(1996, 1, 1))
+        : pool(makePool(4, races, 2)) {
+        pool->SeasonDate = season;
+        pool->StandingsBuilt = FlagTrue;
+        writePoolFiles(tmp.path(), *pool);
+        scheduleAtStart = readBytes(filePath());
+    }
+    // The dialog works on this pool: it must be gone before the pool is.
+    ~Fixture() {
+        if (dialog)
+            dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScheduleDialog* open() {
+        showScheduleDialog(context, nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("Schedule") && w->isVisible())
+                dialog = qobject_cast<ScheduleDialog*>(w);
+        }
+        return dialog;
+    }
+
+    template <typename T> T* find(const char* name) const {
+        return child<T>(dialog, QString::fromLatin1(name));
+    }
+    QLineEdit* nameInput() const { return find<QLineEdit>("nameInput"); }
+    QListWidget* tracks() const { return find<QListWidget>("lstTracks"); }
+    QListWidget* dates() const { return find<QListWidget>("lstDates"); }
+    QScrollBar* slider() const { return find<QScrollBar>("scrollDate"); }
+    QString dateShown() const { return find<QLabel>("dateInput")->text(); }
+    QString yearShown() const { return find<QLabel>("lblYear")->text(); }
+    QString countShown() const { return find<QLabel>("nofrPanel")->text(); }
+    void click(const char* button) const {
+        QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
+    }
+    void spin(const char* arrow) const {
+        auto* spinYear = find<QWidget>("spinYear");
+        QTest::mouseClick(child<QToolButton>(spinYear, QString::fromLatin1(arrow)), Qt::LeftButton);
+    }
+    void type(const QString& text) const {
+        nameInput()->clear();
+        QTest::keyClicks(nameInput(), text);
+    }
+    void add(const QString& text) const {
+        type(text);
+        click("cmdAdd");
+    }
+    static void clickRow(QListWidget* list, int row) {
+        QListWidgetItem* item = list->item(row);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
+    }
+    static QStringList rows(const QListWidget* list) {
+        QStringList out;
+        for (int row = 0; row < list->count(); ++row)
+            out << list->item(row)->text();
+        return out;
+    }
+    QString filePath() const { return QDir(tmp.path()).filePath(files::Schedule); }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<PoolData> pool;
+    RecordingMessageService messages;
+    AppContext context{*pool, tmp.path(), messages};
+    QPointer<ScheduleDialog> dialog;
+    QByteArray scheduleAtStart;
+};
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// schedule.dat as the pool should hold it: season date, then name/date pairs.
+QByteArray scheduleFile(const QString& season, const QList<QPair<QString, QString>>& races) {
+    QStringList lines{season};
+    for (const auto& race : races)
+        lines << QLatin1Char('"') + race.first + QLatin1Char('"')
+              << QLatin1Char('"') + race.second + QLatin1Char('"');
+    return crlf(lines);
+}
+
+struct Schedule {
+    QDate season;
+    qint16 count;
+    QStringList names;
+    QStringList dates;
+};
+
+Schedule scheduleOf(const PoolData& pool) {
+    Schedule s{pool.SeasonDate, pool.RaceCount, {}, {}};
+    for (size_t r = 0; r < RaceSlots; ++r) {
+        s.names << pool.RaceName[r];
+        s.dates << pool.RaceDateText[r];
+    }
+    return s;
+}
+
+} // namespace
+
+class TestScheduleDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void cleanup();
+
+    void opensWithYearDateAndRaces();
+    void opensWithDatesReformatted_data();
+    void opensWithDatesReformatted();
+    void readsRaceDates_data();
+    void readsRaceDates();
+    void sliderCountsDaysFromSeason_data();
+    void sliderCountsDaysFromSeason();
+    void yearSpinChangesOnlyTheYear();
+    void yearSpinKeepsDayAndMonth_data();
+    void yearSpinKeepsDayAndMonth();
+    void addAppendsWithShownDate_data();
+    void addAppendsWithShownDate();
+    void duplicateOnlyWhenNoEditPending();
+    void editReplacesNameAndDate();
+    void emptyNameDoesNothing();
+    void listsStayAligned();
+    void deleteKeepsRowsTogether();
+    void refusals_data();
+    void refusals();
+    void okWritesScheduleFile();
+    void cancelLeavesScheduleAsAtOpen();
+    void writeFailureKeepsEverything();
+    void openingAgainRaisesTheOpenDialog();
+};
+
+void TestScheduleDialog::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("Schedule"))
+            w->close();
+    }
+    settle();
+}
+
+void TestScheduleDialog::opensWithYearDateAndRaces() {
+    Fixture f(3);
+    QVERIFY(f.open());
+    QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Schedule"));
+    QCOMPARE(f.yearShown(), QStringLiteral("1996"));
+    QCOMPARE(f.slider()->value(), 1);
+    QCOMPARE(f.slider()->minimum(), 0);
+    QCOMPARE(f.slider()->maximum(), 366);
+    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Race 3"}));
+    QCOMPARE(Fixture::rows(f.dates()),
+             (QStringList{"Sunday, Feb 18 1996", "Sunday, Feb 25 1996", "Sunday, Mar 3 1996"}));
+    QCOMPARE(f.countShown(), QStringLiteral("3"));
+    QCOMPARE(f.find<QLabel>("SSPanel2")->text(), QStringLiteral("Races"));
+    QCOMPARE(f.find<QLabel>("SSPanel3")->text(), QStringLiteral("Races Dates"));
+    QCOMPARE(f.find<QLabel>("Panel3D4")->text(), QStringLiteral("Name Of Race"));
+    QCOMPARE(f.find<QLabel>("SSPanel1")->text(), QStringLiteral("Date of Race"));
+    QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("Year"));
+    QCOMPARE(f.find<QLabel>("Panel3D2")->text(), QStringLiteral("Number Of Races"));
+
+    // Without races the date display shows the day after the season date all the same.
+    Fixture empty(0);
+    f.dialog->close();
+    settle();
+    QVERIFY(empty.open());
+    QCOMPARE(empty.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(empty.countShown(), QStringLiteral("0"));
+    QCOMPARE(empty.tracks()->count(), 0);
+}
+
+void TestScheduleDialog::opensWithDatesReformatted_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("canonical") << "Sunday, Feb 18 1996"
+                               << "Sunday, Feb 18 1996";
+    QTest::newRow("wrong weekday corrected") << "Monday, Feb 18 1996"
+                                             << "Sunday, Feb 18 1996";
+    QTest::newRow("numeric") << "2/18/1996"
+                             << "Sunday, Feb 18 1996";
+    QTest::newRow("not a date") << "to be announced"
+                                << "to be announced";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestScheduleDialog::opensWithDatesReformatted() {
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    Fixture f(2);
+    f.pool->RaceDateText[1] = stored;
+    QVERIFY(f.open());
+    QCOMPARE(f.dates()->item(1)->text(), shown);
+    QCOMPARE(f.dates()->item(0)->text(), QStringLiteral("Sunday, Feb 18 1996"));
+    // Opening alone changes nothing shared.
+    QCOMPARE(f.pool->RaceDateText[1], stored);
+}
+
+void TestScheduleDialog::readsRaceDates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("weekday, month day year") << "Sunday, Feb 18 1996" << QDate(1996, 2, 18);
+    QTest::newRow("lower case, blanks") << "  sunday,  feb 18 1996 " << QDate(1996, 2, 18);
+    QTest::newRow("full month name") << "February 18, 1996" << QDate(1996, 2, 18);
+    QTest::newRow("day first") << "18 Feb 1996" << QDate(1996, 2, 18);
+    QTest::newRow("month/day/year") << "12/1/1996" << QDate(1996, 12, 1);
+    QTest::newRow("ISO") << "1996-02-18" << QDate(1996, 2, 18);
+    QTest::newRow("leap day") << "Thursday, Feb 29 1996" << QDate(1996, 2, 29);
+    QTest::newRow("no such day") << "Feb 30 1996" << QDate();
+    QTest::newRow("two-digit year") << "Feb 18 96" << QDate();
+    QTest::newRow("extra words") << "Sunday, Feb 18 1996 at noon" << QDate();
+    QTest::newRow("text") << "Daytona 500" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestScheduleDialog::readsRaceDates() {
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(readRaceDate(text), date);
+}
+
+void TestScheduleDialog::sliderCountsDaysFromSeason_data() {
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0: the season date") << 0 << "Monday, Jan 1 1996";
+    QTest::newRow("59: leap day") << 59 << "Thursday, Feb 29 1996";
+    QTest::newRow("366: a leap year later") << 366 << "Wednesday, Jan 1 1997";
+}
+
+void TestScheduleDialog::sliderCountsDaysFromSeason() {
+    QFETCH(int, days);
+    QFETCH(QString, shown);
+    Fixture f(1);
+    QVERIFY(f.open());
+    f.slider()->setValue(days);
+    QCOMPARE(f.dateShown(), shown);
+    // The arrows step one day.
+    f.slider()->setValue(10);
+    QScrollBar* bar = f.slider();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+    QCOMPARE(f.slider()->value(), 11);
+    QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 12 1996"));
+}
+
+void TestScheduleDialog::yearSpinChangesOnlyTheYear() {
+    Fixture f(1);
+    QVERIFY(f.open());
+    f.spin("spinUp");
+    QCOMPARE(f.yearShown(), QStringLiteral("1997"));
+    QCOMPARE(f.dialog->seasonDate(), QDate(1997, 1, 1));
+    // The date display keeps the old year until the slider moves.
+    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    f.add(QStringLiteral("Daytona"));
+    QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Tuesday, Jan 2 1996"));
+    f.slider()->setValue(2);
+    QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 3 1997"));
+    f.spin("spinDown");
+    f.spin("spinDown");
+    QCOMPARE(f.yearShown(), QStringLiteral("1995"));
+    QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 3 1997"));
+    // Nothing shared changes before OK.
+    QCOMPARE(f.pool->SeasonDate, QDate(1996, 1, 1));
+}
+
+void TestScheduleDialog::yearSpinKeepsDayAndMonth_data() {
+    QTest::addColumn<QDate>("season");
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<QDate>("after");
+    QTest::newRow("up") << QDate(1996, 3, 5) << "spinUp" << QDate(1997, 3, 5);
+    QTest::newRow("down") << QDate(1996, 3, 5) << "spinDown" << QDate(1995, 3, 5);
+    QTest::newRow("leap day up") << QDate(1996, 2, 29) << "spinUp" << QDate(1997, 2, 28);
+    QTest::newRow("last four-digit year") << QDate(9999, 1, 1) << "spinUp" << QDate(9999, 1, 1);
+}
+
+void TestScheduleDialog::yearSpinKeepsDayAndMonth() {
+    QFETCH(QDate, season);
+    QFETCH(QString, arrow);
+    QFETCH(QDate, after);
+    Fixture f(1, season);
+    QVERIFY(f.open());
+    f.spin(arrow.toLatin1().constData());
+    QCOMPARE(f.dialog->seasonDate(), after);
+    QCOMPARE(f.yearShown(), QString::number(after.year()));
+}
+
+void TestScheduleDialog::addAppendsWithShownDate_data() {
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("button") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestScheduleDialog::addAppendsWithShownDate() {
+    QFETCH(bool, byEnter);
+    Fixture f(2);
+    QVERIFY(f.open());
+    f.slider()->setValue(45);
+    f.type(QStringLiteral("Rockingham, NC"));
+    if (byEnter)
+        QTest::keyClick(f.nameInput(), Qt::Key_Return);
+    else
+        f.click("cmdAdd");
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Rockingham, NC"}));
+    QCOMPARE(f.dates()->item(2)->text(), QStringLiteral("Thursday, Feb 15 1996"));
+    QCOMPARE(f.countShown(), QStringLiteral("3"));
+    QVERIFY(f.nameInput()->text().isEmpty());
+    QCOMPARE(f.dialog->focusWidget(), f.nameInput());
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestScheduleDialog::duplicateOnlyWhenNoEditPending() {
+    Fixture f(3);
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Race 2"));
+    QCOMPARE(f.messages.beeps, 1);
+    QCOMPARE(f.messages.texts(), QStringList{"Race 2 already exists !"});
+    QCOMPARE(f.messages.messages.first().title, QStringLiteral("Tallomo Message"));
+    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Information);
+    QCOMPARE(f.tracks()->count(), 3);
+    QVERIFY(f.nameInput()->text().isEmpty());
+
+    // Other letter case is another race.
+    f.add(QStringLiteral("RACE 2"));
+    QCOMPARE(f.tracks()->count(), 4);
+    QCOMPARE(f.messages.beeps, 1);
+
+    // Renaming a race to a listed name is accepted.
+    Fixture::clickRow(f.tracks(), 0);
+    f.click("cmdEdit");
+    f.add(QStringLiteral("Race 3"));
+    QCOMPARE(f.messages.beeps, 1);
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 3", "Race 2", "Race 3", "RACE 2"}));
+}
+
+void TestScheduleDialog::editReplacesNameAndDate() {
+    Fixture f(3);
+    QVERIFY(f.open());
+    Fixture::clickRow(f.tracks(), 1);
+    f.click("cmdEdit");
+    QCOMPARE(f.dialog->pendingEdit(), 1);
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Race 2"));
+    QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 25 1996"));
+    QCOMPARE(f.slider()->value(), 1); // the slider is not moved
+
+    // Unchanged: the race keeps its name and date.
+    f.click("cmdAdd");
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(f.dialog->pendingEdit(), -1);
+    QCOMPARE(f.tracks()->item(1)->text(), QStringLiteral("Race 2"));
+    QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Sunday, Feb 25 1996"));
+
+    // A new name and a date chosen with the slider.
+    Fixture::clickRow(f.dates(), 2);
+    f.click("cmdEdit");
+    f.slider()->setValue(100);
+    f.add(QStringLiteral("Talladega"));
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Talladega"}));
+    QCOMPARE(Fixture::rows(f.dates()),
+             (QStringList{"Sunday, Feb 18 1996", "Sunday, Feb 25 1996", "Wednesday, Apr 10 1996"}));
+    QCOMPARE(f.countShown(), QStringLiteral("3"));
+
+    // Edit with nothing selected only ends the edit.
+    f.tracks()->clearSelection();
+    f.click("cmdEdit");
+    QCOMPARE(f.dialog->pendingEdit(), -1);
+}
+
+void TestScheduleDialog::emptyNameDoesNothing() {
+    Fixture f(1);
+    QVERIFY(f.open());
+    QTest::keyClick(f.nameInput(), Qt::Key_Return);
+    f.click("cmdAdd");
+    QCOMPARE(f.tracks()->count(), 1);
+    QCOMPARE(f.messages.beeps, 0);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestScheduleDialog::listsStayAligned() {
+    Fixture f(40);
+    QVERIFY(f.open());
+    Fixture::clickRow(f.dates(), 5);
+    QCOMPARE(f.tracks()->currentRow(), 5);
+    QVERIFY(f.tracks()->item(5)->isSelected());
+    Fixture::clickRow(f.tracks(), 7);
+    QCOMPARE(f.dates()->currentRow(), 7);
+    QVERIFY(f.dates()->item(7)->isSelected());
+    QVERIFY(!f.dates()->item(5)->isSelected());
+
+    // Scrolling either list scrolls the other: the rows stay side by side.
+    f.dates()->verticalScrollBar()->setValue(20);
+    QCOMPARE(f.tracks()->verticalScrollBar()->value(), 20);
+    QTest::keyClick(f.tracks(), Qt::Key_End);
+    QCOMPARE(f.tracks()->currentRow(), 39);
+    QCOMPARE(f.dates()->currentRow(), 39);
+    QCOMPARE(f.dates()->verticalScrollBar()->value(), f.tracks()->verticalScrollBar()->value());
+    for (int row : {0, 25, 39}) {
+        Fixture::clickRow(f.tracks(), row);
+        QCOMPARE(f.dates()->visualItemRect(f.dates()->item(row)).top(),
+                 f.tracks()->visualItemRect(f.tracks()->item(row)).top());
+    }
+}
+
+void TestScheduleDialog::deleteKeepsRowsTogether() {
+    Fixture f(4);
+    QVERIFY(f.open());
+    Fixture::clickRow(f.tracks(), 3);
+    f.click("cmdEdit");
+    QCOMPARE(f.dialog->pendingEdit(), 3);
+    Fixture::clickRow(f.dates(), 1);
+    f.click("cmdDelete");
+    QCOMPARE(f.dialog->pendingEdit(), -1); // the edited row moved: the edit ends
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 3", "Race 4"}));
+    QCOMPARE(Fixture::rows(f.dates()),
+             (QStringList{"Sunday, Feb 18 1996", "Sunday, Mar 3 1996", "Sunday, Mar 10 1996"}));
+    QCOMPARE(f.countShown(), QStringLiteral("3"));
+    QVERIFY(f.nameInput()->text().isEmpty());
+    // The next race gets the slider's date rather than none.
+    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    f.add(QStringLiteral("Dover"));
+    QCOMPARE(f.dates()->item(3)->text(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(f.tracks()->count(), 4);
+    // Nothing is selected after a delete, so a second Delete does nothing.
+    f.click("cmdDelete");
+    QCOMPARE(f.tracks()->count(), 4);
+}
+
+void TestScheduleDialog::refusals_data() {
+    QTest::addColumn<int>("races");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("double quote") << 3 << "The \"Great American\" Race"
+                                  << "A race name cannot contain a double quote (\").";
+    QTest::newRow("40 races") << 40 << "Race 41"
+                              << "A season holds at most 40 races; no more can be added.";
+}
+
+void TestScheduleDialog::refusals() {
+    QFETCH(int, races);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Fixture f(races);
+    QVERIFY(f.open());
+    f.add(name);
+    QCOMPARE(f.messages.beeps, 1);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.tracks()->count(), races);
+    QCOMPARE(f.dates()->count(), races);
+    QCOMPARE(f.nameInput()->text(), name); // left for the user to correct
+
+    // A full schedule still lets a race be renamed.
+    Fixture::clickRow(f.tracks(), races - 1);
+    f.click("cmdEdit");
+    f.add(QStringLiteral("Homestead"));
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.tracks()->item(races - 1)->text(), QStringLiteral("Homestead"));
+
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.pool->RaceCount, qint16(races));
+    QCOMPARE(f.pool->RaceName[static_cast<size_t>(races - 1)], QStringLiteral("Homestead"));
+}
+
+void TestScheduleDialog::okWritesScheduleFile() {
+    Fixture f(3);
+    f.pool->RaceDateText[2] = QStringLiteral("3/3/1996");
+    QVERIFY(f.open());
+    Fixture::clickRow(f.tracks(), 0);
+    f.click("cmdDelete");
+    f.spin("spinUp");
+    f.slider()->setValue(60);
+    f.add(QStringLiteral("Atlanta, GA"));
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QVERIFY(f.messages.messages.isEmpty());
+
+    // Every remaining race keeps its own date; the stored date text is the shown one.
+    QCOMPARE(readBytes(f.filePath()),
+             scheduleFile(QStringLiteral("#1997-01-01#"), {{"Race 2", "Sunday, Feb 25 1996"},
+                                                           {"Race 3", "Sunday, Mar 3 1996"},
+                                                           {"Atlanta, GA", "Sunday, Mar 2 1997"}}));
+    QCOMPARE(f.pool->SeasonDate, QDate(1997, 1, 1));
+    QCOMPARE(f.pool->RaceCount, qint16(3));
+    const QStringList names{"Race 2", "Race 3", "Atlanta, GA"};
+    const QStringList dates{"Sunday, Feb 25 1996", "Sunday, Mar 3 1996", "Sunday, Mar 2 1997"};
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(f.pool->RaceName[static_cast<size_t>(r)], names.at(r));
+        QCOMPARE(f.pool->RaceDateText[static_cast<size_t>(r)], dates.at(r));
+    }
+    // The schedule does not enter the standings.
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+
+    // The file reads back as the same schedule.
+    PoolData reread;
+    QVERIFY(readSchedule(f.tmp.path(), reread));
+    QCOMPARE(reread.RaceCount, qint16(3));
+    QCOMPARE(reread.RaceDateText[2], dates.at(2));
+}
+
+void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
+    Fixture f(3);
+    const Schedule before = scheduleOf(*f.pool);
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Bristol"));
+    Fixture::clickRow(f.tracks(), 0);
+    f.click("cmdDelete");
+    Fixture::clickRow(f.tracks(), 0);
+    f.click("cmdEdit");
+    f.add(QStringLiteral("Martinsville"));
+    f.spin("spinUp");
+    // While open, other windows see the schedule of Open.
+    QCOMPARE(scheduleOf(*f.pool).count, before.count);
+    QCOMPARE(scheduleOf(*f.pool).dates, before.dates);
+    f.click("cmdCancel");
+    settle();
+    QVERIFY(!f.dialog);
+    const Schedule after = scheduleOf(*f.pool);
+    QCOMPARE(after.season, before.season);
+    QCOMPARE(after.count, before.count);
+    QCOMPARE(after.names, before.names);
+    QCOMPARE(after.dates, before.dates);
+    QCOMPARE(readBytes(f.filePath()), f.scheduleAtStart);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestScheduleDialog::writeFailureKeepsEverything() {
+    Fixture f(2);
+    const Schedule before = scheduleOf(*f.pool);
+    // The working folder is a plain file: nothing can be created in it, not even by root.
+    const QString notAFolder = QDir(f.tmp.path()).filePath(QStringLiteral("plain"));
+    writeBytes(notAFolder, "x");
+    f.context.dir = notAFolder;
+    QVERIFY(f.open());
+    f.spin("spinUp");
+    f.add(QStringLiteral("Darlington"));
+    f.click("cmdOK");
+    settle();
+    QVERIFY(f.dialog);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.texts().first().contains(QStringLiteral("schedule.dat")));
+    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Exclamation);
+    const Schedule after = scheduleOf(*f.pool);
+    QCOMPARE(after.season, before.season);
+    QCOMPARE(after.count, before.count);
+    QCOMPARE(after.names, before.names);
+    QCOMPARE(after.dates, before.dates);
+    QCOMPARE(f.tracks()->count(), 3); // the user's work is still there
+    QCOMPARE(readBytes(notAFolder), QByteArray("x"));
+
+    f.context.dir = f.tmp.path();
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.pool->RaceCount, qint16(3));
+    QCOMPARE(f.pool->SeasonDate, QDate(1997, 1, 1));
+}
+
+void TestScheduleDialog::openingAgainRaisesTheOpenDialog() {
+    Fixture f(1);
+    ScheduleDialog* first = f.open();
+    QVERIFY(first);
+    f.add(QStringLiteral("Pocono"));
+    QCOMPARE(f.open(), first);
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        open += w->objectName() == QLatin1String("Schedule") ? 1 : 0;
+    QCOMPARE(open, 1);
+    QCOMPARE(f.tracks()->count(), 2);
+}
+
+QTEST_MAIN(TestScheduleDialog)
+#include "tst_scheduledialog.moc"
