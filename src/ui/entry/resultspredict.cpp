@@ -224,9 +224,10 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
 QString ResultsPredict::refusal(const PoolData& pool) {
     if (pool.RaceCount <= 0)
         return QStringLiteral(
-            "The race schedule holds no races. Add the season's races in the schedule first.");
+            "The race schedule holds no races yet. Add the season's races with Schedule first.");
     if (pool.EntryMode == 0 && pool.MemberCount <= 0)
-        return QStringLiteral("The pool has no members yet. Add the members before their picks.");
+        return QStringLiteral(
+            "The pool has no members yet. Add them with Members before entering their picks.");
     return {};
 }
 

@@ -216,6 +216,7 @@ private Q_SLOTS:
     void hoverMovesTheDriversList();
     void hoverSweepStoresNothingAndStaysQuick();
     void choosingWithTheMouse();
+    void driversListStartsOnFirstScoredRow();
     void numberBoxesStoreLeadingNumber_data();
     void numberBoxesStoreLeadingNumber();
     void navigation_data();
@@ -270,13 +271,14 @@ void TestResultsPredict::raceWeek() {
         QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
 
         keyPicks(w.get(), picksB, 4, 2, QStringLiteral("151"), QStringLiteral("0"));
-        click(button(w.get(), "cmdSave"));
-        QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
-                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, none));
-        QCOMPARE(f.commands.standings, -1); // no race has results yet
+        const QByteArray fileAThen = f.bytes(QStringLiteral("00000000.PRD"));
         click(button(w.get(), "cmdOK"));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QVERIFY(!w->isVisible());
+        QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
+                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, none));
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), fileAThen);
+        QCOMPARE(f.commands.standings, -1); // no race has results yet
     }
     QVERIFY(f.messages.messages.isEmpty());
 
@@ -540,6 +542,7 @@ void TestResultsPredict::hoverSweepStoresNothingAndStaysQuick() {
             QCOMPARE(drivers->currentIndex(), 7 * k);
         }
     }
+    qInfo("200 row changes took %lld ms", static_cast<long long>(clock.elapsed()));
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(f.pool->PredPlace == before->PredPlace);
     QCOMPARE(f.pool->StandingsBuilt, before->StandingsBuilt);
@@ -553,6 +556,29 @@ void TestResultsPredict::choosingWithTheMouse() {
     chooseWithMouse(list(w.get(), "lstDrivers"), 5);
     QCOMPARE(f.pool->ResultPlace[0][2], qint16(5));
     QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("Driver 6"));
+}
+
+// With the winner's place switched off, the list must not edit that hidden place.
+void TestResultsPredict::driversListStartsOnFirstScoredRow() {
+    Fixture f;
+    f.pool->PlacePoints[0] = 0;
+    f.pool->PlacePoints[1] = 0;
+    auto w = openWindow(f, 1);
+    QComboBox* drivers = list(w.get(), "lstDrivers");
+    QCOMPARE(w->currentPosition(), qint16(2));
+    QCOMPARE(drivers->y(), driverLabel(w.get(), 2)->y());
+    choose(drivers, 3);
+    QCOMPARE(f.pool->ResultPlace[0][2], qint16(3));
+    QCOMPARE(f.pool->ResultPlace[0][0], qint16(8));
+    // A hidden row does not take the list.
+    hover(driverLabel(w.get(), 1));
+    QCOMPARE(w->currentPosition(), qint16(2));
+
+    Fixture none;
+    none.pool->PlacePoints.fill(0);
+    auto bare = openWindow(none, 0);
+    QVERIFY(!list(bare.get(), "lstDrivers")->isVisible());
+    QVERIFY(button(bare.get(), "cmdSave")->isEnabled());
 }
 
 void TestResultsPredict::numberBoxesStoreLeadingNumber_data() {
