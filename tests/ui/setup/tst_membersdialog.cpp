@@ -6,6 +6,7 @@
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "ui/setup/membersdialog.h"
+#include "ui/windows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -561,6 +562,25 @@ private Q_SLOTS:
         QCOMPARE(f.commands.picks, -1);
         QVERIFY(snapshot(f.dir.path()) == files);
         QCOMPARE(listTexts(f.nameList()), (QStringList{"Member 2", "Member 3", "Member 4"}));
+    }
+
+    void mainWindowEntryPointRunsTheDialogModally() {
+        Fixture f(1);
+        f.writeFiles();
+        bool seen = false;
+        whenModalOpens([&seen](QWidget* modal) {
+            seen = modal->objectName() == QLatin1String("LeagueMembers");
+            auto* input = child<QLineEdit>(modal, "nameInput");
+            QVERIFY(input);
+            QTest::keyClicks(input, QStringLiteral("Second"));
+            QTest::keyClick(input, Qt::Key_Return);
+            QTest::mouseClick(child<QToolButton>(modal, "cmdOK"), Qt::LeftButton);
+        });
+        showMembersDialog(f.context, nullptr);
+        QVERIFY(seen);
+        QCOMPARE(f.pool->MemberCount, qint16(2));
+        QCOMPARE(f.pool->MemberName[1], QStringLiteral("Second"));
+        QCOMPARE(f.commands.picks, 1);
     }
 
     void workingDirectoryThatIsAFileFailsTheWrite() {

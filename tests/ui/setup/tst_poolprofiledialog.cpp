@@ -5,6 +5,7 @@
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "ui/setup/poolprofiledialog.h"
+#include "ui/windows.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -284,6 +285,22 @@ private Q_SLOTS:
         QCOMPARE(f.pool->LeadLapPoints, before.LeadLapPoints);
         QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
         QVERIFY(!QFile::exists(f.path("pool.dat")));
+    }
+
+    void mainWindowEntryPointRunsTheDialogModally() {
+        Fixture f;
+        bool seen = false;
+        whenModalOpens([&seen](QWidget* modal) {
+            seen = modal->objectName() == QLatin1String("RoundPoints");
+            auto* slider = child<QScrollBar>(modal, "scrLapPts");
+            QVERIFY(slider);
+            QTest::keyClick(slider, Qt::Key_Right);
+            QTest::mouseClick(child<QToolButton>(modal, "cmdOk"), Qt::LeftButton);
+        });
+        showPoolProfileDialog(f.context, nullptr);
+        QVERIFY(seen);
+        QCOMPARE(f.pool->LapLeaderPoints, 26);
+        QCOMPARE(readBytes(f.path("pool.dat")).split('\n').at(11), QByteArray("26\r"));
     }
 
     // A failed write names the file, keeps the dialog open and changes nothing.
