@@ -54,6 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 
     // Loading happens while the window is on screen; every step repaints.
     show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
     {
         BusyCursor busy(this);

@@ -1,0 +1,560 @@
+#include "core/loader.h"
+#include "fixtures.h"
+#include "platform/doclauncher.h"
+#include "platform/messageservice.h"
+#include "platform/widgets3d.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+const QString FixtureDir = QStringLiteral(TALLOMO_FIXTURES_DIR);
+
+void copyPool(const QString& from, const QString& to) {
+    const QDir source(from);
+    for (const QString& name : source.entryList(QDir::Files)) {
+        if (name.endsWith(QLatin1String(".py")))
+            continue;
+        QFile::copy(source.filePath(name), QDir(to).filePath(name));
+    }
+}
+
+// A main window on a pool folder, with recorded messages and documents.
+struct Fixture {
+    Fixture() = default;
+    void open() {
+        window = std::make_unique<MainWindow>(context);
+        window->setExitHandler([this] { ++exits; });
+    }
+    ~Fixture() {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <typename T = QWidget> T* find(const QString& name) const {
+        return child<T>(window.get(), name);
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
+    RecordingMessageService messages;
+    RecordingDocumentLauncher launcher;
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    std::unique_ptr<MainWindow> window;
+    int exits = 0;
+};
+
+// Records what the status line and the gauge showed, each time they were
+// painted, and when a message came up: the loading as the user sees it.
+class LoadingLog final : public QObject, public MessageService {
+public:
+    LoadingLog() { qApp->installEventFilter(this); }
+    ~LoadingLog() override { qApp->removeEventFilter(this); }
+
+    void information(const QString& text, const QString&) override {
+        entries << QStringLiteral("message ") + text;
+    }
+    void exclamation(const QString& text, const QString&) override {
+        entries << QStringLiteral("exclamation ") + text;
+    }
+    void beep() override {}
+
+    QStringList entries;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        QString entry;
+        if (watched->objectName() == QLatin1String("activityBox")) {
+            const auto* label = static_cast<QLabel*>(watched);
+            if (label->isVisible() && !label->text().isEmpty())
+                entry = QStringLiteral("status ") + label->text();
+        } else if (watched->objectName() == QLatin1String("dataGauge")) {
+            entry = QStringLiteral("gauge %1").arg(static_cast<QProgressBar*>(watched)->value());
+        }
+        if (!entry.isEmpty() && !entries.contains(entry))
+            entries << entry;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+
+    void controls();
+    void loading_data();
+    void loading();
+    void loadingShowsEachStepInOrder();
+    void hints_data();
+    void hints();
+    void standingsHintFollowsTheButtonState();
+    void panelHidesTheStatusLine();
+    void otherWindowsUpdateTheButtons();
+    void timer1CyclesTheFrames();
+    void timer2ExchangesThePictures();
+    void timer2IntervalStaysInRange();
+    void buttonsOpenTheirWindows_data();
+    void buttonsOpenTheirWindows();
+    void standingsShowsTheHourglass();
+    void exitEndsAtOnce();
+    void helpMenu();
+    void documentationFailureIsAMessage();
+};
+
+void TestMainWindow::controls() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    QCOMPARE(f.window->objectName(), QStringLiteral("Main"));
+    const QList<QPair<QString, QString>> buttons = {
+        {"cmdMembers", "Members"}, {"cmdPoolProfile", "Pool"},         {"cmdPredict", "Picks"},
+        {"cmdResults", "Results"}, {"cmdSchedule", "Schedule"},        {"cmdDrivers", "Drivers"},
+        {"cmdPrint", "Print"},     {"cmdStandings", "Pool Standings"}, {"cmdExit", "Exit"}};
+    int lastRight = -1;
+    for (const auto& [name, caption] : buttons) {
+        auto* button = f.find<QToolButton>(name);
+        QVERIFY2(button, qPrintable(name));
+        QCOMPARE(button->text(), caption);
+        QVERIFY2(!button->icon().isNull(), qPrintable(name));
+        // Left to right, no overlap, and the caption fits the button.
+        QVERIFY2(button->x() > lastRight, qPrintable(name));
+        lastRight = button->geometry().right();
+        QVERIFY2(button->fontMetrics().horizontalAdvance(caption) + 4 <= button->width(),
+                 qPrintable(name));
+    }
+    for (const char* name :
+         {"Frame3D1", "Panel3D5", "Panel3D1", "Panel3D7", "CopyBox", "dataGauge", "activityBox",
+          "Image1", "pichold", "fball0", "fball1", "fball2", "Picture40", "Picture41", "Picture42"})
+        QVERIFY2(f.find(QString::fromLatin1(name)), name);
+    // Every control lies inside the window.
+    const QRect client = f.find(QStringLiteral("Frame3D1"))->rect();
+    for (const char* name : {"Panel3D5", "Panel3D1", "Panel3D7", "cmdExit"}) {
+        QWidget* w = f.find(QString::fromLatin1(name));
+        QVERIFY2(client.contains(w->geometry()), name);
+    }
+    QCOMPARE(f.find<QLabel>(QStringLiteral("Image1"))->pixmap().isNull(), false);
+
+    auto* menu = f.window->findChild<QMenu*>(QStringLiteral("hlpFile"));
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("&Help"));
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->objectName() + QLatin1Char('=') + a->text();
+    QCOMPARE(entries, QStringList({QStringLiteral("helpAbout=&About Tallomo - Stock Car"),
+                                   QStringLiteral("helpView=&View On-Line Documentation")}));
+}
+
+void TestMainWindow::loading_data() {
+    QTest::addColumn<QString>("base");        // fixture folder copied first, "" for none
+    QTest::addColumn<QStringList>("changes"); // "file=fixture" replaces, "-file" removes
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("picks");
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<bool>("standings");
+
+    const QString season96 = QStringLiteral("Tallomo - Stock Car (1996 Season)");
+    const QString missing =
+        QStringLiteral("The following member(s) do not have their predictions on file: ");
+    QTest::newRow("first run, no files")
+        << QString() << QStringList() << QStringLiteral("Tallomo - Stock Car")
+        << QStringList{QStringLiteral("No schedule file available!")} << false << false << false;
+    QTest::newRow("core pool") << QStringLiteral("core") << QStringList() << season96
+                               << QStringList() << true << true << true;
+    QTest::newRow("demo pool") << QStringLiteral("demo") << QStringList()
+                               << QStringLiteral("Tallomo - Stock Car (2026 Season)")
+                               << QStringList() << true << true << true;
+    QTest::newRow("schedule with season only")
+        << QStringLiteral("core")
+        << QStringList{QStringLiteral("schedule.dat=core/damaged/schedule-seasononly.dat")}
+        << QStringLiteral("Tallomo - Stock Car (1998 Season)")
+        << QStringList{QStringLiteral("No races on schedule !")} << false << false << true;
+    QTest::newRow("no schedule file")
+        << QStringLiteral("core") << QStringList{QStringLiteral("-schedule.dat")}
+        << QStringLiteral("Tallomo - Stock Car")
+        << QStringList{QStringLiteral("No schedule file available!")} << false << false << true;
+    QTest::newRow("two prediction files missing")
+        << QStringLiteral("core")
+        << QStringList{QStringLiteral("-00000001.PRD"), QStringLiteral("-00000002.PRD")} << season96
+        << QStringList{missing + QStringLiteral("\nBob, Jr.\nZoë")} << true << true << true;
+    QTest::newRow("results -1 only")
+        << QStringLiteral("core")
+        << QStringList{QStringLiteral("results.dat=core/damaged/results-minus1.dat")} << season96
+        << QStringList() << true << true << false;
+    QTest::newRow("empty results file")
+        << QStringLiteral("core")
+        << QStringList{QStringLiteral("results.dat=core/damaged/results-empty.dat")} << season96
+        << QStringList() << true << true << false;
+    QTest::newRow("no members file")
+        << QStringLiteral("core") << QStringList{QStringLiteral("-members.dat")} << season96
+        << QStringList() << false << true << true;
+}
+
+void TestMainWindow::loading() {
+    QFETCH(QString, base);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, title);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, picks);
+    QFETCH(bool, results);
+    QFETCH(bool, standings);
+
+    Fixture f;
+    if (!base.isEmpty())
+        copyPool(FixtureDir + QLatin1Char('/') + base, f.tmp.path());
+    const QDir dir(f.tmp.path());
+    for (const QString& change : changes) {
+        if (change.startsWith(QLatin1Char('-'))) {
+            QVERIFY(QFile::remove(dir.filePath(change.mid(1))));
+        } else {
+            const QStringList parts = change.split(QLatin1Char('='));
+            QFile::remove(dir.filePath(parts[0]));
+            QVERIFY(QFile::copy(FixtureDir + QLatin1Char('/') + parts[1], dir.filePath(parts[0])));
+        }
+    }
+    f.open();
+
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.messages.texts(), messages);
+    for (const auto& m : f.messages.messages) {
+        QCOMPARE(m.title, QStringLiteral("Tallomo Message"));
+        QVERIFY(m.icon == RecordingMessageService::Icon::Information);
+    }
+    QCOMPARE(f.find(QStringLiteral("cmdPredict"))->isEnabled(), picks);
+    QCOMPARE(f.find(QStringLiteral("cmdResults"))->isEnabled(), results);
+    QCOMPARE(f.find(QStringLiteral("cmdStandings"))->isEnabled(), standings);
+    for (const char* name :
+         {"cmdMembers", "cmdPoolProfile", "cmdSchedule", "cmdDrivers", "cmdPrint", "cmdExit"})
+        QVERIFY2(f.find(QString::fromLatin1(name))->isEnabled(), name);
+
+    // Loading is over: gauge and status are gone, the notice shows.
+    QVERIFY(f.window->isVisible());
+    QVERIFY(!f.find(QStringLiteral("dataGauge"))->isVisible());
+    QVERIFY(!f.find(QStringLiteral("activityBox"))->isVisible());
+    QCOMPARE(f.find<QLabel>(QStringLiteral("CopyBox"))->text(),
+             QStringLiteral("\n\n") + MainWindow::noticeText());
+    QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(f.window->timer1()->isActive());
+    QVERIFY(f.window->timer2()->isActive());
+}
+
+void TestMainWindow::loadingShowsEachStepInOrder() {
+    QTemporaryDir tmp;
+    copyPool(FixtureDir + QStringLiteral("/core"), tmp.path());
+    QFile::remove(QDir(tmp.path()).filePath(QStringLiteral("00000002.PRD")));
+    auto pool = std::make_unique<PoolData>();
+    LoadingLog log;
+    AppContext context{*pool, tmp.path(), log};
+    MainWindow window(context);
+
+    const QStringList expected = {
+        QStringLiteral("gauge 0"),
+        QStringLiteral("status Reading: drivers.dat"),
+        QStringLiteral("gauge 5"),
+        QStringLiteral("status Reading: pool.dat"),
+        QStringLiteral("status Reading: schedule.dat"),
+        QStringLiteral("status Reading: members.dat"),
+        QStringLiteral("gauge 20"),
+        QStringLiteral("status Reading: Alice's prediction file"),
+        QStringLiteral("status Reading: Bob, Jr.'s prediction file"),
+        QStringLiteral("gauge 21"),
+        QStringLiteral("status Reading: Zoë's prediction file"),
+        QStringLiteral("message The following member(s) do not have their predictions on "
+                       "file: \nZoë"),
+        QStringLiteral("status Reading: results.dat"),
+        QStringLiteral("gauge 55"),
+        QStringLiteral("gauge 100"),
+    };
+    QCOMPARE(log.entries, expected);
+}
+
+void TestMainWindow::hints_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("members") << "cmdMembers"
+                             << "Pool members";
+    QTest::newRow("pool") << "cmdPoolProfile"
+                          << "Pool race points";
+    QTest::newRow("picks") << "cmdPredict"
+                           << "Enter predictions";
+    QTest::newRow("results") << "cmdResults"
+                             << "Enter results";
+    QTest::newRow("schedule") << "cmdSchedule"
+                              << "View racing schedule.";
+    QTest::newRow("drivers") << "cmdDrivers"
+                             << "Add/Edit/Delete Drivers.";
+    QTest::newRow("print") << "cmdPrint"
+                           << "Print options";
+    QTest::newRow("standings, eight races raced") << "cmdStandings"
+                                                  << "View your pool's standings as of race 8.";
+    QTest::newRow("exit") << "cmdExit"
+                          << "Exit Tallomo";
+}
+
+void TestMainWindow::hints() {
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    auto* status = f.find<QLabel>(QStringLiteral("activityBox"));
+    QVERIFY(!status->isVisible());
+    hover(f.find(button));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), hint);
+}
+
+void TestMainWindow::standingsHintFollowsTheButtonState() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
+    QFile::remove(QDir(f.tmp.path()).filePath(QStringLiteral("results.dat")));
+    f.open();
+    auto* standings = f.find(QStringLiteral("cmdStandings"));
+    auto* status = f.find<QLabel>(QStringLiteral("activityBox"));
+    QVERIFY(!standings->isEnabled());
+    // A disabled button still explains itself.
+    hover(standings);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Available if there are logged results."));
+
+    // Results for races 1 to 5 saved: the hint names race 5.
+    f.pool->LastResultRace = 4;
+    f.context.mainCommands->setStandingsEnabled(true);
+    hover(f.find(QStringLiteral("cmdExit")));
+    hover(standings);
+    QCOMPARE(status->text(), QStringLiteral("View your pool's standings as of race 5."));
+}
+
+void TestMainWindow::panelHidesTheStatusLine() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    auto* status = f.find(QStringLiteral("activityBox"));
+    hover(f.find(QStringLiteral("cmdMembers")));
+    QVERIFY(status->isVisible());
+    hover(f.find(QStringLiteral("Panel3D5")));
+    QVERIFY(!status->isVisible());
+    hover(f.find(QStringLiteral("cmdPrint")));
+    QVERIFY(status->isVisible());
+}
+
+void TestMainWindow::otherWindowsUpdateTheButtons() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
+    QFile::remove(QDir(f.tmp.path()).filePath(QStringLiteral("results.dat")));
+    f.open();
+    QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
+    auto* picks = f.find(QStringLiteral("cmdPredict"));
+    auto* standings = f.find(QStringLiteral("cmdStandings"));
+    QVERIFY(picks->isEnabled());
+    QVERIFY(!standings->isEnabled());
+    f.context.mainCommands->setPicksEnabled(false); // the last member was deleted
+    QVERIFY(!picks->isEnabled());
+    f.context.mainCommands->setPicksEnabled(true);
+    QVERIFY(picks->isEnabled());
+    f.context.mainCommands->setStandingsEnabled(true); // first results saved
+    QVERIFY(standings->isEnabled());
+
+    f.window.reset();
+    QCOMPARE(f.context.mainCommands, nullptr);
+}
+
+void TestMainWindow::timer1CyclesTheFrames() {
+    Fixture f;
+    f.open();
+    QCOMPARE(f.window->timer1()->interval(), 333);
+    QCOMPARE(f.window->frameCounter(), qint16{0});
+    auto* pichold = f.find<QLabel>(QStringLiteral("pichold"));
+    const auto frameKey = [&](int i) {
+        return f.find<QLabel>(QStringLiteral("fball%1").arg(i))->pixmap().cacheKey();
+    };
+    QVERIFY(frameKey(0) != frameKey(1) && frameKey(1) != frameKey(2));
+    const int shown[] = {1, 2, 0, 1};
+    const qint16 counter[] = {1, 2, 0, 1};
+    for (int tick = 0; tick < 4; ++tick) {
+        f.window->onTimer1();
+        QCOMPARE(pichold->pixmap().cacheKey(), frameKey(shown[tick]));
+        QCOMPARE(f.window->frameCounter(), counter[tick]);
+    }
+}
+
+void TestMainWindow::timer2ExchangesThePictures() {
+    Fixture f;
+    f.open();
+    QCOMPARE(f.window->timer2()->interval(), 600);
+    const auto pictures = [&] {
+        QStringList out;
+        for (int i = 0; i < 3; ++i)
+            out << f.find(QStringLiteral("Picture4%1").arg(i))->property("picture").toString();
+        return out;
+    };
+    const QStringList start = pictures();
+    QCOMPARE(start.size(), 3);
+    QCOMPARE(QSet<QString>(start.begin(), start.end()).size(), 3);
+    // 0 and 1 exchange; 2 ends with 1's new picture (the old 0).
+    f.window->onTimer2();
+    QCOMPARE(pictures(), QStringList({start[1], start[0], start[0]}));
+    f.window->onTimer2();
+    QCOMPARE(pictures(), QStringList({start[0], start[1], start[1]}));
+    auto* zero = f.find<QLabel>(QStringLiteral("Picture40"));
+    auto* two = f.find<QLabel>(QStringLiteral("Picture42"));
+    QCOMPARE(zero->property("picture"), QVariant(start[0]));
+    QVERIFY(!two->pixmap().isNull());
+}
+
+void TestMainWindow::timer2IntervalStaysInRange() {
+    Fixture f;
+    f.open();
+    int lowest = 10000;
+    int highest = -1;
+    for (int tick = 0; tick < 4000; ++tick) {
+        f.window->onTimer2();
+        lowest = std::min(lowest, f.window->timer2()->interval());
+        highest = std::max(highest, f.window->timer2()->interval());
+    }
+    QVERIFY2(lowest >= 200 && highest <= 599,
+             qPrintable(QStringLiteral("%1..%2").arg(lowest).arg(highest)));
+    // The draw covers its range rather than sticking to one value.
+    QVERIFY(lowest < 220);
+    QVERIFY(highest > 580);
+}
+
+void TestMainWindow::buttonsOpenTheirWindows_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title"); // checked when given
+    QTest::addColumn<int>("entryMode");
+    QTest::newRow("members") << "cmdMembers"
+                             << "LeagueMembers"
+                             << "" << -1;
+    QTest::newRow("pool profile") << "cmdPoolProfile"
+                                  << "RoundPoints"
+                                  << "" << -1;
+    QTest::newRow("picks") << "cmdPredict"
+                           << "ResultsPredict"
+                           << "Member Predictions" << 0;
+    QTest::newRow("results") << "cmdResults"
+                             << "ResultsPredict"
+                             << "Race Results" << 1;
+    QTest::newRow("print") << "cmdPrint"
+                           << "PrintWindow"
+                           << "" << -1;
+    QTest::newRow("standings") << "cmdStandings"
+                               << "LeagueStandings"
+                               << "Pool Standings" << -1;
+}
+
+void TestMainWindow::buttonsOpenTheirWindows() {
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    QFETCH(int, entryMode);
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    f.pool->EntryMode = entryMode == 0 ? 1 : 0;
+    QString opened;
+    QString openedTitle;
+    int modeSeen = -1;
+    whenModalOpens([&](QWidget* modal) {
+        opened = modal->objectName();
+        openedTitle = modal->windowTitle();
+        modeSeen = f.pool->EntryMode;
+    });
+    QTest::mouseClick(f.find(button), Qt::LeftButton);
+    QCOMPARE(opened, window);
+    if (!title.isEmpty())
+        QCOMPARE(openedTitle, title);
+    if (entryMode >= 0)
+        QCOMPARE(modeSeen, entryMode);
+    QVERIFY(f.window->isVisible());
+}
+
+void TestMainWindow::standingsShowsTheHourglass() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    Qt::CursorShape during = Qt::ArrowCursor;
+    whenModalOpens([&](QWidget*) { during = f.window->cursor().shape(); });
+    QTest::mouseClick(f.find(QStringLiteral("cmdStandings")), Qt::LeftButton);
+    QCOMPARE(during, Qt::WaitCursor);
+    QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
+}
+
+void TestMainWindow::exitEndsAtOnce() {
+    Fixture f;
+    f.open();
+    f.messages.clear();
+    QTest::mouseClick(f.find(QStringLiteral("cmdExit")), Qt::LeftButton);
+    QCOMPARE(f.exits, 1);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestMainWindow::helpMenu() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    auto* about = f.window->findChild<QAction*>(QStringLiteral("helpAbout"));
+    auto* view = f.window->findChild<QAction*>(QStringLiteral("helpView"));
+    QString caption;
+    whenModalOpens([&](QWidget* modal) { caption = modal->windowTitle(); });
+    about->trigger();
+    QCOMPARE(caption, QStringLiteral("About Tallomo - Stock Car  Version 1.0"));
+
+    // Without talsc.wri the installed manual opens; with it, talsc.wri. Twice is two viewers.
+    view->trigger();
+    QCOMPARE(f.launcher.opened.size(), 1);
+    QVERIFY2(f.launcher.opened[0].endsWith(QLatin1String("manual.html")),
+             qPrintable(f.launcher.opened[0]));
+    QVERIFY(QFile::exists(f.launcher.opened[0]));
+    const QString wri = QDir(f.tmp.path()).filePath(QStringLiteral("talsc.wri"));
+    writeBytes(wri, "notes");
+    view->trigger();
+    view->trigger();
+    QCOMPARE(f.launcher.opened.mid(1), QStringList({wri, wri}));
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestMainWindow::documentationFailureIsAMessage() {
+    Fixture f;
+    f.open();
+    f.messages.clear();
+    f.launcher.succeeds = false;
+    f.window->findChild<QAction*>(QStringLiteral("helpView"))->trigger();
+    QCOMPARE(f.launcher.opened.size(), 1);
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(
+        f.messages.messages[0].text.contains(QLatin1String("No document viewer could be started")));
+    QVERIFY(f.window->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
