@@ -3,25 +3,59 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPrinter>
 
 #include <algorithm>
 
 namespace tallomo {
 
+namespace {
+
+// The face used for a report face name: the one the font system gives for it
+// when that is fixed pitch, otherwise the first fixed-pitch face found.
+QString fixedPitchFamily(const QString& name) {
+    static QHash<QString, QString> resolved;
+    const auto known = resolved.constFind(name);
+    if (known != resolved.constEnd())
+        return known.value();
+
+    auto probe = [](const QString& family) {
+        QFont font(family);
+        font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
+        font.setFixedPitch(true);
+        font.setPointSize(12);
+        return QFontInfo(font).fixedPitch();
+    };
+    QString family = name;
+    if (!probe(name)) {
+        QStringList candidates = {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"),
+                                  QStringLiteral("Nimbus Mono PS"),
+                                  QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Noto Mono")};
+        const QStringList families = QFontDatabase::families();
+        for (const QString& candidate : families) {
+            if (QFontDatabase::isFixedPitch(candidate))
+                candidates << candidate;
+        }
+        for (const QString& candidate : candidates) {
+            if (families.contains(candidate) && probe(candidate)) {
+                family = candidate;
+                break;
+            }
+        }
+    }
+    resolved.insert(name, family);
+    return family;
+}
+
+} // namespace
+
 QFont reportFont(const QString& name, double points, bool bold) {
-    QFont font(name);
+    QFont font(fixedPitchFamily(name));
     font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
     font.setFixedPitch(true);
     font.setPointSizeF(points > 0 ? points : 12);
     font.setBold(bold);
-    if (!QFontInfo(font).fixedPitch()) {
-        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        fixed.setPointSizeF(font.pointSizeF());
-        fixed.setBold(bold);
-        fixed.setFixedPitch(true);
-        font = fixed;
-    }
     return font;
 }
 
@@ -61,11 +95,16 @@ void PageWriter::breakPageIfFull(qreal lineHeight) {
 void PageWriter::text(const QString& text, bool lineEnd) {
     if (!painter_.isActive())
         return;
+    // Single spacing as on a typewriter: a line is as high as the type's point
+    // size (6 lines to the inch at 12 points), the baseline where the face's
+    // ascent puts it in that height.
     const QFontMetricsF metrics(font_, painter_.device());
-    const qreal height = metrics.lineSpacing();
+    const qreal height = font_.pointSizeF() * painter_.device()->logicalDpiY() / 72.0;
+    const qreal baseline =
+        metrics.height() > 0 ? height * metrics.ascent() / metrics.height() : height * 0.8;
     breakPageIfFull(height);
     if (!text.isEmpty()) {
-        painter_.drawText(QPointF(x_, y_ + metrics.ascent()), text);
+        painter_.drawText(QPointF(x_, y_ + baseline), text);
         x_ += metrics.horizontalAdvance(text);
     }
     lineHeight_ = std::max(lineHeight_, height);

@@ -2,7 +2,9 @@
 
 // Draws lines of text on a QPrinter the way the printer service describes
 // them: runs of text continuing on one line, line ends, a new page when the
-// next line would pass the bottom of the printable area.
+// next line would pass the bottom of the printable area. Lines are single
+// spaced at the type's point size, so a US Letter page holds 63 lines of 12
+// points: the standings' 50 members and their headings fit on one page.
 
 #include <QFont>
 #include <QPainter>
