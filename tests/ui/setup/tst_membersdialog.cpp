@@ -437,6 +437,33 @@ private Q_SLOTS:
         QCOMPARE(readBytes(f.path("X0000001.PRD")), crlf(archive));
     }
 
+    void deletionWithoutAnArchive_data() {
+        QTest::addColumn<bool>("hasFile");
+        QTest::newRow("archive cannot be written") << true;
+        QTest::newRow("member has no prediction file") << false;
+    }
+    void deletionWithoutAnArchive() {
+        QFETCH(bool, hasFile);
+        Fixture f(3);
+        f.writeFiles();
+        if (hasFile)
+            QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("X0000001.PRD")));
+        else
+            QVERIFY(QFile::remove(f.path("00000001.PRD")));
+        const auto before = std::make_unique<PoolData>(*f.pool);
+        f.open();
+        f.select(1);
+        f.click("cmdDelete");
+        f.click("cmdOK");
+        QVERIFY(!f.dialog->isVisible());
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(QFileInfo(f.path("X0000001.PRD")).isFile(), false);
+        const auto loaded = restart(f.dir.path());
+        QCOMPARE(loaded->MemberCount, qint16(2));
+        QCOMPARE(differences(*loaded, 0, *before, 0), QString());
+        QCOMPARE(differences(*loaded, 1, *before, 2), QString());
+    }
+
     void clearedAndNewMembersStartWithEmptyPicks() {
         Fixture f(3);
         f.writeFiles();
