@@ -78,7 +78,7 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
           QStringLiteral("Cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
     setObjectName(QStringLiteral("cardrivers"));
     setWindowTitle(QStringLiteral("Stock Car Drivers"));
-    sizeWindowTwips(this, 4740, 5280);
+    sizeWindowTwips(this, 4740, 5340);
 
     frame_->setObjectName(QStringLiteral("Frame3D1"));
     countCaption_->setObjectName(QStringLiteral("Panel3D2"));

@@ -199,6 +199,10 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     scrollDate_->setRange(0, 366);
     scrollDate_->setSingleStep(1);
     scrollDate_->setPageStep(7);
+    // Reachable by Tab, Right and Up moving to later days (a horizontal scroll
+    // bar inverts its keys by default); a click leaves the focus in the name box.
+    scrollDate_->setFocusPolicy(Qt::TabFocus);
+    scrollDate_->setInvertedControls(false);
     connect(scrollDate_, &QScrollBar::valueChanged, this, &ScheduleDialog::onDaySlider);
     connect(spinYear_, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear_, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);

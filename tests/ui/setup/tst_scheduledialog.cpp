@@ -267,6 +267,11 @@ void TestScheduleDialog::sliderCountsDaysFromSeason() {
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
     QCOMPARE(f.slider()->value(), 11);
     QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 12 1996"));
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(f.dateShown(), QStringLiteral("Saturday, Jan 13 1996"));
+    QTest::keyClick(bar, Qt::Key_Left);
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(f.dateShown(), QStringLiteral("Thursday, Jan 11 1996"));
 }
 
 void TestScheduleDialog::yearSpinChangesOnlyTheYear() {
