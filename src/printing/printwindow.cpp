@@ -56,8 +56,7 @@ bool needsRace(int report) {
 }
 
 QIcon picture(const QString& resource, QStyle::StandardPixmap fallback, const QStyle* style) {
-    const QIcon icon(resource);
-    return QFileInfo::exists(resource) ? icon : style->standardIcon(fallback);
+    return QFileInfo::exists(resource) ? QIcon(resource) : style->standardIcon(fallback);
 }
 
 // Keeps the program's printer service when the program did not provide one,

@@ -1,0 +1,476 @@
+// The print options dialog, driven through its widgets with a recording printer.
+
+#include "platform/messageservice.h"
+#include "platform/widgets3d.h"
+#include "printing/previewwindow.h"
+#include "printing/printerservice.h"
+#include "printing/printwindow.h"
+#include "printing/recordingprinter.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tallomo;
+using tallomo::test::child;
+
+namespace {
+
+// Collects a label's text each time it is painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label)
+        : QObject(label)
+        , label_(label) {
+        label->installEventFilter(this);
+    }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label_->text()))
+            texts << label_->text();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel* label_;
+};
+
+struct Fixture {
+    explicit Fixture(int races = 6, int members = 3)
+        : pool(test::makePool(4, races, members))
+        , printer({QStringLiteral("Office Laser"), QStringLiteral("Label Printer"),
+                   QStringLiteral("Back Room")})
+        , context{*pool, QDir::tempPath(), messages} {
+        context.printers = &printer;
+    }
+    std::unique_ptr<PoolData> pool;
+    RecordingMessageService messages;
+    RecordingPrinter printer;
+    AppContext context;
+};
+
+// Clicks a button; an option button on its round indicator, where it takes clicks.
+void click(QWidget* widget) {
+    QVERIFY(widget);
+    if (qobject_cast<QRadioButton*>(widget))
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+    else
+        QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+SpinButton* spin(QWidget* window) {
+    return child<SpinButton>(window, QStringLiteral("copiesSpin"));
+}
+
+} // namespace
+
+class TestPrintWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { test::applyTestStyle(); }
+    void opens_data();
+    void opens();
+    void optionGroupMovesRaceList();
+    void copiesStayWithinLimits();
+    void selectWithoutSelection();
+    void selectTakesPrinterAndOrientation();
+    void printsOneJobPerCopy();
+    void standingsBuiltOnceBeforePrinting();
+    void nothingToPrint_data();
+    void nothingToPrint();
+    void printerErrorIsReported();
+    void pdfPrinterSaysWhereFilesWent();
+    void previewShowsPages();
+};
+
+void TestPrintWindow::opens_data() {
+    QTest::addColumn<int>("races");
+    QTest::addColumn<int>("lastResultRace");
+    QTest::addColumn<int>("selectedRace");
+    QTest::newRow("no results: the first race") << 6 << -1 << 0;
+    QTest::newRow("results up to race 5: race 5") << 6 << 4 << 4;
+    QTest::newRow("empty schedule: no race") << 0 << -1 << -1;
+}
+
+void TestPrintWindow::opens() {
+    QFETCH(int, races);
+    QFETCH(int, lastResultRace);
+    QFETCH(int, selectedRace);
+    Fixture f(races);
+    f.pool->LastResultRace = static_cast<qint16>(lastResultRace);
+    f.printer.setCurrentPrinter(1);
+    PrintWindow window(f.context);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tallomo Print Options"));
+
+    auto* races_ = child<QComboBox>(&window, QStringLiteral("cmbRaces"));
+    QVERIFY(races_);
+    QCOMPARE(races_->count(), races);
+    QCOMPARE(races_->currentIndex(), selectedRace);
+    if (races > 0)
+        QCOMPARE(races_->itemText(races - 1), QStringLiteral("Race %1").arg(races));
+    QVERIFY(!races_->isVisible());
+    QVERIFY(!child<QWidget>(&window, QStringLiteral("infoPanel"))->isVisible());
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("copiesPanel"))->text(), QStringLiteral("1"));
+    for (const char* name : {"pairOption", "optEntry", "prdOption", "rsltOption", "standOption",
+                             "optOrientation0", "optOrientation1"}) {
+        auto* option = child<QRadioButton>(&window, QString::fromLatin1(name));
+        QVERIFY2(option && !option->isChecked(), name);
+    }
+    QCOMPARE(child<QRadioButton>(&window, QStringLiteral("pairOption"))->text(),
+             QStringLiteral(" Schedule/Driver Index"));
+
+    auto* printers = child<QListWidget>(&window, QStringLiteral("lstPrinters"));
+    QVERIFY(printers);
+    QCOMPARE(printers->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(printers->item(i)->text(), f.printer.deviceName(i));
+        QCOMPARE(printers->item(i)->data(Qt::UserRole).toInt(), i);
+    }
+    QVERIFY(printers->selectedItems().isEmpty());
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(),
+             QStringLiteral("Label Printer"));
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestPrintWindow::optionGroupMovesRaceList() {
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    auto* races = child<QComboBox>(&window, QStringLiteral("cmbRaces"));
+    auto* entry = child<QRadioButton>(&window, QStringLiteral("optEntry"));
+    auto* results = child<QRadioButton>(&window, QStringLiteral("rsltOption"));
+    auto* predictions = child<QRadioButton>(&window, QStringLiteral("prdOption"));
+    auto* standings = child<QRadioButton>(&window, QStringLiteral("standOption"));
+    auto* schedule = child<QRadioButton>(&window, QStringLiteral("pairOption"));
+    QVERIFY(races && entry && results && predictions && standings && schedule);
+    const int left = races->x();
+
+    click(entry);
+    QVERIFY(races->isVisible());
+    QCOMPARE(races->y(), entry->y());
+    races->setCurrentIndex(3);
+
+    click(results);
+    QVERIFY(!entry->isChecked() && results->isChecked());
+    QVERIFY(races->isVisible());
+    QCOMPARE(races->y(), results->y());
+    QCOMPARE(races->x(), left);
+    QCOMPARE(races->currentIndex(), 3);
+
+    click(predictions);
+    QCOMPARE(races->y(), predictions->y());
+
+    click(standings);
+    QVERIFY(!races->isVisible());
+    QVERIFY(standings->isChecked() && !results->isChecked() && !predictions->isChecked());
+
+    click(entry);
+    QVERIFY(races->isVisible());
+    QCOMPARE(races->y(), entry->y());
+    QCOMPARE(races->currentIndex(), 3);
+
+    click(schedule);
+    QVERIFY(!races->isVisible());
+    QVERIFY(schedule->isChecked() && !entry->isChecked());
+}
+
+void TestPrintWindow::copiesStayWithinLimits() {
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    auto* panel = child<QLabel>(&window, QStringLiteral("copiesPanel"));
+    SpinButton* copies = spin(&window);
+    QVERIFY(panel && copies);
+
+    click(copies->downButton());
+    QCOMPARE(window.CopyCount, qint16(1));
+    QCOMPARE(panel->text(), QStringLiteral("1"));
+    for (int i = 0; i < 14; ++i)
+        click(copies->upButton());
+    QCOMPARE(window.CopyCount, qint16(15));
+    QCOMPARE(panel->text(), QStringLiteral("15"));
+    click(copies->upButton());
+    click(copies->upButton());
+    QCOMPARE(window.CopyCount, qint16(15));
+    QCOMPARE(panel->text(), QStringLiteral("15"));
+    click(copies->downButton());
+    QCOMPARE(panel->text(), QStringLiteral("14"));
+    QCOMPARE(window.CopyCount, qint16(14));
+}
+
+void TestPrintWindow::selectWithoutSelection() {
+    Fixture f;
+    f.printer.setCurrentPrinter(2);
+    PrintWindow window(f.context);
+    window.show();
+    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    QCOMPARE(f.messages.messages.size(), 1);
+    const auto& message = f.messages.messages.first();
+    QCOMPARE(message.icon, RecordingMessageService::Icon::Exclamation);
+    QCOMPARE(message.title, QStringLiteral("Select Printer !"));
+    QCOMPARE(message.text,
+             QStringLiteral("Select a printer from the list before pressing Select !"));
+    QCOMPARE(f.printer.currentPrinter(), 2);
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(),
+             QStringLiteral("Back Room"));
+    QVERIFY(!child<QRadioButton>(&window, QStringLiteral("optOrientation0"))->isChecked());
+}
+
+void TestPrintWindow::selectTakesPrinterAndOrientation() {
+    Fixture f;
+    f.printer.setPrinterOrientation(1, 2);
+    PrintWindow window(f.context);
+    window.show();
+    auto* list = child<QListWidget>(&window, QStringLiteral("lstPrinters"));
+    auto* select = child<QToolButton>(&window, QStringLiteral("cmdSelect"));
+    auto* portrait = child<QRadioButton>(&window, QStringLiteral("optOrientation0"));
+    auto* landscape = child<QRadioButton>(&window, QStringLiteral("optOrientation1"));
+    auto* current = child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1)).center());
+    click(select);
+    QCOMPARE(f.printer.currentPrinter(), 1);
+    QCOMPARE(current->text(), QStringLiteral("Label Printer"));
+    QVERIFY(landscape->isChecked() && !portrait->isChecked());
+    QCOMPARE(f.printer.orientation(), 2);
+
+    click(portrait);
+    QCOMPARE(f.printer.orientation(), 1);
+    QVERIFY(!landscape->isChecked());
+    click(landscape);
+    QCOMPARE(f.printer.orientation(), 2);
+
+    // The entry's stored position chooses the printer, not its row.
+    list->item(2)->setData(Qt::UserRole, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2)).center());
+    click(select);
+    QCOMPARE(f.printer.currentPrinter(), 0);
+    QCOMPARE(current->text(), QStringLiteral("Office Laser"));
+    QVERIFY(portrait->isChecked());
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestPrintWindow::printsOneJobPerCopy() {
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
+    QStringList captions;
+    f.printer.onEndDoc = [&](const PrintJob&) {
+        captions << (info->isVisible() ? info->text() : QStringLiteral("(hidden)"));
+    };
+    click(child<QRadioButton>(&window, QStringLiteral("optEntry")));
+    child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(1);
+    click(spin(&window)->upButton());
+    click(spin(&window)->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+
+    QCOMPARE(f.printer.jobs.size(), 3);
+    QCOMPARE(captions, (QStringList{QStringLiteral("Now printing copy 1 of 3"),
+                                    QStringLiteral("Now printing copy 2 of 3"),
+                                    QStringLiteral("Now printing copy 3 of 3")}));
+    for (int k = 0; k < 3; ++k) {
+        const PrintJob& job = f.printer.jobs.at(k);
+        QVERIFY(job.ended);
+        QCOMPARE(job.textLines().at(0),
+                 QStringLiteral("                 1996 Stock Car Entry Form"));
+        QVERIFY(job.textLines().at(2).endsWith(
+            QStringLiteral("Predictions for Race 2 - Sunday, Feb 25 1996")));
+        QCOMPARE(job.title, QStringLiteral("Entry Form - Race 2 Race 2 - copy %1 of 3").arg(k + 1));
+        QCOMPARE(job.printer, QStringLiteral("Office Laser"));
+    }
+    QVERIFY(!info->isVisible());
+    QVERIFY(window.isVisible());
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
+    Fixture f(6, 3);
+    f.pool->LastResultRace = 1;
+    f.pool->StandingsBuilt = FlagFalse;
+    PrintWindow window(f.context);
+    window.show();
+    auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* painted = new PaintedTexts(info);
+    click(child<QRadioButton>(&window, QStringLiteral("standOption")));
+    click(spin(&window)->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(painted->texts, (QStringList{QStringLiteral("Sorting pool members ..."),
+                                          QStringLiteral("Now printing copy 1 of 2"),
+                                          QStringLiteral("Now printing copy 2 of 2")}));
+    QCOMPARE(f.printer.jobs.size(), 2);
+    // As of the last raced race: race 2 of 6, so a centred race title.
+    QVERIFY(f.printer.jobs.at(0).textLines().at(2).endsWith(
+        QStringLiteral("Race # 2 : Race 2 - Sunday, Feb 25 1996")));
+    QCOMPARE(f.printer.jobs.at(0).pages.at(0).lines.size(), 7 + 3);
+
+    painted->texts.clear();
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QVERIFY(!painted->texts.contains(QStringLiteral("Sorting pool members ...")));
+    QCOMPARE(f.printer.jobs.size(), 4);
+}
+
+void TestPrintWindow::nothingToPrint_data() {
+    QTest::addColumn<int>("races");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("message"); // the start of the message, empty for none
+    QTest::newRow("no option chosen") << 6 << QString() << QString();
+    QTest::newRow("standings before any results")
+        << 6 << QStringLiteral("standOption") << QStringLiteral("No race has results yet");
+    QTest::newRow("entry form without a schedule")
+        << 0 << QStringLiteral("optEntry") << QStringLiteral("The schedule has no races yet");
+    QTest::newRow("predictions without a schedule")
+        << 0 << QStringLiteral("prdOption") << QStringLiteral("The schedule has no races yet");
+    QTest::newRow("results without a schedule")
+        << 0 << QStringLiteral("rsltOption") << QStringLiteral("The schedule has no races yet");
+}
+
+void TestPrintWindow::nothingToPrint() {
+    QFETCH(int, races);
+    QFETCH(QString, option);
+    QFETCH(QString, message);
+    Fixture f(races);
+    PrintWindow window(f.context);
+    window.show();
+    if (!option.isEmpty())
+        click(child<QRadioButton>(&window, option));
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QVERIFY(f.printer.jobs.isEmpty());
+    QVERIFY(!f.printer.jobOpen());
+    QVERIFY(!child<QWidget>(&window, QStringLiteral("infoPanel"))->isVisible());
+    if (message.isEmpty()) {
+        QVERIFY(f.messages.messages.isEmpty());
+    } else {
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY2(f.messages.messages.first().text.startsWith(message),
+                 qPrintable(f.messages.messages.first().text));
+        QCOMPARE(f.messages.messages.first().title, MessageTitle);
+    }
+    QVERIFY(window.isVisible());
+}
+
+void TestPrintWindow::printerErrorIsReported() {
+    Fixture f;
+    f.printer.failWith = QStringLiteral("The printer \"Office Laser\" is not ready.");
+    PrintWindow window(f.context);
+    window.show();
+    int attempts = 0;
+    f.printer.onEndDoc = [&](const PrintJob&) { ++attempts; };
+    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    for (int i = 0; i < 2; ++i)
+        click(spin(&window)->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    // The first failing copy stops the rest.
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
+    QCOMPARE(f.messages.messages.first().text, f.printer.failWith);
+    QVERIFY(f.printer.jobs.isEmpty());
+    QVERIFY(!child<QWidget>(&window, QStringLiteral("infoPanel"))->isVisible());
+    QVERIFY(window.isVisible());
+
+    f.printer.failWith.clear();
+    f.messages.clear();
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QCOMPARE(f.printer.jobs.size(), 3);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestPrintWindow::pdfPrinterSaysWhereFilesWent() {
+    QTemporaryDir dir;
+    Fixture f;
+    f.context.dir = dir.path();
+    auto service = createQtPrinterService(dir.path());
+    f.context.printers = service.get();
+    PrintWindow window(f.context);
+    window.show();
+    auto* list = child<QListWidget>(&window, QStringLiteral("lstPrinters"));
+    const auto found = list->findItems(PdfPrinterName, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    list->setCurrentItem(found.first());
+    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(), PdfPrinterName);
+
+    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    const QString folder =
+        QDir::toNativeSeparators(QDir(dir.path()).filePath(QStringLiteral("Printouts")));
+    const QString one = QDir::toNativeSeparators(
+        folder + QStringLiteral("/Schedule and Driver Index - copy 1 of 1.pdf"));
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The printout was saved as a PDF file:\n\n") + one});
+    QVERIFY(QFileInfo::exists(one));
+
+    f.messages.clear();
+    click(child<QRadioButton>(&window, QStringLiteral("rsltOption")));
+    click(spin(&window)->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The printouts were saved as PDF files in the folder\n") +
+                         folder +
+                         QStringLiteral(":\n\nResults Listing - Race 1 Race 1 - copy 1 of 2.pdf\n"
+                                        "Results Listing - Race 1 Race 1 - copy 2 of 2.pdf")});
+}
+
+void TestPrintWindow::previewShowsPages() {
+    Fixture f(6, 120);
+    f.pool->LastResultRace = 0;
+    PrintWindow window(f.context);
+    window.show();
+    click(child<QRadioButton>(&window, QStringLiteral("standOption")));
+    int pages = -1;
+    QStringList shown;
+    test::whenModalOpens([&](QWidget* modal) {
+        auto* preview = qobject_cast<PreviewWindow*>(modal);
+        QVERIFY(preview);
+        pages = preview->pageCount();
+        auto* label = child<QLabel>(preview, QStringLiteral("lblPage"));
+        shown << label->text();
+        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        shown << label->text();
+        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        shown << label->text();
+        click(child<QToolButton>(preview, QStringLiteral("cmdPrevious")));
+        shown << label->text();
+    });
+    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    QCOMPARE(pages, 3); // 120 members: 50, 50 and 20 lines
+    QCOMPARE(shown, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
+                                 QStringLiteral("Page 3 of 3"), QStringLiteral("Page 2 of 3")}));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    // Nothing went to the printer.
+    QVERIFY(f.printer.jobs.isEmpty());
+    QVERIFY(!f.printer.jobOpen());
+
+    // Without a report chosen there is nothing to show, and the user is told so.
+    PrintWindow fresh(f.context);
+    fresh.show();
+    bool opened = false;
+    test::whenModalOpens([&](QWidget*) { opened = true; }, 300);
+    click(child<QToolButton>(&fresh, QStringLiteral("cmdPreview")));
+    QCOMPARE(
+        f.messages.texts(),
+        QStringList{QStringLiteral("Choose the report to preview from the print options first.")});
+    QTest::qWait(350);
+    QVERIFY(!opened);
+}
+
+QTEST_MAIN(TestPrintWindow)
+#include "tst_printwindow.moc"
