@@ -1,0 +1,214 @@
+#include "platform/doclauncher.h"
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/help/abouttexts.h"
+#include "ui/help/aboutwindow.h"
+#include "ui/help/documentation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+struct Fixture {
+    Fixture() {
+        pool->VersionText = QStringLiteral("Version 1.0");
+        window = std::make_unique<TalHelp>(context);
+        prepareAboutWindow(*window);
+        window->show();
+    }
+    template <typename T = QWidget> T* find(const char* name) const {
+        return child<T>(window.get(), QString::fromLatin1(name));
+    }
+    QTemporaryDir tmp;
+    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
+    RecordingMessageService messages;
+    RecordingDocumentLauncher launcher;
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    std::unique_ptr<TalHelp> window;
+};
+} // namespace
+
+class TestTalHelp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+
+    void texts();
+    void versionFollowsVersionText();
+    void layoutShowsEverything();
+    void typingBeepsAndChangesNothing_data();
+    void typingBeepsAndChangesNothing();
+    void descriptionStillScrolls();
+    void okCloses();
+    void documentationFile();
+    void noManualIsAMessage();
+};
+
+void TestTalHelp::texts() {
+    Fixture f;
+    QCOMPARE(f.window->objectName(), QStringLiteral("TalHelp"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("About Tallomo - Stock Car  Version 1.0"));
+    QCOMPARE(f.find<QLabel>("titleBox")->text(),
+             QStringLiteral("Tallomo - Stock Car  Version 1.0"));
+    QVERIFY(f.find<QLabel>("titleBox")->font().bold());
+    QCOMPARE(f.find<QLabel>("titleBox")->font().pointSize(), 12);
+
+    const AboutTexts& texts = aboutTexts();
+    auto* credits = f.find<QLabel>("aboutBox0");
+    QVERIFY(credits->isVisible());
+    QCOMPARE(credits->text(), texts.credits);
+    QCOMPARE(texts.credits.count(QLatin1Char('\n')), 2); // three lines
+    auto* field = f.find<QPlainTextEdit>("aboutField");
+    QVERIFY(field->isVisible());
+    QCOMPARE(field->toPlainText(), texts.description);
+    QVERIFY(texts.description.contains(QLatin1String("stock-car")));
+    const QList<QPair<const char*, QString>> maker = {{"MakerBox", texts.maker},
+                                                      {"POBox", texts.postal},
+                                                      {"CityStateBox", texts.city},
+                                                      {"PhoneBox", texts.phone},
+                                                      {"EmailBox", texts.email}};
+    for (const auto& [name, text] : maker) {
+        QVERIFY2(!text.isEmpty(), name);
+        QCOMPARE(f.find<QLabel>(name)->text(), text);
+    }
+    QVERIFY(!f.find<QLabel>("LogoImage")->pixmap().isNull());
+    QCOMPARE(f.find<QToolButton>("cmdOK")->text(), QStringLiteral("OK"));
+    QCOMPARE(f.window->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+void TestTalHelp::versionFollowsVersionText() {
+    auto pool = makePool(0, 0, 0);
+    pool->VersionText = QStringLiteral("Version 2.5");
+    RecordingMessageService messages;
+    AppContext context{*pool, QString(), messages};
+    QString caption, title;
+    whenModalOpens([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        title = child<QLabel>(modal, QStringLiteral("titleBox"))->text();
+    });
+    showAboutWindow(context, nullptr);
+    QCOMPARE(caption, QStringLiteral("About Tallomo - Stock Car  Version 2.5"));
+    QCOMPARE(title, QStringLiteral("Tallomo - Stock Car  Version 2.5"));
+}
+
+void TestTalHelp::layoutShowsEverything() {
+    Fixture f;
+    const QRect client = f.window->rect();
+    for (QWidget* w : f.window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->objectName().isEmpty())
+            continue;
+        QVERIFY2(client.contains(w->geometry()), qPrintable(w->objectName()));
+    }
+    // Each maker line fits its panel.
+    for (const char* name : {"MakerBox", "POBox", "CityStateBox", "PhoneBox", "EmailBox"}) {
+        auto* label = f.find<QLabel>(name);
+        const QRect needed = label->fontMetrics().boundingRect(
+            label->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter, label->text());
+        QVERIFY2(needed.height() <= label->contentsRect().height(), name);
+    }
+    auto* credits = f.find<QLabel>("aboutBox0");
+    const QRect needed = credits->fontMetrics().boundingRect(
+        credits->contentsRect(), Qt::TextWordWrap | Qt::AlignCenter, credits->text());
+    QVERIFY(needed.height() <= credits->contentsRect().height());
+}
+
+void TestTalHelp::typingBeepsAndChangesNothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key"); // a single key when not 0
+    QTest::newRow("letters") << QStringLiteral("abc") << 0;
+    QTest::newRow("digits") << QStringLiteral("1234") << 0;
+    QTest::newRow("enter") << QString() << int(Qt::Key_Return);
+    QTest::newRow("backspace") << QString() << int(Qt::Key_Backspace);
+    QTest::newRow("delete") << QString() << int(Qt::Key_Delete);
+    QTest::newRow("arrow") << QString() << int(Qt::Key_Down);
+}
+
+void TestTalHelp::typingBeepsAndChangesNothing() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    Fixture f;
+    auto* field = f.find<QPlainTextEdit>("aboutField");
+    const QString before = field->toPlainText();
+    field->setFocus();
+    if (key)
+        QTest::keyClick(field, Qt::Key(key));
+    else
+        QTest::keyClicks(field, typed);
+    QCOMPARE(field->toPlainText(), before);
+    QCOMPARE(f.messages.beeps, key ? 1 : int(typed.size()));
+    // Paste and cut cannot change it either.
+    field->selectAll();
+    field->cut();
+    field->paste();
+    QCOMPARE(field->toPlainText(), before);
+}
+
+void TestTalHelp::descriptionStillScrolls() {
+    Fixture f;
+    auto* field = f.find<QPlainTextEdit>("aboutField");
+    QVERIFY(field->verticalScrollBar()->isVisible());
+    field->setPlainText(aboutTexts().description.repeated(8));
+    QVERIFY(field->verticalScrollBar()->maximum() > 0);
+    field->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(field->verticalScrollBar()->value(), field->verticalScrollBar()->maximum());
+}
+
+void TestTalHelp::okCloses() {
+    auto pool = makePool(0, 0, 0);
+    RecordingMessageService messages;
+    AppContext context{*pool, QString(), messages};
+    bool closedByOk = false;
+    whenModalOpens([&](QWidget* modal) {
+        QTest::mouseClick(child<QToolButton>(modal, QStringLiteral("cmdOK")), Qt::LeftButton);
+        closedByOk = !modal->isVisible();
+    });
+    showAboutWindow(context, nullptr);
+    QVERIFY(closedByOk);
+}
+
+void TestTalHelp::documentationFile() {
+    QTemporaryDir tmp;
+    // Without talsc.wri: the manual shipped with Tallomo.
+    const QString manual = installedManual();
+    QVERIFY(!manual.isEmpty());
+    QVERIFY(manual.endsWith(QLatin1String("/manual.html")));
+    QCOMPARE(tallomo::documentationFile(tmp.path()), manual);
+    // With it: talsc.wri of the working directory.
+    const QString wri = QDir(tmp.path()).filePath(QStringLiteral("talsc.wri"));
+    writeBytes(wri, "{\\rtf1 notes}");
+    QCOMPARE(tallomo::documentationFile(tmp.path()), wri);
+    // A folder of that name is no document.
+    QTemporaryDir other;
+    QDir(other.path()).mkdir(QStringLiteral("talsc.wri"));
+    QCOMPARE(tallomo::documentationFile(other.path()), manual);
+}
+
+void TestTalHelp::noManualIsAMessage() {
+    // The real launcher refuses a file that is not there instead of ending the program.
+    QtDocumentLauncher launcher;
+    QTemporaryDir tmp;
+    QVERIFY(!launcher.openDocument(QDir(tmp.path()).filePath(QStringLiteral("missing.wri"))));
+
+    auto pool = makePool(0, 0, 0);
+    RecordingMessageService messages;
+    AppContext context{*pool, tmp.path(), messages};
+    viewDocumentation(context); // no launcher at all
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].title, QStringLiteral("Tallomo Message"));
+}
+
+QTEST_MAIN(TestTalHelp)
+#include "tst_talhelp.moc"
