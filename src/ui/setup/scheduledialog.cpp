@@ -191,6 +191,8 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     }
     connect(tracks_, &QListWidget::currentRowChanged, this, &ScheduleDialog::selectRow);
     connect(dates_, &QListWidget::currentRowChanged, this, &ScheduleDialog::selectRow);
+    connect(tracks_, &QListWidget::itemDoubleClicked, this, &ScheduleDialog::onEdit);
+    connect(dates_, &QListWidget::itemDoubleClicked, this, &ScheduleDialog::onEdit);
     connect(tracks_->verticalScrollBar(), &QScrollBar::valueChanged, dates_->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(dates_->verticalScrollBar(), &QScrollBar::valueChanged, tracks_->verticalScrollBar(),

@@ -302,9 +302,17 @@ void TestDriversDialog::editReplacesInPlace() {
     settle();
     QCOMPARE(readBytes(f.filePath()), quotedLines({"Allison", "Wallace", "Earnhardt"}));
 
-    // The next opening shows it in its alphabetical place.
+    // The next opening shows it in its alphabetical place, and a double
+    // click edits an entry.
     QVERIFY(f.open());
     QCOMPARE(f.shown(), (QStringList{"Allison", "Earnhardt", "Wallace"}));
+    dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    // A real double click: a click, then the double-click event.
+    f.selectRow(1);
+    QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {},
+                       f.list()->visualItemRect(f.list()->item(1)).center());
+    QCOMPARE(dlg->pendingEdit(), 1);
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Earnhardt"));
 }
 
 void TestDriversDialog::deleteEndsPendingEdit() {

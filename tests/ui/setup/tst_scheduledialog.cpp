@@ -390,6 +390,16 @@ void TestScheduleDialog::editReplacesNameAndDate() {
              (QStringList{"Sunday, Feb 18 1996", "Sunday, Feb 25 1996", "Wednesday, Apr 10 1996"}));
     QCOMPARE(f.countShown(), QStringLiteral("3"));
 
+    // A double click on either list edits that race.
+    QListWidget* dates = f.dates();
+    // A real double click: a click, then the double-click event.
+    Fixture::clickRow(dates, 0);
+    QTest::mouseDClick(dates->viewport(), Qt::LeftButton, {},
+                       dates->visualItemRect(dates->item(0)).center());
+    QCOMPARE(f.dialog->pendingEdit(), 0);
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Race 1"));
+    QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 18 1996"));
+
     // Edit with nothing selected only ends the edit.
     f.tracks()->clearSelection();
     f.click("cmdEdit");
