@@ -75,8 +75,12 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
                               504, 252, number);
         for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]}) {
             box->setBevel(Panel3D::Bevel::Inset);
-            box->setIndent(3);
+            box->setIndent(2);
         }
+        // A speed with decimals ("148.75") needs the narrow face in this slim column.
+        QFont narrow = tieBox[i]->font();
+        narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+        tieBox[i]->setFont(narrow);
     }
 
     MemScroll = new QScrollBar(Qt::Vertical, frame);
