@@ -101,7 +101,6 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Tallomo Print Options"));
     sizeWindowTwips(this, 5988, 4620);
     frame_->setObjectName(QStringLiteral("Frame3D1"));
-    frame_->setGeometry(QRect(QPoint(0, 0), size()));
 
     auto* title = new QLabel(QStringLiteral("Choose Print Option(s)"), frame_);
     title->setObjectName(QStringLiteral("Label1"));
@@ -188,6 +187,16 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     placeTwips(cmdPreview_, 924, 3696, 684, 900);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     placeTwips(cmdCancel_, 5040, 3672, 852, 900);
+
+    // The window's outer size leaves the bottom of the Print and Cancel
+    // buttons under the border; the client area grows to show them whole.
+    QRect used;
+    for (const QWidget* control :
+         frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        used |= control->geometry();
+    const int margin = twips(60);
+    setFixedSize(size().expandedTo(QSize(used.right() + 1 + margin, used.bottom() + 1 + margin)));
+    frame_->setGeometry(QRect(QPoint(0, 0), size()));
 
     connect(optionGroup_, &QButtonGroup::idClicked, this, &PrintWindow::onOption);
     connect(orientationGroup_, &QButtonGroup::idClicked, this, &PrintWindow::onOrientation);
