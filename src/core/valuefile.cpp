@@ -2,11 +2,12 @@
 
 #include "platform/textformat.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -20,40 +21,87 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString decodeCp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+QString decodeCp1252(QByteArrayView bytes) {
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        out += (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+        *to++ = (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
     }
     return out;
 }
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
-bool isLineEnd(QChar c) {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Fast paths for the forms the files hold: an optional minus and digits, or
+// digits with one period. Anything else goes to Qt's conversion, which has the
+// same result for these forms and decides every other one.
+bool plainInteger(QByteArrayView text, qint64& value) {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == '-';
+    if (negative)
+        ++i;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18)
+        return false;
+    qint64 whole = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        whole = whole * 10 + (text[i] - '0');
+    }
+    value = negative ? -whole : whole;
+    return true;
+}
+
+bool plainReal(QByteArrayView text, double& value) {
+    bool digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isDigit(c) && c != '.' && !(c == '-' && i == 0))
+            return false;
+        digit = digit || isDigit(c);
+    }
+    if (!digit)
+        return false;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end;
 }
 
 } // namespace
 
 QString decodeFileText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    if (!bytes.isValidUtf8())
         return decodeCp1252(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    QByteArrayView text(bytes);
+    if (text.startsWith(Utf8Bom))
+        text = text.sliced(3);
+    return QString::fromUtf8(text);
 }
 
+// The reader scans the bytes themselves: quotes, commas, blanks and line
+// ends are single bytes in UTF-8 and in Windows-1252 alike, so only the
+// values that are kept as text need decoding.
 ValueReader::ValueReader(const QByteArray& bytes)
-    : text_(decodeFileText(bytes)) {}
+    : bytes_(bytes)
+    , utf8_(bytes.isValidUtf8()) {
+    if (utf8_ && bytes_.startsWith(Utf8Bom))
+        pos_ = 3;
+}
 
-ValueReader::ValueReader(QString text)
-    : text_(std::move(text)) {}
+ValueReader::ValueReader(const QString& text)
+    : ValueReader(text.toUtf8()) {}
 
 bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
     QFile file(path);
@@ -63,9 +111,13 @@ bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
     return true;
 }
 
-bool ValueReader::next(QStringView& value) {
-    const qsizetype size = text_.size();
-    const QChar* data = text_.constData();
+QString ValueReader::decode(QByteArrayView raw) const {
+    return utf8_ ? QString::fromUtf8(raw) : decodeCp1252(raw);
+}
+
+bool ValueReader::next(QByteArrayView& value) {
+    const qsizetype size = bytes_.size();
+    const char* data = bytes_.constData();
     while (pos_ < size && isBlank(data[pos_]))
         ++pos_;
     if (pos_ >= size)
@@ -73,7 +125,7 @@ bool ValueReader::next(QStringView& value) {
 
     // Runs to the next comma or line end.
     auto toDelimiter = [&](qsizetype from) {
-        while (from < size && data[from] != QLatin1Char(',') && !isLineEnd(data[from]))
+        while (from < size && data[from] != ',' && !isLineEnd(data[from]))
             ++from;
         return from;
     };
@@ -81,30 +133,30 @@ bool ValueReader::next(QStringView& value) {
     auto endValue = [&] {
         if (pos_ >= size)
             return;
-        if (data[pos_] == QLatin1Char(',')) {
+        if (data[pos_] == ',') {
             ++pos_;
-        } else if (data[pos_] == QLatin1Char('\r')) {
+        } else if (data[pos_] == '\r') {
             ++pos_;
-            if (pos_ < size && data[pos_] == QLatin1Char('\n'))
+            if (pos_ < size && data[pos_] == '\n')
                 ++pos_;
-        } else if (data[pos_] == QLatin1Char('\n')) {
+        } else if (data[pos_] == '\n') {
             ++pos_;
         }
     };
 
-    if (data[pos_] == QLatin1Char('"')) {
+    if (data[pos_] == '"') {
         const qsizetype start = pos_ + 1;
-        const qsizetype close = text_.indexOf(QLatin1Char('"'), start);
+        const qsizetype close = bytes_.indexOf('"', start);
         if (close < 0) {
             // No closing quote anywhere: the text ends with its line, so a
             // damaged value cannot swallow the rest of the file.
             qsizetype end = start;
             while (end < size && !isLineEnd(data[end]))
                 ++end;
-            value = QStringView(text_).mid(start, end - start);
+            value = QByteArrayView(data + start, end - start);
             pos_ = end;
         } else {
-            value = QStringView(text_).mid(start, close - start);
+            value = QByteArrayView(data + start, close - start);
             pos_ = toDelimiter(close + 1);
         }
         endValue();
@@ -116,25 +168,27 @@ bool ValueReader::next(QStringView& value) {
     qsizetype end = pos_;
     while (end > start && isBlank(data[end - 1]))
         --end;
-    value = QStringView(text_).mid(start, end - start);
+    value = QByteArrayView(data + start, end - start);
     endValue();
     return true;
 }
 
 bool ValueReader::readText(QString& target) {
-    QStringView value;
+    QByteArrayView value;
     if (!next(value))
         return false;
-    target = value.toString();
+    target = decode(value);
     return true;
 }
 
 bool ValueReader::nextInteger(qint64& value) {
-    QStringView raw;
+    QByteArrayView raw;
     if (!next(raw))
         return false;
+    if (plainInteger(raw, value))
+        return true;
     bool ok = false;
-    const qint64 whole = raw.toLongLong(&ok);
+    const qint64 whole = decode(raw).toLongLong(&ok);
     if (!ok)
         return false;
     value = whole;
@@ -168,11 +222,13 @@ bool ValueReader::readDriverIndex(qint16& target) {
 }
 
 bool ValueReader::readDouble(double& target) {
-    QStringView raw;
+    QByteArrayView raw;
     if (!next(raw))
         return false;
-    bool ok = false;
-    const double value = raw.toDouble(&ok); // C locale: period decimals
+    double value = 0;
+    bool ok = plainReal(raw, value);
+    if (!ok)
+        value = decode(raw).toDouble(&ok); // C locale: period decimals
     if (!ok || !std::isfinite(value))
         return false;
     target = value;
@@ -180,10 +236,10 @@ bool ValueReader::readDouble(double& target) {
 }
 
 bool ValueReader::readDate(QDate& target) {
-    QStringView view;
+    QByteArrayView view;
     if (!next(view))
         return false;
-    QString raw = view.trimmed().toString();
+    QString raw = decode(view).trimmed();
     if (raw.size() > 2 && raw.startsWith(QLatin1Char('#')) && raw.endsWith(QLatin1Char('#')))
         raw = raw.mid(1, raw.size() - 2);
     QDate date = QDate::fromString(raw, QStringLiteral("yyyy-MM-dd"));

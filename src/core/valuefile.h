@@ -16,9 +16,9 @@
 #include "datafiles.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
-#include <QStringView>
 
 namespace tallomo {
 
@@ -28,9 +28,9 @@ QString decodeFileText(const QByteArray& bytes);
 class ValueReader {
 public:
     explicit ValueReader(const QByteArray& bytes);
-    explicit ValueReader(QString text);
+    explicit ValueReader(const QString& text);
 
-    bool atEnd() const { return pos_ >= text_.size(); }
+    bool atEnd() const { return pos_ >= bytes_.size(); }
 
     bool readText(QString& target);
     bool readInt16(qint16& target);
@@ -45,10 +45,13 @@ public:
 
 private:
     // Takes the next raw value; false at the end of the data.
-    bool next(QStringView& value);
+    bool next(QByteArrayView& value);
+    // The text of a raw value, decoded as the whole file is.
+    QString decode(QByteArrayView raw) const;
     bool nextInteger(qint64& value);
 
-    QString text_;
+    QByteArray bytes_;
+    bool utf8_ = true; // false: the file is Windows-1252
     qsizetype pos_ = 0;
 };
 

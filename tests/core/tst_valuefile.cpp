@@ -143,6 +143,10 @@ void TestValueFile::readingRules_data() {
         {"!", "!", "2147483647", "-2147483648"});
     row("reals", "145.5\r\n-0.25\r\n152\r\n1e3\r\n.5\r\n", {d, d, d, d, d},
         {"145.5", "-0.25", "152", "1000", "0.5"});
+    row("reals in short forms", "5.\r\n-.5\r\n007\r\n-0\r\n", {d, d, d, d},
+        {"5", "-0.5", "7", "0"});
+    row("integers with leading zeros and signs", "007\r\n-0\r\n+5\r\n--5\r\n", {i, i, i, i},
+        {"7", "0", "5", "!"});
     row("a comma separates values, it is no decimal point", "145,5\r\n", {d, d}, {"145", "5"});
     row("non-finite reals do not convert", "inf\r\nnan\r\n1e999\r\nabc\r\n2\r\n", {d, d, d, d, d},
         {"!", "!", "!", "!", "2"});
@@ -178,6 +182,10 @@ void TestValueFile::decoding_data() {
         << QStringLiteral("\u201cSmokey\u201d \u2013 \u20ac");
     QTest::newRow("one bad byte makes the whole file Windows-1252")
         << QByteArray("\xC3\xA9 \xE9") << QStringLiteral("\u00c3\u00a9 \u00e9");
+    QTest::newRow("encoded surrogate is no UTF-8")
+        << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
+    QTest::newRow("overlong slash is no UTF-8")
+        << QByteArray("\xC0\xAF") << QStringLiteral("\u00c0\u00af");
     QTest::newRow("UTF-8 byte order mark is dropped")
         << QByteArray("\xEF\xBB\xBFZo\xC3\xAB") << QStringLiteral("Zo\u00eb");
 }
