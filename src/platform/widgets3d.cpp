@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QResizeEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -72,6 +74,38 @@ void PictureButton::resizeEvent(QResizeEvent* event) {
         std::max(8, std::min(event->size().width() - 8, event->size().height() - textHeight - 10));
     setIconSize(QSize(side, side));
     QToolButton::resizeEvent(event);
+}
+
+void PictureButton::paintEvent(QPaintEvent* event) {
+    if (toolButtonStyle() != Qt::ToolButtonTextUnderIcon || icon().isNull()) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    QStyleOptionToolButton bevel = option;
+    bevel.text.clear();
+    bevel.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, bevel);
+
+    const int shift = isDown() || isChecked() ? 1 : 0;
+    const QRect inner = rect().adjusted(3 + shift, 3 + shift, -3 + shift, -3 + shift);
+    const int textHeight = fontMetrics().height();
+    const QRect textRect(inner.left(), inner.bottom() - textHeight, inner.width(), textHeight);
+    const QRect pictureRect(inner.left(), inner.top(), inner.width(),
+                            textRect.top() - inner.top() - 1);
+    const int side = std::max(1, std::min({pictureRect.width(), pictureRect.height(),
+                                           iconSize().width(), iconSize().height()}));
+    const QIcon::Mode mode = !isEnabled()   ? QIcon::Disabled
+                             : underMouse() ? QIcon::Active
+                                            : QIcon::Normal;
+    const QPixmap picture = icon().pixmap(QSize(side, side), devicePixelRatioF(), mode);
+    const QSize shown = picture.deviceIndependentSize().toSize();
+    painter.drawPixmap(pictureRect.left() + (pictureRect.width() - shown.width()) / 2,
+                       pictureRect.top() + (pictureRect.height() - shown.height()) / 2, picture);
+    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), text(), QPalette::ButtonText);
 }
 
 Check3D::Check3D(const QString& caption, QWidget* parent)

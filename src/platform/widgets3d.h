@@ -46,6 +46,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Caption on the bottom line and the picture centred above it, so that the
+    // captions of a row of buttons line up whatever their widths.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class Check3D : public QCheckBox {

@@ -141,6 +141,7 @@ void MainWindow::buildControls() {
     activityBox_ = new Panel3D(QString(), panel1, Panel3D::Bevel::Inset);
     activityBox_->setObjectName(QStringLiteral("activityBox"));
     activityBox_->setWordWrap(true);
+    activityBox_->setAutoFillBackground(true); // covers the notice while it shows
     placeTwips(activityBox_, 72, 624, 5724, 876);
 
     auto* panel7 = new Panel3D(QString(), frame_);
