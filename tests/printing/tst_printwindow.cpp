@@ -253,6 +253,12 @@ void TestPrintWindow::selectTakesPrinterAndOrientation() {
     QVERIFY(!landscape->isChecked());
     click(landscape);
     QCOMPARE(f.printer.orientation(), 2);
+    // Later jobs go to that printer in that orientation.
+    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QCOMPARE(f.printer.jobs.size(), 1);
+    QCOMPARE(f.printer.jobs.first().printer, QStringLiteral("Label Printer"));
+    QCOMPARE(f.printer.jobs.first().orientation, 2);
 
     // The entry's stored position chooses the printer, not its row.
     list->item(2)->setData(Qt::UserRole, 0);
