@@ -2,7 +2,9 @@
 // the reports printed through the real drawing path and read back as text.
 
 #include "printing/pagewriter.h"
+#include "printing/previewwindow.h"
 #include "printing/printerservice.h"
+#include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "support/poolbuilder.h"
 
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void fileNamesTellTheJob();
     void landscapePages();
     void unwritableFolderIsReported();
+    void previewPagesMatchPrintedPages();
 
 private:
     std::unique_ptr<PrinterService> pdfService(const QString& dir);
@@ -355,6 +358,26 @@ void TestPrinterService::unwritableFolderIsReported() {
     // The next job is tried afresh and fails the same way, without a crash.
     PrintEntryForm(*pool, *printers, 0);
     QVERIFY(!printers->takeError().isEmpty());
+}
+
+void TestPrinterService::previewPagesMatchPrintedPages() {
+    // 120 members overflow the first page by themselves: the preview, drawn
+    // from a recording, breaks its pages where the printed job does.
+    QTemporaryDir dir;
+    auto printers = pdfService(dir.path());
+    auto pool = test::makePool(12, 2, 120);
+    PrintPredictionsListing(*pool, *printers, 0);
+    const QString pdf = printOne(*printers);
+    QVERIFY(!pdf.isEmpty());
+    const int printed = pageCount(pdf);
+    QVERIFY(printed >= 2);
+
+    RecordingPrinter recorder;
+    PrintPredictionsListing(*pool, recorder, 0);
+    QCOMPARE(recorder.jobs.size(), 1);
+    QCOMPARE(recorder.jobs.first().pages.size(), 1); // no page break of its own
+    PreviewWindow preview(recorder.jobs.first(), *printers);
+    QCOMPARE(preview.pageCount(), printed);
 }
 
 QTEST_MAIN(TestPrinterService)
