@@ -17,6 +17,13 @@
 using namespace tallomo;
 using namespace tallomo::test;
 
+// QSKIP without its variadic argument trips clang's pedantic warnings.
+#define SKIP_ROW(why)                                                                              \
+    do {                                                                                           \
+        QTest::qSkip(why, __FILE__, __LINE__);                                                     \
+        return;                                                                                    \
+    } while (false)
+
 namespace {
 
 const QString GoodPool = QStringLiteral(TALLOMO_FIXTURES_DIR "/core");
@@ -454,15 +461,15 @@ void TestDataFiles::writeFailure() {
         writeBytes(tmp.filePath(fileName), oldBytes);
         immutable = std::make_unique<ImmutableDir>(dir);
         if (!immutable->active())
-            QSKIP("chattr +i is not available here");
+            SKIP_ROW("chattr +i is not available here");
     } else if (how == QLatin1String("read-only directory")) {
         if (root)
-            QSKIP("root writes into read-only directories");
+            SKIP_ROW("root writes into read-only directories");
         writeBytes(tmp.filePath(fileName), oldBytes);
         QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
     } else {
         if (root)
-            QSKIP("root writes read-only files");
+            SKIP_ROW("root writes read-only files");
         writeBytes(tmp.filePath(fileName), oldBytes);
         QVERIFY(QFile::setPermissions(tmp.filePath(fileName), QFile::ReadOwner));
     }
