@@ -5,6 +5,7 @@
 #include "platform/appstyle.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "printing/printerservice.h"
 #include "ui/main/mainwindow.h"
 
 #include <QApplication>
@@ -22,8 +23,11 @@ int main(int argc, char* argv[]) {
     auto pool = std::make_unique<tallomo::PoolData>();
     tallomo::QtMessageService messages;
     tallomo::QtDocumentLauncher launcher;
-    tallomo::AppContext context{*pool, QDir::currentPath(), messages};
+    const QString dir = QDir::currentPath();
+    const std::unique_ptr<tallomo::PrinterService> printers = tallomo::createQtPrinterService(dir);
+    tallomo::AppContext context{*pool, dir, messages};
     context.launcher = &launcher;
+    context.printers = printers.get();
 
     // Creating the main window shows it and loads the pool.
     tallomo::MainWindow window(context);
