@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -85,18 +86,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint)
             return false;
-        QString entry;
+        // A repaint showing what the widget showed last time adds nothing.
         if (watched->objectName() == QLatin1String("activityBox")) {
             const auto* label = static_cast<QLabel*>(watched);
             if (label->isVisible() && !label->text().isEmpty())
-                entry = QStringLiteral("status ") + label->text();
+                add(QStringLiteral("status ") + label->text(), lastStatus_);
         } else if (watched->objectName() == QLatin1String("dataGauge")) {
-            entry = QStringLiteral("gauge %1").arg(static_cast<QProgressBar*>(watched)->value());
+            add(QStringLiteral("gauge %1").arg(static_cast<QProgressBar*>(watched)->value()),
+                lastGauge_);
         }
-        if (!entry.isEmpty() && !entries.contains(entry))
-            entries << entry;
         return false;
     }
+
+private:
+    void add(const QString& entry, QString& last) {
+        if (entry == last)
+            return;
+        last = entry;
+        entries << entry;
+    }
+    QString lastStatus_;
+    QString lastGauge_;
 };
 
 } // namespace
@@ -111,6 +121,8 @@ private Q_SLOTS:
     void loading_data();
     void loading();
     void loadingShowsEachStepInOrder();
+    void gaugeNeverPassesItsEnd();
+    void demoPoolIsTheSeasonItDescribes();
     void hints_data();
     void hints();
     void standingsHintFollowsTheButtonState();
@@ -294,6 +306,51 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
         QStringLiteral("gauge 100"),
     };
     QCOMPARE(log.entries, expected);
+}
+
+void TestMainWindow::gaugeNeverPassesItsEnd() {
+    // 300 members carry the running value past 100; the gauge holds there, then shows 55 and 100.
+    QTemporaryDir tmp;
+    auto source = makePool(4, 2, 300);
+    writePoolFiles(tmp.path(), *source);
+    auto pool = std::make_unique<PoolData>();
+    LoadingLog log;
+    AppContext context{*pool, tmp.path(), log};
+    MainWindow window(context);
+    QStringList gauges = log.entries.filter(QRegularExpression(QStringLiteral("^gauge ")));
+    QVERIFY(gauges.size() > 10);
+    for (const QString& entry : gauges)
+        QVERIFY2(entry.mid(6).toInt() <= 100, qPrintable(entry));
+    QCOMPARE(gauges.mid(gauges.size() - 2),
+             QStringList({QStringLiteral("gauge 55"), QStringLiteral("gauge 100")}));
+    // 100 was reached while the prediction files were read, before results.dat.
+    QVERIFY(log.entries.indexOf(QStringLiteral("gauge 100")) <
+            log.entries.indexOf(QStringLiteral("status Reading: Member 300's prediction file")));
+    QVERIFY(!window.findChild<QWidget*>(QStringLiteral("dataGauge"))->isVisible());
+}
+
+void TestMainWindow::demoPoolIsTheSeasonItDescribes() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    f.open();
+    QCOMPARE(f.pool->RaceCount, qint16{36});
+    QCOMPARE(f.pool->DriverCount, qint16{43});
+    QCOMPARE(f.pool->MemberCount, qint16{12});
+    QCOMPARE(f.pool->LastResultRace, qint16{7});
+    // Every raced race has ten different finishers, all real drivers.
+    for (size_t r = 0; r < 8; ++r) {
+        QSet<qint16> finishers;
+        for (size_t p = 0; p < ScoredPlaces; ++p) {
+            QVERIFY(f.pool->ResultPlace[r][p] >= 0 && f.pool->ResultPlace[r][p] < 43);
+            finishers.insert(f.pool->ResultPlace[r][p]);
+        }
+        QCOMPARE(finishers.size(), 10);
+    }
+    // Picks for the raced races and the coming one; none later.
+    for (size_t m = 0; m < 12; ++m) {
+        QVERIFY(f.pool->PredPlace[8][0][m] < 43);
+        QCOMPARE(f.pool->PredPlace[9][0][m], qint16{43});
+    }
 }
 
 void TestMainWindow::hints_data() {
