@@ -17,13 +17,6 @@
 using namespace tallomo;
 using namespace tallomo::test;
 
-// QSKIP without its variadic argument trips clang's pedantic warnings.
-#define SKIP_ROW(why)                                                                              \
-    do {                                                                                           \
-        QTest::qSkip(why, __FILE__, __LINE__);                                                     \
-        return;                                                                                    \
-    } while (false)
-
 namespace {
 
 const QString GoodPool = QStringLiteral(TALLOMO_FIXTURES_DIR "/core");
@@ -461,15 +454,15 @@ void TestDataFiles::writeFailure() {
         writeBytes(tmp.filePath(fileName), oldBytes);
         immutable = std::make_unique<ImmutableDir>(dir);
         if (!immutable->active())
-            SKIP_ROW("chattr +i is not available here");
+            QSKIP("chattr +i is not available here");
     } else if (how == QLatin1String("read-only directory")) {
         if (root)
-            SKIP_ROW("root writes into read-only directories");
+            QSKIP("root writes into read-only directories");
         writeBytes(tmp.filePath(fileName), oldBytes);
         QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
     } else {
         if (root)
-            SKIP_ROW("root writes read-only files");
+            QSKIP("root writes read-only files");
         writeBytes(tmp.filePath(fileName), oldBytes);
         QVERIFY(QFile::setPermissions(tmp.filePath(fileName), QFile::ReadOwner));
     }
