@@ -1,0 +1,55 @@
+// Exit ends the program's event loop at once. Its own test program, because
+// ending the loop ends every later event loop of the process too.
+
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "ui/main/mainwindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+class TestMainExit : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void exitEndsTheProgramAtOnce();
+};
+
+void TestMainExit::exitEndsTheProgramAtOnce() {
+    QTemporaryDir tmp;
+    auto source = makePool(3, 2, 2);
+    writePoolFiles(tmp.path(), *source);
+    auto pool = std::make_unique<PoolData>();
+    RecordingMessageService messages;
+    AppContext context{*pool, tmp.path(), messages};
+    MainWindow window(context);
+    QVERIFY(messages.messages.isEmpty());
+
+    // A modeless window is open; Exit asks nothing and ends the loop with success.
+    QMetaObject::invokeMethod(
+        child<QToolButton>(&window, QStringLiteral("cmdDrivers")),
+        [&window] {
+            QTest::mouseClick(child<QToolButton>(&window, QStringLiteral("cmdDrivers")),
+                              Qt::LeftButton);
+            QTest::mouseClick(child<QToolButton>(&window, QStringLiteral("cmdExit")),
+                              Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // only if Exit failed
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(messages.beeps, 0);
+}
+
+QTEST_MAIN(TestMainExit)
+#include "tst_mainexit.moc"
