@@ -89,6 +89,7 @@ private Q_SLOTS:
     void realText();
     void writerLines();
     void writerNeverUsesLocale();
+    void quoteInTextKeepsTheLines();
 };
 
 void TestValueFile::readingRules_data() {
@@ -281,6 +282,21 @@ void TestValueFile::writerNeverUsesLocale() {
     QVERIFY(in.readDouble(real));
     QCOMPARE(whole, 12345678);
     QCOMPARE(real, -1234.5);
+}
+
+// The format cannot hold a double quote inside a text (the dialogs refuse
+// one), but should one get through, it costs only the rest of that text: the
+// values after it stay on their lines.
+void TestValueFile::quoteInTextKeepsTheLines() {
+    ValueWriter out;
+    out.text(QStringLiteral("Dale \"The Intimidator\" Earnhardt"))
+        .integer(3)
+        .text(QStringLiteral("next"));
+    ValueReader in(out.bytes());
+    QStringList got;
+    for (const char* kind : {"text", "int16", "text", "text"})
+        got << readOne(in, QString::fromLatin1(kind));
+    QCOMPARE(got, QStringList({"Dale ", "3", "next", "!"}));
 }
 
 QTEST_GUILESS_MAIN(TestValueFile)
