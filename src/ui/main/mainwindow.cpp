@@ -121,8 +121,11 @@ void MainWindow::buildControls() {
     panel5_ = new Panel3D(QString(), frame_);
     panel5_->setObjectName(QStringLiteral("Panel3D5"));
     placeTwips(panel5_, 96, 1056, 7452, 3132);
-    onMouseMove(panel5_, [this] { activityBox_->setVisible(false); });
     buildAnimation(panel5_);
+    // The pictures on the panel are decoration: the pointer over them is over the panel.
+    for (QWidget* picture : panel5_->findChildren<QWidget*>())
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    onMouseMove(panel5_, [this] { activityBox_->setVisible(false); });
 
     auto* panel1 = new Panel3D(QString(), frame_);
     panel1->setObjectName(QStringLiteral("Panel3D1"));

@@ -421,6 +421,17 @@ void TestMainWindow::panelHidesTheStatusLine() {
     QVERIFY(!status->isVisible());
     hover(f.find(QStringLiteral("cmdPrint")));
     QVERIFY(status->isVisible());
+    // The pictures on the panel count as the panel: the pointer reaches them through the window.
+    for (const char* picture : {"pichold", "Picture41", "lblTitle"}) {
+        hover(f.find(QStringLiteral("cmdPrint")));
+        QVERIFY(status->isVisible());
+        QWidget* w = f.find(QString::fromLatin1(picture));
+        QVERIFY2(w, picture);
+        const QPoint centre = w->mapTo(f.window.get(), w->rect().center());
+        QTest::mouseMove(f.window.get(), centre - QPoint(1, 1));
+        QTest::mouseMove(f.window.get(), centre);
+        QVERIFY2(!status->isVisible(), picture);
+    }
 }
 
 void TestMainWindow::otherWindowsUpdateTheButtons() {
