@@ -8,7 +8,9 @@
 #include "ui/main/pictures.h"
 #include "ui/windows.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -128,6 +130,13 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     AsOfRace = pool.LastResultRace;
     ShowStandings(AsOfRace);
 
+    for (QWidget* area : {static_cast<QWidget*>(frame), static_cast<QWidget*>(memberFrame),
+                          static_cast<QWidget*>(raceFrame), static_cast<QWidget*>(pointFrame)})
+        area->installEventFilter(this);
+    for (size_t i = 0; i < MemBox.size(); ++i)
+        for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]})
+            box->installEventFilter(this);
+
     connect(AsOfWeekSpin, &SpinButton::spinUp, this, &LeagueStandings::onSpinUp);
     connect(AsOfWeekSpin, &SpinButton::spinDown, this, &LeagueStandings::onSpinDown);
     connect(MemScroll, &QScrollBar::valueChanged, this, &LeagueStandings::onScroll);
@@ -172,6 +181,19 @@ void LeagueStandings::onScroll(int value) {
     FirstRow = static_cast<qint16>(value);
     LastRow = static_cast<qint16>(value + ScreenRows - 1);
     ShowStandings(AsOfRace);
+}
+
+bool LeagueStandings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && MemScroll->isVisible()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPointF centre = QRectF(MemScroll->rect()).center();
+        QWheelEvent forwarded(centre, MemScroll->mapToGlobal(centre), wheel->pixelDelta(),
+                              wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                              wheel->phase(), wheel->inverted());
+        QCoreApplication::sendEvent(MemScroll, &forwarded);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LeagueStandings::onOk() {

@@ -38,6 +38,10 @@ public:
     qint16 firstRow() const { return FirstRow; }
     qint16 lastRow() const { return LastRow; }
 
+protected:
+    // The wheel over the rows scrolls the members.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AppContext& context_;
     qint16 AsOfRace = 0;

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -215,6 +216,21 @@ void TestLeagueStandings::scrolling() {
     checkScreen(big, 1, 95);
     bigScroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
     checkScreen(big, 1, 94);
+
+    // The wheel over the rows moves the list up and down.
+    bigScroll->setValue(10);
+    QWidget* row = big.find(QStringLiteral("MemBox4"));
+    const QPoint at = row->rect().center();
+    QWheelEvent down(at, row->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row, &down);
+    QVERIFY(bigScroll->value() > 10);
+    checkScreen(big, 1, bigScroll->value());
+    QWheelEvent up(at, row->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(row, &up);
+    QVERIFY(bigScroll->value() < 10);
+    checkScreen(big, 1, bigScroll->value());
 }
 
 void TestLeagueStandings::spinWrapsBothWays() {
