@@ -43,27 +43,9 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Fast paths for the forms the files hold: an optional minus and digits, or
-// digits with one period. Anything else goes to Qt's conversion, which has the
+// Fast path for the reals the files hold: digits with at most one period and
+// an optional minus. Anything else goes to Qt's conversion, which gives the
 // same result for these forms and decides every other one.
-bool plainInteger(QByteArrayView text, qint64& value) {
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text.front() == '-';
-    if (negative)
-        ++i;
-    const qsizetype digits = text.size() - i;
-    if (digits < 1 || digits > 18)
-        return false;
-    qint64 whole = 0;
-    for (; i < text.size(); ++i) {
-        if (!isDigit(text[i]))
-            return false;
-        whole = whole * 10 + (text[i] - '0');
-    }
-    value = negative ? -whole : whole;
-    return true;
-}
-
 bool plainReal(QByteArrayView text, double& value) {
     bool digit = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -115,6 +97,20 @@ QString ValueReader::decode(QByteArrayView raw) const {
     return utf8_ ? QString::fromUtf8(raw) : decodeCp1252(raw);
 }
 
+void ValueReader::skipDelimiter() {
+    const qsizetype size = bytes_.size();
+    if (pos_ >= size)
+        return;
+    const char c = bytes_.at(pos_);
+    if (c == ',' || c == '\n') {
+        ++pos_;
+    } else if (c == '\r') {
+        ++pos_;
+        if (pos_ < size && bytes_.at(pos_) == '\n')
+            ++pos_;
+    }
+}
+
 bool ValueReader::next(QByteArrayView& value) {
     const qsizetype size = bytes_.size();
     const char* data = bytes_.constData();
@@ -129,21 +125,6 @@ bool ValueReader::next(QByteArrayView& value) {
             ++from;
         return from;
     };
-    // Consumes the delimiter that ends a value: a comma or one line end.
-    auto endValue = [&] {
-        if (pos_ >= size)
-            return;
-        if (data[pos_] == ',') {
-            ++pos_;
-        } else if (data[pos_] == '\r') {
-            ++pos_;
-            if (pos_ < size && data[pos_] == '\n')
-                ++pos_;
-        } else if (data[pos_] == '\n') {
-            ++pos_;
-        }
-    };
-
     if (data[pos_] == '"') {
         const qsizetype start = pos_ + 1;
         const qsizetype close = bytes_.indexOf('"', start);
@@ -159,7 +140,7 @@ bool ValueReader::next(QByteArrayView& value) {
             value = QByteArrayView(data + start, close - start);
             pos_ = toDelimiter(close + 1);
         }
-        endValue();
+        skipDelimiter();
         return true;
     }
 
@@ -169,7 +150,7 @@ bool ValueReader::next(QByteArrayView& value) {
     while (end > start && isBlank(data[end - 1]))
         --end;
     value = QByteArrayView(data + start, end - start);
-    endValue();
+    skipDelimiter();
     return true;
 }
 
@@ -182,16 +163,40 @@ bool ValueReader::readText(QString& target) {
 }
 
 bool ValueReader::nextInteger(qint64& value) {
+    // Fast path for what the files hold: digits straight up to the delimiter.
+    const qsizetype size = bytes_.size();
+    const char* data = bytes_.constData();
+    qsizetype i = pos_;
+    while (i < size && isBlank(data[i]))
+        ++i;
+    const bool negative = i < size && data[i] == '-';
+    const qsizetype first = negative ? i + 1 : i;
+    qsizetype end = first;
+    qint64 whole = 0;
+    while (end < size && end - first < 18 && isDigit(data[end])) {
+        whole = whole * 10 + (data[end] - '0');
+        ++end;
+    }
+    if (end > first) {
+        qsizetype after = end;
+        while (after < size && isBlank(data[after]))
+            ++after;
+        if (after >= size || data[after] == ',' || isLineEnd(data[after])) {
+            pos_ = after;
+            skipDelimiter();
+            value = negative ? -whole : whole;
+            return true;
+        }
+    }
+
     QByteArrayView raw;
     if (!next(raw))
         return false;
-    if (plainInteger(raw, value))
-        return true;
     bool ok = false;
-    const qint64 whole = decode(raw).toLongLong(&ok);
+    const qint64 converted = decode(raw).toLongLong(&ok);
     if (!ok)
         return false;
-    value = whole;
+    value = converted;
     return true;
 }
 

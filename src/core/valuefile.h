@@ -49,6 +49,8 @@ private:
     // The text of a raw value, decoded as the whole file is.
     QString decode(QByteArrayView raw) const;
     bool nextInteger(qint64& value);
+    // Consumes the comma or the one line end that ends a value.
+    void skipDelimiter();
 
     QByteArray bytes_;
     bool utf8_ = true; // false: the file is Windows-1252
