@@ -13,18 +13,21 @@ namespace {
 const QString ManualFileName = QStringLiteral("manual.html");
 }
 
+QString manualNextTo(const QString& programDir) {
+    const QFileInfo file(
+        QDir(programDir).filePath(QStringLiteral("../share/tallomo/") + ManualFileName));
+    return file.isFile() ? file.canonicalFilePath() : QString();
+}
+
 QString installedManual() {
-    QStringList candidates;
-    candidates << QDir(QCoreApplication::applicationDirPath())
-                      .filePath(QStringLiteral("../share/tallomo/") + ManualFileName);
+    const QString installed = manualNextTo(QCoreApplication::applicationDirPath());
+    if (!installed.isEmpty())
+        return installed;
 #ifdef TALLOMO_SOURCE_DOCS_DIR
-    candidates << QDir(QStringLiteral(TALLOMO_SOURCE_DOCS_DIR)).filePath(ManualFileName);
+    const QFileInfo source(QDir(QStringLiteral(TALLOMO_SOURCE_DOCS_DIR)).filePath(ManualFileName));
+    if (source.isFile())
+        return source.canonicalFilePath();
 #endif
-    for (const QString& path : candidates) {
-        const QFileInfo file(path);
-        if (file.isFile())
-            return file.canonicalFilePath();
-    }
     return {};
 }
 

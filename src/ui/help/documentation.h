@@ -15,6 +15,8 @@ inline const QString DocumentationFileName = QStringLiteral("talsc.wri");
 // Where the installed manual is: next to the executable in ../share/tallomo/,
 // else the source tree's docs/. Empty when neither holds it.
 QString installedManual();
+// The manual installed for a program in `programDir` (its ../share/tallomo/); empty when absent.
+QString manualNextTo(const QString& programDir);
 // The file the command opens for a pool in `dir`; empty when there is none.
 QString documentationFile(const QString& dir);
 // Starts the viewer; a missing manual or a viewer that cannot start is a message.

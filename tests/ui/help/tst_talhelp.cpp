@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -190,6 +191,15 @@ void TestTalHelp::documentationFile() {
     const QString wri = QDir(tmp.path()).filePath(QStringLiteral("talsc.wri"));
     writeBytes(wri, "{\\rtf1 notes}");
     QCOMPARE(tallomo::documentationFile(tmp.path()), wri);
+    // An installed program finds the manual in ../share/tallomo beside its folder.
+    QTemporaryDir prefix;
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    QCOMPARE(manualNextTo(prefix.filePath(QStringLiteral("bin"))), QString());
+    QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("share/tallomo")));
+    writeBytes(prefix.filePath(QStringLiteral("share/tallomo/manual.html")), "<html></html>");
+    QCOMPARE(manualNextTo(prefix.filePath(QStringLiteral("bin"))),
+             QFileInfo(prefix.filePath(QStringLiteral("share/tallomo/manual.html")))
+                 .canonicalFilePath());
     // A folder of that name is no document.
     QTemporaryDir other;
     QDir(other.path()).mkdir(QStringLiteral("talsc.wri"));
