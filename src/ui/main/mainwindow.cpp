@@ -11,12 +11,15 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 namespace tallomo {
 
@@ -54,7 +57,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 
     // Loading happens while the window is on screen; every step repaints.
     show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    waitUntilShown();
     repaint();
     {
         BusyCursor busy(this);
@@ -68,6 +71,19 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 MainWindow::~MainWindow() {
     if (context_.mainCommands == this)
         context_.mainCommands = nullptr;
+}
+
+void MainWindow::waitUntilShown() {
+    // The window system maps the window in its own time; the steps of the
+    // load are only seen once it has. Input waits until loading is over.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (windowHandle() && windowHandle()->isExposed())
+            break;
+        QThread::msleep(5);
+    } while (clock.elapsed() < 1000);
 }
 
 QString MainWindow::noticeText() {

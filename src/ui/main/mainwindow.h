@@ -75,6 +75,7 @@ public:
     void loadFinished() override;
 
 private:
+    void waitUntilShown();
     void buildControls();
     void buildAnimation(QWidget* panel);
     void buildMenu();
