@@ -330,6 +330,11 @@ void MainWindow::onExit() {
         exitHandler_();
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    onExit();
+}
+
 void MainWindow::onAbout() {
     showAboutWindow(context_, this);
 }

@@ -74,6 +74,10 @@ public:
     void loadStandingsEnabled(bool enabled) override;
     void loadFinished() override;
 
+protected:
+    // Closing the main window ends the program like Exit, even with a modeless dialog open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void waitUntilShown();
     void buildControls();

@@ -584,6 +584,9 @@ void TestMainWindow::exitEndsAtOnce() {
     QTest::mouseClick(f.find(QStringLiteral("cmdExit")), Qt::LeftButton);
     QCOMPARE(f.exits, 1);
     QVERIFY(f.messages.messages.isEmpty());
+    // Closing the window is the same as Exit.
+    f.window->close();
+    QCOMPARE(f.exits, 2);
 }
 
 void TestMainWindow::helpMenu() {
