@@ -3,6 +3,7 @@
 #include "core/poolrules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tallomo {
@@ -78,29 +79,90 @@ void ScoreRace(PoolData& pool, qint16 race) {
     }
 }
 
+namespace {
+
+// One exchange pass over rows, best first: a row moves down past every row
+// that stands above it or equals it. Carrying the sinking row instead of
+// swapping pairs does the same exchanges with half the memory traffic.
+template <typename Row, typename AboveOrEqual>
+void exchangePass(Row* rows, int count, AboveOrEqual aboveOrEqual) {
+    Row carried = rows[0];
+    for (int k = 0; k + 1 < count; ++k) {
+        const Row next = rows[k + 1];
+        if (aboveOrEqual(next, carried)) {
+            rows[k] = next;
+        } else {
+            rows[k] = carried;
+            carried = next;
+        }
+    }
+    rows[count - 1] = carried;
+}
+
+// The speed rule as one rising score: every member not over the actual speed
+// (difference 0 or more) above every member over it; closer is higher in both.
+qint64 speedScore(qint16 diff) {
+    return diff >= 0 ? 100000 + (32767 - diff) : 32768 + diff;
+}
+
+constexpr int PositionBits = 9;                    // row positions 0..499
+constexpr int ScoreBits = 18;                      // speed scores 0..132767
+constexpr double PackedTotalLimit = 34359738368.0; // 2^35: totals that fit the packed key
+
+// Packs a row's total, speed score and position into one integer whose order,
+// position bits left aside, is the standings order. Only whole totals of a
+// moderate size fit; false otherwise.
+bool packRows(const PerMember<StandingRow>& rows, const PerMember<qint16>& diff, int count,
+              PerMember<qint64>& packed) {
+    for (int k = 0; k < count; ++k) {
+        const StandingRow& row = rows[at(k)];
+        const double total = row.TotalPoints;
+        if (!(std::fabs(total) < PackedTotalLimit) || total != std::floor(total))
+            return false;
+        const qint64 key = static_cast<qint64>(total) * (qint64(1) << ScoreBits) +
+                           speedScore(diff[at(row.Member)]);
+        packed[at(k)] = key * (qint64(1) << PositionBits) + k;
+    }
+    return true;
+}
+
+} // namespace
+
 void RankRace(PoolData& pool, qint16 race) {
     if (race < 0 || race >= MaxRaces)
         return;
     const auto r = at(race);
     const int members = pool.MemberCount;
+    if (members < 2)
+        return;
     PerMember<qint16> diff{};
     for (int m = 0; m < members; ++m)
         diff[at(m)] = speedDiff(pool.ResultSpeed[r], pool.PredSpeed[r][at(m)]);
 
-    // Adjacent-exchange passes; fully equal neighbours are exchanged too, which
-    // decides the order of members tied on both total and speed.
+    // MemberCount exchange passes; fully equal neighbours are exchanged too,
+    // which decides the order of members tied on both total and speed.
     auto& rows = pool.StandingTable[r];
-    for (int pass = 0; pass < members; ++pass) {
-        for (int k = 0; k + 1 < members; ++k) {
-            StandingRow& upper = rows[at(k)];
-            StandingRow& lower = rows[at(k + 1)];
-            const qint16 du = diff[at(upper.Member)];
-            const qint16 dl = diff[at(lower.Member)];
-            const bool equal = upper.TotalPoints == lower.TotalPoints && du == dl;
-            if (equal || standsAbove(lower.TotalPoints, dl, upper.TotalPoints, du))
-                std::swap(upper, lower);
-        }
+    PerMember<qint64> packed;
+    if (packRows(rows, diff, members, packed)) {
+        const auto aboveOrEqual = [](qint64 a, qint64 b) {
+            return (a >> PositionBits) >= (b >> PositionBits);
+        };
+        for (int pass = 0; pass < members; ++pass)
+            exchangePass(packed.data(), members, aboveOrEqual);
+        const PerMember<StandingRow> before = rows;
+        for (int k = 0; k < members; ++k)
+            rows[at(k)] = before[at(static_cast<int>(packed[at(k)] & ((1 << PositionBits) - 1)))];
+        return;
     }
+
+    const auto aboveOrEqual = [&diff](const StandingRow& a, const StandingRow& b) {
+        const qint16 da = diff[at(a.Member)];
+        const qint16 db = diff[at(b.Member)];
+        return (a.TotalPoints == b.TotalPoints && da == db) ||
+               standsAbove(a.TotalPoints, da, b.TotalPoints, db);
+    };
+    for (int pass = 0; pass < members; ++pass)
+        exchangePass(rows.data(), members, aboveOrEqual);
 }
 
 void BuildStandings(PoolData& pool) {

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void builtFlagShortCut();
     void noRacesNoMembers();
     void randomPoolsKeepInvariants();
+    void hugeTotalsRankAlike();
 };
 
 // One member, one race: which picks earn what.
@@ -331,6 +332,41 @@ void TestStandings::randomPoolsKeepInvariants() {
             }
         }
     }
+}
+
+// Scaling every points value by the same factor keeps every comparison, so the
+// ranking must not change when the totals grow past what fits a packed sort key.
+void TestStandings::hugeTotalsRankAlike() {
+    QRandomGenerator random(1996);
+    auto pool = test::makePool(6, 12, 80);
+    pool->LastResultRace = 11;
+    pool->HalfWayPoints = 5;
+    for (int r = 0; r < 12; ++r) {
+        pool->ResultSpeed[at(r)] = 150;
+        pool->ResultHalfWay[at(r)] = static_cast<qint16>(random.bounded(2));
+        for (size_t p = 0; p < ScoredPlaces; ++p)
+            pool->ResultPlace[at(r)][p] = static_cast<qint16>(random.bounded(2));
+        for (int m = 0; m < 80; ++m) {
+            pool->PredHalfWay[at(r)][at(m)] = static_cast<qint16>(random.bounded(2));
+            for (size_t p = 0; p < ScoredPlaces; ++p)
+                pool->PredPlace[at(r)][p][at(m)] = static_cast<qint16>(random.bounded(2));
+            pool->PredSpeed[at(r)][at(m)] = 146 + random.bounded(8);
+        }
+    }
+    BuildStandings(*pool);
+    QList<QList<int>> small;
+    for (int r = 0; r < 12; ++r)
+        small << memberOrder(*pool, r);
+
+    constexpr qint32 factor = 1 << 24;
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        pool->PlacePoints[p] *= factor;
+    pool->HalfWayPoints *= factor;
+    invalidateStandings(*pool);
+    BuildStandings(*pool);
+    QVERIFY(pool->StandingTable[11][0].TotalPoints > 34359738368.0); // past 2^35
+    for (int r = 0; r < 12; ++r)
+        QCOMPARE(memberOrder(*pool, r), small.at(r));
 }
 
 QTEST_GUILESS_MAIN(TestStandings)
