@@ -40,6 +40,11 @@ inline qint16 roundToInt16(double value) {
     return static_cast<qint16>(std::nearbyint(value)); // default rounding mode: half to even
 }
 
+// Whether a name or race can be stored in the data files, which cannot hold a double quote.
+inline bool storableText(const QString& text) {
+    return !text.contains(QLatin1Char('"'));
+}
+
 // "00000012.PRD" for member 12.
 QString memberFileName(int member);
 // "X0000012.PRD" for member 12.

@@ -21,6 +21,12 @@ public:
     // Exclamation box with an OK button.
     virtual void exclamation(const QString& text, const QString& title = MessageTitle) = 0;
     virtual void beep() = 0;
+
+    // A refused entry: the warning beep, then the information box.
+    void refuse(const QString& text, const QString& title = MessageTitle) {
+        beep();
+        information(text, title);
+    }
 };
 
 // Real message boxes, parented to the active window.
