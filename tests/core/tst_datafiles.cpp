@@ -225,7 +225,7 @@ void TestDataFiles::fixtureRoundTrip() {
 // A pool with awkward values, written, read back and written again, gives the same bytes.
 void TestDataFiles::writeReadWrite() {
     auto pool = makePool(MaxDrivers, MaxRaces, 4);
-    pool->DriverName[0] = QStringLiteral("Earnhardt, Dale");
+    pool->DriverName[0] = QStringLiteral("Hartwell, Dale");
     pool->DriverName[1] = QStringLiteral("Ren\u00e9 \u201cThe Flash\u201d");
     pool->DriverName[2] = QString();
     pool->RaceName[3] = QStringLiteral("  Leading blanks, commas, and tabs\t");
@@ -280,8 +280,8 @@ void TestDataFiles::writeReadWrite() {
 // The good fixture reads into the values it was made with.
 void TestDataFiles::fixtureContents() {
     const auto pool = load(GoodPool);
-    QCOMPARE(driverNames(*pool), QStringList({"Jeff Gordon", "Earnhardt, Dale", "Ren\u00e9 Arnoux",
-                                              "Rusty Wallace", "Terry Labonte"}));
+    QCOMPARE(driverNames(*pool), QStringList({"Jed Corrigan", "Hartwell, Dale", "Ren\u00e9 Vallon",
+                                              "Rusty Calloway", "Terry Lamonde"}));
     QCOMPARE(pool->DriverName[5], QStringLiteral("(none)"));
     QCOMPARE(summary(*pool, files::Schedule),
              QStringLiteral("season=1996-01-01 races=3 first=Daytona 500|Sunday, Feb 18 1996 "
@@ -313,7 +313,7 @@ void TestDataFiles::damagedFiles_data() {
         << "count=64 first=Driver 1 last=Driver 64 none=(none)";
     QTest::newRow("drivers: Windows-1252 names")
         << fixture("drivers-cp1252.dat") << files::Drivers
-        << "count=3 first=Ren\u00e9 Arnoux last=Dale \u2013 Jr. none=(none)";
+        << "count=3 first=Ren\u00e9 Vallon last=Dale \u2013 Jr. none=(none)";
     QTest::newRow("drivers: empty file means no drivers")
         << QByteArray() << files::Drivers << "count=0 none=(none)";
 

@@ -108,8 +108,8 @@ void TestValueFile::readingRules_data() {
     const QString dt = QStringLiteral("date");
     const QString drv = QStringLiteral("driver");
 
-    row("quoted text keeps its commas", "\"Earnhardt, Dale\"\r\n\"a,b,c\"\r\n", {t, t, t},
-        {"Earnhardt, Dale", "a,b,c", "!"});
+    row("quoted text keeps its commas", "\"Hartwell, Dale\"\r\n\"a,b,c\"\r\n", {t, t, t},
+        {"Hartwell, Dale", "a,b,c", "!"});
     row("junk after closing quote is skipped to the comma", "\"a\" junk,b\r\n\"c\"\r\n", {t, t, t},
         {"a", "b", "c"});
     row("junk after closing quote is skipped to the line end", "\"a\"junk, \r\n", {t, t},
@@ -175,7 +175,7 @@ void TestValueFile::readingRules() {
 void TestValueFile::decoding_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain ASCII") << QByteArray("Jeff Gordon") << QStringLiteral("Jeff Gordon");
+    QTest::newRow("plain ASCII") << QByteArray("Jed Corrigan") << QStringLiteral("Jed Corrigan");
     QTest::newRow("UTF-8 e acute") << QByteArray("Ren\xC3\xA9") << QStringLiteral("Ren\u00e9");
     QTest::newRow("Windows-1252 e acute") << QByteArray("Ren\xE9") << QStringLiteral("Ren\u00e9");
     QTest::newRow("Windows-1252 curly quotes and dash")
@@ -248,7 +248,7 @@ void TestValueFile::realText() {
 
 void TestValueFile::writerLines() {
     ValueWriter out;
-    out.text(QStringLiteral("Earnhardt, Dale"))
+    out.text(QStringLiteral("Hartwell, Dale"))
         .text(QString())
         .text(QStringLiteral("Ren\u00e9"))
         .integer(10)
@@ -257,7 +257,7 @@ void TestValueFile::writerLines() {
         .date(QDate(1996, 1, 1))
         .date(QDate(2003, 11, 9));
     QCOMPARE(out.bytes(),
-             QByteArray("\"Earnhardt, Dale\"\r\n\"\"\r\n\"Ren\xC3\xA9\"\r\n10\r\n-1\r\n"
+             QByteArray("\"Hartwell, Dale\"\r\n\"\"\r\n\"Ren\xC3\xA9\"\r\n10\r\n-1\r\n"
                         "145.5\r\n#1996-01-01#\r\n#2003-11-09#\r\n"));
 
     // What the writer writes, the reader reads back.
@@ -265,7 +265,7 @@ void TestValueFile::writerLines() {
     QStringList got;
     for (const char* kind : {"text", "text", "text", "int16", "int16", "double", "date", "date"})
         got << readOne(in, QString::fromLatin1(kind));
-    QCOMPARE(got, QStringList({"Earnhardt, Dale", "", "Ren\u00e9", "10", "-1", "145.5",
+    QCOMPARE(got, QStringList({"Hartwell, Dale", "", "Ren\u00e9", "10", "-1", "145.5",
                                "1996-01-01", "2003-11-09"}));
     QVERIFY(in.atEnd());
 }
@@ -289,7 +289,7 @@ void TestValueFile::writerNeverUsesLocale() {
 // values after it stay on their lines.
 void TestValueFile::quoteInTextKeepsTheLines() {
     ValueWriter out;
-    out.text(QStringLiteral("Dale \"The Intimidator\" Earnhardt"))
+    out.text(QStringLiteral("Dale \"The Hammer\" Hartwell"))
         .integer(3)
         .text(QStringLiteral("next"));
     ValueReader in(out.bytes());
