@@ -256,17 +256,16 @@ void TestValueFile::writerLines() {
         .real(145.5)
         .date(QDate(1996, 1, 1))
         .date(QDate(2003, 11, 9));
-    QCOMPARE(out.bytes(),
-             QByteArray("\"Hartwell, Dale\"\r\n\"\"\r\n\"Ren\xC3\xA9\"\r\n10\r\n-1\r\n"
-                        "145.5\r\n#1996-01-01#\r\n#2003-11-09#\r\n"));
+    QCOMPARE(out.bytes(), QByteArray("\"Hartwell, Dale\"\r\n\"\"\r\n\"Ren\xC3\xA9\"\r\n10\r\n-1\r\n"
+                                     "145.5\r\n#1996-01-01#\r\n#2003-11-09#\r\n"));
 
     // What the writer writes, the reader reads back.
     ValueReader in(out.bytes());
     QStringList got;
     for (const char* kind : {"text", "text", "text", "int16", "int16", "double", "date", "date"})
         got << readOne(in, QString::fromLatin1(kind));
-    QCOMPARE(got, QStringList({"Hartwell, Dale", "", "Ren\u00e9", "10", "-1", "145.5",
-                               "1996-01-01", "2003-11-09"}));
+    QCOMPARE(got, QStringList({"Hartwell, Dale", "", "Ren\u00e9", "10", "-1", "145.5", "1996-01-01",
+                               "2003-11-09"}));
     QVERIFY(in.atEnd());
 }
 
