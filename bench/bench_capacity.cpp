@@ -31,18 +31,6 @@ using namespace tallomo;
 
 namespace {
 
-class SilentObserver final : public LoadObserver {
-public:
-    void loadStatus(const QString&) override {}
-    void loadGauge(int) override {}
-    void loadMessage(const QString&) override {}
-    void loadTitle(const QString&) override {}
-    void loadPicksEnabled(bool) override {}
-    void loadResultsEnabled(bool) override {}
-    void loadStandingsEnabled(bool) override {}
-    void loadFinished() override {}
-};
-
 size_t at(int index) {
     return static_cast<size_t>(index);
 }
@@ -170,7 +158,7 @@ int main(int argc, char** argv) {
     });
 
     auto loaded = std::make_unique<PoolData>();
-    SilentObserver observer;
+    SilentLoadObserver observer;
     const double load = medianMs(
         wanted("load") ? runs : 1, [&] { *loaded = PoolData(); },
         [&] { loadPool(dir, *loaded, observer); });

@@ -25,6 +25,19 @@ public:
     virtual void loadFinished() = 0;
 };
 
+// Shows nothing: for loading a pool where no one watches (tools, tests).
+class SilentLoadObserver : public LoadObserver {
+public:
+    void loadStatus(const QString&) override {}
+    void loadGauge(int) override {}
+    void loadMessage(const QString&) override {}
+    void loadTitle(const QString&) override {}
+    void loadPicksEnabled(bool) override {}
+    void loadResultsEnabled(bool) override {}
+    void loadStandingsEnabled(bool) override {}
+    void loadFinished() override {}
+};
+
 // Runs the whole start-up load from the data files in `dir` into `pool`.
 void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer);
 

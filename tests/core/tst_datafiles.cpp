@@ -22,21 +22,9 @@ namespace {
 const QString GoodPool = QStringLiteral(TALLOMO_FIXTURES_DIR "/core");
 const QString Damaged = QStringLiteral(TALLOMO_FIXTURES_DIR "/core/damaged");
 
-class SilentObserver final : public LoadObserver {
-public:
-    void loadStatus(const QString&) override {}
-    void loadGauge(int) override {}
-    void loadMessage(const QString&) override {}
-    void loadTitle(const QString&) override {}
-    void loadPicksEnabled(bool) override {}
-    void loadResultsEnabled(bool) override {}
-    void loadStandingsEnabled(bool) override {}
-    void loadFinished() override {}
-};
-
 std::unique_ptr<PoolData> load(const QString& dir) {
     auto pool = std::make_unique<PoolData>();
-    SilentObserver observer;
+    SilentLoadObserver observer;
     loadPool(dir, *pool, observer);
     return pool;
 }

@@ -25,16 +25,9 @@ using namespace tallomo;
 
 namespace {
 
-class SilentObserver final : public LoadObserver {
+class SilentObserver final : public SilentLoadObserver {
 public:
-    void loadStatus(const QString&) override {}
     void loadGauge(int value) override { check(value >= 0 && value <= 100, "gauge range"); }
-    void loadMessage(const QString&) override {}
-    void loadTitle(const QString&) override {}
-    void loadPicksEnabled(bool) override {}
-    void loadResultsEnabled(bool) override {}
-    void loadStandingsEnabled(bool) override {}
-    void loadFinished() override {}
 
     static void check(bool ok, const char* what) {
         if (!ok) {
