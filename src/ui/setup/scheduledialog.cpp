@@ -375,10 +375,10 @@ void ScheduleDialog::onDelete() {
     // The rows below moved up: a pending edit would now name another race.
     pendingEdit_ = -1;
     showCount();
-    nameInput_->clear();
-    // The next race gets the date the slider shows, never an empty one.
-    onDaySlider(scrollDate_->value());
-    nameInput_->setFocus();
+    // The date display is emptied too: a race added now gets an empty date
+    // unless the slider is moved first.
+    dateInput_->clear();
+    resetNameBox();
 }
 
 void ScheduleDialog::onOk() {

@@ -455,14 +455,18 @@ void TestScheduleDialog::deleteKeepsRowsTogether() {
              (QStringList{"Sunday, Feb 18 1996", "Sunday, Mar 3 1996", "Sunday, Mar 10 1996"}));
     QCOMPARE(f.countShown(), QStringLiteral("3"));
     QVERIFY(f.nameInput()->text().isEmpty());
-    // The next race gets the slider's date rather than none.
-    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(f.dialog->focusWidget(), f.nameInput());
+    // The date display is emptied: the next race gets no date until the slider moves.
+    QCOMPARE(f.dateShown(), QString());
     f.add(QStringLiteral("Dover"));
-    QCOMPARE(f.dates()->item(3)->text(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(f.dates()->item(3)->text(), QString());
     QCOMPARE(f.tracks()->count(), 4);
+    f.slider()->setValue(2);
+    f.add(QStringLiteral("Pocono"));
+    QCOMPARE(f.dates()->item(4)->text(), QStringLiteral("Wednesday, Jan 3 1996"));
     // Nothing is selected after a delete, so a second Delete does nothing.
     f.click("cmdDelete");
-    QCOMPARE(f.tracks()->count(), 4);
+    QCOMPARE(f.tracks()->count(), 5);
 }
 
 void TestScheduleDialog::refusals_data() {
