@@ -180,12 +180,12 @@ WriteStatus applyMemberList(const QString& dir, PoolData& pool,
     if (!status)
         return fail(status);
 
-    // The change is on disk. Archive what no member holds any more (from memory, which
-    // still has the old predictions); an archive that cannot be written is not an error.
+    // The change is on disk. Archive the picks of every removed member that had a file
+    // (from memory, which still has the old predictions); a member that only moved keeps
+    // its picks in its new file and gets no archive. An archive that cannot be written is
+    // not an error.
     for (int p = 0; p < oldCount; ++p) {
-        const bool gone = !kept[at(p)];
-        const bool removed = std::find(remove.begin(), remove.end(), p) != remove.end();
-        if (exists[at(p)] && (gone || removed))
+        if (exists[at(p)] && !kept[at(p)])
             writeArchive(dir, pool, p, p);
     }
 
