@@ -138,9 +138,9 @@ void MembersDialog::showCount() {
     countPanel_->setText(QString::number(entryCount()));
 }
 
-// Add appends while there is room; with an edit pending it only replaces an entry.
+// A full pool takes no Add at all, not even the replacement of a pending edit.
 void MembersDialog::updateAddEnabled() {
-    addButton_->setEnabled(entryCount() < memberLimit() || pendingEdit_ >= 0);
+    addButton_->setEnabled(entryCount() < memberLimit());
 }
 
 void MembersDialog::appendEntry(const QString& name, int origin) {
@@ -184,16 +184,15 @@ void MembersDialog::onAdd() {
         refuse(quoteRefusal());
         return;
     }
+    if (entryCount() >= memberLimit()) {
+        // Only the Enter key gets here: the button is disabled while the pool is full.
+        refuse(fullRefusal(memberLimit()));
+        return;
+    }
     if (pendingEdit_ >= 0 && pendingEdit_ < entryCount()) {
         nameList_->item(pendingEdit_)->setText(name);
         defaultList_->setItemText(pendingEdit_, name);
     } else {
-        if (entryCount() >= memberLimit()) {
-            pendingEdit_ = -1;
-            updateAddEnabled();
-            refuse(fullRefusal(memberLimit()));
-            return;
-        }
         appendEntry(name, -1);
         showCount();
     }

@@ -271,15 +271,18 @@ private Q_SLOTS:
         QCOMPARE(f.messages.texts(),
                  QStringList{"The pool is full: it can hold at most 500 members."});
 
-        // An edit still goes through at the limit.
+        // Add stays disabled while the pool is full, also with an edit pending,
+        // and Enter only says why.
         f.select(10);
         f.click("cmdEdit");
-        QVERIFY(f.button("cmdAdd")->isEnabled());
-        f.type(QStringLiteral("Renamed"));
-        QCOMPARE(f.nameList()->item(10)->text(), QStringLiteral("Renamed"));
-        QCOMPARE(f.defaults()->itemText(10), QStringLiteral("Renamed"));
-        QCOMPARE(f.nameList()->count(), 500);
         QVERIFY(!f.button("cmdAdd")->isEnabled());
+        f.type(QStringLiteral("Renamed"));
+        QCOMPARE(f.nameList()->item(10)->text(), QStringLiteral("Member 11"));
+        QCOMPARE(f.defaults()->itemText(10), QStringLiteral("Member 11"));
+        QCOMPARE(f.nameList()->count(), 500);
+        QCOMPARE(f.messages.beeps, 2);
+        QCOMPARE(f.messages.texts().last(),
+                 QStringLiteral("The pool is full: it can hold at most 500 members."));
 
         f.select(3);
         f.click("cmdDelete");
@@ -435,6 +438,9 @@ private Q_SLOTS:
             archive << realText(before->PredSpeed[r][1]);
         }
         QCOMPARE(readBytes(f.path("X0000001.PRD")), crlf(archive));
+        // Only the deleted member is archived; the members that moved up are not.
+        QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("X*.PRD")}, QDir::Files),
+                 QStringList{"X0000001.PRD"});
     }
 
     void deletionWithoutAnArchive_data() {
