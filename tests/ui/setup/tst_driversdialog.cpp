@@ -176,22 +176,23 @@ void TestDriversDialog::addTakesAlphabeticalPlace_data() {
     QTest::addColumn<bool>("byEnter");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("shown");
-    const QStringList base{"Bodine", "Earnhardt", "Petty"};
+    const QStringList base{"Brackley", "Emberton", "Pellory"};
     QTest::newRow("first, by button")
-        << false << "Allison" << QStringList{"Allison", "Bodine", "Earnhardt", "Petty"};
+        << false << "Ashgrove" << QStringList{"Ashgrove", "Brackley", "Emberton", "Pellory"};
     QTest::newRow("middle, by Enter")
-        << true << "Jarrett" << QStringList{"Bodine", "Earnhardt", "Jarrett", "Petty"};
+        << true << "Jessamy" << QStringList{"Brackley", "Emberton", "Jessamy", "Pellory"};
     QTest::newRow("last, lower case")
-        << true << "wallace" << QStringList{"Bodine", "Earnhardt", "Petty", "wallace"};
+        << true << "wendmoor" << QStringList{"Brackley", "Emberton", "Pellory", "wendmoor"};
     QTest::newRow("comma in name")
-        << false << "Labonte, T." << QStringList{"Bodine", "Earnhardt", "Labonte, T.", "Petty"};
+        << false << "Lindqvar, T."
+        << QStringList{"Brackley", "Emberton", "Lindqvar, T.", "Pellory"};
 }
 
 void TestDriversDialog::addTakesAlphabeticalPlace() {
     QFETCH(bool, byEnter);
     QFETCH(QString, name);
     QFETCH(QStringList, shown);
-    Fixture f({"Petty", "Bodine", "Earnhardt"});
+    Fixture f({"Pellory", "Brackley", "Emberton"});
     QVERIFY(f.open());
     f.type(name);
     if (byEnter)
@@ -206,16 +207,16 @@ void TestDriversDialog::addTakesAlphabeticalPlace() {
 }
 
 void TestDriversDialog::okWritesFileAndTable() {
-    Fixture f({"Petty", "Bodine"});
+    Fixture f({"Pellory", "Brackley"});
     // A result naming "no driver" (index 2) now, before the list grows.
     f.pool->ResultHalfWay[0] = 2;
     QVERIFY(f.open());
-    f.add(QStringLiteral("Allison"));
-    f.add(QStringLiteral("Labonte, T."));
+    f.add(QStringLiteral("Ashgrove"));
+    f.add(QStringLiteral("Lindqvar, T."));
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
-    const QStringList expected{"Allison", "Bodine", "Labonte, T.", "Petty"};
+    const QStringList expected{"Ashgrove", "Brackley", "Lindqvar, T.", "Pellory"};
     QCOMPARE(readBytes(f.filePath()), quotedLines(expected));
     QCOMPARE(f.table(), expected);
     QCOMPARE(f.pool->DriverCount, qint16(4));
@@ -227,28 +228,28 @@ void TestDriversDialog::okWritesFileAndTable() {
 }
 
 void TestDriversDialog::okWithoutChangeKeepsStandings() {
-    Fixture f({"Bodine", "Petty"});
+    Fixture f({"Brackley", "Pellory"});
     QVERIFY(f.open());
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(readBytes(f.filePath()), quotedLines({"Bodine", "Petty"}));
+    QCOMPARE(readBytes(f.filePath()), quotedLines({"Brackley", "Pellory"}));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
 }
 
 void TestDriversDialog::duplicateIsReportedOnce_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("duplicate");
-    QTest::newRow("same text") << "Petty" << true;
-    QTest::newRow("other letter case") << "PETTY" << false;
-    QTest::newRow("trailing blank") << "Petty " << false;
+    QTest::newRow("same text") << "Pellory" << true;
+    QTest::newRow("other letter case") << "PELLORY" << false;
+    QTest::newRow("trailing blank") << "Pellory " << false;
 }
 
 void TestDriversDialog::duplicateIsReportedOnce() {
     QFETCH(QString, name);
     QFETCH(bool, duplicate);
     // The name is listed twice, so a scan that did not empty the box would report twice.
-    Fixture f({"Bodine", "Petty", "Petty"});
+    Fixture f({"Brackley", "Pellory", "Pellory"});
     QVERIFY(f.open());
     f.type(name);
     QTest::keyClick(f.nameInput(), Qt::Key_Enter);
@@ -267,56 +268,56 @@ void TestDriversDialog::duplicateIsReportedOnce() {
 }
 
 void TestDriversDialog::emptyNameDoesNothing() {
-    Fixture f({"Bodine"});
+    Fixture f({"Brackley"});
     QVERIFY(f.open());
     QTest::keyClick(f.nameInput(), Qt::Key_Return);
     f.click("cmdAdd");
-    QCOMPARE(f.shown(), QStringList{"Bodine"});
+    QCOMPARE(f.shown(), QStringList{"Brackley"});
     QCOMPARE(f.messages.beeps, 0);
     QVERIFY(f.messages.messages.isEmpty());
 }
 
 void TestDriversDialog::editReplacesInPlace() {
-    Fixture f({"Allison", "Bodine", "Earnhardt"});
+    Fixture f({"Ashgrove", "Brackley", "Emberton"});
     QVERIFY(f.open());
     auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
     QVERIFY(dlg);
     f.selectRow(1);
     f.click("cmdEdit");
-    QCOMPARE(f.nameInput()->text(), QStringLiteral("Bodine"));
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Brackley"));
     QCOMPARE(dlg->pendingEdit(), 1);
 
     // Unchanged text is a duplicate; the edit stays pending.
     f.click("cmdAdd");
-    QCOMPARE(f.messages.texts(), QStringList{"Bodine already exists !"});
+    QCOMPARE(f.messages.texts(), QStringList{"Brackley already exists !"});
     QCOMPARE(f.messages.beeps, 1);
     QCOMPARE(dlg->pendingEdit(), 1);
-    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Earnhardt"}));
+    QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Brackley", "Emberton"}));
 
     // A new text replaces that entry where it stands; the list is not re-sorted.
-    f.add(QStringLiteral("Wallace"));
-    QCOMPARE(f.shown(), (QStringList{"Allison", "Wallace", "Earnhardt"}));
+    f.add(QStringLiteral("Wendmoor"));
+    QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Wendmoor", "Emberton"}));
     QCOMPARE(dlg->pendingEdit(), -1);
     QCOMPARE(f.countShown(), QStringLiteral("3"));
     f.click("cmdOK");
     settle();
-    QCOMPARE(readBytes(f.filePath()), quotedLines({"Allison", "Wallace", "Earnhardt"}));
+    QCOMPARE(readBytes(f.filePath()), quotedLines({"Ashgrove", "Wendmoor", "Emberton"}));
 
     // The next opening shows it in its alphabetical place, and a double
     // click edits an entry.
     QVERIFY(f.open());
-    QCOMPARE(f.shown(), (QStringList{"Allison", "Earnhardt", "Wallace"}));
+    QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Emberton", "Wendmoor"}));
     dlg = qobject_cast<DriversDialog*>(f.dialog.data());
     // A real double click: a click, then the double-click event.
     f.selectRow(1);
     QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {},
                        f.list()->visualItemRect(f.list()->item(1)).center());
     QCOMPARE(dlg->pendingEdit(), 1);
-    QCOMPARE(f.nameInput()->text(), QStringLiteral("Earnhardt"));
+    QCOMPARE(f.nameInput()->text(), QStringLiteral("Emberton"));
 }
 
 void TestDriversDialog::deleteEndsPendingEdit() {
-    Fixture f({"Allison", "Bodine", "Earnhardt"});
+    Fixture f({"Ashgrove", "Brackley", "Emberton"});
     QVERIFY(f.open());
     auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
     f.selectRow(2);
@@ -325,19 +326,19 @@ void TestDriversDialog::deleteEndsPendingEdit() {
     f.selectRow(0);
     f.click("cmdDelete");
     QCOMPARE(dlg->pendingEdit(), -1);
-    QCOMPARE(f.shown(), (QStringList{"Bodine", "Earnhardt"}));
+    QCOMPARE(f.shown(), (QStringList{"Brackley", "Emberton"}));
     QCOMPARE(f.countShown(), QStringLiteral("2"));
     QVERIFY(f.nameInput()->text().isEmpty());
     // Add now adds; it replaces nothing.
-    f.add(QStringLiteral("Petty"));
-    QCOMPARE(f.shown(), (QStringList{"Bodine", "Earnhardt", "Petty"}));
+    f.add(QStringLiteral("Pellory"));
+    QCOMPARE(f.shown(), (QStringList{"Brackley", "Emberton", "Pellory"}));
     // Nothing is selected after a delete, so a second Delete does nothing.
     f.click("cmdDelete");
     QCOMPARE(f.list()->count(), 3);
 }
 
 void TestDriversDialog::editWithoutSelectionClearsPendingEdit() {
-    Fixture f({"Allison", "Bodine"});
+    Fixture f({"Ashgrove", "Brackley"});
     QVERIFY(f.open());
     auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
     f.selectRow(0);
@@ -346,15 +347,15 @@ void TestDriversDialog::editWithoutSelectionClearsPendingEdit() {
     f.list()->clearSelection();
     f.click("cmdEdit");
     QCOMPARE(dlg->pendingEdit(), -1);
-    f.add(QStringLiteral("Craven"));
-    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Craven"}));
+    f.add(QStringLiteral("Corvane"));
+    QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Brackley", "Corvane"}));
 }
 
 void TestDriversDialog::refusals_data() {
     QTest::addColumn<int>("drivers");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("double quote") << 3 << "Bill \"Awesome\" Elliott"
+    QTest::newRow("double quote") << 3 << "Bram \"Rocket\" Olwen"
                                   << "A driver's name cannot contain a double quote (\").";
     QTest::newRow("64 drivers") << 64 << "Driver 65"
                                 << "The pool holds at most 64 drivers; no more can be added.";
@@ -392,22 +393,22 @@ void TestDriversDialog::fullListStillAcceptsEdit() {
     QVERIFY(f.open());
     f.selectRow(63);
     f.click("cmdEdit");
-    f.add(QStringLiteral("Zylstra"));
+    f.add(QStringLiteral("Zyndar"));
     QVERIFY(f.messages.messages.isEmpty());
-    QCOMPARE(f.list()->item(63)->text(), QStringLiteral("Zylstra"));
+    QCOMPARE(f.list()->item(63)->text(), QStringLiteral("Zyndar"));
     QCOMPARE(f.countShown(), QStringLiteral("64"));
 }
 
 void TestDriversDialog::sharedTableUntouchedWhileOpen() {
     // Other windows stay usable while this one is open: they must not see a
     // count that does not match the names and the "(none)" entry.
-    Fixture f({"Bodine", "Petty"});
+    Fixture f({"Brackley", "Pellory"});
     QVERIFY(f.open());
-    f.add(QStringLiteral("Allison"));
+    f.add(QStringLiteral("Ashgrove"));
     f.selectRow(2);
     f.click("cmdDelete");
     QCOMPARE(f.countShown(), QStringLiteral("2"));
-    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
 }
@@ -415,19 +416,19 @@ void TestDriversDialog::sharedTableUntouchedWhileOpen() {
 void TestDriversDialog::cancelReloadsFile_data() {
     QTest::addColumn<QStringList>("fileNames");
     QTest::addColumn<bool>("standingsKept");
-    QTest::newRow("file as in memory") << QStringList{"Bodine", "Petty"} << true;
+    QTest::newRow("file as in memory") << QStringList{"Brackley", "Pellory"} << true;
     QTest::newRow("file changed since start")
-        << QStringList{"Allison", "Craven", "Earnhardt"} << false;
+        << QStringList{"Ashgrove", "Corvane", "Emberton"} << false;
     QTest::newRow("empty file") << QStringList{} << false;
 }
 
 void TestDriversDialog::cancelReloadsFile() {
     QFETCH(QStringList, fileNames);
     QFETCH(bool, standingsKept);
-    Fixture f({"Bodine", "Petty"});
+    Fixture f({"Brackley", "Pellory"});
     writeBytes(f.filePath(), quotedLines(fileNames));
     QVERIFY(f.open());
-    f.add(QStringLiteral("Wallace"));
+    f.add(QStringLiteral("Wendmoor"));
     f.selectRow(0);
     f.click("cmdDelete");
     f.click("cmdCancel");
@@ -440,13 +441,13 @@ void TestDriversDialog::cancelReloadsFile() {
 }
 
 void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
-    Fixture f({"Bodine", "Petty"}, false);
+    Fixture f({"Brackley", "Pellory"}, false);
     QVERIFY(f.open());
-    f.add(QStringLiteral("Allison"));
+    f.add(QStringLiteral("Ashgrove"));
     f.click("cmdCancel");
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
     QVERIFY(!QFile::exists(f.filePath()));
@@ -454,25 +455,25 @@ void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
 }
 
 void TestDriversDialog::closingWindowIsCancel() {
-    Fixture f({"Bodine", "Petty"});
-    writeBytes(f.filePath(), quotedLines({"Craven"}));
+    Fixture f({"Brackley", "Pellory"});
+    writeBytes(f.filePath(), quotedLines({"Corvane"}));
     QVERIFY(f.open());
-    f.add(QStringLiteral("Allison"));
+    f.add(QStringLiteral("Ashgrove"));
     f.dialog->close();
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.table(), QStringList{"Craven"});
+    QCOMPARE(f.table(), QStringList{"Corvane"});
     QCOMPARE(f.pool->DriverName[1], QStringLiteral("(none)"));
 }
 
 void TestDriversDialog::writeFailureKeepsEverything() {
-    Fixture f({"Bodine", "Petty"});
+    Fixture f({"Brackley", "Pellory"});
     // The working folder is a plain file: nothing can be created in it, not even by root.
     const QString notAFolder = QDir(f.tmp.path()).filePath(QStringLiteral("plain"));
     writeBytes(notAFolder, "x");
     f.context.dir = notAFolder;
     QVERIFY(f.open());
-    f.add(QStringLiteral("Allison"));
+    f.add(QStringLiteral("Ashgrove"));
     f.click("cmdOK");
     settle();
     QVERIFY(f.dialog);
@@ -480,10 +481,10 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     QCOMPARE(f.messages.messages.size(), 1);
     QVERIFY(f.messages.texts().first().contains(QStringLiteral("drivers.dat")));
     QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Exclamation);
-    QCOMPARE(f.table(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
-    QCOMPARE(f.shown(), (QStringList{"Allison", "Bodine", "Petty"}));
+    QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Brackley", "Pellory"}));
     QCOMPARE(readBytes(notAFolder), QByteArray("x"));
 
     // Once the folder is usable again, OK goes through.
@@ -491,14 +492,14 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.table(), (QStringList{"Allison", "Bodine", "Petty"}));
+    QCOMPARE(f.table(), (QStringList{"Ashgrove", "Brackley", "Pellory"}));
 }
 
 void TestDriversDialog::openingAgainRaisesTheOpenDialog() {
-    Fixture f({"Bodine"});
+    Fixture f({"Brackley"});
     QWidget* first = f.open();
     QVERIFY(first);
-    f.add(QStringLiteral("Petty"));
+    f.add(QStringLiteral("Pellory"));
     QWidget* second = f.open();
     QCOMPARE(second, first);
     int open = 0;
@@ -506,7 +507,7 @@ void TestDriversDialog::openingAgainRaisesTheOpenDialog() {
         open += w->objectName() == QLatin1String("cardrivers") ? 1 : 0;
     QCOMPARE(open, 1);
     // Its working list was kept.
-    QCOMPARE(f.shown(), (QStringList{"Bodine", "Petty"}));
+    QCOMPARE(f.shown(), (QStringList{"Brackley", "Pellory"}));
 }
 
 QTEST_MAIN(TestDriversDialog)
