@@ -89,12 +89,10 @@ void exchangePass(Row* rows, int count, AboveOrEqual aboveOrEqual) {
     Row carried = rows[0];
     for (int k = 0; k + 1 < count; ++k) {
         const Row next = rows[k + 1];
-        if (aboveOrEqual(next, carried)) {
-            rows[k] = next;
-        } else {
-            rows[k] = carried;
-            carried = next;
-        }
+        // Written without a branch: which way a pair goes is data, not pattern.
+        const bool sinks = aboveOrEqual(next, carried);
+        rows[k] = sinks ? next : carried;
+        carried = sinks ? carried : next;
     }
     rows[count - 1] = carried;
 }
