@@ -59,6 +59,8 @@ private Q_SLOTS:
     void predictionsWithoutMembers();
     void resultsListing();
     void resultsOfUnracedRace();
+    void centredTitles_data();
+    void centredTitles();
     void standings();
     void standingsEndOfSeason();
     void standingsPages_data();
@@ -151,6 +153,7 @@ void TestReports::entryForm() {
     pool->PlacePoints[0] = 10;
     pool->PlacePoints[2] = 5;
     pool->HalfWayPoints = 5;
+    pool->LapLeaderPoints = 7;
     pool->LeadLapPoints = 12;
     RecordingPrinter printer;
     PrintEntryForm(*pool, printer, 1);
@@ -176,6 +179,8 @@ void TestReports::entryForm() {
         QStringLiteral("{12b}"),
         QStringLiteral("{12b}Half Way Leader:       ________________________________  5 Pts"),
         QStringLiteral("{12b}"),
+        QStringLiteral("{12b}Race Lap Leader:       ________________________________  7 Pts"),
+        QStringLiteral("{12b}"),
         QStringLiteral("{12b}# Of Cars On Lead Lap: ________________________________  12 Pts"),
         QStringLiteral("{12b}"),
         QStringLiteral("{12b}Ave. Winning Speed (tiebreaker): [___.___]"),
@@ -185,6 +190,7 @@ void TestReports::entryForm() {
     QCOMPARE(lines.at(4).size(), 45);
     QCOMPARE(lines.at(11).size(), 52);
     QCOMPARE(lines.at(15).indexOf(QLatin1Char('5')), 57); // column 58
+    QCOMPARE(lines.at(19).indexOf(QStringLiteral("12 Pts")), 57);
 }
 
 void TestReports::entryFormWidePoints() {
@@ -231,6 +237,7 @@ void TestReports::predictionsListing() {
     pool->PlacePoints[1] = 8;
     pool->PlacePoints[2] = 6;
     pool->HalfWayPoints = 5;
+    pool->LapLeaderPoints = 4;
     pool->LeadLapPoints = 3;
     const size_t r = 1;
     pool->PredPlace[r][0][0] = 0;
@@ -241,6 +248,7 @@ void TestReports::predictionsListing() {
     pool->PredPlace[r][0][1] = 1;
     pool->PredPlace[r][1][1] = 0;
     pool->PredPlace[r][2][1] = 2;
+    pool->PredLapLeader[r][1] = 2;
     pool->PredLeadLap[r][1] = 150;
     pool->PredSpeed[r][1] = 150;
     RecordingPrinter printer;
@@ -257,11 +265,11 @@ void TestReports::predictionsListing() {
         QStringLiteral(
             "{12b}----------------------------------------------------------------------"),
         QStringLiteral(
-            "{12}Thirteen Char|  1|  4|  3|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  2|n/a| 12|145.68"),
+            "{12}Thirteen Char|  1|  4|  3|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  2|  4| 12|145.68"),
         QStringLiteral(
-            "{12}Fourteen Char|  2|  1|  3|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  4|n/a| 150|150.00"),
+            "{12}Fourteen Char|  2|  1|  3|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  4|  3| 150|150.00"),
         QStringLiteral(
-            "{12}Al           |  4|  4|  4|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  4|n/a|  0|0.00"),
+            "{12}Al           |  4|  4|  4|n/a|n/a|n/a|n/a|n/a|n/a|n/a|  4|  4|  0|0.00"),
         QStringLiteral("{12}"),
         QStringLiteral("{12}"),
         QStringLiteral("{8}Values represents the driver index.  Please refer to the driver index "
@@ -323,19 +331,109 @@ void TestReports::resultsListing() {
 }
 
 void TestReports::resultsOfUnracedRace() {
+    // Every place scored, nothing entered for the race but a speed.
     auto pool = test::makePool(5, 2, 1);
     pool->ResultSpeed[1] = 150;
     RecordingPrinter printer;
     PrintResultsListing(*pool, printer, 1);
     const PrintJob* job = onlyJob(printer);
     QVERIFY(job);
-    const QStringList lines = job->textLines();
-    // Ten scored places, each with its empty line, then the four extras.
-    QCOMPARE(lines.size(), 4 + 20 + 7);
-    QCOMPARE(lines.at(22), QStringLiteral("10th Place: (none)"));
-    QCOMPARE(lines.at(24), QStringLiteral("Half Way Leader:       (none)"));
-    QCOMPARE(lines.at(28), QStringLiteral("# Of Cars On Lead Lap: 0"));
-    QCOMPARE(lines.at(30), QStringLiteral("Ave. Winning Speed   : 150 MPH"));
+    const QStringList expected = {
+        QStringLiteral("                1996 Stock Car Race Results"),
+        QStringLiteral("              Tallomo - Stock Car Version 1.0"),
+        QStringLiteral("                               Results for Race 2"),
+        QString(),
+        QStringLiteral("1st Place : (none)"),
+        QString(),
+        QStringLiteral("2nd Place : (none)"),
+        QString(),
+        QStringLiteral("3rd Place : (none)"),
+        QString(),
+        QStringLiteral("4th Place : (none)"),
+        QString(),
+        QStringLiteral("5th Place : (none)"),
+        QString(),
+        QStringLiteral("6th Place : (none)"),
+        QString(),
+        QStringLiteral("7th Place : (none)"),
+        QString(),
+        QStringLiteral("8th Place : (none)"),
+        QString(),
+        QStringLiteral("9th Place : (none)"),
+        QString(),
+        QStringLiteral("10th Place: (none)"),
+        QString(),
+        QStringLiteral("Half Way Leader:       (none)"),
+        QString(),
+        QStringLiteral("Race Lap Leader:       (none)"),
+        QString(),
+        QStringLiteral("# Of Cars On Lead Lap: 0"),
+        QString(),
+        QStringLiteral("Ave. Winning Speed   : 150 MPH"),
+    };
+    QCOMPARE(job->textLines(), expected);
+}
+
+void TestReports::centredTitles_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("raceName");
+    QTest::addColumn<QString>("dateText");
+    QTest::addColumn<QString>("titleLine");
+    QTest::newRow("entry form, 33 characters: 23.5 goes up to 24")
+        << QStringLiteral("entry") << QStringLiteral("Michigan") << QStringLiteral("June 2")
+        << sp(24) + QStringLiteral("Predictions for Michigan - June 2");
+    QTest::newRow("entry form, 35 characters: 22.5 goes down to 22")
+        << QStringLiteral("entry") << QStringLiteral("Sears Point") << QStringLiteral("May 5")
+        << sp(22) + QStringLiteral("Predictions for Sears Point - May 5");
+    QTest::newRow("predictions, 33 characters")
+        << QStringLiteral("predictions") << QStringLiteral("Michigan") << QStringLiteral("June 2")
+        << sp(24) + QStringLiteral("Predictions for Michigan - June 2");
+    QTest::newRow("predictions, 35 characters")
+        << QStringLiteral("predictions") << QStringLiteral("Rockingham") << QStringLiteral("Feb 25")
+        << sp(22) + QStringLiteral("Predictions for Rockingham - Feb 25");
+    QTest::newRow("results, 33 characters, no date")
+        << QStringLiteral("results") << QStringLiteral("Coca-Cola 600 (Night)")
+        << QStringLiteral("May 26") << sp(24) + QStringLiteral("Results for Coca-Cola 600 (Night)");
+    QTest::newRow("results, 35 characters, no date")
+        << QStringLiteral("results") << QStringLiteral("Winston Select 500 1996")
+        << QStringLiteral("May 19")
+        << sp(22) + QStringLiteral("Results for Winston Select 500 1996");
+    QTest::newRow("standings, 39 characters: 20.5 goes down to 20")
+        << QStringLiteral("standings") << QStringLiteral("Bristol")
+        << QStringLiteral("Sunday, Mar 3 1996")
+        << sp(20) + QStringLiteral("Race # 3 : Bristol - Sunday, Mar 3 1996");
+    QTest::newRow("standings, 37 characters: 21.5 goes up to 22")
+        << QStringLiteral("standings") << QStringLiteral("Dover")
+        << QStringLiteral("Sunday, Mar 3 1996")
+        << sp(22) + QStringLiteral("Race # 3 : Dover - Sunday, Mar 3 1996");
+    QTest::newRow("a title longer than the line starts in column 1")
+        << QStringLiteral("entry") << QString(70, QLatin1Char('N')) << QStringLiteral("June 2")
+        << QStringLiteral("Predictions for ") + QString(70, QLatin1Char('N')) +
+               QStringLiteral(" - June 2");
+}
+
+void TestReports::centredTitles() {
+    QFETCH(QString, report);
+    QFETCH(QString, raceName);
+    QFETCH(QString, dateText);
+    QFETCH(QString, titleLine);
+    auto pool = test::makePool(3, 5, 1);
+    pool->RaceName[2] = raceName;
+    pool->RaceDateText[2] = dateText;
+    pool->LastResultRace = 2;
+    pool->StandingTable[2][0] = StandingRow{0, 0, 0, 0};
+    RecordingPrinter printer;
+    if (report == QStringLiteral("entry"))
+        PrintEntryForm(*pool, printer, 2);
+    else if (report == QStringLiteral("predictions"))
+        PrintPredictionsListing(*pool, printer, 2);
+    else if (report == QStringLiteral("results"))
+        PrintResultsListing(*pool, printer, 2);
+    else
+        PrintStandings(*pool, printer, 2);
+    const PrintJob* job = onlyJob(printer);
+    QVERIFY(job);
+    QCOMPARE(job->textLines().at(2), titleLine);
 }
 
 void TestReports::standings() {
