@@ -10,6 +10,7 @@
 #include "ui/entry/resultspredict.h"
 #include "ui/windows.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -197,6 +198,35 @@ void setPicks(PoolData& pool, int race, int member, const std::array<int, 10>& p
 
 const std::array<int, 10> Ascending{0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
 
+// Made-up drivers, tracks and members, deliberately out of alphabetical order
+// so that a sorted list would show.
+const QStringList InventedDrivers{"Rollo Vantassel",  "Marek Quillfeather", "Dusty Penhallow",
+                                  "Cass Orlinder",    "Wade Brinkerhoff",   "Lanny Ostrowick",
+                                  "Hollis Fenwright", "Tobin Greaves",      "Jory Calloway-Pike",
+                                  "Buck Hanratty",    "Emmet Sorbonne",     "Gage Whitlock-Ames",
+                                  "Ferris Dunmore",   "Orrin Tasker",       "Pell Mackintyre",
+                                  "Abner Rooksby",    "Corwin Lathe",       "Nash Ellery"};
+const QStringList InventedTracks{"Tallomo Ridge Raceway", "Cobbler's Bend Speedbowl",
+                                 "Harrowgate Oval", "Saltmarsh Motor Mile"};
+const QStringList InventedMembers{"Wren Abernethy", "Quincy Dolan", "Ada Kettleby"};
+
+// Gives the pool's first drivers, races and members the invented names.
+void nameInventedPool(PoolData& pool) {
+    for (int i = 0; i < std::min<int>(InventedDrivers.size(), pool.DriverCount); ++i)
+        pool.DriverName[at(i)] = InventedDrivers.at(i);
+    for (int r = 0; r < std::min<int>(InventedTracks.size(), pool.RaceCount); ++r)
+        pool.RaceName[at(r)] = InventedTracks.at(r);
+    for (int m = 0; m < std::min<int>(InventedMembers.size(), pool.MemberCount); ++m)
+        pool.MemberName[at(m)] = InventedMembers.at(m);
+}
+
+QStringList items(QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
 } // namespace
 
 class TestResultsPredict : public QObject {
@@ -209,6 +239,7 @@ private Q_SLOTS:
     void opening_data();
     void opening();
     void clearPicksDisabledWithoutResults();
+    void listsKeepPoolOrder();
     void controlsSitOnTheirFrames_data();
     void controlsSitOnTheirFrames();
     void saveNeedsEveryScoredPick_data();
@@ -387,45 +418,95 @@ void TestResultsPredict::clearPicksDisabledWithoutResults() {
     }
 }
 
+// Every list is unsorted and list-only, so that an entry's index is the
+// driver, race or member index.
+void TestResultsPredict::listsKeepPoolOrder() {
+    Fixture f(6, 4, 3);
+    nameInventedPool(*f.pool);
+    auto w = openWindow(f, 0);
+    QStringList drivers = InventedDrivers.mid(0, 6);
+    drivers << QStringLiteral("(none)");
+    for (const char* name : {"lstDrivers", "lstHalf", "lstLap"})
+        QCOMPARE(items(list(w.get(), name)), drivers);
+    QCOMPARE(items(list(w.get(), "lstRaces")), InventedTracks);
+    QCOMPARE(items(list(w.get(), "lstMembers")), InventedMembers);
+    for (const char* name : {"lstDrivers", "lstHalf", "lstLap", "lstRaces", "lstMembers"})
+        QVERIFY2(!list(w.get(), name)->isEditable(), name);
+
+    // Choosing the second entry stores index 1, whatever its name sorts to.
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 1);
+    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(1));
+    QCOMPARE(driverLabel(w.get(), 0)->text(), InventedDrivers.at(1));
+}
+
 void TestResultsPredict::controlsSitOnTheirFrames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("caption"); // empty: a list or box without a fixed caption
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("members list") << "lstMembers"
-                                  << "Frame3D4" << QRect(1248, 144, 3180, 288);
-    QTest::newRow("race caption") << "lblRaceNum"
-                                  << "Frame3D4" << QRect(1248, 768, 3180, 252);
-    QTest::newRow("next") << "cmdNext"
-                          << "Frame3D4" << QRect(3120, 1056, 1308, 252);
-    QTest::newRow("1st") << "pnlPosition0"
-                         << "Frame3D1" << QRect(252, 204, 444, 372);
-    QTest::newRow("10th driver") << "lblDriver9"
-                                 << "Frame3D1" << QRect(720, 3768, 1956, 372);
-    QTest::newRow("drivers list on row 1") << "lstDrivers"
-                                           << "Frame3D1" << QRect(720, 204, 1956, 288);
-    QTest::newRow("speed") << "txtSpeed"
-                           << "Frame3D1" << QRect(3456, 528, 1056, 372);
-    QTest::newRow("lap leader") << "lstLap"
-                                << "Frame3D1" << QRect(2952, 2340, 1956, 288);
-    QTest::newRow("cars") << "txtCars"
-                          << "Frame3D1" << QRect(3636, 3420, 552, 336);
-    QTest::newRow("cancel") << "cmdCancel"
-                            << "Frame3D1" << QRect(4596, 4368, 732, 852);
+    const QString upper = QStringLiteral("Frame3D4");
+    const QString lower = QStringLiteral("Frame3D1");
+    const auto row = [](const char* name, const QString& frame, const char* caption,
+                        const QRect& rect) {
+        QTest::newRow(name) << QString::fromLatin1(name) << frame << QString::fromUtf8(caption)
+                            << rect;
+    };
+    row("Frame3D4", QStringLiteral("ResultsPredict"), "", QRect(0, 0, 5424, 1356));
+    row("memlabelBox", upper, "Member", QRect(336, 144, 876, 252));
+    row("lstMembers", upper, "", QRect(1248, 144, 3180, 288));
+    row("Panel3D1", upper, "Race", QRect(528, 480, 684, 252));
+    row("lstRaces", upper, "", QRect(1248, 480, 3180, 288));
+    row("lblRaceNum", upper, "", QRect(1248, 768, 3180, 252));
+    row("cmdPrevious", upper, "<<< Previous", QRect(1248, 1056, 1308, 252));
+    row("cmdNext", upper, "Next >>>", QRect(3120, 1056, 1308, 252));
+    row("Frame3D1", QStringLiteral("ResultsPredict"), "", QRect(0, 1344, 5424, 5340));
+    const char* const places[10] = {"1st", "2nd", "3rd", "4th", "5th",
+                                    "6th", "7th", "8th", "9th", "10th"};
+    for (int k = 0; k < 10; ++k) {
+        const int top = 204 + 396 * k;
+        QTest::addRow("pnlPosition%d", k)
+            << QStringLiteral("pnlPosition%1").arg(k) << lower << QString::fromLatin1(places[k])
+            << QRect(252, top, 444, 372);
+        QTest::addRow("lblDriver%d", k) << QStringLiteral("lblDriver%1").arg(k) << lower
+                                        << QString() << QRect(720, top, 1956, 372);
+    }
+    row("lstDrivers", lower, "", QRect(720, 204, 1956, 288));
+    row("SSPanel1", lower, "Ave. Winning Speed", QRect(2808, 204, 2244, 336));
+    row("txtSpeed", lower, "", QRect(3456, 528, 1056, 372));
+    row("pnlHalf", lower, "Half Way Leader", QRect(2844, 1116, 2244, 336));
+    row("lstHalf", lower, "", QRect(2952, 1404, 1956, 288));
+    row("pnlLap", lower, "Race Lap Leader", QRect(2880, 2016, 2244, 336));
+    row("lstLap", lower, "", QRect(2952, 2340, 1956, 288));
+    row("pnlLeadLap", lower, "Cars In Lead Lap", QRect(2844, 3060, 2244, 336));
+    row("txtCars", lower, "", QRect(3636, 3420, 552, 336));
+    row("cmdClear", lower, "Clear Picks", QRect(96, 4416, 1500, 852));
+    row("cmdSave", lower, "Save", QRect(1632, 4416, 1500, 852));
+    row("cmdOK", lower, "OK", QRect(3828, 4368, 732, 852));
+    row("cmdCancel", lower, "Cancel", QRect(4596, 4368, 732, 852));
 }
 
 void TestResultsPredict::controlsSitOnTheirFrames() {
     QFETCH(QString, name);
     QFETCH(QString, frame);
+    QFETCH(QString, caption);
     QFETCH(QRect, rect);
-    Fixture f;
-    auto w = openWindow(f, 0);
-    QWidget* control = find<QWidget>(w.get(), name);
-    QVERIFY(control);
-    QCOMPARE(control->parentWidget()->objectName(), frame);
-    QCOMPARE(control->geometry(), twipsRect(rect.x(), rect.y(), rect.width(), rect.height()));
-    QCOMPARE(find<QWidget>(w.get(), QStringLiteral("Frame3D1"))->geometry(),
-             twipsRect(0, 1344, 5424, 5340));
-    QCOMPARE(w->size(), twipsSize(5412, 6672));
+    for (int mode : {0, 1}) {
+        Fixture f;
+        f.pool->LeadLapPoints = 5;
+        auto w = openWindow(f, mode);
+        QWidget* control = find<QWidget>(w.get(), name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), frame);
+        QCOMPARE(control->geometry(), twipsRect(rect.x(), rect.y(), rect.width(), rect.height()));
+        if (!caption.isEmpty()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(control))
+                QCOMPARE(b->text(), caption);
+            else
+                QCOMPARE(qobject_cast<QLabel*>(control)->text(), caption);
+        }
+        QCOMPARE(w->size(), twipsSize(5412, 6672));
+    }
 }
 
 void TestResultsPredict::saveNeedsEveryScoredPick_data() {
@@ -901,16 +982,7 @@ void TestResultsPredict::screenshots() {
     if (out.isEmpty())
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
     Fixture f(43, 31, 25);
-    const QStringList names{
-        "Jeff Gordon",    "Dale Earnhardt", "Sterling Marlin", "Mark Martin",   "Rusty Wallace",
-        "Terry Labonte",  "Bill Elliott",   "Ricky Rudd",      "Bobby Labonte", "Dale Jarrett",
-        "Ernie Irvan",    "Ken Schrader",   "Michael Waltrip", "Ted Musgrave",  "Jeff Burton",
-        "Bobby Hamilton", "Kyle Petty",     "Geoff Bodine"};
-    for (int i = 0; i < names.size(); ++i)
-        f.pool->DriverName[at(i)] = names.at(i);
-    f.pool->RaceName[0] = QStringLiteral("Daytona International Speedway");
-    f.pool->RaceName[1] = QStringLiteral("North Carolina Motor Speedway");
-    f.pool->MemberName[0] = QStringLiteral("Pat Halloran");
+    nameInventedPool(*f.pool);
     f.pool->HalfWayPoints = 20;
     f.pool->LapLeaderPoints = 10;
     f.pool->LeadLapPoints = 5;
@@ -931,6 +1003,15 @@ void TestResultsPredict::screenshots() {
         w->move(40, 40);
         hover(driverLabel(w.get(), 3));
         QTest::qWait(200);
+        // The list covers exactly the hovered row, and every shown pick fits its label.
+        QCOMPARE(list(w.get(), "lstDrivers")->geometry().topLeft(),
+                 driverLabel(w.get(), 3)->geometry().topLeft());
+        for (int k = 0; k < 10; ++k) {
+            const QLabel* label = driverLabel(w.get(), k);
+            const int room = label->contentsRect().width() - label->indent();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= room,
+                     qPrintable(label->text()));
+        }
         const QString file = QDir(out).filePath(mode == 0 ? QStringLiteral("entry-picks.png")
                                                           : QStringLiteral("entry-results.png"));
         QVERIFY(w->grab().save(file));
