@@ -74,6 +74,11 @@ public:
 
     void information(const QString& text, const QString&) override {
         entries << QStringLiteral("message ") + text;
+        // Loading goes on under the hourglass while the user reads each message.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("Main") &&
+                top->cursor().shape() != Qt::WaitCursor)
+                entries << QStringLiteral("no hourglass");
     }
     void exclamation(const QString& text, const QString&) override {
         entries << QStringLiteral("exclamation ") + text;
@@ -94,6 +99,8 @@ protected:
         } else if (watched->objectName() == QLatin1String("dataGauge")) {
             add(QStringLiteral("gauge %1").arg(static_cast<QProgressBar*>(watched)->value()),
                 lastGauge_);
+        } else if (watched->objectName() == QLatin1String("CopyBox")) {
+            add(QStringLiteral("notice ") + static_cast<QLabel*>(watched)->text(), lastNotice_);
         }
         return false;
     }
@@ -107,6 +114,7 @@ private:
     }
     QString lastStatus_;
     QString lastGauge_;
+    QString lastNotice_;
 };
 
 } // namespace
@@ -286,8 +294,10 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
     LoadingLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.repaint(); // what the user sees once loading is over
 
     const QStringList expected = {
+        QStringLiteral("notice           Loading ...."),
         QStringLiteral("gauge 0"),
         QStringLiteral("status Reading: drivers.dat"),
         QStringLiteral("gauge 5"),
@@ -304,6 +314,7 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
         QStringLiteral("status Reading: results.dat"),
         QStringLiteral("gauge 55"),
         QStringLiteral("gauge 100"),
+        QStringLiteral("notice \n\n") + MainWindow::noticeText(),
     };
     QCOMPARE(log.entries, expected);
 }
