@@ -40,6 +40,8 @@ Frame3D::Frame3D(const QString& caption, QWidget* parent)
 
 Panel3D::Panel3D(const QString& caption, QWidget* parent, Bevel bevel)
     : QLabel(caption, parent) {
+    // Panels show names and race names as typed; "Mike <Big Mike>" is no markup.
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setBevel(bevel);
 }

@@ -27,7 +27,7 @@ public:
     explicit Frame3D(const QString& caption = QString(), QWidget* parent = nullptr);
 };
 
-// A 3-D panel used as caption, value display or status line.
+// A 3-D panel used as caption, value display or status line; its text is plain.
 class Panel3D : public QLabel {
     Q_OBJECT
 public:

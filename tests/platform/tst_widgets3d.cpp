@@ -28,6 +28,8 @@ private Q_SLOTS:
     void pictureButtonKeepsRoomForItsCaption_data();
     void pictureButtonKeepsRoomForItsCaption();
     void panelBevels();
+    void panelShowsTextAsTyped_data();
+    void panelShowsTextAsTyped();
     void busyCursorComesBack();
     void recorderKeepsEveryMessage();
 };
@@ -159,6 +161,27 @@ void TestWidgets3D::panelBevels() {
     QCOMPARE(panel.frameShadow(), QFrame::Sunken);
     panel.setBevel(Panel3D::Bevel::None);
     QCOMPARE(panel.frameShape(), QFrame::NoFrame);
+}
+
+void TestWidgets3D::panelShowsTextAsTyped_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nickname in angle brackets") << QStringLiteral("Mike <Big Mike>");
+    QTest::newRow("bold tag") << QStringLiteral("<b>Al</b>");
+    QTest::newRow("entity") << QStringLiteral("Tom &lt; Jerry");
+    QTest::newRow("ampersand") << QStringLiteral("Smith & Sons");
+}
+
+void TestWidgets3D::panelShowsTextAsTyped() {
+    // A member or race name is shown character for character, never read as markup.
+    QFETCH(QString, text);
+    Panel3D panel(text);
+    panel.setBevel(Panel3D::Bevel::None);
+    panel.setIndent(0);
+    QCOMPARE(panel.text(), text);
+    QVERIFY2(panel.sizeHint().width() >= panel.fontMetrics().horizontalAdvance(text),
+             qPrintable(QStringLiteral("%1 < %2")
+                            .arg(panel.sizeHint().width())
+                            .arg(panel.fontMetrics().horizontalAdvance(text))));
 }
 
 void TestWidgets3D::busyCursorComesBack() {
