@@ -1,6 +1,7 @@
 // The print options dialog, driven through its widgets with a recording printer.
 
 #include "platform/messageservice.h"
+#include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "printing/previewwindow.h"
 #include "printing/printerservice.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void initTestCase() { test::applyTestStyle(); }
     void opens_data();
     void opens();
+    void layout_data();
+    void layout();
     void optionGroupMovesRaceList();
     void copiesStayWithinLimits();
     void selectWithoutSelection();
@@ -140,9 +144,88 @@ void TestPrintWindow::opens() {
         QCOMPARE(printers->item(i)->data(Qt::UserRole).toInt(), i);
     }
     QVERIFY(printers->selectedItems().isEmpty());
-    QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(),
-             QStringLiteral("Label Printer"));
+    auto* current = child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"));
+    QCOMPARE(current->text(), QStringLiteral("Label Printer"));
+    // White on blue in a single border.
+    QCOMPARE(current->frameShape(), QFrame::Box);
+    QCOMPARE(current->lineWidth(), 1);
+    QVERIFY(current->autoFillBackground());
+    QCOMPARE(current->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QColor back = current->palette().color(QPalette::Window);
+    QVERIFY(back.blue() > 127 && back.red() < 64 && back.green() < 64);
     QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestPrintWindow::layout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("twipsGeometry"); // within Frame3D1, or SSFrame1 for the orientation
+    QTest::addColumn<bool>("centred");
+    auto row = [](const char* name, const char* caption, int left, int top, int width, int height,
+                  bool centred = false) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption)
+                            << QRect(left, top, width, height) << centred;
+    };
+    row("Label1", "Choose Print Option(s)", 120, 120, 5796, 252, true);
+    row("pairOption", " Schedule/Driver Index", 200, 384, 2796, 252);
+    row("optEntry", " Entry Form", 200, 684, 2796, 252);
+    row("prdOption", " Predictions Listing", 200, 972, 2196, 252);
+    row("rsltOption", " Results Listing", 204, 1260, 2292, 252);
+    row("standOption", " Pool Standings", 204, 1548, 2292, 252);
+    row("cmbRaces", "", 2160, 972, 3720, 288);
+    row("Line1", "", 0, 1824, 5940, 0);
+    row("Label4", "Copies:", 216, 2100, 732, 252);
+    row("copiesPanel", "1", 360, 2340, 372, 252, true);
+    row("copiesSpin", "", 360, 2580, 372, 252);
+    row("SSFrame1", "Orientation", 1056, 2064, 1788, 876);
+    row("optOrientation0", "Portrait", 192, 288, 1452, 252);
+    row("optOrientation1", "Landscape", 192, 576, 1452, 252);
+    row("Label3", "Select Printer", 2880, 1872, 2028, 252, true);
+    row("lstPrinters", "", 2880, 2160, 2028, 816);
+    row("cmdSelect", "Select", 4944, 2400, 876, 300);
+    row("infoPanel", "", 48, 3120, 5868, 492, true);
+    row("Label2", "Current Printer", 1632, 3648, 2652, 252, true);
+    row("lblSelectedPrinter", "Office Laser", 1632, 3984, 2652, 300, true);
+    row("cmdPrint", "Print", 48, 3696, 852, 900);
+    row("cmdCancel", "Cancel", 5040, 3672, 852, 900);
+}
+
+void TestPrintWindow::layout() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, twipsGeometry);
+    QFETCH(bool, centred);
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    auto* control = child<QWidget>(&window, name);
+    QVERIFY(control);
+    const QString parent = name.startsWith(QStringLiteral("optOrientation"))
+                               ? QStringLiteral("SSFrame1")
+                               : QStringLiteral("Frame3D1");
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    const QRect expected = twipsRect(twipsGeometry.x(), twipsGeometry.y(), twipsGeometry.width(),
+                                     twipsGeometry.height());
+    if (twipsGeometry.height() == 0) {
+        // A line: where it starts and how long it is; it needs a pixel or two to show.
+        QCOMPARE(control->x(), expected.x());
+        QCOMPARE(control->y(), expected.y());
+        QCOMPARE(control->width(), expected.width());
+    } else {
+        QCOMPARE(control->geometry(), expected);
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), centred);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QCOMPARE(button->text(), caption);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        QCOMPARE(frame->title(), caption);
+    }
+
+    // The frame under the controls fills the window.
+    auto* frame = child<QWidget>(&window, QStringLiteral("Frame3D1"));
+    QCOMPARE(frame->geometry(), window.rect());
 }
 
 void TestPrintWindow::optionGroupMovesRaceList() {
@@ -301,7 +384,14 @@ void TestPrintWindow::printsOneJobPerCopy() {
         QCOMPARE(job.printer, QStringLiteral("Office Laser"));
     }
     QVERIFY(!info->isVisible());
+    // The dialog stays open with all its settings.
     QVERIFY(window.isVisible());
+    QCOMPARE(window.CopyCount, qint16(3));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("copiesPanel"))->text(), QStringLiteral("3"));
+    QVERIFY(child<QRadioButton>(&window, QStringLiteral("optEntry"))->isChecked());
+    auto* races = child<QComboBox>(&window, QStringLiteral("cmbRaces"));
+    QVERIFY(races->isVisible());
+    QCOMPARE(races->currentIndex(), 1);
     QVERIFY(f.messages.messages.isEmpty());
 }
 
