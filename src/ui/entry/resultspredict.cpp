@@ -354,23 +354,10 @@ void ResultsPredict::ShowPicks() {
     txtSpeed->setEnabled(true);
     quietlySetText(txtSpeed, plainNumber(*v.speed));
 
-    const bool halfScored = pool_.HalfWayPoints > 0;
-    pnlHalf->setVisible(halfScored);
-    lstHalf->setVisible(halfScored);
-    if (halfScored) {
-        quietlySelect(lstHalf, listIndexOf(*v.halfWay));
-        if (!isDriver(*v.halfWay))
-            complete = false;
-    }
-
-    const bool lapScored = pool_.LapLeaderPoints > 0;
-    pnlLap->setVisible(lapScored);
-    lstLap->setVisible(lapScored);
-    if (lapScored) {
-        quietlySelect(lstLap, listIndexOf(*v.lapLeader));
-        if (!isDriver(*v.lapLeader))
-            complete = false;
-    }
+    if (!showLeader(pnlHalf, lstHalf, pool_.HalfWayPoints, *v.halfWay))
+        complete = false;
+    if (!showLeader(pnlLap, lstLap, pool_.LapLeaderPoints, *v.lapLeader))
+        complete = false;
 
     const bool carsScored = pool_.LeadLapPoints > 0;
     pnlLeadLap->setVisible(carsScored);
@@ -381,6 +368,18 @@ void ResultsPredict::ShowPicks() {
     cmdClear->setEnabled(selectedRace() == pool_.LastResultRace);
     cmdSave->setEnabled(complete);
     cmdOK->setEnabled(complete);
+}
+
+// Shows a leader category when it is scored, with its pick selected; false when
+// a scored category still holds no driver.
+bool ResultsPredict::showLeader(QWidget* panel, QComboBox* leaders, qint32 points, qint16 value) {
+    const bool scored = points > 0;
+    panel->setVisible(scored);
+    leaders->setVisible(scored);
+    if (!scored)
+        return true;
+    quietlySelect(leaders, listIndexOf(value));
+    return isDriver(value);
 }
 
 // Every stored edit makes the standings out of date, saved or not: Cancel
@@ -537,8 +536,7 @@ void ResultsPredict::onCancel() {
 void showEntryWindow(AppContext& context, QWidget* parent, const QString& title) {
     const QString why = ResultsPredict::refusal(context.pool);
     if (!why.isEmpty()) {
-        context.messages.beep();
-        context.messages.information(why);
+        context.messages.refuse(why);
         return;
     }
     ResultsPredict window(context, title, parent);

@@ -74,6 +74,7 @@ private:
     void selectRace(int race);
     void showRaceNumber();
     void placeDriversList(int position);
+    bool showLeader(QWidget* panel, QComboBox* leaders, qint32 points, qint16 value);
     int firstScoredPosition() const;
     void valuesChanged();
 
