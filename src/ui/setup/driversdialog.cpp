@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "core/poolrules.h"
+#include "dialogparts.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -11,9 +12,6 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
-#include <QShortcut>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -37,11 +35,6 @@ int sortedPosition(const QListWidget* list, const QString& name) {
     return list->count();
 }
 
-int selectedRow(const QListWidget* list) {
-    const QListWidgetItem* current = list->currentItem();
-    return current && current->isSelected() ? list->currentRow() : -1;
-}
-
 QStringList driverTable(const PoolData& pool) {
     QStringList names;
     for (int i = 0; i < pool.DriverCount && i < MaxDrivers; ++i)
@@ -60,8 +53,7 @@ void storeDriverTable(PoolData& pool, const QStringList& names) {
 } // namespace
 
 DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | SetupTitleBar)
     , context_(context)
     , frame_(new Frame3D(QString(), this))
     , countCaption_(new Panel3D(QStringLiteral("Number Of Stock Car Drivers"), frame_))
@@ -72,10 +64,9 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     , addButton_(new PictureButton(QStringLiteral("Add"), QIcon(), frame_))
     , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
     , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
-    , okButton_(new PictureButton(QStringLiteral("OK"),
-                                  style()->standardIcon(QStyle::SP_DialogOkButton), frame_))
-    , cancelButton_(new PictureButton(
-          QStringLiteral("Cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
+    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
+    , cancelButton_(
+          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
     setObjectName(QStringLiteral("cardrivers"));
     setWindowTitle(QStringLiteral("Stock Car Drivers"));
     sizeWindowTwips(this, 4740, 5340);
@@ -115,8 +106,7 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     connect(okButton_, &QToolButton::clicked, this, &DriversDialog::onOk);
     connect(cancelButton_, &QToolButton::clicked, this, &DriversDialog::onCancel);
     connect(list_, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &DriversDialog::onCancel);
+    cancelOnEscape(this, &DriversDialog::onCancel);
 
     onOpen();
 }
@@ -132,71 +122,52 @@ void DriversDialog::onOpen() {
 }
 
 QStringList DriversDialog::workingList() const {
-    QStringList names;
-    for (int row = 0; row < list_->count(); ++row)
-        names << list_->item(row)->text();
-    return names;
+    return listTexts(list_);
 }
 
 void DriversDialog::showCount() {
     countPanel_->setText(QString::number(list_->count()));
 }
 
-void DriversDialog::resetNameBox() {
-    nameInput_->clear();
-    nameInput_->setFocus();
-}
-
-void DriversDialog::refuse(const QString& text) {
-    context_.messages.beep();
-    context_.messages.information(text);
-}
-
 void DriversDialog::onAdd() {
     const QString name = nameInput_->text();
     if (name.isEmpty())
         return;
-    if (name.contains(QLatin1Char('"'))) {
-        // The data file cannot hold a double quote inside a name.
-        refuse(QStringLiteral("A driver's name cannot contain a double quote (\")."));
+    if (!storableText(name)) {
+        context_.messages.refuse(
+            QStringLiteral("A driver's name cannot contain a double quote (\")."));
         nameInput_->setFocus();
         return;
     }
     // Also when an edit is pending: an unchanged or taken name is a duplicate,
     // and the edit stays pending.
-    for (int row = 0; row < list_->count(); ++row) {
-        if (list_->item(row)->text() == name) {
-            refuse(name + QStringLiteral(" already exists !"));
-            resetNameBox();
-            return;
-        }
+    if (listHolds(list_, name)) {
+        context_.messages.refuse(alreadyExistsText(name));
+        emptyAndFocus(nameInput_);
+        return;
     }
     if (pendingEdit_ >= 0 && pendingEdit_ < list_->count()) {
         // Replaced in place; the entry finds its alphabetical place at the next opening.
         list_->item(pendingEdit_)->setText(name);
         pendingEdit_ = -1;
-        resetNameBox();
+        emptyAndFocus(nameInput_);
         return;
     }
     pendingEdit_ = -1;
     if (list_->count() >= MaxDrivers) {
-        refuse(QStringLiteral("The pool holds at most %1 drivers; no more can be added.")
-                   .arg(MaxDrivers));
+        context_.messages.refuse(
+            QStringLiteral("The pool holds at most %1 drivers; no more can be added.")
+                .arg(MaxDrivers));
         nameInput_->setFocus();
         return;
     }
     list_->insertItem(sortedPosition(list_, name), name);
     showCount();
-    resetNameBox();
+    emptyAndFocus(nameInput_);
 }
 
 void DriversDialog::onEdit() {
-    const int row = selectedRow(list_);
-    if (row >= 0) {
-        nameInput_->setText(list_->item(row)->text());
-        nameInput_->setFocus();
-    }
-    pendingEdit_ = row;
+    pendingEdit_ = editSelected(list_, nameInput_);
 }
 
 void DriversDialog::onDelete() {
@@ -208,7 +179,7 @@ void DriversDialog::onDelete() {
     // The pending position may now name another entry or none: the edit ends here.
     pendingEdit_ = -1;
     showCount();
-    resetNameBox();
+    emptyAndFocus(nameInput_);
 }
 
 void DriversDialog::onOk() {
@@ -239,15 +210,11 @@ void DriversDialog::restoreFromFile() {
 }
 
 void DriversDialog::onCancel() {
-    if (!finished_) {
-        restoreFromFile();
-        finished_ = true;
-    }
     close();
 }
 
 void DriversDialog::closeEvent(QCloseEvent* event) {
-    // Closing the window any other way is a Cancel.
+    // Cancel, and closing the window any other way, reload the table from the file.
     if (!finished_) {
         restoreFromFile();
         finished_ = true;
@@ -256,14 +223,7 @@ void DriversDialog::closeEvent(QCloseEvent* event) {
 }
 
 void showDriversDialog(AppContext& context, QWidget* parent) {
-    static QPointer<DriversDialog> open;
-    if (!open) {
-        open = new DriversDialog(context, parent);
-        open->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    open->show();
-    open->raise();
-    open->activateWindow();
+    showSingleModeless<DriversDialog>(context, parent);
 }
 
 } // namespace tallomo

@@ -41,8 +41,6 @@ protected:
 
 private:
     void onOpen();
-    void refuse(const QString& text);
-    void resetNameBox();
     void showCount();
     void restoreFromFile();
 

@@ -1,6 +1,7 @@
 #include "membersdialog.h"
 
 #include "core/poolrules.h"
+#include "dialogparts.h"
 #include "membersupdate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -34,8 +34,7 @@ QString fullRefusal(int limit) {
 } // namespace
 
 MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | SetupTitleBar)
     , context_(context)
     , frame_(new Frame3D(QString(), this))
     , defaultCaption_(new Panel3D(QStringLiteral("Default Member"), frame_))
@@ -49,10 +48,9 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
     , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
     , clearButton_(new PictureButton(QStringLiteral("Clear"), QIcon(), frame_))
-    , okButton_(new PictureButton(QStringLiteral("OK"),
-                                  style()->standardIcon(QStyle::SP_DialogOkButton), frame_))
-    , cancelButton_(new PictureButton(
-          QStringLiteral("Cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
+    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
+    , cancelButton_(
+          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
     setObjectName(QStringLiteral("LeagueMembers"));
     setWindowTitle(QStringLiteral("Pool Members"));
     setModal(true);
@@ -129,11 +127,6 @@ int MembersDialog::memberLimit() const {
     return std::clamp<int>(context_.pool.MemberLimit, 0, MaxMembers);
 }
 
-int MembersDialog::selectedRow() const {
-    const QListWidgetItem* current = nameList_->currentItem();
-    return current && current->isSelected() ? nameList_->currentRow() : -1;
-}
-
 void MembersDialog::showCount() {
     countPanel_->setText(QString::number(entryCount()));
 }
@@ -154,12 +147,7 @@ void MembersDialog::appendEntry(const QString& name, int origin) {
 }
 
 void MembersDialog::refuse(const QString& text) {
-    context_.messages.beep();
-    context_.messages.information(text);
-    focusNameBox();
-}
-
-void MembersDialog::focusNameBox() {
+    context_.messages.refuse(text);
     nameInput_->setFocus();
 }
 
@@ -180,7 +168,7 @@ void MembersDialog::onAdd() {
     const QString name = nameInput_->text();
     if (name.isEmpty())
         return;
-    if (name.contains(QLatin1Char('"'))) {
+    if (!storableText(name)) {
         refuse(quoteRefusal());
         return;
     }
@@ -197,23 +185,17 @@ void MembersDialog::onAdd() {
         showCount();
     }
     pendingEdit_ = -1;
-    nameInput_->clear();
-    focusNameBox();
+    emptyAndFocus(nameInput_);
     updateAddEnabled();
 }
 
 void MembersDialog::onEdit() {
-    const int row = selectedRow();
-    if (row >= 0) {
-        nameInput_->setText(nameList_->item(row)->text());
-        focusNameBox();
-    }
-    pendingEdit_ = row;
+    pendingEdit_ = editSelected(nameList_, nameInput_);
     updateAddEnabled();
 }
 
 void MembersDialog::onDelete() {
-    const int row = selectedRow();
+    const int row = selectedRow(nameList_);
     if (row < 0)
         return;
     const int selectedDefault = defaultList_->currentIndex();
@@ -229,8 +211,7 @@ void MembersDialog::onDelete() {
     nameList_->setCurrentItem(nullptr);
     pendingEdit_ = -1;
     showCount();
-    nameInput_->clear();
-    focusNameBox();
+    emptyAndFocus(nameInput_);
     updateAddEnabled();
 }
 

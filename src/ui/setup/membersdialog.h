@@ -37,12 +37,10 @@ private:
     void onOpen();
     int entryCount() const;
     int memberLimit() const;
-    int selectedRow() const;
     void showCount();
     void updateAddEnabled();
     void appendEntry(const QString& name, int origin);
     void refuse(const QString& text);
-    void focusNameBox();
 
     AppContext& context_;
     int pendingEdit_ = -1;

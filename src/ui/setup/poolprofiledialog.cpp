@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "core/poolrules.h"
+#include "dialogparts.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -10,7 +11,6 @@
 
 #include <QLabel>
 #include <QScrollBar>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -71,8 +71,7 @@ QLabel* categoryCaption(const QString& text, QWidget* parent) {
 } // namespace
 
 PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | SetupTitleBar)
     , context_(context)
     , frame_(new Frame3D(QString(), this))
     , halfCaption_(categoryCaption(QStringLiteral("Half-Way Leader Points"), frame_))
@@ -85,10 +84,9 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     , carsSlider_(pointsSlider(frame_))
     , carsValue_(valueLabel(frame_))
     , description_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , okButton_(new PictureButton(QStringLiteral("Save/OK"),
-                                  style()->standardIcon(QStyle::SP_DialogSaveButton), frame_))
-    , cancelButton_(new PictureButton(
-          QStringLiteral("Cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
+    , okButton_(pictureButton(QStringLiteral("Save/OK"), QStyle::SP_DialogSaveButton, frame_))
+    , cancelButton_(
+          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
     setObjectName(QStringLiteral("RoundPoints"));
     setWindowTitle(QStringLiteral("Pool Profile"));
     setModal(true);

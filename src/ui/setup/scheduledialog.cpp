@@ -1,6 +1,8 @@
 #include "scheduledialog.h"
 
 #include "core/datafiles.h"
+#include "core/poolrules.h"
+#include "dialogparts.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -12,11 +14,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QShortcut>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -44,11 +43,6 @@ bool isWeekday(const QString& word) {
             return true;
     }
     return false;
-}
-
-int selectedRow(const QListWidget* list) {
-    const QListWidgetItem* current = list->currentItem();
-    return current && current->isSelected() ? list->currentRow() : -1;
 }
 
 // Yellow text on black, as the date and year displays show it.
@@ -104,8 +98,7 @@ QDate readRaceDate(const QString& text) {
 }
 
 ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | SetupTitleBar)
     , context_(context)
     , frame_(new Frame3D(QString(), this))
     , tracksCaption_(new Panel3D(QStringLiteral("Races"), frame_))
@@ -125,10 +118,9 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     , addButton_(new PictureButton(QStringLiteral("Add"), QIcon(), frame_))
     , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
     , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
-    , okButton_(new PictureButton(QStringLiteral("OK"),
-                                  style()->standardIcon(QStyle::SP_DialogOkButton), frame_))
-    , cancelButton_(new PictureButton(
-          QStringLiteral("Cancel"), style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
+    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
+    , cancelButton_(
+          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
     setObjectName(QStringLiteral("Schedule"));
     setWindowTitle(QStringLiteral("Schedule"));
     sizeWindowTwips(this, 7320, 5940);
@@ -215,8 +207,7 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(deleteButton_, &QToolButton::clicked, this, &ScheduleDialog::onDelete);
     connect(okButton_, &QToolButton::clicked, this, &ScheduleDialog::onOk);
     connect(cancelButton_, &QToolButton::clicked, this, &ScheduleDialog::onCancel);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &ScheduleDialog::onCancel);
+    cancelOnEscape(this, &ScheduleDialog::onCancel);
 
     onOpen();
 }
@@ -243,17 +234,11 @@ void ScheduleDialog::onOpen() {
 }
 
 QStringList ScheduleDialog::raceNames() const {
-    QStringList out;
-    for (int row = 0; row < tracks_->count(); ++row)
-        out << tracks_->item(row)->text();
-    return out;
+    return listTexts(tracks_);
 }
 
 QStringList ScheduleDialog::raceDates() const {
-    QStringList out;
-    for (int row = 0; row < dates_->count(); ++row)
-        out << dates_->item(row)->text();
-    return out;
+    return listTexts(dates_);
 }
 
 void ScheduleDialog::selectRow(int row) {
@@ -305,23 +290,12 @@ void ScheduleDialog::showCount() {
     countPanel_->setText(QString::number(tracks_->count()));
 }
 
-void ScheduleDialog::resetNameBox() {
-    nameInput_->clear();
-    nameInput_->setFocus();
-}
-
-void ScheduleDialog::refuse(const QString& text) {
-    context_.messages.beep();
-    context_.messages.information(text);
-}
-
 void ScheduleDialog::onAdd() {
     const QString name = nameInput_->text();
     if (name.isEmpty())
         return;
-    if (name.contains(QLatin1Char('"'))) {
-        // The data file cannot hold a double quote inside a race name.
-        refuse(QStringLiteral("A race name cannot contain a double quote (\")."));
+    if (!storableText(name)) {
+        context_.messages.refuse(QStringLiteral("A race name cannot contain a double quote (\")."));
         nameInput_->setFocus();
         return;
     }
@@ -331,19 +305,17 @@ void ScheduleDialog::onAdd() {
         tracks_->item(pendingEdit_)->setText(name);
         dates_->item(pendingEdit_)->setText(date);
         pendingEdit_ = -1;
-        resetNameBox();
+        emptyAndFocus(nameInput_);
         return;
     }
     pendingEdit_ = -1;
-    for (int row = 0; row < tracks_->count(); ++row) {
-        if (tracks_->item(row)->text() == name) {
-            refuse(name + QStringLiteral(" already exists !"));
-            resetNameBox();
-            return;
-        }
+    if (listHolds(tracks_, name)) {
+        context_.messages.refuse(alreadyExistsText(name));
+        emptyAndFocus(nameInput_);
+        return;
     }
     if (tracks_->count() >= MaxRaces) {
-        refuse(
+        context_.messages.refuse(
             QStringLiteral("A season holds at most %1 races; no more can be added.").arg(MaxRaces));
         nameInput_->setFocus();
         return;
@@ -352,16 +324,13 @@ void ScheduleDialog::onAdd() {
     dates_->addItem(date);
     tracks_->scrollToBottom();
     showCount();
-    resetNameBox();
+    emptyAndFocus(nameInput_);
 }
 
 void ScheduleDialog::onEdit() {
-    const int row = selectedRow(tracks_);
-    if (row >= 0) {
-        nameInput_->setText(tracks_->item(row)->text());
+    const int row = editSelected(tracks_, nameInput_);
+    if (row >= 0)
         dateInput_->setText(dates_->item(row)->text());
-        nameInput_->setFocus();
-    }
     pendingEdit_ = row;
 }
 
@@ -378,7 +347,7 @@ void ScheduleDialog::onDelete() {
     // The date display is emptied too: a race added now gets an empty date
     // unless the slider is moved first.
     dateInput_->clear();
-    resetNameBox();
+    emptyAndFocus(nameInput_);
 }
 
 void ScheduleDialog::onOk() {
@@ -406,14 +375,7 @@ void ScheduleDialog::onCancel() {
 }
 
 void showScheduleDialog(AppContext& context, QWidget* parent) {
-    static QPointer<ScheduleDialog> open;
-    if (!open) {
-        open = new ScheduleDialog(context, parent);
-        open->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    open->show();
-    open->raise();
-    open->activateWindow();
+    showSingleModeless<ScheduleDialog>(context, parent);
 }
 
 } // namespace tallomo

@@ -55,8 +55,6 @@ public:
 
 private:
     void onOpen();
-    void refuse(const QString& text);
-    void resetNameBox();
     void showCount();
     void showYear();
     void selectRow(int row);
