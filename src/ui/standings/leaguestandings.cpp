@@ -46,6 +46,8 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("LeagueStandings"));
     setWindowTitle(QStringLiteral("Pool Standings"));
+    // The client area is as wide as its frame (12 twips more than the design's
+    // 6768), so that the frame's right edge shows.
     setFixedSize(twipsSize(6780, 6816));
 
     auto* frame = makeFrame(this, QStringLiteral("Frame3D1"), QString(), 0, 0, 6780, 6816);
