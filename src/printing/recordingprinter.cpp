@@ -9,6 +9,18 @@ QString tag(const PrintFont& font) {
     return QStringLiteral("{%1%2}").arg(QString::number(font.size),
                                         font.bold ? QStringLiteral("b") : QString());
 }
+
+// Every line of every page as `show` gives it, with a mark between pages.
+template <typename Show> QStringList pageLines(const QVector<PrintedPage>& pages, Show show) {
+    QStringList lines;
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            lines << NewPageMark;
+        for (const PrintedLine& line : pages.at(p).lines)
+            lines << show(line);
+    }
+    return lines;
+}
 } // namespace
 
 QString PrintedLine::text() const {
@@ -33,25 +45,11 @@ QString PrintedLine::marked() const {
 }
 
 QStringList PrintJob::markedLines() const {
-    QStringList lines;
-    for (int p = 0; p < pages.size(); ++p) {
-        if (p > 0)
-            lines << NewPageMark;
-        for (const PrintedLine& line : pages.at(p).lines)
-            lines << line.marked();
-    }
-    return lines;
+    return pageLines(pages, [](const PrintedLine& line) { return line.marked(); });
 }
 
 QStringList PrintJob::textLines() const {
-    QStringList lines;
-    for (int p = 0; p < pages.size(); ++p) {
-        if (p > 0)
-            lines << NewPageMark;
-        for (const PrintedLine& line : pages.at(p).lines)
-            lines << line.text();
-    }
-    return lines;
+    return pageLines(pages, [](const PrintedLine& line) { return line.text(); });
 }
 
 RecordingPrinter::RecordingPrinter(const QStringList& printers)

@@ -89,6 +89,21 @@ void printReportHeader(const PoolData& pool, PrinterService& printer, int leadin
     printer.setFontSize(12);
 }
 
+namespace {
+
+// The opening the three race reports share: the report header, the title
+// centred in 12-point bold, an empty line. Bold stays on.
+void printRaceReportOpening(const PoolData& pool, PrinterService& printer, int leading,
+                            const QString& reportTitle, const QString& title) {
+    printReportHeader(pool, printer, leading, reportTitle, productLine(pool));
+    printer.setFontSize(12);
+    printer.setFontBold(true);
+    printer.printLine(centredTitle(title));
+    printer.printEmptyLine();
+}
+
+} // namespace
+
 void PrintScheduleAndDriverIndex(const PoolData& pool, PrinterService& printer) {
     printReportHeader(pool, printer, 15, QStringLiteral(" Stock Car Racing Schedule"),
                       productLine(pool));
@@ -120,12 +135,8 @@ void PrintScheduleAndDriverIndex(const PoolData& pool, PrinterService& printer) 
 void PrintEntryForm(const PoolData& pool, PrinterService& printer, qint16 race) {
     if (!isScheduled(pool, race))
         return;
-    printReportHeader(pool, printer, 17, QStringLiteral(" Stock Car Entry Form"),
-                      productLine(pool));
-    printer.setFontSize(12);
-    printer.setFontBold(true);
-    printer.printLine(centredTitle(QStringLiteral("Predictions for ") + raceTitle(pool, race)));
-    printer.printEmptyLine();
+    printRaceReportOpening(pool, printer, 17, QStringLiteral(" Stock Car Entry Form"),
+                           QStringLiteral("Predictions for ") + raceTitle(pool, race));
     printer.setFontSize(12);
 
     const QString field = QString(39, QLatin1Char('_'));
@@ -169,12 +180,8 @@ void PrintPredictionsListing(const PoolData& pool, PrinterService& printer, qint
     if (!isScheduled(pool, race))
         return;
     const std::size_t r = at(race);
-    printReportHeader(pool, printer, 13, QStringLiteral(" Stock Car Member Predictions"),
-                      productLine(pool));
-    printer.setFontSize(12);
-    printer.setFontBold(true);
-    printer.printLine(centredTitle(QStringLiteral("Predictions for ") + raceTitle(pool, race)));
-    printer.printEmptyLine();
+    printRaceReportOpening(pool, printer, 13, QStringLiteral(" Stock Car Member Predictions"),
+                           QStringLiteral("Predictions for ") + raceTitle(pool, race));
     printer.printLine(
         QStringLiteral("Member       |1st|2nd|3rd|4th|5th|6th|7th|8th|9th|10t|1/2|LAP|CAR|MPH|"));
     printer.printLine(QString(70, QLatin1Char('-')));
@@ -206,12 +213,8 @@ void PrintResultsListing(const PoolData& pool, PrinterService& printer, qint16 r
     if (!isScheduled(pool, race))
         return;
     const std::size_t r = at(race);
-    printReportHeader(pool, printer, 16, QStringLiteral(" Stock Car Race Results"),
-                      productLine(pool));
-    printer.setFontSize(12);
-    printer.setFontBold(true);
-    printer.printLine(centredTitle(QStringLiteral("Results for ") + pool.RaceName[r]));
-    printer.printEmptyLine();
+    printRaceReportOpening(pool, printer, 16, QStringLiteral(" Stock Car Race Results"),
+                           QStringLiteral("Results for ") + pool.RaceName[r]);
     printer.setFontSize(12);
 
     auto item = [&printer](const QString& label, const QString& value) {
