@@ -400,32 +400,31 @@ void ResultsPredict::onDriverRowHovered(int position) {
         quietlySelect(lstDrivers, listIndexOf(*v.places[at(position)]));
 }
 
-void ResultsPredict::onDriverChosen(int index) {
-    const Values v = shownValues();
-    if (!v || index < 0 || index > pool_.DriverCount)
+// Stores a driver list's choice ("(none)" included) as a pick and refreshes;
+// the position's label, when given, shows the choice at once.
+void ResultsPredict::storeDriverPick(qint16* pick, int index, QLabel* label) {
+    if (index < 0 || index > pool_.DriverCount)
         return;
-    lblDriver[at(CurrentPosition)]->setText(lstDrivers->itemText(index));
-    *v.places[at(CurrentPosition)] = static_cast<qint16>(index);
+    if (label)
+        label->setText(pool_.DriverName[at(index)]);
+    *pick = static_cast<qint16>(index);
     valuesChanged();
     ShowPicks();
+}
+
+void ResultsPredict::onDriverChosen(int index) {
+    if (const Values v = shownValues())
+        storeDriverPick(v.places[at(CurrentPosition)], index, lblDriver[at(CurrentPosition)]);
 }
 
 void ResultsPredict::onHalfChosen(int index) {
-    const Values v = shownValues();
-    if (!v || index < 0 || index > pool_.DriverCount)
-        return;
-    *v.halfWay = static_cast<qint16>(index);
-    valuesChanged();
-    ShowPicks();
+    if (const Values v = shownValues())
+        storeDriverPick(v.halfWay, index);
 }
 
 void ResultsPredict::onLapChosen(int index) {
-    const Values v = shownValues();
-    if (!v || index < 0 || index > pool_.DriverCount)
-        return;
-    *v.lapLeader = static_cast<qint16>(index);
-    valuesChanged();
-    ShowPicks();
+    if (const Values v = shownValues())
+        storeDriverPick(v.lapLeader, index);
 }
 
 void ResultsPredict::onSpeedEdited(const QString& text) {

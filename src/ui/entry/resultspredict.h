@@ -75,6 +75,7 @@ private:
     void showRaceNumber();
     void placeDriversList(int position);
     bool showLeader(QWidget* panel, QComboBox* leaders, qint32 points, qint16 value);
+    void storeDriverPick(qint16* pick, int index, QLabel* label = nullptr);
     int firstScoredPosition() const;
     void valuesChanged();
 
