@@ -102,10 +102,15 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     sizeWindowTwips(this, 5988, 4620);
     frame_->setObjectName(QStringLiteral("Frame3D1"));
 
-    auto* title = new QLabel(QStringLiteral("Choose Print Option(s)"), frame_);
-    title->setObjectName(QStringLiteral("Label1"));
-    title->setAlignment(Qt::AlignCenter);
-    placeTwips(title, 120, 120, 5796, 252);
+    // A caption label on the frame, at its place in twips.
+    auto label = [this](const char* name, const QString& text, Qt::Alignment alignment, int left,
+                        int top, int width, int height) {
+        auto* caption = new QLabel(text, frame_);
+        caption->setObjectName(QString::fromLatin1(name));
+        caption->setAlignment(alignment);
+        placeTwips(caption, left, top, width, height);
+    };
+    label("Label1", QStringLiteral("Choose Print Option(s)"), Qt::AlignCenter, 120, 120, 5796, 252);
 
     for (int i = 0; i < 5; ++i) {
         const OptionRow& row = OptionRows[static_cast<std::size_t>(i)];
@@ -129,9 +134,8 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     line->setFrameShadow(QFrame::Sunken);
     placeTwips(line, 0, 1824, 5940, 30);
 
-    auto* copiesLabel = new QLabel(QStringLiteral("Copies:"), frame_);
-    copiesLabel->setObjectName(QStringLiteral("Label4"));
-    placeTwips(copiesLabel, 216, 2100, 732, 252);
+    label("Label4", QStringLiteral("Copies:"), Qt::AlignLeft | Qt::AlignVCenter, 216, 2100, 732,
+          252);
     copiesPanel_->setObjectName(QStringLiteral("copiesPanel"));
     placeTwips(copiesPanel_, 360, 2340, 372, 252);
     copiesSpin_->setObjectName(QStringLiteral("copiesSpin"));
@@ -152,10 +156,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     }
     orientationGroup_->setExclusive(true);
 
-    auto* printerLabel = new QLabel(QStringLiteral("Select Printer"), frame_);
-    printerLabel->setObjectName(QStringLiteral("Label3"));
-    printerLabel->setAlignment(Qt::AlignCenter);
-    placeTwips(printerLabel, 2880, 1872, 2028, 252);
+    label("Label3", QStringLiteral("Select Printer"), Qt::AlignCenter, 2880, 1872, 2028, 252);
     lstPrinters_->setObjectName(QStringLiteral("lstPrinters"));
     lstPrinters_->setSelectionMode(QAbstractItemView::SingleSelection);
     placeTwips(lstPrinters_, 2880, 2160, 2028, 816);
@@ -166,10 +167,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     placeTwips(infoPanel_, 48, 3120, 5868, 492);
     infoPanel_->hide();
 
-    auto* currentLabel = new QLabel(QStringLiteral("Current Printer"), frame_);
-    currentLabel->setObjectName(QStringLiteral("Label2"));
-    currentLabel->setAlignment(Qt::AlignCenter);
-    placeTwips(currentLabel, 1632, 3648, 2652, 252);
+    label("Label2", QStringLiteral("Current Printer"), Qt::AlignCenter, 1632, 3648, 2652, 252);
     lblSelectedPrinter_->setObjectName(QStringLiteral("lblSelectedPrinter"));
     lblSelectedPrinter_->setAlignment(Qt::AlignCenter);
     lblSelectedPrinter_->setFrameStyle(QFrame::Box | QFrame::Plain);
