@@ -1,34 +1,21 @@
 #include "core/datafiles.h"
 #include "core/poolrules.h"
-#include "platform/messageservice.h"
-#include "support/modal.h"
-#include "support/poolbuilder.h"
+#include "modelessfixture.h"
 #include "ui/setup/driversdialog.h"
 #include "ui/windows.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPointer>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolButton>
-
-#include <memory>
 
 using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
 
-// One pool, its folder and a message recorder; the dialog is opened the way
-// the main window opens it.
-struct Fixture {
+// A pool with these drivers, in memory and (unless told otherwise) in drivers.dat.
+struct Fixture : ModelessFixture<DriversDialog> {
     explicit Fixture(const QStringList& drivers, bool writeFile = true)
-        : pool(makePool(0, 3, 2)) {
+        : ModelessFixture(makePool(0, 3, 2), &showDriversDialog, QStringLiteral("cardrivers")) {
         for (int i = 0; i < drivers.size(); ++i)
             pool->DriverName[static_cast<size_t>(i)] = drivers.at(i);
         pool->DriverCount = static_cast<qint16>(drivers.size());
@@ -38,51 +25,10 @@ struct Fixture {
             QVERIFY(writeDrivers(tmp.path(), drivers).ok);
     }
 
-    // The dialog works on this pool: it must be gone before the pool is.
-    ~Fixture() {
-        if (dialog)
-            dialog->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    QWidget* open() {
-        showDriversDialog(context, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("cardrivers") && w->isVisible())
-                dialog = w;
-        }
-        return dialog;
-    }
-
-    template <typename T> T* find(const char* name) const {
-        return child<T>(dialog, QString::fromLatin1(name));
-    }
-    QLineEdit* nameInput() const { return find<QLineEdit>("nameInput"); }
     QListWidget* list() const { return find<QListWidget>("lstDrivers"); }
     QString countShown() const { return find<QLabel>("nofdPanel")->text(); }
-    void click(const char* button) const {
-        QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
-    }
-    void type(const QString& text) const {
-        nameInput()->clear();
-        QTest::keyClicks(nameInput(), text);
-    }
-    void add(const QString& text) const {
-        type(text);
-        click("cmdAdd");
-    }
-    void selectRow(int row) const {
-        QListWidgetItem* item = list()->item(row);
-        list()->scrollToItem(item);
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
-                          list()->visualItemRect(item).center());
-    }
-    QStringList shown() const {
-        QStringList out;
-        for (int row = 0; row < list()->count(); ++row)
-            out << list()->item(row)->text();
-        return out;
-    }
+    void selectRow(int row) const { clickRow(list(), row); }
+    QStringList shown() const { return rows(list()); }
     QStringList table() const {
         QStringList out;
         for (int i = 0; i < pool->DriverCount; ++i)
@@ -90,18 +36,7 @@ struct Fixture {
         return out;
     }
     QString filePath() const { return QDir(tmp.path()).filePath(files::Drivers); }
-
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    QPointer<QWidget> dialog;
 };
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 QByteArray quotedLines(const QStringList& names) {
     QStringList lines;
@@ -143,11 +78,7 @@ private Q_SLOTS:
 };
 
 void TestDriversDialog::cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("cardrivers"))
-            w->close();
-    }
-    settle();
+    closeWindows(QStringLiteral("cardrivers"));
 }
 
 void TestDriversDialog::opensSortedWithCount_data() {
@@ -280,7 +211,7 @@ void TestDriversDialog::emptyNameDoesNothing() {
 void TestDriversDialog::editReplacesInPlace() {
     Fixture f({"Ashgrove", "Brackley", "Emberton"});
     QVERIFY(f.open());
-    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    DriversDialog* dlg = f.dialog;
     QVERIFY(dlg);
     f.selectRow(1);
     f.click("cmdEdit");
@@ -307,7 +238,7 @@ void TestDriversDialog::editReplacesInPlace() {
     // click edits an entry.
     QVERIFY(f.open());
     QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Emberton", "Wendmoor"}));
-    dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    dlg = f.dialog;
     // A real double click: a click, then the double-click event.
     f.selectRow(1);
     QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {},
@@ -319,7 +250,7 @@ void TestDriversDialog::editReplacesInPlace() {
 void TestDriversDialog::deleteEndsPendingEdit() {
     Fixture f({"Ashgrove", "Brackley", "Emberton"});
     QVERIFY(f.open());
-    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    DriversDialog* dlg = f.dialog;
     f.selectRow(2);
     f.click("cmdEdit");
     QCOMPARE(dlg->pendingEdit(), 2);
@@ -340,7 +271,7 @@ void TestDriversDialog::deleteEndsPendingEdit() {
 void TestDriversDialog::editWithoutSelectionClearsPendingEdit() {
     Fixture f({"Ashgrove", "Brackley"});
     QVERIFY(f.open());
-    auto* dlg = qobject_cast<DriversDialog*>(f.dialog.data());
+    DriversDialog* dlg = f.dialog;
     f.selectRow(0);
     f.click("cmdEdit");
     QCOMPARE(dlg->pendingEdit(), 0);
@@ -468,10 +399,7 @@ void TestDriversDialog::closingWindowIsCancel() {
 
 void TestDriversDialog::writeFailureKeepsEverything() {
     Fixture f({"Brackley", "Pellory"});
-    // The working folder is a plain file: nothing can be created in it, not even by root.
-    const QString notAFolder = QDir(f.tmp.path()).filePath(QStringLiteral("plain"));
-    writeBytes(notAFolder, "x");
-    f.context.dir = notAFolder;
+    const QString notAFolder = f.blockWorkingFolder();
     QVERIFY(f.open());
     f.add(QStringLiteral("Ashgrove"));
     f.click("cmdOK");
@@ -502,10 +430,7 @@ void TestDriversDialog::openingAgainRaisesTheOpenDialog() {
     f.add(QStringLiteral("Pellory"));
     QWidget* second = f.open();
     QCOMPARE(second, first);
-    int open = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        open += w->objectName() == QLatin1String("cardrivers") ? 1 : 0;
-    QCOMPARE(open, 1);
+    QCOMPARE(f.windowsOpen(), 1);
     // Its working list was kept.
     QCOMPARE(f.shown(), (QStringList{"Brackley", "Pellory"}));
 }

@@ -1,104 +1,41 @@
 #include "core/datafiles.h"
-#include "platform/messageservice.h"
-#include "support/modal.h"
-#include "support/poolbuilder.h"
+#include "modelessfixture.h"
 #include "ui/setup/scheduledialog.h"
 #include "ui/windows.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPointer>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QToolButton>
-
-#include <memory>
 
 using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
 
-struct Fixture {
+// A pool with `races` races and this season, in memory and in its files.
+struct Fixture : ModelessFixture<ScheduleDialog> {
     explicit Fixture(int races, const QDate& season = QDate(1996, 1, 1))
-        : pool(makePool(4, races, 2)) {
+        : ModelessFixture(makePool(4, races, 2), &showScheduleDialog, QStringLiteral("Schedule")) {
         pool->SeasonDate = season;
         pool->StandingsBuilt = FlagTrue;
         writePoolFiles(tmp.path(), *pool);
         scheduleAtStart = readBytes(filePath());
     }
-    // The dialog works on this pool: it must be gone before the pool is.
-    ~Fixture() {
-        if (dialog)
-            dialog->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    ScheduleDialog* open() {
-        showScheduleDialog(context, nullptr);
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("Schedule") && w->isVisible())
-                dialog = qobject_cast<ScheduleDialog*>(w);
-        }
-        return dialog;
-    }
-
-    template <typename T> T* find(const char* name) const {
-        return child<T>(dialog, QString::fromLatin1(name));
-    }
-    QLineEdit* nameInput() const { return find<QLineEdit>("nameInput"); }
     QListWidget* tracks() const { return find<QListWidget>("lstTracks"); }
     QListWidget* dates() const { return find<QListWidget>("lstDates"); }
     QScrollBar* slider() const { return find<QScrollBar>("scrollDate"); }
     QString dateShown() const { return find<QLabel>("dateInput")->text(); }
     QString yearShown() const { return find<QLabel>("lblYear")->text(); }
     QString countShown() const { return find<QLabel>("nofrPanel")->text(); }
-    void click(const char* button) const {
-        QTest::mouseClick(find<QToolButton>(button), Qt::LeftButton);
-    }
     void spin(const char* arrow) const {
         auto* spinYear = find<QWidget>("spinYear");
         QTest::mouseClick(child<QToolButton>(spinYear, QString::fromLatin1(arrow)), Qt::LeftButton);
     }
-    void type(const QString& text) const {
-        nameInput()->clear();
-        QTest::keyClicks(nameInput(), text);
-    }
-    void add(const QString& text) const {
-        type(text);
-        click("cmdAdd");
-    }
-    static void clickRow(QListWidget* list, int row) {
-        QListWidgetItem* item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(item).center());
-    }
-    static QStringList rows(const QListWidget* list) {
-        QStringList out;
-        for (int row = 0; row < list->count(); ++row)
-            out << list->item(row)->text();
-        return out;
-    }
     QString filePath() const { return QDir(tmp.path()).filePath(files::Schedule); }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    QPointer<ScheduleDialog> dialog;
     QByteArray scheduleAtStart;
 };
-
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // schedule.dat as the pool should hold it: season date, then name/date pairs.
 QByteArray scheduleFile(const QString& season, const QList<QPair<QString, QString>>& races) {
@@ -159,11 +96,7 @@ private Q_SLOTS:
 };
 
 void TestScheduleDialog::cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("Schedule"))
-            w->close();
-    }
-    settle();
+    closeWindows(QStringLiteral("Schedule"));
 }
 
 void TestScheduleDialog::opensWithYearDateAndRaces() {
@@ -572,10 +505,7 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
 void TestScheduleDialog::writeFailureKeepsEverything() {
     Fixture f(2);
     const Schedule before = scheduleOf(*f.pool);
-    // The working folder is a plain file: nothing can be created in it, not even by root.
-    const QString notAFolder = QDir(f.tmp.path()).filePath(QStringLiteral("plain"));
-    writeBytes(notAFolder, "x");
-    f.context.dir = notAFolder;
+    const QString notAFolder = f.blockWorkingFolder();
     QVERIFY(f.open());
     f.spin("spinUp");
     f.add(QStringLiteral("Darlington"));
@@ -608,10 +538,7 @@ void TestScheduleDialog::openingAgainRaisesTheOpenDialog() {
     QVERIFY(first);
     f.add(QStringLiteral("Pocono"));
     QCOMPARE(f.open(), first);
-    int open = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        open += w->objectName() == QLatin1String("Schedule") ? 1 : 0;
-    QCOMPARE(open, 1);
+    QCOMPARE(f.windowsOpen(), 1);
     QCOMPARE(f.tracks()->count(), 2);
 }
 
