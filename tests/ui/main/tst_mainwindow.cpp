@@ -65,6 +65,14 @@ struct Fixture {
     int exits = 0;
 };
 
+// Moves the pointer onto the widget's centre the way the window system does:
+// the window decides which control is under it.
+void pointThroughWindow(QWidget* window, const QWidget* widget) {
+    const QPoint centre = widget->mapTo(window, widget->rect().center());
+    QTest::mouseMove(window, centre - QPoint(1, 1));
+    QTest::mouseMove(window, centre);
+}
+
 // Records what the status line and the gauge showed, each time they were
 // painted, and when a message came up: the loading as the user sees it.
 class LoadingLog final : public QObject, public MessageService {
@@ -409,7 +417,7 @@ void TestMainWindow::standingsHintFollowsTheButtonState() {
     auto* status = f.find<QLabel>(QStringLiteral("activityBox"));
     QVERIFY(!standings->isEnabled());
     // A disabled button still explains itself.
-    hover(standings);
+    pointThroughWindow(f.window.get(), standings);
     QVERIFY(status->isVisible());
     QCOMPARE(status->text(), QStringLiteral("Available if there are logged results."));
 
@@ -438,9 +446,7 @@ void TestMainWindow::panelHidesTheStatusLine() {
         QVERIFY(status->isVisible());
         QWidget* w = f.find(QString::fromLatin1(picture));
         QVERIFY2(w, picture);
-        const QPoint centre = w->mapTo(f.window.get(), w->rect().center());
-        QTest::mouseMove(f.window.get(), centre - QPoint(1, 1));
-        QTest::mouseMove(f.window.get(), centre);
+        pointThroughWindow(f.window.get(), w);
         QVERIFY2(!status->isVisible(), picture);
     }
 }
