@@ -499,6 +499,8 @@ bool ResultsPredict::onSave() {
         return false;
     WriteStatus status;
     {
+        // The hourglass covers the write and what follows from it; the pointer
+        // is normal again before any message shows.
         const BusyCursor busy(this);
         if (predictionsMode()) {
             status = writePredictions(context_.dir, pool_, CurrentMember);
@@ -511,14 +513,16 @@ bool ResultsPredict::onSave() {
             if (status)
                 pool_.LastResultRace = static_cast<qint16>(last);
         }
+        if (status) {
+            invalidateStandings(pool_);
+            if (pool_.LastResultRace >= 0 && context_.mainCommands)
+                context_.mainCommands->setStandingsEnabled(true);
+        }
     }
     if (!status) {
         context_.messages.exclamation(status.message());
         return false;
     }
-    invalidateStandings(pool_);
-    if (pool_.LastResultRace >= 0 && context_.mainCommands)
-        context_.mainCommands->setStandingsEnabled(true);
     ShowPicks();
     return true;
 }

@@ -227,6 +227,29 @@ QStringList items(QComboBox* combo) {
     return texts;
 }
 
+// Notes the entry window's pointer when the main window's Pool Standings is
+// enabled and when a message shows.
+class PointerWatch final : public MainCommands, public MessageService {
+public:
+    void setPicksEnabled(bool) override {}
+    void setStandingsEnabled(bool) override { atStandings = shape(); }
+    void information(const QString& text, const QString&) override { note(text); }
+    void exclamation(const QString& text, const QString&) override { note(text); }
+    void beep() override {}
+
+    QWidget* window = nullptr;
+    Qt::CursorShape atStandings = Qt::BlankCursor; // BlankCursor: never called
+    Qt::CursorShape atMessage = Qt::BlankCursor;
+    QString message;
+
+private:
+    Qt::CursorShape shape() const { return window ? window->cursor().shape() : Qt::BlankCursor; }
+    void note(const QString& text) {
+        atMessage = shape();
+        message = text;
+    }
+};
+
 } // namespace
 
 class TestResultsPredict : public QObject {
@@ -256,6 +279,8 @@ private Q_SLOTS:
     void resultsRaceListSnapsBack();
     void switchingMembersWritesIncompletePicks();
     void savingAnEarlierRaceKeepsLaterRaces();
+    void saveShowsTheHourglass_data();
+    void saveShowsTheHourglass();
     void writeFailureKeepsWindowAndEdits_data();
     void writeFailureKeepsWindowAndEdits();
     void failedMemberSwitchStaysWithMember();
@@ -810,6 +835,45 @@ void TestResultsPredict::savingAnEarlierRaceKeepsLaterRaces() {
     lines << block(Ascending, QStringLiteral("152"), 1, 2, 12);
     QCOMPARE(f.bytes(files::Results), crlf(lines));
     QCOMPARE(f.commands.standings, 1);
+}
+
+void TestResultsPredict::saveShowsTheHourglass_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("picks saved") << 0 << false;
+    QTest::newRow("results saved") << 1 << false;
+    QTest::newRow("picks, file blocked") << 0 << true;
+    QTest::newRow("results, file blocked") << 1 << true;
+}
+
+void TestResultsPredict::saveShowsTheHourglass() {
+    QFETCH(int, mode);
+    QFETCH(bool, blocked);
+    Fixture f;
+    setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
+    f.pool->LastResultRace = 0;
+    f.pool->EntryMode = static_cast<qint16>(mode);
+    setPicks(*f.pool, 0, 0, Ascending);
+    if (blocked)
+        f.blockFile(mode == 0 ? QStringLiteral("00000000.PRD") : files::Results);
+    PointerWatch watch;
+    AppContext context{*f.pool, f.dir.path(), watch, &watch, nullptr, nullptr};
+    ResultsPredict w(context, QStringLiteral("Entry"));
+    watch.window = &w;
+    w.show();
+    if (mode == 1)
+        keyPicks(&w, Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
+    click(find<QToolButton>(&w, QStringLiteral("cmdSave")));
+
+    if (blocked) {
+        QVERIFY(!watch.message.isEmpty());
+        QCOMPARE(watch.atMessage, Qt::ArrowCursor);
+        QCOMPARE(watch.atStandings, Qt::BlankCursor);
+    } else {
+        QVERIFY2(watch.message.isEmpty(), qPrintable(watch.message));
+        QCOMPARE(watch.atStandings, Qt::WaitCursor);
+    }
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestResultsPredict::writeFailureKeepsWindowAndEdits_data() {
