@@ -27,7 +27,8 @@ using tallomo::test::child;
 
 namespace {
 
-// Collects a label's text each time it is painted.
+// Collects a label's text each time it is painted, and whether its window
+// showed the hourglass then.
 class PaintedTexts : public QObject {
 public:
     explicit PaintedTexts(QLabel* label)
@@ -36,11 +37,16 @@ public:
         label->installEventFilter(this);
     }
     QStringList texts;
+    QList<bool> busy;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label_->text()))
+        if (event->type() == QEvent::Paint && (texts.isEmpty() || texts.last() != label_->text())) {
             texts << label_->text();
+            const QWidget* window = label_->window();
+            busy << (window->testAttribute(Qt::WA_SetCursor) &&
+                     window->cursor().shape() == Qt::WaitCursor);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -411,6 +417,8 @@ void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
     QCOMPARE(painted->texts, (QStringList{QStringLiteral("Sorting pool members ..."),
                                           QStringLiteral("Now printing copy 1 of 2"),
                                           QStringLiteral("Now printing copy 2 of 2")}));
+    // The hourglass while the table is built, the normal pointer again for the copies.
+    QCOMPARE(painted->busy, (QList<bool>{true, false, false}));
     QCOMPARE(f.printer.jobs.size(), 2);
     // As of the last raced race: race 2 of 6, so a centred race title.
     QVERIFY(f.printer.jobs.at(0).textLines().at(2).endsWith(
