@@ -132,6 +132,7 @@ private Q_SLOTS:
     void spinWrapsBothWays();
     void changingRaceKeepsTheScroll();
     void formats();
+    void noRaceWithResultsShowsNothing();
     void openedFromTheMainWindowCommand();
 };
 
@@ -170,8 +171,10 @@ void TestLeagueStandings::controls() {
 void TestLeagueStandings::opening_data() {
     QTest::addColumn<int>("members");
     QTest::addColumn<int>("scrollMax"); // -1: no scroll bar
+    QTest::newRow("no members") << 0 << -1;
     QTest::newRow("10 members") << 10 << -1;
     QTest::newRow("25 members") << 25 << -1;
+    QTest::newRow("26 members") << 26 << 1;
     QTest::newRow("30 members") << 30 << 5;
     QTest::newRow("120 members") << 120 << 95;
 }
@@ -301,6 +304,19 @@ void TestLeagueStandings::formats() {
     window.onSpinUp();
     QCOMPARE(text("AsOfWeekBox"), QStringLiteral("1) Race 1"));
     QCOMPARE(text("RPtsBox0"), QStringLiteral("123"));
+}
+
+void TestLeagueStandings::noRaceWithResultsShowsNothing() {
+    // The main window offers the standings only after results; opened anyway,
+    // the window shows no race and its buttons do no harm.
+    Fixture f(3, 0);
+    QCOMPARE(f.text(QStringLiteral("AsOfWeekBox")), QString());
+    QCOMPARE(f.text(QStringLiteral("MemBox0")), QString());
+    f.spin("spinUp");
+    f.spin("spinDown");
+    f.spin("spinDown");
+    QCOMPARE(f.text(QStringLiteral("AsOfWeekBox")), QString());
+    QVERIFY(f.window->asOfRace() <= 0);
 }
 
 void TestLeagueStandings::openedFromTheMainWindowCommand() {
