@@ -957,6 +957,7 @@ void TestResultsPredict::clearPicks() {
         f.pool->HalfWayPoints = 20;
         setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
         setPicks(*f.pool, 0, 0, Ascending);
+        setPicks(*f.pool, 0, 1, Ascending);
         f.pool->PredSpeed[0][0] = 151;
         f.pool->PredHalfWay[0][0] = 1;
         f.pool->PredLeadLap[0][0] = 9;
@@ -982,7 +983,8 @@ void TestResultsPredict::clearPicks() {
             QCOMPARE(p.PredSpeed[0][0], 0.0);
             QCOMPARE(p.PredLeadLap[0][0], qint16(0));
             QCOMPARE(p.PredLapLeader[0][0], qint16(8));
-            QCOMPARE(p.ResultPlace[0][0], qint16(0)); // the result is untouched
+            QCOMPARE(p.ResultPlace[0][0], qint16(0));  // the result is untouched
+            QCOMPARE(p.PredPlace[0][0][1], qint16(0)); // and so are the other members' picks
         } else {
             QCOMPARE(p.ResultPlace[0][9], qint16(8));
             QCOMPARE(p.ResultHalfWay[0], qint16(8));
