@@ -112,6 +112,7 @@ void TestPrintWindow::opens_data() {
     QTest::newRow("no results: the first race") << 6 << -1 << 0;
     QTest::newRow("results up to race 5: race 5") << 6 << 4 << 4;
     QTest::newRow("empty schedule: no race") << 0 << -1 << -1;
+    QTest::newRow("results past a shortened schedule: its last race") << 3 << 5 << 2;
 }
 
 void TestPrintWindow::opens() {
