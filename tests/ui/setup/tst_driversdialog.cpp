@@ -1,3 +1,4 @@
+#include "controltable.h"
 #include "core/datafiles.h"
 #include "core/poolrules.h"
 #include "modelessfixture.h"
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
     void cleanup();
 
+    void controls_data();
+    void controls();
     void opensSortedWithCount_data();
     void opensSortedWithCount();
     void addTakesAlphabeticalPlace_data();
@@ -79,6 +82,31 @@ private Q_SLOTS:
 
 void TestDriversDialog::cleanup() {
     closeWindows(QStringLiteral("cardrivers"));
+}
+
+void TestDriversDialog::controls_data() {
+    controlTableColumns();
+    controlRow("Frame3D1", "3-D frame");
+    controlRow("Panel3D2", "3-D panel", "Number Of Stock Car Drivers");
+    controlRow("nofdPanel", "3-D panel", "2");
+    controlRow("Panel3D4", "3-D panel", "Name Of Driver");
+    controlRow("nameInput", "text box");
+    controlRow("lstDrivers", "list box");
+    controlRow("cmdAdd", "3-D push button", "Add");
+    controlRow("cmdEdit", "3-D push button", "Edit");
+    controlRow("cmdDelete", "3-D push button", "Delete");
+    controlRow("cmdOK", "3-D push button with picture", "OK");
+    controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+}
+
+void TestDriversDialog::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    Fixture f({"Pellory", "Brackley"});
+    QVERIFY(f.open());
+    QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Stock Car Drivers"));
+    QCOMPARE(controlMismatch(f.dialog, name, kind, caption), QString());
 }
 
 void TestDriversDialog::opensSortedWithCount_data() {

@@ -1,3 +1,4 @@
+#include "controltable.h"
 #include "core/datafiles.h"
 #include "core/loader.h"
 #include "core/poolrules.h"
@@ -171,6 +172,32 @@ class TestMembersDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
+
+    void controls_data() {
+        controlTableColumns();
+        controlRow("Frame3D1", "3-D frame");
+        controlRow("Panel3D6", "3-D panel", "Default Member");
+        controlRow("defmemList", "drop-down list");
+        controlRow("Panel3D4", "3-D panel", "Name Of League Member");
+        controlRow("nameInput", "text box");
+        controlRow("nameList", "list box");
+        controlRow("Panel3D2", "3-D panel", "Number Of League Members");
+        controlRow("nolmPanel", "3-D panel", "3");
+        controlRow("cmdAdd", "3-D push button", "Add");
+        controlRow("cmdEdit", "3-D push button", "Edit");
+        controlRow("cmdDelete", "3-D push button", "Delete");
+        controlRow("cmdClear", "3-D push button", "Clear");
+        controlRow("cmdOK", "3-D push button with picture", "OK");
+        controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        Fixture f(3);
+        f.open();
+        QCOMPARE(controlMismatch(f.dialog.get(), name, kind, caption), QString());
+    }
 
     void opensWithMembersAndDefaultMember() {
         Fixture f(3);

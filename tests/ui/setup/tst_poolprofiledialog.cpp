@@ -1,3 +1,4 @@
+#include "controltable.h"
 #include "core/datafiles.h"
 #include "core/poolrules.h"
 #include "platform/messageservice.h"
@@ -87,6 +88,40 @@ class TestPoolProfileDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
+
+    void controls_data() {
+        controlTableColumns();
+        controlRow("playoffFrame", "3-D frame");
+        const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th",
+                                        "6th", "7th", "8th", "9th", "10th"};
+        for (int i = 0; i < 10; ++i) {
+            const QString n = QString::number(i);
+            controlRow("chkPlace" + n, "3-D check box",
+                       QString::fromLatin1(ordinals[i]) + " Place points:");
+            controlRow("scrPlacePts" + n, "horizontal scroll bar");
+            controlRow("pnlPlacePts" + n, "3-D panel", QString::number(100 - 10 * i));
+        }
+        controlRow("Label1", "label", "Half-Way Leader Points");
+        controlRow("scrHalfPts", "horizontal scroll bar");
+        controlRow("lblHalfPts", "label", "15");
+        controlRow("Label2", "label", "Race Lap Leader Points");
+        controlRow("scrLapPts", "horizontal scroll bar");
+        controlRow("lblLapPts", "label", "25");
+        controlRow("Label3", "label", "Number Of Cars In Lead Lap Points");
+        controlRow("scrCarsPts", "horizontal scroll bar");
+        controlRow("lblCarsPts", "label", "5");
+        controlRow("desBox", "3-D panel");
+        controlRow("cmdOk", "3-D push button with picture", "Save/OK");
+        controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        Fixture f;
+        f.open();
+        QCOMPARE(controlMismatch(f.dialog.get(), name, kind, caption), QString());
+    }
 
     void opensWithTheStoredSettings() {
         Fixture f;

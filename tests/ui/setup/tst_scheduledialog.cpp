@@ -1,3 +1,4 @@
+#include "controltable.h"
 #include "core/datafiles.h"
 #include "modelessfixture.h"
 #include "ui/setup/scheduledialog.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
     void cleanup();
 
+    void controls_data();
+    void controls();
     void opensWithYearDateAndRaces();
     void opensWithDatesReformatted_data();
     void opensWithDatesReformatted();
@@ -97,6 +100,39 @@ private Q_SLOTS:
 
 void TestScheduleDialog::cleanup() {
     closeWindows(QStringLiteral("Schedule"));
+}
+
+void TestScheduleDialog::controls_data() {
+    controlTableColumns();
+    controlRow("Frame3D1", "3-D frame");
+    controlRow("SSPanel2", "3-D panel", "Races");
+    controlRow("lstTracks", "list box");
+    controlRow("SSPanel3", "3-D panel", "Races Dates");
+    controlRow("lstDates", "list box");
+    controlRow("Panel3D4", "3-D panel", "Name Of Race");
+    controlRow("nameInput", "text box");
+    controlRow("SSPanel1", "3-D panel", "Date of Race");
+    controlRow("dateInput", "label", "Tuesday, Jan 2 1996");
+    controlRow("scrollDate", "horizontal scroll bar");
+    controlRow("Label3", "label", "Year");
+    controlRow("lblYear", "label", "1996");
+    controlRow("spinYear", "spin button");
+    controlRow("Panel3D2", "3-D panel", "Number Of Races");
+    controlRow("nofrPanel", "3-D panel", "3");
+    controlRow("cmdAdd", "3-D push button", "Add");
+    controlRow("cmdEdit", "3-D push button", "Edit");
+    controlRow("cmdDelete", "3-D push button", "Delete");
+    controlRow("cmdOK", "3-D push button with picture", "OK");
+    controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+}
+
+void TestScheduleDialog::controls() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    Fixture f(3);
+    QVERIFY(f.open());
+    QCOMPARE(controlMismatch(f.dialog, name, kind, caption), QString());
 }
 
 void TestScheduleDialog::opensWithYearDateAndRaces() {
