@@ -1,5 +1,6 @@
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "platform/twips.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "ui/help/abouttexts.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
 
     void texts();
     void versionFollowsVersionText();
+    void geometry_data();
+    void geometry();
     void layoutShowsEverything();
     void typingBeepsAndChangesNothing_data();
     void typingBeepsAndChangesNothing();
@@ -103,6 +106,30 @@ void TestTalHelp::versionFollowsVersionText() {
     showAboutWindow(context, nullptr);
     QCOMPARE(caption, QStringLiteral("About Tallomo - Stock Car  Version 2.5"));
     QCOMPARE(title, QStringLiteral("Tallomo - Stock Car  Version 2.5"));
+}
+
+void TestTalHelp::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in the window
+    const QList<QPair<const char*, QRect>> controls = {
+        {"titleBox", {48, 48, 6636, 396}},         {"aboutBox0", {45, 450, 6630, 780}},
+        {"aboutField", {48, 1248, 6636, 2604}},    {"LogoImage", {6708, 48, 1860, 1980}},
+        {"MakerBox", {6708, 2064, 1908, 1092}},    {"POBox", {6708, 3144, 1908, 276}},
+        {"CityStateBox", {6708, 3408, 1908, 432}}, {"PhoneBox", {6720, 3840, 1908, 276}},
+        {"EmailBox", {6708, 4128, 1908, 516}},     {"cmdOK", {6816, 4704, 1728, 900}},
+    };
+    for (const auto& [name, rect] : controls)
+        QTest::newRow(name) << QString::fromLatin1(name) << rect;
+}
+
+void TestTalHelp::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    Fixture f;
+    QWidget* control = f.find(name.toLatin1().constData());
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), tallomo::twipsRect(twipsRect.x(), twipsRect.y(),
+                                                     twipsRect.width(), twipsRect.height()));
 }
 
 void TestTalHelp::layoutShowsEverything() {

@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
 
     void controls();
+    void geometry_data();
+    void geometry();
     void loading_data();
     void loading();
     void loadingShowsEachStepInOrder();
@@ -187,6 +190,15 @@ void TestMainWindow::controls() {
         QVERIFY2(client.contains(w->geometry()), name);
     }
     QCOMPARE(f.find<QLabel>(QStringLiteral("Image1"))->pixmap().isNull(), false);
+    // Gauge and status panel share one width on the notice panel, one above the other.
+    auto* gauge = f.find(QStringLiteral("dataGauge"));
+    auto* status = f.find(QStringLiteral("activityBox"));
+    QCOMPARE(gauge->geometry().top(), twips(336));
+    QCOMPARE(gauge->geometry().size(), twipsSize(5724, 252));
+    QCOMPARE(status->geometry().top(), twips(624));
+    QCOMPARE(status->geometry().size(), twipsSize(5724, 876));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.find(QStringLiteral("Picture4%1").arg(i))->size(), twipsSize(372, 372));
 
     auto* menu = f.window->findChild<QMenu*>(QStringLiteral("hlpFile"));
     QVERIFY(menu);
@@ -196,6 +208,32 @@ void TestMainWindow::controls() {
         entries << a->objectName() + QLatin1Char('=') + a->text();
     QCOMPARE(entries, QStringList({QStringLiteral("helpAbout=&About Tallomo - Stock Car"),
                                    QStringLiteral("helpView=&View On-Line Documentation")}));
+}
+
+void TestMainWindow::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in its container
+    const QList<QPair<const char*, QRect>> controls = {
+        {"cmdMembers", {96, 144, 750, 900}},    {"cmdPoolProfile", {864, 144, 750, 900}},
+        {"cmdPredict", {1632, 144, 750, 900}},  {"cmdResults", {2400, 144, 750, 900}},
+        {"cmdSchedule", {3168, 144, 750, 900}}, {"cmdDrivers", {3936, 144, 750, 900}},
+        {"cmdPrint", {4704, 144, 750, 900}},    {"cmdStandings", {5520, 144, 1416, 900}},
+        {"cmdExit", {7008, 144, 540, 900}},     {"Panel3D5", {96, 1056, 7452, 3132}},
+        {"Panel3D1", {96, 4224, 5868, 1572}},   {"Panel3D7", {6000, 4224, 1548, 1548}},
+    };
+    for (const auto& [name, rect] : controls)
+        QTest::newRow(name) << QString::fromLatin1(name) << rect;
+}
+
+void TestMainWindow::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    Fixture f;
+    f.open();
+    QWidget* control = f.find(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), tallomo::twipsRect(twipsRect.x(), twipsRect.y(),
+                                                     twipsRect.width(), twipsRect.height()));
 }
 
 void TestMainWindow::loading_data() {

@@ -1,5 +1,6 @@
 #include "core/poolrules.h"
 #include "platform/messageservice.h"
+#include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
 
     void controls();
+    void geometry_data();
+    void geometry();
     void opening_data();
     void opening();
     void scrolling();
@@ -166,6 +169,36 @@ void TestLeagueStandings::controls() {
             QVERIFY(box->parentWidget()->rect().contains(box->geometry()));
         }
     }
+}
+
+void TestLeagueStandings::geometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in its frame
+    const QList<QPair<const char*, QRect>> controls = {
+        {"Frame3D1", {0, 0, 6780, 6816}},       {"MemberFrame", {120, 180, 1884, 6564}},
+        {"Panel3D81", {72, 240, 1092, 252}},    {"MemBox0", {96, 480, 1152, 252}},
+        {"MemBox24", {96, 6240, 1152, 252}},    {"Panel3D6", {1152, 240, 684, 252}},
+        {"tieBox0", {1248, 480, 504, 252}},     {"tieBox24", {1248, 6240, 504, 252}},
+        {"Frame3D2", {2052, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
+        {"RPtsBox0", {132, 480, 612, 252}},     {"RPtsBox24", {132, 6240, 612, 252}},
+        {"PointFrame", {3024, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
+        {"PtsBox24", {144, 6240, 504, 252}},    {"MemScroll", {3840, 240, 252, 6492}},
+        {"Panel3D78", {4284, 540, 2424, 384}},  {"AsOfWeekBox", {4176, 972, 2508, 264}},
+        {"pnlDate", {4176, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716, 1620, 1380, 276}},
+        {"cmdOK", {5940, 5832, 732, 900}},
+    };
+    for (const auto& [name, rect] : controls)
+        QTest::newRow(name) << QString::fromLatin1(name) << rect;
+}
+
+void TestLeagueStandings::geometry() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twipsRect);
+    Fixture f(30, 2);
+    QWidget* control = f.find(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), tallomo::twipsRect(twipsRect.x(), twipsRect.y(),
+                                                     twipsRect.width(), twipsRect.height()));
 }
 
 void TestLeagueStandings::opening_data() {
