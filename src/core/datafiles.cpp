@@ -1,6 +1,7 @@
 #include "datafiles.h"
 
 #include "poolrules.h"
+#include "raceblock.h"
 #include "valuefile.h"
 
 #include <QDir>
@@ -19,40 +20,6 @@ bool openReader(const QString& dir, const QString& fileName, ValueReader& reader
 
 size_t at(int index) {
     return static_cast<size_t>(index);
-}
-
-// One 14-line race block: ten places, speed, half-way leader, lap leader, cars.
-// Pool is PoolData or const PoolData, so the same block serves reading and writing.
-template <typename Pool> struct RaceBlock {
-    using Int16 = std::conditional_t<std::is_const_v<Pool>, const qint16, qint16>;
-    using Real = std::conditional_t<std::is_const_v<Pool>, const double, double>;
-    std::array<Int16*, ScoredPlaces> places;
-    Real* speed;
-    Int16* halfWay;
-    Int16* lapLeader;
-    Int16* leadLap;
-};
-
-template <typename Pool> RaceBlock<Pool> resultBlock(Pool& pool, size_t r) {
-    RaceBlock<Pool> b{};
-    for (size_t p = 0; p < ScoredPlaces; ++p)
-        b.places[p] = &pool.ResultPlace[r][p];
-    b.speed = &pool.ResultSpeed[r];
-    b.halfWay = &pool.ResultHalfWay[r];
-    b.lapLeader = &pool.ResultLapLeader[r];
-    b.leadLap = &pool.ResultLeadLap[r];
-    return b;
-}
-
-template <typename Pool> RaceBlock<Pool> predictionBlock(Pool& pool, size_t r, size_t m) {
-    RaceBlock<Pool> b{};
-    for (size_t p = 0; p < ScoredPlaces; ++p)
-        b.places[p] = &pool.PredPlace[r][p][m];
-    b.speed = &pool.PredSpeed[r][m];
-    b.halfWay = &pool.PredHalfWay[r][m];
-    b.lapLeader = &pool.PredLapLeader[r][m];
-    b.leadLap = &pool.PredLeadLap[r][m];
-    return b;
 }
 
 void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {

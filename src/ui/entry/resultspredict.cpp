@@ -241,30 +241,14 @@ int ResultsPredict::selectedRace() const {
 }
 
 ResultsPredict::Values ResultsPredict::shownValues() {
-    Values v;
     const int race = selectedRace();
     if (race < 0)
-        return v;
-    const size_t r = at(race);
-    if (predictionsMode()) {
-        if (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers)
-            return v;
-        const size_t m = at(CurrentMember);
-        for (size_t p = 0; p < ScoredPlaces; ++p)
-            v.places[p] = &pool_.PredPlace[r][p][m];
-        v.speed = &pool_.PredSpeed[r][m];
-        v.halfWay = &pool_.PredHalfWay[r][m];
-        v.lapLeader = &pool_.PredLapLeader[r][m];
-        v.leadLap = &pool_.PredLeadLap[r][m];
-    } else {
-        for (size_t p = 0; p < ScoredPlaces; ++p)
-            v.places[p] = &pool_.ResultPlace[r][p];
-        v.speed = &pool_.ResultSpeed[r];
-        v.halfWay = &pool_.ResultHalfWay[r];
-        v.lapLeader = &pool_.ResultLapLeader[r];
-        v.leadLap = &pool_.ResultLeadLap[r];
-    }
-    return v;
+        return {};
+    if (!predictionsMode())
+        return resultBlock(pool_, at(race));
+    if (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers)
+        return {};
+    return predictionBlock(pool_, at(race), at(CurrentMember));
 }
 
 // A real driver of the current list; NoDriver and any index the driver list no

@@ -5,6 +5,7 @@
 // the pool data; Save writes the member's prediction file or results.dat.
 
 #include "core/appcontext.h"
+#include "core/raceblock.h"
 
 #include <QDialog>
 #include <QString>
@@ -56,14 +57,7 @@ public:
 
 private:
     // Where the shown values live: the member's picks or the race's result.
-    struct Values {
-        std::array<qint16*, 10> places{};
-        double* speed = nullptr;
-        qint16* halfWay = nullptr;
-        qint16* lapLeader = nullptr;
-        qint16* leadLap = nullptr;
-        explicit operator bool() const { return speed != nullptr; }
-    };
+    using Values = RaceBlock<PoolData>;
 
     bool predictionsMode() const;
     int selectedRace() const;
