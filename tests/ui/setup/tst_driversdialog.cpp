@@ -78,6 +78,7 @@ private Q_SLOTS:
     void closingWindowIsCancel();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
+    void screenshot();
 };
 
 void TestDriversDialog::cleanup() {
@@ -461,6 +462,22 @@ void TestDriversDialog::openingAgainRaisesTheOpenDialog() {
     QCOMPARE(f.windowsOpen(), 1);
     // Its working list was kept.
     QCOMPARE(f.shown(), (QStringList{"Brackley", "Pellory"}));
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestDriversDialog::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    // Invented drivers, none of them a real person.
+    Fixture f({"Tate Wexford", "Abel Marsh", "Cody Renner", "Bo Lindqvist", "Dane Holloway",
+               "Eli Strand", "Gus Tavener", "Hank Oduya", "Ivo Petrak", "Jory Kell",
+               "Lars Brennick", "Milo Fairhurst", "Nash Quillon", "Reed Calloway"});
+    QVERIFY(f.open());
+    f.selectRow(2);
+    f.type(QStringLiteral("Wes Dunmore"));
+    QTest::qWait(100);
+    QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("drivers.png"))));
 }
 
 QTEST_MAIN(TestDriversDialog)

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void cancelLeavesScheduleAsAtOpen();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
+    void screenshot();
 };
 
 void TestScheduleDialog::cleanup() {
@@ -576,6 +577,28 @@ void TestScheduleDialog::openingAgainRaisesTheOpenDialog() {
     QCOMPARE(f.open(), first);
     QCOMPARE(f.windowsOpen(), 1);
     QCOMPARE(f.tracks()->count(), 2);
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestScheduleDialog::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    // Invented tracks and races.
+    const QStringList races{"Cedar Bluff 500", "Harbor Point 400", "Red Mesa 400",
+                            "Pine Hollow 500", "Lakeview 400",     "Copper Ridge 500",
+                            "Stonegate 400",   "Willow Creek 500", "Granite Falls 500",
+                            "Silver Lake 300", "Maple Run 600",    "Iron Valley 500",
+                            "Blue River 500",  "Sandhill 400"};
+    Fixture f(static_cast<int>(races.size()));
+    for (int r = 0; r < races.size(); ++r)
+        f.pool->RaceName[static_cast<size_t>(r)] = races.at(r);
+    QVERIFY(f.open());
+    Fixture::clickRow(f.tracks(), 3);
+    f.slider()->setValue(120);
+    f.type(QStringLiteral("Eagle Point 500"));
+    QTest::qWait(100);
+    QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("schedule.png"))));
 }
 
 QTEST_MAIN(TestScheduleDialog)
