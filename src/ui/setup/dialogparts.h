@@ -7,13 +7,14 @@
 #include "core/appcontext.h"
 
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QPointer>
 #include <QShortcut>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QToolButton>
 
-class QLineEdit;
 class QListWidget;
 class QWidget;
 
@@ -49,6 +50,27 @@ int editSelected(const QListWidget* list, QLineEdit* nameBox);
 template <typename Window> void cancelOnEscape(Window* window, void (Window::*cancel)()) {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     QObject::connect(escape, &QShortcut::activated, window, cancel);
+}
+
+// The buttons of a dialog that edits a list through a name box.
+struct NameListButtons {
+    QToolButton* add;
+    QToolButton* edit;
+    QToolButton* remove;
+    QToolButton* ok;
+    QToolButton* cancel;
+};
+
+// Each button runs its handler; Enter in the name box runs Add and Escape runs Cancel.
+template <typename Dialog>
+void connectNameListActions(Dialog* dialog, QLineEdit* nameBox, const NameListButtons& buttons) {
+    QObject::connect(nameBox, &QLineEdit::returnPressed, dialog, &Dialog::onAdd);
+    QObject::connect(buttons.add, &QToolButton::clicked, dialog, &Dialog::onAdd);
+    QObject::connect(buttons.edit, &QToolButton::clicked, dialog, &Dialog::onEdit);
+    QObject::connect(buttons.remove, &QToolButton::clicked, dialog, &Dialog::onDelete);
+    QObject::connect(buttons.ok, &QToolButton::clicked, dialog, &Dialog::onOk);
+    QObject::connect(buttons.cancel, &QToolButton::clicked, dialog, &Dialog::onCancel);
+    cancelOnEscape(dialog, &Dialog::onCancel);
 }
 
 // Opens a modeless dialog, or brings the one already open to the front, so

@@ -99,14 +99,9 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(true);
 
-    connect(nameInput_, &QLineEdit::returnPressed, this, &DriversDialog::onAdd);
-    connect(addButton_, &QToolButton::clicked, this, &DriversDialog::onAdd);
-    connect(editButton_, &QToolButton::clicked, this, &DriversDialog::onEdit);
-    connect(deleteButton_, &QToolButton::clicked, this, &DriversDialog::onDelete);
-    connect(okButton_, &QToolButton::clicked, this, &DriversDialog::onOk);
-    connect(cancelButton_, &QToolButton::clicked, this, &DriversDialog::onCancel);
+    connectNameListActions(this, nameInput_,
+                           {addButton_, editButton_, deleteButton_, okButton_, cancelButton_});
     connect(list_, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
-    cancelOnEscape(this, &DriversDialog::onCancel);
 
     onOpen();
 }

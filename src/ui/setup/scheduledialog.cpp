@@ -201,13 +201,8 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(spinYear_, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear_, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
 
-    connect(nameInput_, &QLineEdit::returnPressed, this, &ScheduleDialog::onAdd);
-    connect(addButton_, &QToolButton::clicked, this, &ScheduleDialog::onAdd);
-    connect(editButton_, &QToolButton::clicked, this, &ScheduleDialog::onEdit);
-    connect(deleteButton_, &QToolButton::clicked, this, &ScheduleDialog::onDelete);
-    connect(okButton_, &QToolButton::clicked, this, &ScheduleDialog::onOk);
-    connect(cancelButton_, &QToolButton::clicked, this, &ScheduleDialog::onCancel);
-    cancelOnEscape(this, &ScheduleDialog::onCancel);
+    connectNameListActions(this, nameInput_,
+                           {addButton_, editButton_, deleteButton_, okButton_, cancelButton_});
 
     onOpen();
 }

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void cancelReloadsFile_data();
     void cancelReloadsFile();
     void cancelWithoutFileKeepsTableOfOpen();
+    void closingWindowIsCancel_data();
     void closingWindowIsCancel();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
@@ -414,12 +415,25 @@ void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
     QVERIFY(f.messages.messages.isEmpty());
 }
 
+void TestDriversDialog::closingWindowIsCancel_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("Escape key") << true;
+}
+
 void TestDriversDialog::closingWindowIsCancel() {
+    QFETCH(bool, byEscape);
     Fixture f({"Brackley", "Pellory"});
     writeBytes(f.filePath(), quotedLines({"Corvane"}));
     QVERIFY(f.open());
     f.add(QStringLiteral("Ashgrove"));
-    f.dialog->close();
+    if (byEscape) {
+        // A window shortcut answers only in the active window.
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog));
+        QTest::keyClick(f.nameInput(), Qt::Key_Escape);
+    } else
+        f.dialog->close();
     settle();
     QVERIFY(!f.dialog);
     QCOMPARE(f.table(), QStringList{"Corvane"});

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void okWritesScheduleFile();
+    void cancelLeavesScheduleAsAtOpen_data();
     void cancelLeavesScheduleAsAtOpen();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
@@ -513,7 +514,15 @@ void TestScheduleDialog::okWritesScheduleFile() {
     QCOMPARE(reread.RaceDateText[2], dates.at(2));
 }
 
+void TestScheduleDialog::cancelLeavesScheduleAsAtOpen_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel button") << "cmdCancel";
+    QTest::newRow("Escape key") << "Escape";
+    QTest::newRow("window closed") << "close";
+}
+
 void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
+    QFETCH(QString, how);
     Fixture f(3);
     const Schedule before = scheduleOf(*f.pool);
     QVERIFY(f.open());
@@ -527,7 +536,15 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     // While open, other windows see the schedule of Open.
     QCOMPARE(scheduleOf(*f.pool).count, before.count);
     QCOMPARE(scheduleOf(*f.pool).dates, before.dates);
-    f.click("cmdCancel");
+    if (how == QLatin1String("Escape")) {
+        // A window shortcut answers only in the active window.
+        f.dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.dialog));
+        QTest::keyClick(f.nameInput(), Qt::Key_Escape);
+    } else if (how == QLatin1String("close"))
+        f.dialog->close();
+    else
+        f.click("cmdCancel");
     settle();
     QVERIFY(!f.dialog);
     const Schedule after = scheduleOf(*f.pool);
