@@ -9,6 +9,7 @@ namespace tallomo {
 namespace {
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText); // member and driver names are shown as typed
     box.exec();
 }
 } // namespace

@@ -170,6 +170,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     label("Label2", QStringLiteral("Current Printer"), Qt::AlignCenter, 1632, 3648, 2652, 252);
     lblSelectedPrinter_->setObjectName(QStringLiteral("lblSelectedPrinter"));
     lblSelectedPrinter_->setAlignment(Qt::AlignCenter);
+    lblSelectedPrinter_->setTextFormat(Qt::PlainText); // a queue's name, as CUPS gives it
     lblSelectedPrinter_->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblSelectedPrinter_->setAutoFillBackground(true);
     QPalette blue = lblSelectedPrinter_->palette();

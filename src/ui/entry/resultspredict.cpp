@@ -119,6 +119,7 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
         makePanel(QStringLiteral("Panel3D1"), QStringLiteral("Race"), Frame3D4, 528, 480, 684, 252);
     lstRaces = makeList(QStringLiteral("lstRaces"), Frame3D4, 1248, 480, 3180, 288);
     lblRaceNum = new QLabel(Frame3D4);
+    lblRaceNum->setTextFormat(Qt::PlainText);
     lblRaceNum->setObjectName(QStringLiteral("lblRaceNum"));
     lblRaceNum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     placeTwips(lblRaceNum, 1248, 768, 3180, 252);
@@ -135,6 +136,7 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
         pnlPosition[at(k)] = makePanel(QStringLiteral("pnlPosition%1").arg(k), PositionCaptions[k],
                                        Frame3D1, 252, rowTop(k), 444, 372);
         auto* label = new QLabel(Frame3D1);
+        label->setTextFormat(Qt::PlainText); // names are shown as typed, never as markup
         label->setObjectName(QStringLiteral("lblDriver%1").arg(k));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setIndent(twips(60));

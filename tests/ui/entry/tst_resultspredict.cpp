@@ -263,6 +263,7 @@ private Q_SLOTS:
     void opening();
     void clearPicksDisabledWithoutResults();
     void listsKeepPoolOrder();
+    void namesShowAsTyped();
     void controlsSitOnTheirFrames_data();
     void controlsSitOnTheirFrames();
     void saveNeedsEveryScoredPick_data();
@@ -463,6 +464,20 @@ void TestResultsPredict::listsKeepPoolOrder() {
     choose(list(w.get(), "lstDrivers"), 1);
     QCOMPARE(f.pool->PredPlace[0][0][0], qint16(1));
     QCOMPARE(driverLabel(w.get(), 0)->text(), InventedDrivers.at(1));
+}
+
+void TestResultsPredict::namesShowAsTyped() {
+    // A name that looks like markup is shown whole, not read as formatting.
+    Fixture f(6, 4, 3);
+    f.pool->DriverName[0] = QStringLiteral("Mike <Big Mike>");
+    f.pool->PredPlace[0][0][0] = 0;
+    f.pool->RaceDateText[0] = QStringLiteral("<b>Sunday</b>");
+    auto w = openWindow(f, 0);
+    for (QLabel* label : {driverLabel(w.get(), 0), w->findChild<QLabel*>("lblRaceNum")}) {
+        QVERIFY(label);
+        QVERIFY2(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->text()));
+    }
 }
 
 void TestResultsPredict::controlsSitOnTheirFrames_data() {
