@@ -7,8 +7,20 @@
 namespace tallomo {
 
 namespace {
+// The window a message belongs over: the active one, or while the program is
+// still starting (nothing active yet) the window that is on screen.
+QWidget* messageParent() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (window->isVisible() && window->isWindow())
+            return window;
+    return nullptr;
+}
+
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, title, text, QMessageBox::Ok, messageParent());
     box.setTextFormat(Qt::PlainText); // member and driver names are shown as typed
     box.exec();
 }
