@@ -88,4 +88,21 @@ inline void controlRow(const QString& name, const char* kind, const QString& cap
     QTest::newRow(qPrintable(name)) << name << QString::fromLatin1(kind) << caption;
 }
 
+// The buttons every dialog that edits a list through a name box has.
+inline void nameListButtonRows() {
+    controlRow("cmdAdd", "3-D push button", "Add");
+    controlRow("cmdEdit", "3-D push button", "Edit");
+    controlRow("cmdDelete", "3-D push button", "Delete");
+    controlRow("cmdOK", "3-D push button with picture", "OK");
+    controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+}
+
+// Checks the current row of the table against `window`.
+inline void checkControlRow(const QWidget* window) {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QCOMPARE(controlMismatch(window, name, kind, caption), QString());
+}
+
 } // namespace tallomo::test

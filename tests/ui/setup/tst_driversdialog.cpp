@@ -94,21 +94,14 @@ void TestDriversDialog::controls_data() {
     controlRow("Panel3D4", "3-D panel", "Name Of Driver");
     controlRow("nameInput", "text box");
     controlRow("lstDrivers", "list box");
-    controlRow("cmdAdd", "3-D push button", "Add");
-    controlRow("cmdEdit", "3-D push button", "Edit");
-    controlRow("cmdDelete", "3-D push button", "Delete");
-    controlRow("cmdOK", "3-D push button with picture", "OK");
-    controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+    nameListButtonRows();
 }
 
 void TestDriversDialog::controls() {
-    QFETCH(QString, name);
-    QFETCH(QString, kind);
-    QFETCH(QString, caption);
     Fixture f({"Pellory", "Brackley"});
     QVERIFY(f.open());
     QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Stock Car Drivers"));
-    QCOMPARE(controlMismatch(f.dialog, name, kind, caption), QString());
+    checkControlRow(f.dialog);
 }
 
 void TestDriversDialog::opensSortedWithCount_data() {

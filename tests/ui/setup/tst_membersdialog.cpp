@@ -183,20 +183,13 @@ private Q_SLOTS:
         controlRow("nameList", "list box");
         controlRow("Panel3D2", "3-D panel", "Number Of League Members");
         controlRow("nolmPanel", "3-D panel", "3");
-        controlRow("cmdAdd", "3-D push button", "Add");
-        controlRow("cmdEdit", "3-D push button", "Edit");
-        controlRow("cmdDelete", "3-D push button", "Delete");
+        nameListButtonRows();
         controlRow("cmdClear", "3-D push button", "Clear");
-        controlRow("cmdOK", "3-D push button with picture", "OK");
-        controlRow("cmdCancel", "3-D push button with picture", "Cancel");
     }
     void controls() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, caption);
         Fixture f(3);
         f.open();
-        QCOMPARE(controlMismatch(f.dialog.get(), name, kind, caption), QString());
+        checkControlRow(f.dialog.get());
     }
 
     void opensWithMembersAndDefaultMember() {

@@ -115,12 +115,9 @@ private Q_SLOTS:
         controlRow("cmdCancel", "3-D push button with picture", "Cancel");
     }
     void controls() {
-        QFETCH(QString, name);
-        QFETCH(QString, kind);
-        QFETCH(QString, caption);
         Fixture f;
         f.open();
-        QCOMPARE(controlMismatch(f.dialog.get(), name, kind, caption), QString());
+        checkControlRow(f.dialog.get());
     }
 
     void opensWithTheStoredSettings() {

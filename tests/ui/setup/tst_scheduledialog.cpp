@@ -121,20 +121,13 @@ void TestScheduleDialog::controls_data() {
     controlRow("spinYear", "spin button");
     controlRow("Panel3D2", "3-D panel", "Number Of Races");
     controlRow("nofrPanel", "3-D panel", "3");
-    controlRow("cmdAdd", "3-D push button", "Add");
-    controlRow("cmdEdit", "3-D push button", "Edit");
-    controlRow("cmdDelete", "3-D push button", "Delete");
-    controlRow("cmdOK", "3-D push button with picture", "OK");
-    controlRow("cmdCancel", "3-D push button with picture", "Cancel");
+    nameListButtonRows();
 }
 
 void TestScheduleDialog::controls() {
-    QFETCH(QString, name);
-    QFETCH(QString, kind);
-    QFETCH(QString, caption);
     Fixture f(3);
     QVERIFY(f.open());
-    QCOMPARE(controlMismatch(f.dialog, name, kind, caption), QString());
+    checkControlRow(f.dialog);
 }
 
 void TestScheduleDialog::opensWithYearDateAndRaces() {
