@@ -139,7 +139,8 @@ private Q_SLOTS:
         QCOMPARE(f.label("lblHalfPts")->text(), QStringLiteral("15"));
         QCOMPARE(f.label("lblLapPts")->text(), QStringLiteral("25"));
         QCOMPARE(f.label("lblCarsPts")->text(), QStringLiteral("5"));
-        QCOMPARE(f.label("lblHalfPts")->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        for (const char* value : {"lblHalfPts", "lblLapPts", "lblCarsPts"})
+            QCOMPARE(f.label(value)->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QCOMPARE(f.label("Label3")->text(), QStringLiteral("Number Of Cars In Lead Lap Points"));
         QCOMPARE(f.label("desBox")->text(), QString());
     }

@@ -149,6 +149,13 @@ void TestScheduleDialog::opensWithYearDateAndRaces() {
     QCOMPARE(f.find<QLabel>("SSPanel1")->text(), QStringLiteral("Date of Race"));
     QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("Year"));
     QCOMPARE(f.find<QLabel>("Panel3D2")->text(), QStringLiteral("Number Of Races"));
+    // The date and year displays: yellow text on black.
+    for (const char* display : {"dateInput", "lblYear"}) {
+        const QLabel* label = f.find<QLabel>(display);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(Qt::black));
+        QVERIFY(label->autoFillBackground());
+    }
 
     // Without races the date display shows the day after the season date all the same.
     Fixture empty(0);
