@@ -161,12 +161,16 @@ bool readResults(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Results, in))
         return false;
+    readResults(in, pool);
+    return true;
+}
+
+void readResults(ValueReader& in, PoolData& pool) {
     qint16 last = -1;
     in.readInt16(last);
     pool.LastResultRace = std::clamp<qint16>(last, -1, MaxRaces - 1);
     for (int r = 0; r <= pool.LastResultRace; ++r)
         readBlock(in, resultBlock(pool, at(r)));
-    return true;
 }
 
 WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {

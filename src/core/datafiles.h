@@ -20,6 +20,8 @@
 
 namespace tallomo {
 
+class ValueReader;
+
 // File names in the working directory.
 namespace files {
 inline const QString Drivers = QStringLiteral("drivers.dat");
@@ -72,6 +74,8 @@ WriteStatus writePool(const QString& dir, const ScoringSettings& settings);
 // results.dat: LastResultRace, then one 14-line block per race 0..LastResultRace.
 // An empty or unreadable file means no results (LastResultRace = -1).
 bool readResults(const QString& dir, PoolData& pool);
+// The same from an opened file.
+void readResults(ValueReader& in, PoolData& pool);
 // Writes races 0..lastResultRace of the results held in pool.
 WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace);
 

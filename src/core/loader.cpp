@@ -3,9 +3,9 @@
 #include "datafiles.h"
 #include "platform/textformat.h"
 #include "poolrules.h"
+#include "valuefile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cmath>
 
@@ -123,9 +123,10 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
     // Results. An empty or unreadable file means no race has results.
     resetResults(pool);
     pool.LastResultRace = -1;
-    if (QFile(QDir(dir).filePath(files::Results)).open(QIODevice::ReadOnly)) {
+    ValueReader results(QByteArray{});
+    if (ValueReader::fromFile(QDir(dir).filePath(files::Results), results)) {
         observer.loadStatus(QStringLiteral("Reading: results.dat"));
-        readResults(dir, pool);
+        readResults(results, pool);
     }
 
     progress.set(55);
