@@ -7,14 +7,13 @@
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
-#include "core/datafiles.h"
+#include "fullpool.h"
+
 #include "core/loader.h"
 #include "core/poolrules.h"
-#include "platform/textformat.h"
 #include "scoring/standings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,105 +22,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <memory>
-#include <vector>
 
 using namespace tallomo;
-
-namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
-
-// A pool filled to every capacity with varied picks, speeds and results.
-std::unique_ptr<PoolData> fullPool() {
-    auto pool = std::make_unique<PoolData>();
-    pool->VersionText = QStringLiteral("Version 1.0");
-    pool->DriverCount = MaxDrivers;
-    for (int d = 0; d < MaxDrivers; ++d)
-        pool->DriverName[at(d)] = QStringLiteral("Driver %1, No. %2").arg(d + 1).arg(d * 3 + 2);
-    markNoDriver(*pool);
-    pool->SeasonDate = QDate(1996, 1, 1);
-    pool->RaceCount = MaxRaces;
-    for (int r = 0; r < MaxRaces; ++r) {
-        pool->RaceName[at(r)] = QStringLiteral("Speedway %1").arg(r + 1);
-        pool->RaceDateText[at(r)] =
-            formatDate(QDate(1996, 2, 18).addDays(7 * r), QStringLiteral("dddd, mmm d yyyy"));
-    }
-    pool->MemberCount = MaxMembers;
-    pool->DefaultMember = 17;
-    for (int m = 0; m < MaxMembers; ++m) {
-        pool->MemberName[at(m)] = QStringLiteral("Member %1").arg(m + 1);
-        pool->MemberFile[at(m)] = memberFileName(m);
-    }
-    for (size_t p = 0; p < ScoredPlaces; ++p)
-        pool->PlacePoints[p] = static_cast<qint32>(100 - 10 * p);
-    pool->HalfWayPoints = 25;
-    pool->LapLeaderPoints = 15;
-    pool->LeadLapPoints = 10;
-    pool->LastResultRace = MaxRaces - 1;
-    for (size_t r = 0; r < MaxRaces; ++r) {
-        for (size_t p = 0; p < ScoredPlaces; ++p)
-            pool->ResultPlace[r][p] = static_cast<qint16>((r * 5 + p) % MaxDrivers);
-        pool->ResultSpeed[r] = 140.125 + static_cast<double>(r) * 0.75;
-        pool->ResultHalfWay[r] = static_cast<qint16>((r * 7) % MaxDrivers);
-        pool->ResultLapLeader[r] = static_cast<qint16>((r * 11) % MaxDrivers);
-        pool->ResultLeadLap[r] = static_cast<qint16>(10 + r % 20);
-        for (size_t m = 0; m < MaxMembers; ++m) {
-            for (size_t p = 0; p < ScoredPlaces; ++p)
-                pool->PredPlace[r][p][m] = static_cast<qint16>((m * 7 + r * 5 + p * 3) % 65);
-            pool->PredSpeed[r][m] = 130.0 + static_cast<double>(m % 97) * 0.37;
-            pool->PredHalfWay[r][m] = static_cast<qint16>((m + r) % 65);
-            pool->PredLapLeader[r][m] = static_cast<qint16>((m * 3 + r) % 65);
-            pool->PredLeadLap[r][m] = static_cast<qint16>((m + r) % 30);
-        }
-    }
-    return pool;
-}
-
-// Writes every data file of the pool; false (with a message) on failure.
-bool writeAll(const QString& dir, const PoolData& pool) {
-    QStringList drivers, races, dates, members;
-    for (int d = 0; d < pool.DriverCount; ++d)
-        drivers << pool.DriverName[at(d)];
-    for (int r = 0; r < pool.RaceCount; ++r) {
-        races << pool.RaceName[at(r)];
-        dates << pool.RaceDateText[at(r)];
-    }
-    for (int m = 0; m < pool.MemberCount; ++m)
-        members << pool.MemberName[at(m)];
-    std::vector<WriteStatus> statuses = {
-        writeDrivers(dir, drivers), writeSchedule(dir, pool.SeasonDate, races, dates),
-        writeMembers(dir, members, pool.DefaultMember), writePool(dir, scoringOf(pool)),
-        writeResults(dir, pool, pool.LastResultRace)};
-    for (int m = 0; m < pool.MemberCount; ++m)
-        statuses.push_back(writePredictions(dir, pool, m));
-    for (const WriteStatus& status : statuses) {
-        if (!status.ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(status.message()));
-            return false;
-        }
-    }
-    return true;
-}
-
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    const size_t mid = times.size() / 2;
-    return times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
-}
-
-} // namespace
+using namespace tallomo::bench;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
