@@ -229,8 +229,9 @@ int main(int argc, char** argv) {
         if (wanted(toRecorder)) {
             if (recorder.jobs.size() != 1 || !recorder.takeError().isEmpty())
                 fail("a report did not print one job to the recorder");
-            sizes
-                << QStringLiteral("%1 %2 pages").arg(name).arg(recorder.jobs.first().pages.size());
+            sizes << QStringLiteral("%1 %2 lines")
+                         .arg(name)
+                         .arg(recorder.jobs.first().textLines().size());
         }
 
         const QString toPdf = QStringLiteral("print-%1-pdf").arg(name);
