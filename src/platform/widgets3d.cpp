@@ -154,7 +154,16 @@ Gauge::Gauge(QWidget* parent)
 }
 
 void Gauge::setGaugeValue(int value) {
-    setValue(std::clamp(value, 0, 100));
+    value = std::clamp(value, 0, 100);
+    if (value == this->value())
+        return;
+    // QProgressBar repaints on its own only when it thinks a chunk moved; the
+    // gauge shows every new value, once.
+    setUpdatesEnabled(false);
+    setValue(value);
+    setUpdatesEnabled(true);
+    if (isVisible())
+        repaint();
 }
 
 } // namespace tallomo

@@ -91,6 +91,7 @@ class Gauge : public QProgressBar {
     Q_OBJECT
 public:
     explicit Gauge(QWidget* parent = nullptr);
+    // Shows the new value at once (one repaint when visible); an unchanged value does nothing.
     void setGaugeValue(int value);
 };
 

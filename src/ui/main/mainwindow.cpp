@@ -155,6 +155,7 @@ void MainWindow::buildControls() {
 
     dataGauge_ = new Gauge(panel1);
     dataGauge_->setObjectName(QStringLiteral("dataGauge"));
+    dataGauge_->setAutoFillBackground(true); // opaque: a step repaints the gauge alone
     placeTwips(dataGauge_, 72, 336, 5724, 252);
 
     activityBox_ = new Panel3D(QString(), panel1, Panel3D::Bevel::Inset);
@@ -369,9 +370,8 @@ void MainWindow::loadStatus(const QString& text) {
 }
 
 void MainWindow::loadGauge(int value) {
-    dataGauge_->setGaugeValue(value);
     dataGauge_->setVisible(true);
-    dataGauge_->repaint();
+    dataGauge_->setGaugeValue(value);
 }
 
 void MainWindow::loadMessage(const QString& text) {
