@@ -73,15 +73,31 @@ bool PageWriter::begin() {
         return false;
     painter_.setPen(Qt::black);
     painter_.setFont(font_);
+    measured_ = false;
     x_ = y_ = lineHeight_ = 0;
     pages_ = 1;
     return true;
 }
 
 void PageWriter::setFont(const QFont& font) {
+    flush();
     font_ = font;
     if (painter_.isActive())
         painter_.setFont(font_);
+    measured_ = false;
+}
+
+void PageWriter::measure() {
+    if (measured_)
+        return;
+    // Single spacing as on a typewriter: a line is as high as the type's point
+    // size (6 lines to the inch at 12 points), the baseline where the face's
+    // ascent puts it in that height.
+    metrics_ = QFontMetricsF(font_, painter_.device());
+    height_ = font_.pointSizeF() * painter_.device()->logicalDpiY() / 72.0;
+    baseline_ =
+        metrics_.height() > 0 ? height_ * metrics_.ascent() / metrics_.height() : height_ * 0.8;
+    measured_ = true;
 }
 
 void PageWriter::breakPageIfFull(qreal lineHeight) {
@@ -95,29 +111,35 @@ void PageWriter::breakPageIfFull(qreal lineHeight) {
 void PageWriter::text(const QString& text, bool lineEnd) {
     if (!painter_.isActive())
         return;
-    // Single spacing as on a typewriter: a line is as high as the type's point
-    // size (6 lines to the inch at 12 points), the baseline where the face's
-    // ascent puts it in that height.
-    const QFontMetricsF metrics(font_, painter_.device());
-    const qreal height = font_.pointSizeF() * painter_.device()->logicalDpiY() / 72.0;
-    const qreal baseline =
-        metrics.height() > 0 ? height * metrics.ascent() / metrics.height() : height * 0.8;
-    breakPageIfFull(height);
+    measure();
+    breakPageIfFull(height_);
     if (!text.isEmpty()) {
-        painter_.drawText(QPointF(x_, y_ + baseline), text);
-        x_ += metrics.horizontalAdvance(text);
+        // Runs in one font are drawn together: far fewer, longer text items.
+        if (pending_.isEmpty())
+            pendingX_ = x_;
+        pending_ += text;
+        x_ += metrics_.horizontalAdvance(text);
     }
-    lineHeight_ = std::max(lineHeight_, height);
+    lineHeight_ = std::max(lineHeight_, height_);
     if (lineEnd) {
+        flush();
         y_ += lineHeight_;
         x_ = 0;
         lineHeight_ = 0;
     }
 }
 
+void PageWriter::flush() {
+    if (pending_.isEmpty() || !painter_.isActive())
+        return;
+    painter_.drawText(QPointF(pendingX_, y_ + baseline_), pending_);
+    pending_.clear();
+}
+
 void PageWriter::newPage() {
     if (!painter_.isActive())
         return;
+    flush();
     printer_.newPage();
     ++pages_;
     x_ = y_ = lineHeight_ = 0;
@@ -126,6 +148,7 @@ void PageWriter::newPage() {
 bool PageWriter::end() {
     if (!painter_.isActive())
         return false;
+    flush();
     const bool ended = painter_.end();
     return ended && printer_.printerState() != QPrinter::Error;
 }

@@ -7,6 +7,7 @@
 // points: the standings' 50 members and their headings fit on one page.
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -38,6 +39,8 @@ public:
 
 private:
     void breakPageIfFull(qreal lineHeight);
+    void measure(); // line height and baseline of the current font on this device
+    void flush();   // draws the text gathered since the last font change or line end
 
     QPrinter& printer_;
     QPainter painter_;
@@ -46,6 +49,12 @@ private:
     qreal y_ = 0;
     qreal lineHeight_ = 0; // tallest run on the current line so far
     int pages_ = 0;
+    bool measured_ = false;
+    QFontMetricsF metrics_{QFont()};
+    qreal height_ = 0;
+    qreal baseline_ = 0;
+    QString pending_;
+    qreal pendingX_ = 0;
 };
 
 } // namespace tallomo
