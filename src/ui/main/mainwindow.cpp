@@ -98,7 +98,7 @@ void MainWindow::buildControls() {
     frame_->setFixedSize(twipsSize(FrameWidth, FrameHeight));
     setCentralWidget(frame_);
 
-    struct ButtonSpec {
+    struct ButtonRow {
         PictureButton** target;
         const char* name;
         int left;
@@ -107,7 +107,7 @@ void MainWindow::buildControls() {
         const char* picture;
         void (MainWindow::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonRow buttons[] = {
         {&cmdMembers_, "cmdMembers", 96, 750, "Members", "icons/members.svg",
          &MainWindow::onMembers},
         {&cmdPoolProfile_, "cmdPoolProfile", 864, 750, "Pool", "icons/pool.svg",
@@ -124,14 +124,14 @@ void MainWindow::buildControls() {
          &MainWindow::onStandings},
         {&cmdExit_, "cmdExit", 7008, 540, "Exit", "icons/exit.svg", &MainWindow::onExit},
     };
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new PictureButton(QString::fromLatin1(spec.caption),
-                                         pictureIcon(QString::fromLatin1(spec.picture)), frame_);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        placeTwips(button, spec.left, 144, spec.width, 900);
-        connect(button, &PictureButton::clicked, this, spec.handler);
+    for (const ButtonRow& row : buttons) {
+        auto* button = new PictureButton(QString::fromLatin1(row.caption),
+                                         pictureIcon(QString::fromLatin1(row.picture)), frame_);
+        button->setObjectName(QString::fromLatin1(row.name));
+        placeTwips(button, row.left, 144, row.width, 900);
+        connect(button, &PictureButton::clicked, this, row.handler);
         onMouseMove(button, [this, button] { showHint(button); });
-        *spec.target = button;
+        *row.target = button;
     }
 
     panel5_ = new Panel3D(QString(), frame_);
