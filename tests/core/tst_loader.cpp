@@ -78,6 +78,14 @@ void setUp(const QString& setup, const QString& dir) {
     }
 }
 
+// Loads a pool made by setUp in a fresh directory.
+void loadSetUp(const QString& setup, PoolData& pool, RecordingObserver& observer) {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    setUp(setup, dir.path());
+    loadPool(dir.path(), pool, observer);
+}
+
 } // namespace
 
 class TestLoader : public QObject {
@@ -158,12 +166,9 @@ void TestLoader::loadSequence_data() {
 void TestLoader::loadSequence() {
     QFETCH(QString, setup);
     QFETCH(QStringList, expected);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    setUp(setup, dir.path());
     PoolData pool;
     RecordingObserver observer;
-    loadPool(dir.path(), pool, observer);
+    loadSetUp(setup, pool, observer);
     QCOMPARE(observer.events, expected);
     QCOMPARE(pool.StandingsBuilt, FlagFalse);
     QCOMPARE(pool.VersionText, QStringLiteral("Version 1.0"));
@@ -195,12 +200,9 @@ void TestLoader::commandStates() {
     QFETCH(int, results);
     QFETCH(int, standings);
     QFETCH(int, lastResultRace);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    setUp(setup, dir.path());
     PoolData pool;
     RecordingObserver observer;
-    loadPool(dir.path(), pool, observer);
+    loadSetUp(setup, pool, observer);
     QCOMPARE(observer.picks, picks);
     QCOMPARE(observer.results, results);
     QCOMPARE(observer.standings, standings);
