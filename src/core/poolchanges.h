@@ -1,0 +1,156 @@
+#pragma once
+
+// Every user action that changes stored data, one function each.
+//
+// A change takes the pool in memory and what the user asked for, works out
+// every file the action touches, commits them as one unit (all of them or
+// none, across a crash too) and only then updates memory and clears
+// StandingsBuilt. On failure nothing in memory changes, every old file is
+// byte-equal to what it was, and the outcome names the file.
+//
+// Windows gather the user's edits into the value types below, call one of
+// these functions and show its outcome; they never write a file themselves.
+
+#include "datafiles.h"
+#include "pooldata.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <memory>
+
+namespace tallomo {
+
+class FileSystem;
+
+// One race's values: a member's picks or the official result.
+struct RaceEntry {
+    std::array<qint16, ScoredPlaces> places{};
+    double speed = 0;
+    qint16 halfWay = 0;
+    qint16 lapLeader = 0;
+    qint16 leadLap = 0;
+
+    friend bool operator==(const RaceEntry& a, const RaceEntry& b) {
+        return a.places == b.places && a.speed == b.speed && a.halfWay == b.halfWay &&
+               a.lapLeader == b.lapLeader && a.leadLap == b.leadLap;
+    }
+    friend bool operator!=(const RaceEntry& a, const RaceEntry& b) { return !(a == b); }
+};
+
+// A value for every race 0..39: one member's picks, or the official results.
+using SeasonEntries = std::array<RaceEntry, MaxRaces>;
+
+// "No pick": every driver NoDriver, speed and cars 0.
+RaceEntry emptyEntry(const PoolData& pool);
+RaceEntry predictionOf(const PoolData& pool, int race, int member);
+RaceEntry resultOf(const PoolData& pool, int race);
+SeasonEntries picksOf(const PoolData& pool, int member);
+SeasonEntries resultsOf(const PoolData& pool);
+
+// The pool's folder: where its files live, how they are written, and what
+// start-up found out about them.
+class PoolFolder {
+public:
+    // fs is the file-operation seam; null means the real file system.
+    explicit PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
+    ~PoolFolder();
+
+    const QString& dir() const { return dir_; }
+    FileSystem& fs() { return *fs_; }
+
+    // Another run holds the pool: every change is refused with a message.
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Data files that exist but could not be used at start-up. The first
+    // change that would replace one copies it to Backups/ first.
+    const QStringList& unusableFiles() const { return unusable_; }
+    void setUnusableFiles(const QStringList& names) { unusable_ = names; }
+
+private:
+    QString dir_;
+    std::shared_ptr<FileSystem> fs_;
+    bool readOnly_ = false;
+    QStringList unusable_;
+};
+
+// What a change did. On failure `message` is the text to show the user; it
+// names the file and says what is on disk now.
+struct ChangeOutcome {
+    bool ok = true;
+    QString message;
+    // The Backups/ folder written before the commit, when there was one.
+    QString backupFolder;
+
+    explicit operator bool() const { return ok; }
+};
+
+// Entry window, predictions: stores every race of one member's picks
+// (Save, OK and the member switch that saves).
+ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
+                              const SeasonEntries& picks);
+
+// One member's picks for one race, as an import gives them.
+struct RacePicks {
+    int member = 0;
+    int race = 0;
+    RaceEntry picks;
+};
+// Stores many members' picks in one commit (picks import). Each member's
+// other races keep what is stored.
+ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
+                                    const QVector<RacePicks>& picks);
+
+// Entry window, results: stores the official results with `race` as the race
+// saved. Saving the race after LastResultRace extends the raced range; saving
+// an earlier race never lowers it (later races keep their results). A race
+// beyond LastResultRace + 1 is refused.
+ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
+                          const SeasonEntries& results);
+
+// Drivers dialog OK. `names` is the new list in display order; `origin[i]` is
+// the position driver i held in the current DriverName list, -1 for a driver
+// added in the dialog. Every stored pick and result follows its driver; a
+// deleted driver's become "(none)"; "(none)" stays "(none)" at the new count.
+// An OK that moves no position rewrites no prediction file.
+ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringList& names,
+                             const QVector<int>& origin);
+
+// Schedule dialog OK. `origin[i]` is the race position race i held before
+// (-1 for a race added in the dialog). The results and every member's picks
+// of a kept race move with it; LastResultRace counts the raced races that
+// remain.
+struct ScheduleEntry {
+    QString name;
+    QString dateText;
+    int origin = -1;
+};
+ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& season,
+                           const QVector<ScheduleEntry>& races);
+// What deleting race `race` takes with it, for the question asked first:
+// whether it has results, and how many members have picks stored for it.
+struct RaceContents {
+    bool hasResults = false;
+    int membersWithPicks = 0;
+    explicit operator bool() const { return hasResults || membersWithPicks > 0; }
+};
+RaceContents raceContents(const PoolData& pool, int race);
+
+// Members dialog OK. `origin` is the position the member held when editing
+// began, -1 for a new member. Every member keeps its own picks; the files of
+// removed members are archived (X files).
+struct MemberListEntry {
+    QString name;
+    int origin = -1;
+};
+ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
+                             const QVector<MemberListEntry>& entries, int defaultMember);
+
+// Pool profile OK: the points of the ten places and the three categories.
+ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings);
+
+} // namespace tallomo
