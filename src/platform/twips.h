@@ -3,10 +3,12 @@
 // Window geometry is laid out in twips, 1440 to the inch, converted at the
 // screen's logical DPI.
 
+#include <QLatin1String>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
-class QWidget;
+#include <utility>
 
 namespace tallomo {
 
@@ -23,5 +25,26 @@ void sizeWindowTwips(QWidget* window, int outerWidth, int outerHeight);
 // reach past it, keeping `marginTwips` to the right and below the furthest
 // child, so that no control is cut off at the window's edge.
 void sizeWindowToFitTwips(QWidget* window, int outerWidth, int outerHeight, int marginTwips);
+
+// Where a control sits inside its parent, in twips.
+struct TwipsBox {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The one way a window builds a control: created as a child of `parent` from
+// `args` (the arguments before the parent in the control's constructor),
+// given its object name and put at `box`. Windows list their controls in
+// tables of names and boxes and build each with one call.
+template <typename Control, typename... Args>
+Control* placeControl(QWidget* parent, const char* objectName, const TwipsBox& box,
+                      Args&&... args) {
+    auto* control = new Control(std::forward<Args>(args)..., parent);
+    control->setObjectName(QLatin1String(objectName));
+    placeTwips(control, box.left, box.top, box.width, box.height);
+    return control;
+}
 
 } // namespace tallomo
