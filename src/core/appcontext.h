@@ -12,6 +12,7 @@ namespace tallomo {
 class MessageService;
 class PrinterService;
 class DocumentLauncher;
+class PoolFolder;
 
 // The two updates other windows make to the main window's commands.
 class MainCommands {
@@ -21,6 +22,9 @@ public:
     virtual void setPicksEnabled(bool enabled) = 0;
     // Results saved: Pool Standings becomes available.
     virtual void setStandingsEnabled(bool enabled) = 0;
+    // The schedule or the member list was stored: the title and the Picks,
+    // Results and Pool Standings states follow the pool again, as at start-up.
+    virtual void poolChanged() {}
 };
 
 struct AppContext {
@@ -30,6 +34,8 @@ struct AppContext {
     MainCommands* mainCommands = nullptr;
     PrinterService* printers = nullptr;
     DocumentLauncher* launcher = nullptr;
+    // The pool's folder, through which every stored change is committed.
+    PoolFolder* folder = nullptr;
 };
 
 } // namespace tallomo
