@@ -1,5 +1,7 @@
 #include "datafiles.h"
 
+#include "filebytes.h"
+#include "filesystem.h"
 #include "poolrules.h"
 #include "raceblock.h"
 #include "valuefile.h"
@@ -31,15 +33,23 @@ void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {
     in.readInt16(*b.leadLap);
 }
 
-void writeBlock(ValueWriter& out, const RaceBlock<const PoolData>& b) {
-    for (const qint16* place : b.places)
-        out.integer(*place);
-    out.real(*b.speed).integer(*b.halfWay).integer(*b.lapLeader).integer(*b.leadLap);
+void writeEntry(ValueWriter& out, const RaceEntry& e) {
+    for (const qint16 place : e.places)
+        out.integer(place);
+    out.real(e.speed).integer(e.halfWay).integer(e.lapLeader).integer(e.leadLap);
+}
+
+WriteStatus commitBytes(const QString& dir, const QString& fileName, const QByteArray& bytes) {
+    ValueWriter out;
+    out.raw(bytes);
+    return out.commit(dir, fileName);
 }
 
 } // namespace
 
 QString WriteStatus::message() const {
+    if (!onDisk.isEmpty())
+        return QStringLiteral("Could not write %1: %2. %3").arg(fileName, reason, onDisk);
     return QStringLiteral("Could not write %1: %2. Nothing was changed.").arg(fileName, reason);
 }
 
@@ -78,11 +88,15 @@ bool readDrivers(const QString& dir, PoolData& pool) {
     return true;
 }
 
-WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
+QByteArray driversBytes(const QStringList& names) {
     ValueWriter out;
     for (const QString& name : names)
         out.text(name);
-    return out.commit(dir, files::Drivers);
+    return out.bytes();
+}
+
+WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
+    return commitBytes(dir, files::Drivers, driversBytes(names));
 }
 
 bool readSchedule(const QString& dir, PoolData& pool) {
@@ -99,13 +113,18 @@ bool readSchedule(const QString& dir, PoolData& pool) {
     return true;
 }
 
-WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
-                          const QStringList& dateTexts) {
+QByteArray scheduleBytes(const QDate& season, const QStringList& names,
+                         const QStringList& dateTexts) {
     ValueWriter out;
     out.date(season);
     for (int r = 0; r < names.size(); ++r)
         out.text(names.at(r)).text(r < dateTexts.size() ? dateTexts.at(r) : QString());
-    return out.commit(dir, files::Schedule);
+    return out.bytes();
+}
+
+WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
+                          const QStringList& dateTexts) {
+    return commitBytes(dir, files::Schedule, scheduleBytes(season, names, dateTexts));
 }
 
 bool readMembers(const QString& dir, PoolData& pool) {
@@ -126,13 +145,17 @@ bool readMembers(const QString& dir, PoolData& pool) {
     return true;
 }
 
-WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
+QByteArray membersBytes(const QStringList& names, int defaultMember) {
     ValueWriter out;
     out.integer(names.size());
     for (const QString& name : names)
         out.text(name);
     out.integer(std::max(0, defaultMember));
-    return out.commit(dir, files::Members);
+    return out.bytes();
+}
+
+WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
+    return commitBytes(dir, files::Members, membersBytes(names, defaultMember));
 }
 
 bool readPool(const QString& dir, PoolData& pool) {
@@ -147,14 +170,18 @@ bool readPool(const QString& dir, PoolData& pool) {
     return true;
 }
 
-WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
+QByteArray poolBytes(const ScoringSettings& settings) {
     ValueWriter out;
     for (const qint32 points : settings.PlacePoints)
         out.integer(points);
     out.integer(settings.HalfWayPoints)
         .integer(settings.LapLeaderPoints)
         .integer(settings.LeadLapPoints);
-    return out.commit(dir, files::Pool);
+    return out.bytes();
+}
+
+WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
+    return commitBytes(dir, files::Pool, poolBytes(settings));
 }
 
 bool readResults(const QString& dir, PoolData& pool) {
@@ -173,13 +200,17 @@ void readResults(ValueReader& in, PoolData& pool) {
         readBlock(in, resultBlock(pool, at(r)));
 }
 
-WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
+QByteArray resultsBytes(const SeasonEntries& results, int lastResultRace) {
     const int last = std::clamp(lastResultRace, -1, MaxRaces - 1);
     ValueWriter out;
     out.integer(last);
     for (int r = 0; r <= last; ++r)
-        writeBlock(out, resultBlock(pool, at(r)));
-    return out.commit(dir, files::Results);
+        writeEntry(out, results[at(r)]);
+    return out.bytes();
+}
+
+WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
+    return commitBytes(dir, files::Results, resultsBytes(resultsOf(pool), lastResultRace));
 }
 
 bool readPredictions(const QString& dir, PoolData& pool, int member) {
@@ -198,10 +229,25 @@ WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourc
     const QString fileName = memberFileName(filePosition);
     if (sourceMember < 0 || sourceMember >= MaxMembers)
         return WriteStatus::failure(fileName, QStringLiteral("no such member"));
+    return commitBytes(dir, fileName, predictionsBytes(picksOf(pool, sourceMember)));
+}
+
+QByteArray predictionsBytes(const SeasonEntries& picks) {
     ValueWriter out;
-    for (size_t r = 0; r < MaxRaces; ++r)
-        writeBlock(out, predictionBlock(pool, r, at(sourceMember)));
-    return out.commit(dir, fileName);
+    for (const RaceEntry& entry : picks)
+        writeEntry(out, entry);
+    return out.bytes();
+}
+
+QByteArray archiveBytes(const SeasonEntries& picks, int raceCount) {
+    ValueWriter out;
+    const int races = std::clamp(raceCount, 0, MaxRaces);
+    for (int r = 0; r < races; ++r) {
+        for (const qint16 place : picks[at(r)].places)
+            out.integer(place);
+        out.real(picks[at(r)].speed);
+    }
+    return out.bytes();
 }
 
 WriteStatus writePredictions(const QString& dir, const PoolData& pool, int member) {
@@ -213,20 +259,12 @@ WriteStatus writeArchive(const QString& dir, const PoolData& pool, int sourceMem
     const QString fileName = archiveFileName(filePosition);
     if (sourceMember < 0 || sourceMember >= MaxMembers)
         return WriteStatus::failure(fileName, QStringLiteral("no such member"));
-    const auto m = at(sourceMember);
-    ValueWriter out;
-    const int races = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-    for (int r = 0; r < races; ++r) {
-        for (size_t p = 0; p < ScoredPlaces; ++p)
-            out.integer(pool.PredPlace[at(r)][p][m]);
-        out.real(pool.PredSpeed[at(r)][m]);
-    }
-    return out.commit(dir, fileName);
+    return commitBytes(dir, fileName, archiveBytes(picksOf(pool, sourceMember), pool.RaceCount));
 }
 
 bool predictionFileExists(const QString& dir, int member) {
-    QFile file(QDir(dir).filePath(memberFileName(member)));
-    return file.open(QIODevice::ReadOnly);
+    // Only a regular file counts: a FIFO of that name must not block the caller.
+    return realFileSystem().kind(QDir(dir).filePath(memberFileName(member))) == FileKind::Regular;
 }
 
 } // namespace tallomo

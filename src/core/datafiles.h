@@ -37,6 +37,9 @@ struct WriteStatus {
     bool ok = true;
     QString fileName;
     QString reason;
+    // What is on disk when a failed change could not put every file back;
+    // empty when nothing was changed.
+    QString onDisk;
 
     explicit operator bool() const { return ok; }
     QString message() const;
