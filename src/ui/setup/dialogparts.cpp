@@ -1,5 +1,6 @@
 #include "dialogparts.h"
 
+#include "platform/messageservice.h"
 #include "platform/widgets3d.h"
 
 #include <QLineEdit>
@@ -7,9 +8,14 @@
 
 namespace tallomo {
 
-PictureButton* pictureButton(const QString& caption, QStyle::StandardPixmap picture,
-                             QWidget* parent) {
-    return new PictureButton(caption, parent->style()->standardIcon(picture), parent);
+void placeButtons(QWidget* parent, std::initializer_list<ButtonRow> rows) {
+    for (const ButtonRow& row : rows) {
+        const QIcon picture = row.picture == QStyle::SP_CustomBase
+                                  ? QIcon()
+                                  : parent->style()->standardIcon(row.picture);
+        *row.control = placeControl<PictureButton>(parent, row.name, row.box,
+                                                   QString::fromLatin1(row.caption), picture);
+    }
 }
 
 int selectedRow(const QListWidget* list) {
@@ -35,6 +41,23 @@ bool listHolds(const QListWidget* list, const QString& text) {
 
 QString alreadyExistsText(const QString& name) {
     return name + QStringLiteral(" already exists !");
+}
+
+QString typedName(const QLineEdit* nameBox) {
+    return nameBox->text().trimmed();
+}
+
+QVector<int> listOrigins(const QListWidget* list) {
+    QVector<int> origins;
+    origins.reserve(list->count());
+    for (int row = 0; row < list->count(); ++row)
+        origins << list->item(row)->data(OriginRole).toInt();
+    return origins;
+}
+
+bool mayDiscard(MessageService& messages, bool changed) {
+    return !changed ||
+           messages.question(QStringLiteral("Discard the changes made in this window?"));
 }
 
 void emptyAndFocus(QLineEdit* nameBox) {

@@ -5,6 +5,7 @@
 // modeless dialog.
 
 #include "core/appcontext.h"
+#include "platform/twips.h"
 
 #include <QKeySequence>
 #include <QLineEdit>
@@ -14,21 +15,34 @@
 #include <QStringList>
 #include <QStyle>
 #include <QToolButton>
+#include <QVector>
+
+#include <initializer_list>
 
 class QListWidget;
 class QWidget;
 
 namespace tallomo {
 
+class MessageService;
 class PictureButton;
 
 // A title bar with the close button only: no minimise or maximise.
 inline constexpr Qt::WindowFlags SetupTitleBar =
     Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
-// A button with the style's picture for `picture` above its caption.
-PictureButton* pictureButton(const QString& caption, QStyle::StandardPixmap picture,
-                             QWidget* parent);
+// One row of a dialog's button table: where the button goes, its object name
+// and caption, and the style's picture shown above the caption (none for
+// SP_CustomBase).
+struct ButtonRow {
+    PictureButton** control;
+    const char* name;
+    const char* caption;
+    TwipsBox box;
+    QStyle::StandardPixmap picture = QStyle::SP_CustomBase;
+};
+// Builds every button of the table on `parent`.
+void placeButtons(QWidget* parent, std::initializer_list<ButtonRow> rows);
 
 // The selected row, -1 when no entry is selected (a current row alone does not count).
 int selectedRow(const QListWidget* list);
@@ -39,6 +53,20 @@ bool listHolds(const QListWidget* list, const QString& text);
 
 // The refusal of a name that is listed already: "Name already exists !".
 QString alreadyExistsText(const QString& name);
+
+// The name typed in the name box, without blanks at either end. A name that is
+// empty after trimming is never added.
+QString typedName(const QLineEdit* nameBox);
+
+// The position an entry held in the stored list when the dialog opened, kept
+// on the entry (-1 for an entry added in the dialog).
+inline constexpr int OriginRole = Qt::UserRole;
+// Every entry's origin, top to bottom.
+QVector<int> listOrigins(const QListWidget* list);
+
+// Whether a window may close: true when nothing differs from what is stored,
+// or when the user agrees to throw the changes away.
+bool mayDiscard(MessageService& messages, bool changed);
 
 // Empties the name box and gives it the focus, ready for the next name.
 void emptyAndFocus(QLineEdit* nameBox);

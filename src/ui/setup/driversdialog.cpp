@@ -1,6 +1,7 @@
 #include "driversdialog.h"
 
 #include "core/datafiles.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -54,140 +55,154 @@ void storeDriverTable(PoolData& pool, const QStringList& names) {
 
 DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | SetupTitleBar)
-    , context_(context)
-    , frame_(new Frame3D(QString(), this))
-    , countCaption_(new Panel3D(QStringLiteral("Number Of Stock Car Drivers"), frame_))
-    , countPanel_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , nameCaption_(new Panel3D(QStringLiteral("Name Of Driver"), frame_))
-    , nameInput_(new QLineEdit(frame_))
-    , list_(new QListWidget(frame_))
-    , addButton_(new PictureButton(QStringLiteral("Add"), QIcon(), frame_))
-    , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
-    , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
-    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
-    , cancelButton_(
-          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
+    , context_(context) {
     setObjectName(QStringLiteral("cardrivers"));
     setWindowTitle(QStringLiteral("Stock Car Drivers"));
     sizeWindowTwips(this, 4740, 5340);
+    buildControls();
 
-    frame_->setObjectName(QStringLiteral("Frame3D1"));
-    countCaption_->setObjectName(QStringLiteral("Panel3D2"));
-    countPanel_->setObjectName(QStringLiteral("nofdPanel"));
-    nameCaption_->setObjectName(QStringLiteral("Panel3D4"));
-    nameInput_->setObjectName(QStringLiteral("nameInput"));
-    list_->setObjectName(QStringLiteral("lstDrivers"));
-    addButton_->setObjectName(QStringLiteral("cmdAdd"));
-    editButton_->setObjectName(QStringLiteral("cmdEdit"));
-    deleteButton_->setObjectName(QStringLiteral("cmdDelete"));
-    okButton_->setObjectName(QStringLiteral("cmdOK"));
-    cancelButton_->setObjectName(QStringLiteral("cmdCancel"));
+    lstDrivers->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstDrivers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstDrivers->setUniformItemSizes(true);
 
-    placeTwips(frame_, 60, 0, 4500, 4860);
-    placeTwips(countCaption_, 180, 240, 3000, 360);
-    placeTwips(countPanel_, 3300, 240, 1020, 360);
-    placeTwips(nameCaption_, 180, 720, 4140, 330);
-    placeTwips(nameInput_, 180, 1080, 4140, 345);
-    placeTwips(list_, 180, 1560, 2880, 3120);
-    placeTwips(addButton_, 3240, 1560, 1080, 420);
-    placeTwips(editButton_, 3240, 2040, 1080, 420);
-    placeTwips(deleteButton_, 3240, 2520, 1080, 420);
-    placeTwips(okButton_, 3240, 3240, 1080, 660);
-    placeTwips(cancelButton_, 3240, 4020, 1080, 660);
-
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setUniformItemSizes(true);
-
-    connectNameListActions(this, nameInput_,
-                           {addButton_, editButton_, deleteButton_, okButton_, cancelButton_});
-    connect(list_, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
+    connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
+    connect(lstDrivers, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
 
     onOpen();
+}
+
+void DriversDialog::buildControls() {
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4500, 4860}, QString());
+    Panel3D2 = placeControl<Panel3D>(Frame3D1, "Panel3D2", {180, 240, 3000, 360},
+                                     QStringLiteral("Number Of Stock Car Drivers"));
+    nofdPanel = placeControl<Panel3D>(Frame3D1, "nofdPanel", {3300, 240, 1020, 360}, QString());
+    nofdPanel->setBevel(Panel3D::Bevel::Inset);
+    Panel3D4 = placeControl<Panel3D>(Frame3D1, "Panel3D4", {180, 720, 4140, 330},
+                                     QStringLiteral("Name Of Driver"));
+    nameInput = placeControl<QLineEdit>(Frame3D1, "nameInput", {180, 1080, 4140, 345});
+    lstDrivers = placeControl<QListWidget>(Frame3D1, "lstDrivers", {180, 1560, 2880, 3120});
+
+    placeButtons(Frame3D1,
+                 {
+                     {&cmdAdd, "cmdAdd", "Add", {3240, 1560, 1080, 420}},
+                     {&cmdEdit, "cmdEdit", "Edit", {3240, 2040, 1080, 420}},
+                     {&cmdDelete, "cmdDelete", "Delete", {3240, 2520, 1080, 420}},
+                     {&cmdOK, "cmdOK", "OK", {3240, 3240, 1080, 660}, QStyle::SP_DialogOkButton},
+                     {&cmdCancel,
+                      "cmdCancel",
+                      "Cancel",
+                      {3240, 4020, 1080, 660},
+                      QStyle::SP_DialogCancelButton},
+                 });
 }
 
 void DriversDialog::onOpen() {
     BusyCursor busy(this);
     namesAtOpen_ = driverTable(context_.pool);
-    for (const QString& name : namesAtOpen_)
-        list_->insertItem(sortedPosition(list_, name), name);
+    for (int i = 0; i < namesAtOpen_.size(); ++i) {
+        auto* item = new QListWidgetItem(namesAtOpen_.at(i));
+        item->setData(OriginRole, i);
+        lstDrivers->insertItem(sortedPosition(lstDrivers, namesAtOpen_.at(i)), item);
+    }
+    listAtOpen_ = workingList();
     pendingEdit_ = -1;
     showCount();
-    nameInput_->setFocus();
+    nameInput->setFocus();
 }
 
 QStringList DriversDialog::workingList() const {
-    return listTexts(list_);
+    return listTexts(lstDrivers);
+}
+
+QVector<int> DriversDialog::workingOrigins() const {
+    return listOrigins(lstDrivers);
 }
 
 void DriversDialog::showCount() {
-    countPanel_->setText(QString::number(list_->count()));
+    nofdPanel->setText(QString::number(lstDrivers->count()));
+}
+
+bool DriversDialog::changed() const {
+    if (workingList() != listAtOpen_)
+        return true;
+    // The same names, but a driver deleted and typed again is a new driver.
+    const QVector<int> origins = workingOrigins();
+    return std::any_of(origins.begin(), origins.end(), [](int origin) { return origin < 0; });
 }
 
 void DriversDialog::onAdd() {
-    const QString name = nameInput_->text();
+    const QString name = typedName(nameInput);
     if (name.isEmpty())
         return;
     if (!storableText(name)) {
         context_.messages.refuse(
             QStringLiteral("A driver's name cannot contain a double quote (\")."));
-        nameInput_->setFocus();
+        nameInput->setFocus();
         return;
     }
     // Also when an edit is pending: an unchanged or taken name is a duplicate,
     // and the edit stays pending.
-    if (listHolds(list_, name)) {
+    if (listHolds(lstDrivers, name)) {
         context_.messages.refuse(alreadyExistsText(name));
-        emptyAndFocus(nameInput_);
+        emptyAndFocus(nameInput);
         return;
     }
-    if (pendingEdit_ >= 0 && pendingEdit_ < list_->count()) {
-        // Replaced in place; the entry finds its alphabetical place at the next opening.
-        list_->item(pendingEdit_)->setText(name);
+    if (pendingEdit_ >= 0 && pendingEdit_ < lstDrivers->count()) {
+        // Replaced in place, keeping the driver's origin: a renamed driver keeps
+        // its picks. The entry finds its alphabetical place at the next opening.
+        lstDrivers->item(pendingEdit_)->setText(name);
         pendingEdit_ = -1;
-        emptyAndFocus(nameInput_);
+        emptyAndFocus(nameInput);
         return;
     }
     pendingEdit_ = -1;
-    if (list_->count() >= MaxDrivers) {
+    if (lstDrivers->count() >= MaxDrivers) {
         context_.messages.refuse(
             QStringLiteral("The pool holds at most %1 drivers; no more can be added.")
                 .arg(MaxDrivers));
-        nameInput_->setFocus();
+        nameInput->setFocus();
         return;
     }
-    list_->insertItem(sortedPosition(list_, name), name);
+    auto* item = new QListWidgetItem(name);
+    item->setData(OriginRole, -1);
+    lstDrivers->insertItem(sortedPosition(lstDrivers, name), item);
+    lstDrivers->scrollToItem(item);
     showCount();
-    emptyAndFocus(nameInput_);
+    emptyAndFocus(nameInput);
 }
 
 void DriversDialog::onEdit() {
-    pendingEdit_ = editSelected(list_, nameInput_);
+    pendingEdit_ = editSelected(lstDrivers, nameInput);
 }
 
 void DriversDialog::onDelete() {
-    const int row = selectedRow(list_);
+    const int row = selectedRow(lstDrivers);
     if (row < 0)
         return;
-    delete list_->takeItem(row);
-    list_->setCurrentRow(-1);
+    delete lstDrivers->takeItem(row);
+    lstDrivers->setCurrentRow(-1);
     // The pending position may now name another entry or none: the edit ends here.
     pendingEdit_ = -1;
     showCount();
-    emptyAndFocus(nameInput_);
+    emptyAndFocus(nameInput);
 }
 
 void DriversDialog::onOk() {
-    const QStringList names = workingList();
-    const WriteStatus status = writeDrivers(context_.dir, names);
-    if (!status) {
-        context_.messages.exclamation(status.message());
+    // An untouched list has nothing to store, and the standings stay built.
+    if (!changed()) {
+        finished_ = true;
+        close();
         return;
     }
-    const bool changed = names != driverTable(context_.pool);
-    storeDriverTable(context_.pool, names);
-    if (changed)
-        invalidateStandings(context_.pool);
+    ChangeOutcome outcome;
+    {
+        BusyCursor busy(this);
+        outcome = saveDriverList(*context_.folder, context_.pool, workingList(), workingOrigins());
+    }
+    if (!outcome) {
+        context_.messages.exclamation(outcome.message);
+        return;
+    }
     finished_ = true;
     close();
 }
@@ -209,8 +224,14 @@ void DriversDialog::onCancel() {
 }
 
 void DriversDialog::closeEvent(QCloseEvent* event) {
-    // Cancel, and closing the window any other way, reload the table from the file.
+    // Cancel, Escape and closing the window any other way ask before throwing
+    // changes away, then reload the table from the file.
     if (!finished_) {
+        if (!mayDiscard(context_.messages, changed())) {
+            event->ignore();
+            nameInput->setFocus();
+            return;
+        }
         restoreFromFile();
         finished_ = true;
     }

@@ -1,13 +1,15 @@
 #pragma once
 
 // The drivers dialog (`cardrivers`): the season's driver list. The list box is
-// a working copy; only OK stores it in drivers.dat and the shared driver table,
-// so other windows never see a half-edited list. Cancel reloads the table from
-// drivers.dat.
+// a working copy; only OK stores it, so other windows never see a half-edited
+// list. Every entry remembers the position its driver held in the stored list,
+// so that OK can move each stored pick and result along with its driver.
+// Cancel reloads the table from drivers.dat.
 
 #include "core/appcontext.h"
 
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class QLineEdit;
@@ -35,31 +37,36 @@ public:
     int pendingEdit() const { return pendingEdit_; }
     // The working list, top to bottom.
     QStringList workingList() const;
+    // For each entry of the working list, its position in the stored list (-1 when added).
+    QVector<int> workingOrigins() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildControls();
     void onOpen();
     void showCount();
+    bool changed() const;
     void restoreFromFile();
 
     AppContext& context_;
     int pendingEdit_ = -1;
     bool finished_ = false;
     QStringList namesAtOpen_;
+    QStringList listAtOpen_;
 
-    Frame3D* frame_;
-    Panel3D* countCaption_;
-    Panel3D* countPanel_;
-    Panel3D* nameCaption_;
-    QLineEdit* nameInput_;
-    QListWidget* list_;
-    PictureButton* addButton_;
-    PictureButton* editButton_;
-    PictureButton* deleteButton_;
-    PictureButton* okButton_;
-    PictureButton* cancelButton_;
+    Frame3D* Frame3D1 = nullptr;
+    Panel3D* Panel3D2 = nullptr;
+    Panel3D* nofdPanel = nullptr;
+    Panel3D* Panel3D4 = nullptr;
+    QLineEdit* nameInput = nullptr;
+    QListWidget* lstDrivers = nullptr;
+    PictureButton* cmdAdd = nullptr;
+    PictureButton* cmdEdit = nullptr;
+    PictureButton* cmdDelete = nullptr;
+    PictureButton* cmdOK = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
 
 } // namespace tallomo

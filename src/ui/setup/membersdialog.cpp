@@ -1,8 +1,8 @@
 #include "membersdialog.h"
 
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
-#include "membersupdate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -10,6 +10,8 @@
 #include "ui/windows.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,9 +22,6 @@ namespace tallomo {
 
 namespace {
 
-// The member's position when the dialog opened, kept on its list entry (-1 for a new member).
-constexpr int OriginRole = Qt::UserRole;
-
 QString quoteRefusal() {
     return QStringLiteral("A member's name cannot contain the double quote character (\").");
 }
@@ -31,77 +30,66 @@ QString fullRefusal(int limit) {
     return QStringLiteral("The pool is full: it can hold at most %1 members.").arg(limit);
 }
 
+QString counted(int count, const char* singular, const char* plural) {
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
+}
+
 } // namespace
 
 MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | SetupTitleBar)
-    , context_(context)
-    , frame_(new Frame3D(QString(), this))
-    , defaultCaption_(new Panel3D(QStringLiteral("Default Member"), frame_))
-    , defaultList_(new QComboBox(frame_))
-    , nameCaption_(new Panel3D(QStringLiteral("Name Of League Member"), frame_))
-    , nameInput_(new QLineEdit(frame_))
-    , nameList_(new QListWidget(frame_))
-    , countCaption_(new Panel3D(QStringLiteral("Number Of League Members"), frame_))
-    , countPanel_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , addButton_(new PictureButton(QStringLiteral("Add"), QIcon(), frame_))
-    , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
-    , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
-    , clearButton_(new PictureButton(QStringLiteral("Clear"), QIcon(), frame_))
-    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
-    , cancelButton_(
-          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
+    , context_(context) {
     setObjectName(QStringLiteral("LeagueMembers"));
     setWindowTitle(QStringLiteral("Pool Members"));
     setModal(true);
     sizeWindowTwips(this, 5160, 6000);
+    buildControls();
 
-    frame_->setObjectName(QStringLiteral("Frame3D1"));
-    defaultCaption_->setObjectName(QStringLiteral("Panel3D6"));
-    defaultList_->setObjectName(QStringLiteral("defmemList"));
-    nameCaption_->setObjectName(QStringLiteral("Panel3D4"));
-    nameInput_->setObjectName(QStringLiteral("nameInput"));
-    nameList_->setObjectName(QStringLiteral("nameList"));
-    countCaption_->setObjectName(QStringLiteral("Panel3D2"));
-    countPanel_->setObjectName(QStringLiteral("nolmPanel"));
-    addButton_->setObjectName(QStringLiteral("cmdAdd"));
-    editButton_->setObjectName(QStringLiteral("cmdEdit"));
-    deleteButton_->setObjectName(QStringLiteral("cmdDelete"));
-    clearButton_->setObjectName(QStringLiteral("cmdClear"));
-    okButton_->setObjectName(QStringLiteral("cmdOK"));
-    cancelButton_->setObjectName(QStringLiteral("cmdCancel"));
+    defmemList->setEditable(false);
+    defmemList->setMaxVisibleItems(20);
+    nameList->setSelectionMode(QAbstractItemView::SingleSelection);
+    nameList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nameList->setUniformItemSizes(true);
+    nameInput->installEventFilter(this);
 
-    placeTwips(frame_, 60, 0, 4920, 5580);
-    placeTwips(defaultCaption_, 180, 240, 1800, 345);
-    placeTwips(defaultList_, 2100, 240, 2580, 345);
-    placeTwips(nameCaption_, 180, 720, 4500, 330);
-    placeTwips(nameInput_, 180, 1080, 4500, 345);
-    placeTwips(nameList_, 180, 1560, 3300, 3120);
-    placeTwips(addButton_, 3600, 1560, 1080, 420);
-    placeTwips(editButton_, 3600, 2040, 1080, 420);
-    placeTwips(deleteButton_, 3600, 2520, 1080, 420);
-    placeTwips(clearButton_, 3600, 3000, 1080, 420);
-    placeTwips(okButton_, 3600, 3540, 1080, 660);
-    placeTwips(cancelButton_, 3600, 4320, 1080, 660);
-    placeTwips(countCaption_, 180, 4860, 2700, 360);
-    placeTwips(countPanel_, 3000, 4860, 1680, 360);
-
-    defaultList_->setEditable(false);
-    defaultList_->setMaxVisibleItems(20);
-    nameList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    nameList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    nameList_->setUniformItemSizes(true);
-    nameInput_->installEventFilter(this);
-
-    connect(addButton_, &QToolButton::clicked, this, &MembersDialog::onAdd);
-    connect(editButton_, &QToolButton::clicked, this, &MembersDialog::onEdit);
-    connect(deleteButton_, &QToolButton::clicked, this, &MembersDialog::onDelete);
-    connect(clearButton_, &QToolButton::clicked, this, &MembersDialog::onClear);
-    connect(okButton_, &QToolButton::clicked, this, &MembersDialog::onOk);
-    connect(cancelButton_, &QToolButton::clicked, this, &MembersDialog::onCancel);
-    connect(nameList_, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
+    connect(cmdAdd, &QToolButton::clicked, this, &MembersDialog::onAdd);
+    connect(cmdEdit, &QToolButton::clicked, this, &MembersDialog::onEdit);
+    connect(cmdDelete, &QToolButton::clicked, this, &MembersDialog::onDelete);
+    connect(cmdClear, &QToolButton::clicked, this, &MembersDialog::onClear);
+    connect(cmdOK, &QToolButton::clicked, this, &MembersDialog::onOk);
+    connect(cmdCancel, &QToolButton::clicked, this, &MembersDialog::onCancel);
+    connect(nameList, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
 
     onOpen();
+}
+
+void MembersDialog::buildControls() {
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 5580}, QString());
+    QWidget* f = Frame3D1;
+    Panel3D6 = placeControl<Panel3D>(f, "Panel3D6", {180, 240, 1800, 345},
+                                     QStringLiteral("Default Member"));
+    defmemList = placeControl<QComboBox>(f, "defmemList", {2100, 240, 2580, 345});
+    Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 720, 4500, 330},
+                                     QStringLiteral("Name Of League Member"));
+    nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
+    nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 3360});
+    // The count row sits below the list and the button column, clear of both.
+    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5100, 2700, 360},
+                                     QStringLiteral("Number Of League Members"));
+    nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5100, 1680, 360}, QString());
+    nolmPanel->setBevel(Panel3D::Bevel::Inset);
+    placeButtons(f, {
+                        {&cmdAdd, "cmdAdd", "Add", {3600, 1560, 1080, 420}},
+                        {&cmdEdit, "cmdEdit", "Edit", {3600, 2040, 1080, 420}},
+                        {&cmdDelete, "cmdDelete", "Delete", {3600, 2520, 1080, 420}},
+                        {&cmdClear, "cmdClear", "Clear", {3600, 3000, 1080, 420}},
+                        {&cmdOK, "cmdOK", "OK", {3600, 3540, 1080, 660}, QStyle::SP_DialogOkButton},
+                        {&cmdCancel,
+                         "cmdCancel",
+                         "Cancel",
+                         {3600, 4260, 1080, 660},
+                         QStyle::SP_DialogCancelButton},
+                    });
 }
 
 void MembersDialog::onOpen() {
@@ -111,48 +99,55 @@ void MembersDialog::onOpen() {
         for (int m = 0; m < pool.MemberCount; ++m)
             appendEntry(pool.MemberName[static_cast<size_t>(m)], m);
         const bool valid = pool.DefaultMember >= 0 && pool.DefaultMember < pool.MemberCount;
-        defaultList_->setCurrentIndex(valid ? pool.DefaultMember : -1);
+        defmemList->setCurrentIndex(valid ? pool.DefaultMember : -1);
     }
     pendingEdit_ = -1;
+    cleared_ = false;
+    namesAtOpen_ = listTexts(nameList);
+    defaultAtOpen_ = defmemList->currentIndex();
     showCount();
     updateAddEnabled();
-    nameInput_->setFocus();
+    nameInput->setFocus();
 }
 
 int MembersDialog::entryCount() const {
-    return nameList_->count();
+    return nameList->count();
 }
 
 int MembersDialog::memberLimit() const {
     return std::clamp<int>(context_.pool.MemberLimit, 0, MaxMembers);
 }
 
-void MembersDialog::showCount() {
-    countPanel_->setText(QString::number(entryCount()));
+bool MembersDialog::editPending() const {
+    return pendingEdit_ >= 0 && pendingEdit_ < entryCount();
 }
 
-// A full pool takes no Add at all, not even the replacement of a pending edit.
+void MembersDialog::showCount() {
+    nolmPanel->setText(QString::number(entryCount()));
+}
+
+// A full pool takes no new member, but a pending edit may still rename one.
 void MembersDialog::updateAddEnabled() {
-    addButton_->setEnabled(entryCount() < memberLimit());
+    cmdAdd->setEnabled(entryCount() < memberLimit() || editPending());
 }
 
 void MembersDialog::appendEntry(const QString& name, int origin) {
     auto* item = new QListWidgetItem(name);
     item->setData(OriginRole, origin);
-    nameList_->addItem(item);
+    nameList->addItem(item);
     // A combo box selects its first entry by itself; adding never changes the default member.
-    const int selected = defaultList_->currentIndex();
-    defaultList_->addItem(name);
-    defaultList_->setCurrentIndex(selected);
+    const int selected = defmemList->currentIndex();
+    defmemList->addItem(name);
+    defmemList->setCurrentIndex(selected);
 }
 
 void MembersDialog::refuse(const QString& text) {
     context_.messages.refuse(text);
-    nameInput_->setFocus();
+    nameInput->setFocus();
 }
 
 bool MembersDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == nameInput_ && event->type() == QEvent::KeyPress) {
+    if (watched == nameInput && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {
             context_.messages.beep(); // and the key deletes as usual
@@ -165,88 +160,140 @@ bool MembersDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MembersDialog::onAdd() {
-    const QString name = nameInput_->text();
+    const QString name = typedName(nameInput);
     if (name.isEmpty())
         return;
     if (!storableText(name)) {
         refuse(quoteRefusal());
         return;
     }
-    if (entryCount() >= memberLimit()) {
+    if (editPending()) {
+        // Renaming keeps the member's origin, and with it the member's picks.
+        nameList->item(pendingEdit_)->setText(name);
+        defmemList->setItemText(pendingEdit_, name);
+    } else if (entryCount() >= memberLimit()) {
         // Only the Enter key gets here: the button is disabled while the pool is full.
         refuse(fullRefusal(memberLimit()));
         return;
-    }
-    if (pendingEdit_ >= 0 && pendingEdit_ < entryCount()) {
-        nameList_->item(pendingEdit_)->setText(name);
-        defaultList_->setItemText(pendingEdit_, name);
     } else {
         appendEntry(name, -1);
+        nameList->scrollToItem(nameList->item(entryCount() - 1));
         showCount();
     }
     pendingEdit_ = -1;
-    emptyAndFocus(nameInput_);
+    emptyAndFocus(nameInput);
     updateAddEnabled();
 }
 
 void MembersDialog::onEdit() {
-    pendingEdit_ = editSelected(nameList_, nameInput_);
+    pendingEdit_ = editSelected(nameList, nameInput);
     updateAddEnabled();
 }
 
 void MembersDialog::onDelete() {
-    const int row = selectedRow(nameList_);
+    const int row = selectedRow(nameList);
     if (row < 0)
         return;
-    const int selectedDefault = defaultList_->currentIndex();
-    defaultList_->removeItem(row);
+    const int selectedDefault = defmemList->currentIndex();
+    defmemList->removeItem(row);
     if (selectedDefault == row)
-        defaultList_->setCurrentIndex(-1);
+        defmemList->setCurrentIndex(-1);
     else
-        defaultList_->setCurrentIndex(selectedDefault > row ? selectedDefault - 1
-                                                            : selectedDefault);
-    delete nameList_->takeItem(row);
+        defmemList->setCurrentIndex(selectedDefault > row ? selectedDefault - 1 : selectedDefault);
+    delete nameList->takeItem(row);
     // No entry stays selected, so a second Delete cannot take a neighbour by surprise.
-    nameList_->clearSelection();
-    nameList_->setCurrentItem(nullptr);
+    nameList->clearSelection();
+    nameList->setCurrentItem(nullptr);
     pendingEdit_ = -1;
     showCount();
-    emptyAndFocus(nameInput_);
+    emptyAndFocus(nameInput);
     updateAddEnabled();
 }
 
 void MembersDialog::onClear() {
-    defaultList_->clear();
-    nameList_->clear();
+    defmemList->clear();
+    nameList->clear();
     pendingEdit_ = -1;
+    cleared_ = true;
     showCount();
     updateAddEnabled();
 }
 
+bool MembersDialog::changed() const {
+    if (listTexts(nameList) != namesAtOpen_ || defmemList->currentIndex() != defaultAtOpen_)
+        return true;
+    const QVector<int> origins = listOrigins(nameList);
+    for (int row = 0; row < origins.size(); ++row) {
+        if (origins.at(row) != row)
+            return true;
+    }
+    return false;
+}
+
+// After Clear, OK removes the members that were stored and their prediction
+// files; the user agrees to that first.
+bool MembersDialog::mayRemoveCleared() {
+    const PoolData& pool = context_.pool;
+    const QVector<int> origins = listOrigins(nameList);
+    const int stored = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    QVector<bool> kept(stored, false);
+    for (int origin : origins) {
+        if (origin >= 0 && origin < stored)
+            kept[origin] = true;
+    }
+    const QDir dir(context_.folder->dir());
+    int removed = 0;
+    int files = 0;
+    for (int m = 0; m < stored; ++m) {
+        if (kept.at(m))
+            continue;
+        ++removed;
+        files += QFileInfo(dir.filePath(memberFileName(m))).isFile() ? 1 : 0;
+    }
+    if (!cleared_ || removed == 0)
+        return true;
+    return context_.messages.question(
+        QStringLiteral("The list was cleared: OK removes %1 and %2. Go on?")
+            .arg(counted(removed, "member", "members"),
+                 counted(files, "prediction file", "prediction files")));
+}
+
 void MembersDialog::onOk() {
+    if (!mayRemoveCleared())
+        return;
     QVector<MemberListEntry> entries;
     entries.reserve(entryCount());
     for (int row = 0; row < entryCount(); ++row) {
-        const QListWidgetItem* item = nameList_->item(row);
+        const QListWidgetItem* item = nameList->item(row);
         entries.push_back({item->text(), item->data(OriginRole).toInt()});
     }
-    WriteStatus status;
+    ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        status = applyMemberList(context_.dir, context_.pool, entries,
-                                 std::max(0, defaultList_->currentIndex()));
+        outcome = saveMemberList(*context_.folder, context_.pool, entries,
+                                 std::max(0, defmemList->currentIndex()));
     }
-    if (!status) {
-        context_.messages.exclamation(status.message());
+    if (!outcome) {
+        context_.messages.exclamation(outcome.message);
         return;
     }
-    if (context_.mainCommands)
+    if (context_.mainCommands) {
         context_.mainCommands->setPicksEnabled(context_.pool.MemberCount > 0);
+        context_.mainCommands->poolChanged();
+    }
     accept();
 }
 
 void MembersDialog::onCancel() {
     reject();
+}
+
+void MembersDialog::reject() {
+    if (!mayDiscard(context_.messages, changed())) {
+        nameInput->setFocus();
+        return;
+    }
+    QDialog::reject();
 }
 
 void showMembersDialog(AppContext& context, QWidget* parent) {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The members dialog ("Pool Members"): the pool's member list and default
-// member. The lists on screen are the working copy; OK applies them to the
-// pool and its files at once, Cancel leaves everything as it was.
+// member. The lists on screen are the working copy; each entry remembers the
+// position its member held, so that OK keeps every member's picks with its
+// member. Cancel leaves everything as it was.
 
 #include "core/appcontext.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -30,35 +32,45 @@ public:
     void onOk();
     void onCancel();
 
+    // Cancel, Escape and closing the window ask before throwing changes away.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
     void onOpen();
     int entryCount() const;
     int memberLimit() const;
+    bool editPending() const;
     void showCount();
     void updateAddEnabled();
     void appendEntry(const QString& name, int origin);
     void refuse(const QString& text);
+    bool changed() const;
+    bool mayRemoveCleared();
 
     AppContext& context_;
     int pendingEdit_ = -1;
+    bool cleared_ = false;
+    QStringList namesAtOpen_;
+    int defaultAtOpen_ = -1;
 
-    Frame3D* frame_;
-    Panel3D* defaultCaption_;
-    QComboBox* defaultList_;
-    Panel3D* nameCaption_;
-    QLineEdit* nameInput_;
-    QListWidget* nameList_;
-    Panel3D* countCaption_;
-    Panel3D* countPanel_;
-    PictureButton* addButton_;
-    PictureButton* editButton_;
-    PictureButton* deleteButton_;
-    PictureButton* clearButton_;
-    PictureButton* okButton_;
-    PictureButton* cancelButton_;
+    Frame3D* Frame3D1 = nullptr;
+    Panel3D* Panel3D6 = nullptr;
+    QComboBox* defmemList = nullptr;
+    Panel3D* Panel3D4 = nullptr;
+    QLineEdit* nameInput = nullptr;
+    QListWidget* nameList = nullptr;
+    Panel3D* Panel3D2 = nullptr;
+    Panel3D* nolmPanel = nullptr;
+    PictureButton* cmdAdd = nullptr;
+    PictureButton* cmdEdit = nullptr;
+    PictureButton* cmdDelete = nullptr;
+    PictureButton* cmdClear = nullptr;
+    PictureButton* cmdOK = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
 
 } // namespace tallomo

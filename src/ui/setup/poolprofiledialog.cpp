@@ -1,6 +1,7 @@
 #include "poolprofiledialog.h"
 
 #include "core/datafiles.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -41,129 +42,126 @@ int sliderPoints(qint32 stored) {
     return std::clamp<qint32>(stored, 0, MaxPoints);
 }
 
-QScrollBar* pointsSlider(QWidget* parent) {
-    auto* slider = new QScrollBar(Qt::Horizontal, parent);
+// A points slider: 0..100 in steps of 1.
+void makePointsSlider(QScrollBar* slider) {
     slider->setRange(0, MaxPoints);
     slider->setSingleStep(1);
     slider->setPageStep(10);
     // A scroll bar inverts its keys by default (Left would add); a points slider
     // goes up with Right and Page Up like any other slider.
     slider->setInvertedControls(false);
-    return slider;
 }
 
-QLabel* valueLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
+// A value label: blue, centred.
+void makeValueLabel(QLabel* label) {
     QPalette blue = label->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     label->setPalette(blue);
     label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-QLabel* categoryCaption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
 }
 
 } // namespace
 
 PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | SetupTitleBar)
-    , context_(context)
-    , frame_(new Frame3D(QString(), this))
-    , halfCaption_(categoryCaption(QStringLiteral("Half-Way Leader Points"), frame_))
-    , halfSlider_(pointsSlider(frame_))
-    , halfValue_(valueLabel(frame_))
-    , lapCaption_(categoryCaption(QStringLiteral("Race Lap Leader Points"), frame_))
-    , lapSlider_(pointsSlider(frame_))
-    , lapValue_(valueLabel(frame_))
-    , carsCaption_(categoryCaption(QStringLiteral("Number Of Cars In Lead Lap Points"), frame_))
-    , carsSlider_(pointsSlider(frame_))
-    , carsValue_(valueLabel(frame_))
-    , description_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , okButton_(pictureButton(QStringLiteral("Save/OK"), QStyle::SP_DialogSaveButton, frame_))
-    , cancelButton_(
-          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
+    , context_(context) {
     setObjectName(QStringLiteral("RoundPoints"));
     setWindowTitle(QStringLiteral("Pool Profile"));
     setModal(true);
     sizeWindowTwips(this, 5460, 7440);
 
-    frame_->setObjectName(QStringLiteral("playoffFrame"));
-    placeTwips(frame_, 60, 0, 5220, 7020);
+    playoffFrame = placeControl<Frame3D>(this, "playoffFrame", {60, 0, 5220, 7020}, QString());
+    buildPlaceRows();
+    buildCategoryRows();
+    desBox = placeControl<Panel3D>(playoffFrame, "desBox", {180, 5460, 4920, 600}, QString());
+    desBox->setBevel(Panel3D::Bevel::Inset);
+    desBox->setWordWrap(true);
+    desBox->setMargin(4);
+    buildButtons();
 
-    // Ten place rows: check box, slider, value panel.
+    onOpen();
+}
+
+// Ten place rows: check box, slider, value panel.
+void PoolProfileDialog::buildPlaceRows() {
     for (int i = 0; i < ScoredPlaces; ++i) {
         const auto slot = static_cast<size_t>(i);
-        auto* check = new Check3D(placeCaption(i), frame_);
-        auto* slider = pointsSlider(frame_);
-        auto* panel = new Panel3D(QStringLiteral("0"), frame_, Panel3D::Bevel::Inset);
-        check->setObjectName(QStringLiteral("chkPlace%1").arg(i));
-        slider->setObjectName(QStringLiteral("scrPlacePts%1").arg(i));
-        panel->setObjectName(QStringLiteral("pnlPlacePts%1").arg(i));
         const int top = 240 + 345 * i;
-        placeTwips(check, 180, top, 1860, 285);
-        placeTwips(slider, 2100, top + 15, 2400, 255);
-        placeTwips(panel, 4620, top, 480, 285);
-        placeChecks_[slot] = check;
-        placeSliders_[slot] = slider;
-        placePanels_[slot] = panel;
+        const QByteArray check = QByteArrayLiteral("chkPlace") + QByteArray::number(i);
+        const QByteArray slider = QByteArrayLiteral("scrPlacePts") + QByteArray::number(i);
+        const QByteArray panel = QByteArrayLiteral("pnlPlacePts") + QByteArray::number(i);
+        chkPlace[slot] = placeControl<Check3D>(playoffFrame, check.constData(),
+                                               {180, top, 1860, 285}, placeCaption(i));
+        scrPlacePts[slot] = placeControl<QScrollBar>(playoffFrame, slider.constData(),
+                                                     {2100, top + 15, 2400, 255}, Qt::Horizontal);
+        pnlPlacePts[slot] = placeControl<Panel3D>(playoffFrame, panel.constData(),
+                                                  {4620, top, 480, 285}, QStringLiteral("0"));
+        pnlPlacePts[slot]->setBevel(Panel3D::Bevel::Inset);
+        makePointsSlider(scrPlacePts[slot]);
 
-        connect(slider, &QScrollBar::valueChanged, this,
+        connect(scrPlacePts[slot], &QScrollBar::valueChanged, this,
                 [this, i](int value) { onPlaceChanged(i, value); });
-        connect(check, &QCheckBox::clicked, this,
+        connect(chkPlace[slot], &QCheckBox::clicked, this,
                 [this, i](bool checked) { onPlaceClicked(i, checked); });
-        onMouseMove(check, [this] { describe(PlaceCheckText); });
-        onMouseMove(panel, [this] { describe(PlacePanelText); });
+        onMouseMove(chkPlace[slot], [this] { describe(PlaceCheckText); });
+        onMouseMove(pnlPlacePts[slot], [this] { describe(PlacePanelText); });
     }
+}
 
-    // The three other categories: caption, slider, blue value label.
-    struct Category {
-        QLabel* caption;
-        QScrollBar* slider;
-        QLabel* value;
+// The three other categories: caption, slider, blue value label.
+void PoolProfileDialog::buildCategoryRows() {
+    const struct {
+        QLabel** caption;
+        QScrollBar** slider;
+        QLabel** value;
         const char* captionName;
         const char* sliderName;
         const char* valueName;
-        const QString& text;
-    };
-    const Category categories[] = {
-        {halfCaption_, halfSlider_, halfValue_, "Label1", "scrHalfPts", "lblHalfPts", HalfWayText},
-        {lapCaption_, lapSlider_, lapValue_, "Label2", "scrLapPts", "lblLapPts", LapLeaderText},
-        {carsCaption_, carsSlider_, carsValue_, "Label3", "scrCarsPts", "lblCarsPts", LeadLapText},
+        const char* captionText;
+        const QString& description;
+    } categories[] = {
+        {&Label1, &scrHalfPts, &lblHalfPts, "Label1", "scrHalfPts", "lblHalfPts",
+         "Half-Way Leader Points", HalfWayText},
+        {&Label2, &scrLapPts, &lblLapPts, "Label2", "scrLapPts", "lblLapPts",
+         "Race Lap Leader Points", LapLeaderText},
+        {&Label3, &scrCarsPts, &lblCarsPts, "Label3", "scrCarsPts", "lblCarsPts",
+         "Number Of Cars In Lead Lap Points", LeadLapText},
     };
     int top = 3780;
-    for (const Category& c : categories) {
-        c.caption->setObjectName(QString::fromLatin1(c.captionName));
-        c.slider->setObjectName(QString::fromLatin1(c.sliderName));
-        c.value->setObjectName(QString::fromLatin1(c.valueName));
-        placeTwips(c.caption, 180, top, 1860, 450);
-        placeTwips(c.slider, 2100, top + 97, 2400, 255);
-        placeTwips(c.value, 4620, top + 82, 480, 285);
-        QLabel* value = c.value;
-        connect(c.slider, &QScrollBar::valueChanged, value,
+    for (const auto& c : categories) {
+        QLabel* caption = placeControl<QLabel>(playoffFrame, c.captionName, {180, top, 1860, 450},
+                                               QString::fromLatin1(c.captionText));
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QScrollBar* slider = placeControl<QScrollBar>(playoffFrame, c.sliderName,
+                                                      {2100, top + 97, 2400, 255}, Qt::Horizontal);
+        makePointsSlider(slider);
+        QLabel* value = placeControl<QLabel>(playoffFrame, c.valueName, {4620, top + 82, 480, 285});
+        makeValueLabel(value);
+        connect(slider, &QScrollBar::valueChanged, value,
                 [value](int points) { value->setText(QString::number(points)); });
-        const QString text = c.text;
+        const QString text = c.description;
         onMouseMove(value, [this, text] { describe(text); });
+        *c.caption = caption;
+        *c.slider = slider;
+        *c.value = value;
         top += 540;
     }
+}
 
-    description_->setObjectName(QStringLiteral("desBox"));
-    description_->setWordWrap(true);
-    description_->setMargin(4);
-    placeTwips(description_, 180, 5460, 4920, 600);
-
-    okButton_->setObjectName(QStringLiteral("cmdOk"));
-    cancelButton_->setObjectName(QStringLiteral("cmdCancel"));
-    placeTwips(okButton_, 1380, 6180, 1200, 660);
-    placeTwips(cancelButton_, 2700, 6180, 1200, 660);
-    connect(okButton_, &QToolButton::clicked, this, &PoolProfileDialog::onSave);
-    connect(cancelButton_, &QToolButton::clicked, this, &PoolProfileDialog::onCancel);
-
-    onOpen();
+void PoolProfileDialog::buildButtons() {
+    placeButtons(
+        playoffFrame,
+        {
+            {&cmdOk, "cmdOk", "Save/OK", {1380, 6180, 1200, 660}, QStyle::SP_DialogSaveButton},
+            {&cmdCancel,
+             "cmdCancel",
+             "Cancel",
+             {2700, 6180, 1200, 660},
+             QStyle::SP_DialogCancelButton},
+        });
+    connect(cmdOk, &QToolButton::clicked, this, &PoolProfileDialog::onSave);
+    connect(cmdCancel, &QToolButton::clicked, this, &PoolProfileDialog::onCancel);
 }
 
 void PoolProfileDialog::onOpen() {
@@ -171,60 +169,79 @@ void PoolProfileDialog::onOpen() {
     const PoolData& pool = context_.pool;
     for (int i = 0; i < ScoredPlaces; ++i) {
         const int points = sliderPoints(pool.PlacePoints[static_cast<size_t>(i)]);
-        placeSliders_[static_cast<size_t>(i)]->setValue(points);
+        scrPlacePts[static_cast<size_t>(i)]->setValue(points);
         onPlaceChanged(i, points); // also when the value equals the slider's start
     }
-    halfSlider_->setValue(sliderPoints(pool.HalfWayPoints));
-    lapSlider_->setValue(sliderPoints(pool.LapLeaderPoints));
-    carsSlider_->setValue(sliderPoints(pool.LeadLapPoints));
-    halfValue_->setText(QString::number(halfSlider_->value()));
-    lapValue_->setText(QString::number(lapSlider_->value()));
-    carsValue_->setText(QString::number(carsSlider_->value()));
+    scrHalfPts->setValue(sliderPoints(pool.HalfWayPoints));
+    scrLapPts->setValue(sliderPoints(pool.LapLeaderPoints));
+    scrCarsPts->setValue(sliderPoints(pool.LeadLapPoints));
+    lblHalfPts->setText(QString::number(scrHalfPts->value()));
+    lblLapPts->setText(QString::number(scrLapPts->value()));
+    lblCarsPts->setText(QString::number(scrCarsPts->value()));
 }
 
 // The check box follows the slider. Setting it here does not run the check box
 // rule (that runs only on a click), so the two rules never set each other off.
 void PoolProfileDialog::onPlaceChanged(int place, int value) {
     const auto slot = static_cast<size_t>(place);
-    placePanels_[slot]->setText(QString::number(value));
-    placeChecks_[slot]->setChecked(value > 0);
+    pnlPlacePts[slot]->setText(QString::number(value));
+    chkPlace[slot]->setChecked(value > 0);
 }
 
 void PoolProfileDialog::onPlaceClicked(int place, bool checked) {
     const auto slot = static_cast<size_t>(place);
-    placeSliders_[slot]->setValue(checked ? sliderPoints(context_.pool.PlacePoints[slot]) : 0);
+    scrPlacePts[slot]->setValue(checked ? sliderPoints(context_.pool.PlacePoints[slot]) : 0);
 }
 
 void PoolProfileDialog::describe(const QString& text) {
-    description_->setText(text);
+    desBox->setText(text);
+}
+
+ScoringSettings PoolProfileDialog::shownSettings() const {
+    ScoringSettings settings;
+    for (size_t slot = 0; slot < ScoredPlaces; ++slot)
+        settings.PlacePoints[slot] = scrPlacePts[slot]->value();
+    settings.HalfWayPoints = scrHalfPts->value();
+    settings.LapLeaderPoints = scrLapPts->value();
+    settings.LeadLapPoints = scrCarsPts->value();
+    return settings;
+}
+
+// Compared with the stored values as the sliders can show them: a stored
+// value outside 0..100 that the user did not touch is no change.
+bool PoolProfileDialog::changed() const {
+    const ScoringSettings shown = shownSettings();
+    const PoolData& pool = context_.pool;
+    for (size_t slot = 0; slot < ScoredPlaces; ++slot) {
+        if (shown.PlacePoints[slot] != sliderPoints(pool.PlacePoints[slot]))
+            return true;
+    }
+    return shown.HalfWayPoints != sliderPoints(pool.HalfWayPoints) ||
+           shown.LapLeaderPoints != sliderPoints(pool.LapLeaderPoints) ||
+           shown.LeadLapPoints != sliderPoints(pool.LeadLapPoints);
 }
 
 void PoolProfileDialog::onSave() {
-    ScoringSettings settings;
-    for (int i = 0; i < ScoredPlaces; ++i) {
-        const auto slot = static_cast<size_t>(i);
-        settings.PlacePoints[slot] = placeSliders_[slot]->value();
-    }
-    settings.HalfWayPoints = halfSlider_->value();
-    settings.LapLeaderPoints = lapSlider_->value();
-    settings.LeadLapPoints = carsSlider_->value();
-
-    WriteStatus status;
+    ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        status = writePool(context_.dir, settings);
+        outcome = saveScoring(*context_.folder, context_.pool, shownSettings());
     }
-    if (!status) {
-        context_.messages.exclamation(status.message());
+    if (!outcome) {
+        context_.messages.exclamation(outcome.message);
         return;
     }
-    applyScoring(context_.pool, settings);
-    invalidateStandings(context_.pool);
     accept();
 }
 
 void PoolProfileDialog::onCancel() {
     reject();
+}
+
+void PoolProfileDialog::reject() {
+    if (!mayDiscard(context_.messages, changed()))
+        return;
+    QDialog::reject();
 }
 
 void showPoolProfileDialog(AppContext& context, QWidget* parent) {

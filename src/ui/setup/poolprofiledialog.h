@@ -5,6 +5,7 @@
 // Save/OK stores them in the pool and pool.dat, Cancel drops them.
 
 #include "core/appcontext.h"
+#include "core/datafiles.h"
 
 #include <QDialog>
 
@@ -30,28 +31,36 @@ public:
     void onSave();
     void onCancel();
 
+    // Cancel, Escape and closing the window ask before throwing changes away.
+    void reject() override;
+
 private:
+    void buildPlaceRows();
+    void buildCategoryRows();
+    void buildButtons();
     void onOpen();
     void describe(const QString& text);
+    ScoringSettings shownSettings() const;
+    bool changed() const;
 
     AppContext& context_;
 
-    Frame3D* frame_;
-    std::array<Check3D*, 10> placeChecks_{};
-    std::array<QScrollBar*, 10> placeSliders_{};
-    std::array<Panel3D*, 10> placePanels_{};
-    QLabel* halfCaption_;
-    QScrollBar* halfSlider_;
-    QLabel* halfValue_;
-    QLabel* lapCaption_;
-    QScrollBar* lapSlider_;
-    QLabel* lapValue_;
-    QLabel* carsCaption_;
-    QScrollBar* carsSlider_;
-    QLabel* carsValue_;
-    Panel3D* description_;
-    PictureButton* okButton_;
-    PictureButton* cancelButton_;
+    Frame3D* playoffFrame = nullptr;
+    std::array<Check3D*, ScoredPlaces> chkPlace{};
+    std::array<QScrollBar*, ScoredPlaces> scrPlacePts{};
+    std::array<Panel3D*, ScoredPlaces> pnlPlacePts{};
+    QLabel* Label1 = nullptr;
+    QScrollBar* scrHalfPts = nullptr;
+    QLabel* lblHalfPts = nullptr;
+    QLabel* Label2 = nullptr;
+    QScrollBar* scrLapPts = nullptr;
+    QLabel* lblLapPts = nullptr;
+    QLabel* Label3 = nullptr;
+    QScrollBar* scrCarsPts = nullptr;
+    QLabel* lblCarsPts = nullptr;
+    Panel3D* desBox = nullptr;
+    PictureButton* cmdOk = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
 
 } // namespace tallomo

@@ -1,6 +1,7 @@
 #include "scheduledialog.h"
 
 #include "core/datafiles.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -10,12 +11,14 @@
 #include "platform/widgets3d.h"
 #include "ui/windows.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -99,112 +102,89 @@ QDate readRaceDate(const QString& text) {
 
 ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window | SetupTitleBar)
-    , context_(context)
-    , frame_(new Frame3D(QString(), this))
-    , tracksCaption_(new Panel3D(QStringLiteral("Races"), frame_))
-    , tracks_(new QListWidget(frame_))
-    , datesCaption_(new Panel3D(QStringLiteral("Races Dates"), frame_))
-    , dates_(new QListWidget(frame_))
-    , nameCaption_(new Panel3D(QStringLiteral("Name Of Race"), frame_))
-    , nameInput_(new QLineEdit(frame_))
-    , dateCaption_(new Panel3D(QStringLiteral("Date of Race"), frame_))
-    , dateInput_(new QLabel(frame_))
-    , scrollDate_(new QScrollBar(Qt::Horizontal, frame_))
-    , yearCaption_(new QLabel(QStringLiteral("Year"), frame_))
-    , lblYear_(new QLabel(frame_))
-    , spinYear_(new SpinButton(Qt::Vertical, frame_))
-    , countCaption_(new Panel3D(QStringLiteral("Number Of Races"), frame_))
-    , countPanel_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , addButton_(new PictureButton(QStringLiteral("Add"), QIcon(), frame_))
-    , editButton_(new PictureButton(QStringLiteral("Edit"), QIcon(), frame_))
-    , deleteButton_(new PictureButton(QStringLiteral("Delete"), QIcon(), frame_))
-    , okButton_(pictureButton(QStringLiteral("OK"), QStyle::SP_DialogOkButton, frame_))
-    , cancelButton_(
-          pictureButton(QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, frame_)) {
+    , context_(context) {
     setObjectName(QStringLiteral("Schedule"));
     setWindowTitle(QStringLiteral("Schedule"));
     sizeWindowTwips(this, 7320, 5940);
+    buildControls();
+    joinLists();
 
-    frame_->setObjectName(QStringLiteral("Frame3D1"));
-    tracksCaption_->setObjectName(QStringLiteral("SSPanel2"));
-    tracks_->setObjectName(QStringLiteral("lstTracks"));
-    datesCaption_->setObjectName(QStringLiteral("SSPanel3"));
-    dates_->setObjectName(QStringLiteral("lstDates"));
-    nameCaption_->setObjectName(QStringLiteral("Panel3D4"));
-    nameInput_->setObjectName(QStringLiteral("nameInput"));
-    dateCaption_->setObjectName(QStringLiteral("SSPanel1"));
-    dateInput_->setObjectName(QStringLiteral("dateInput"));
-    scrollDate_->setObjectName(QStringLiteral("scrollDate"));
-    yearCaption_->setObjectName(QStringLiteral("Label3"));
-    lblYear_->setObjectName(QStringLiteral("lblYear"));
-    spinYear_->setObjectName(QStringLiteral("spinYear"));
-    countCaption_->setObjectName(QStringLiteral("Panel3D2"));
-    countPanel_->setObjectName(QStringLiteral("nofrPanel"));
-    addButton_->setObjectName(QStringLiteral("cmdAdd"));
-    editButton_->setObjectName(QStringLiteral("cmdEdit"));
-    deleteButton_->setObjectName(QStringLiteral("cmdDelete"));
-    okButton_->setObjectName(QStringLiteral("cmdOK"));
-    cancelButton_->setObjectName(QStringLiteral("cmdCancel"));
+    Label3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    showAsDisplay(dateInput);
+    showAsDisplay(lblYear);
 
-    placeTwips(frame_, 60, 0, 7080, 5460);
-    placeTwips(tracksCaption_, 180, 240, 2700, 330);
-    placeTwips(datesCaption_, 2940, 240, 2700, 330);
-    placeTwips(tracks_, 180, 600, 2700, 2880);
-    placeTwips(dates_, 2940, 600, 2700, 2880);
-    placeTwips(addButton_, 5820, 240, 1080, 420);
-    placeTwips(editButton_, 5820, 720, 1080, 420);
-    placeTwips(deleteButton_, 5820, 1200, 1080, 420);
-    placeTwips(okButton_, 5820, 1980, 1080, 660);
-    placeTwips(cancelButton_, 5820, 2820, 1080, 660);
-    placeTwips(nameCaption_, 180, 3660, 2700, 330);
-    placeTwips(dateCaption_, 2940, 3660, 2700, 330);
-    placeTwips(nameInput_, 180, 4020, 2700, 345);
-    placeTwips(dateInput_, 2940, 4020, 2700, 345);
-    placeTwips(scrollDate_, 2940, 4440, 2700, 255);
-    placeTwips(countCaption_, 180, 4920, 1860, 360);
-    placeTwips(countPanel_, 2100, 4920, 780, 360);
-    placeTwips(yearCaption_, 2940, 4920, 540, 360);
-    placeTwips(lblYear_, 3480, 4920, 900, 360);
-    placeTwips(spinYear_, 4440, 4860, 300, 480);
+    scrollDate->setRange(0, 366);
+    scrollDate->setSingleStep(1);
+    scrollDate->setPageStep(7);
+    // Reachable by Tab, Right and Up moving to later days (a horizontal scroll
+    // bar inverts its keys by default); a click leaves the focus in the name box.
+    scrollDate->setFocusPolicy(Qt::TabFocus);
+    scrollDate->setInvertedControls(false);
+    connect(scrollDate, &QScrollBar::valueChanged, this, &ScheduleDialog::onDaySlider);
+    connect(spinYear, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
+    connect(spinYear, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
 
-    yearCaption_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    showAsDisplay(dateInput_);
-    showAsDisplay(lblYear_);
+    connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
 
-    // The two lists are one table: same rows, same row height, no horizontal
-    // scrolling that could shift one list against the other.
-    for (QListWidget* list : {tracks_, dates_}) {
+    onOpen();
+}
+
+void ScheduleDialog::buildControls() {
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 7080, 5460}, QString());
+    QWidget* f = Frame3D1;
+    SSPanel2 = placeControl<Panel3D>(f, "SSPanel2", {180, 240, 2700, 330}, QStringLiteral("Races"));
+    SSPanel3 =
+        placeControl<Panel3D>(f, "SSPanel3", {2940, 240, 2700, 330}, QStringLiteral("Races Dates"));
+    lstTracks = placeControl<QListWidget>(f, "lstTracks", {180, 600, 2700, 2880});
+    lstDates = placeControl<QListWidget>(f, "lstDates", {2940, 600, 2700, 2880});
+    Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 3660, 2700, 330},
+                                     QStringLiteral("Name Of Race"));
+    SSPanel1 = placeControl<Panel3D>(f, "SSPanel1", {2940, 3660, 2700, 330},
+                                     QStringLiteral("Date of Race"));
+    nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 4020, 2700, 345});
+    dateInput = placeControl<QLabel>(f, "dateInput", {2940, 4020, 2700, 345});
+    scrollDate = placeControl<QScrollBar>(f, "scrollDate", {2940, 4440, 2700, 255}, Qt::Horizontal);
+    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 4920, 1860, 360},
+                                     QStringLiteral("Number Of Races"));
+    nofrPanel = placeControl<Panel3D>(f, "nofrPanel", {2100, 4920, 780, 360}, QString());
+    nofrPanel->setBevel(Panel3D::Bevel::Inset);
+    Label3 = placeControl<QLabel>(f, "Label3", {2940, 4920, 540, 360}, QStringLiteral("Year"));
+    lblYear = placeControl<QLabel>(f, "lblYear", {3480, 4920, 900, 360});
+    spinYear = placeControl<SpinButton>(f, "spinYear", {4440, 4860, 300, 480}, Qt::Vertical);
+    placeButtons(f, {
+                        {&cmdAdd, "cmdAdd", "Add", {5820, 240, 1080, 420}},
+                        {&cmdEdit, "cmdEdit", "Edit", {5820, 720, 1080, 420}},
+                        {&cmdDelete, "cmdDelete", "Delete", {5820, 1200, 1080, 420}},
+                        {&cmdOK, "cmdOK", "OK", {5820, 1980, 1080, 660}, QStyle::SP_DialogOkButton},
+                        {&cmdCancel,
+                         "cmdCancel",
+                         "Cancel",
+                         {5820, 2820, 1080, 660},
+                         QStyle::SP_DialogCancelButton},
+                    });
+}
+
+// The two lists are one table: same rows, same row height, one selected row
+// and one scroll position, whatever changed them.
+void ScheduleDialog::joinLists() {
+    for (QListWidget* list : {lstTracks, lstDates}) {
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         list->setUniformItemSizes(true);
         list->setTextElideMode(Qt::ElideRight);
+        connect(list, &QListWidget::currentRowChanged, this, &ScheduleDialog::selectRow);
+        connect(list, &QListWidget::itemDoubleClicked, this, &ScheduleDialog::onEdit);
+        // A list lays out its rows some time after they change; the scroll range
+        // of one may change before the other's.
+        connect(list->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                &ScheduleDialog::alignRows);
     }
-    connect(tracks_, &QListWidget::currentRowChanged, this, &ScheduleDialog::selectRow);
-    connect(dates_, &QListWidget::currentRowChanged, this, &ScheduleDialog::selectRow);
-    connect(tracks_, &QListWidget::itemDoubleClicked, this, &ScheduleDialog::onEdit);
-    connect(dates_, &QListWidget::itemDoubleClicked, this, &ScheduleDialog::onEdit);
-    connect(tracks_->verticalScrollBar(), &QScrollBar::valueChanged, dates_->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(dates_->verticalScrollBar(), &QScrollBar::valueChanged, tracks_->verticalScrollBar(),
-            &QScrollBar::setValue);
-
-    scrollDate_->setRange(0, 366);
-    scrollDate_->setSingleStep(1);
-    scrollDate_->setPageStep(7);
-    // Reachable by Tab, Right and Up moving to later days (a horizontal scroll
-    // bar inverts its keys by default); a click leaves the focus in the name box.
-    scrollDate_->setFocusPolicy(Qt::TabFocus);
-    scrollDate_->setInvertedControls(false);
-    connect(scrollDate_, &QScrollBar::valueChanged, this, &ScheduleDialog::onDaySlider);
-    connect(spinYear_, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
-    connect(spinYear_, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
-
-    connectNameListActions(this, nameInput_,
-                           {addButton_, editButton_, deleteButton_, okButton_, cancelButton_});
-
-    onOpen();
+    connect(lstTracks->verticalScrollBar(), &QScrollBar::valueChanged,
+            lstDates->verticalScrollBar(), &QScrollBar::setValue);
+    connect(lstDates->verticalScrollBar(), &QScrollBar::valueChanged,
+            lstTracks->verticalScrollBar(), &QScrollBar::setValue);
 }
 
 void ScheduleDialog::onOpen() {
@@ -216,157 +196,245 @@ void ScheduleDialog::onOpen() {
     showYear();
     const int count = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
     for (int r = 0; r < count; ++r) {
-        tracks_->addItem(pool.RaceName[static_cast<size_t>(r)]);
+        auto* race = new QListWidgetItem(pool.RaceName[static_cast<size_t>(r)]);
+        race->setData(OriginRole, r);
+        lstTracks->addItem(race);
         const QString& text = pool.RaceDateText[static_cast<size_t>(r)];
         const QDate date = readRaceDate(text);
-        dates_->addItem(date.isValid() ? formatDate(date, RaceDateFormat) : text);
+        lstDates->addItem(date.isValid() ? formatDate(date, RaceDateFormat) : text);
     }
-    scrollDate_->setValue(1);
-    onDaySlider(scrollDate_->value());
+    scrollDate->setValue(1);
+    onDaySlider(scrollDate->value());
     pendingEdit_ = -1;
     showCount();
-    nameInput_->setFocus();
+    seasonAtOpen_ = season_;
+    namesAtOpen_ = raceNames();
+    datesAtOpen_ = raceDates();
+    nameInput->setFocus();
 }
 
 QStringList ScheduleDialog::raceNames() const {
-    return listTexts(tracks_);
+    return listTexts(lstTracks);
 }
 
 QStringList ScheduleDialog::raceDates() const {
-    return listTexts(dates_);
+    return listTexts(lstDates);
 }
 
 void ScheduleDialog::selectRow(int row) {
     if (selecting_)
         return;
     selecting_ = true;
-    for (QListWidget* list : {tracks_, dates_}) {
+    // The row is chosen in both lists without either scrolling on its own: a
+    // scroll in the middle of a mouse press would move another row under the
+    // pointer, and the press would select that row in one list only. The
+    // list that has the focus still brings its row into view, and the other
+    // follows its scroll bar.
+    for (QListWidget* list : {lstTracks, lstDates}) {
+        const bool autoScroll = list->hasAutoScroll();
+        list->setAutoScroll(false);
         if (row < 0) {
             list->setCurrentRow(-1);
             list->clearSelection();
         } else {
             list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
         }
+        list->setAutoScroll(autoScroll);
     }
-    // Keep the rows side by side even when the new row had to be scrolled into view.
-    dates_->verticalScrollBar()->setValue(tracks_->verticalScrollBar()->value());
     selecting_ = false;
+    alignRows();
 }
 
-QString ScheduleDialog::sliderDate() const {
-    return formatDate(season_.addDays(scrollDate_->value()), RaceDateFormat);
+// Puts the date list's rows beside the name list's.
+void ScheduleDialog::alignRows() {
+    lstDates->verticalScrollBar()->setValue(lstTracks->verticalScrollBar()->value());
+    lstTracks->verticalScrollBar()->setValue(lstDates->verticalScrollBar()->value());
+}
+
+void ScheduleDialog::showDate(const QDate& date) {
+    shownDate_ = date;
+    dateInput->setText(formatDate(date, RaceDateFormat));
+    // The slider stands on the shown date when it can reach it.
+    const qint64 days = season_.daysTo(date);
+    if (days >= scrollDate->minimum() && days <= scrollDate->maximum()) {
+        const QSignalBlocker quiet(scrollDate);
+        scrollDate->setValue(static_cast<int>(days));
+    }
 }
 
 void ScheduleDialog::onDaySlider(int days) {
-    dateInput_->setText(formatDate(season_.addDays(days), RaceDateFormat));
+    showDate(season_.addDays(days));
 }
 
 void ScheduleDialog::showYear() {
-    lblYear_->setText(formatDate(season_, QStringLiteral("yyyy")));
+    lblYear->setText(formatDate(season_, QStringLiteral("yyyy")));
 }
 
-// The year spin changes the season's year only; the date display keeps its
-// text until the slider moves.
+// The season moves by whole years, keeping day and month, and the shown date
+// moves into the season's new year.
+void ScheduleDialog::moveYear(int years) {
+    const int year = season_.year() + years;
+    if (year < FirstYear || year > LastYear)
+        return;
+    season_ = season_.addYears(years);
+    showYear();
+    if (shownDate_.isValid())
+        showDate(shownDate_.addYears(season_.year() - shownDate_.year()));
+    else
+        onDaySlider(scrollDate->value());
+}
+
 void ScheduleDialog::onYearUp() {
-    if (season_.year() < LastYear) {
-        season_ = season_.addYears(1);
-        showYear();
-    }
+    moveYear(1);
 }
 
 void ScheduleDialog::onYearDown() {
-    if (season_.year() > FirstYear) {
-        season_ = season_.addYears(-1);
-        showYear();
-    }
+    moveYear(-1);
 }
 
 void ScheduleDialog::showCount() {
-    countPanel_->setText(QString::number(tracks_->count()));
+    nofrPanel->setText(QString::number(lstTracks->count()));
+}
+
+bool ScheduleDialog::changed() const {
+    if (season_ != seasonAtOpen_ || raceNames() != namesAtOpen_ || raceDates() != datesAtOpen_)
+        return true;
+    const QVector<int> origins = listOrigins(lstTracks);
+    for (int row = 0; row < origins.size(); ++row) {
+        if (origins.at(row) != row)
+            return true;
+    }
+    return false;
 }
 
 void ScheduleDialog::onAdd() {
-    const QString name = nameInput_->text();
+    const QString name = typedName(nameInput);
     if (name.isEmpty())
         return;
     if (!storableText(name)) {
         context_.messages.refuse(QStringLiteral("A race name cannot contain a double quote (\")."));
-        nameInput_->setFocus();
+        nameInput->setFocus();
         return;
     }
-    const QString date = dateInput_->text();
-    if (pendingEdit_ >= 0 && pendingEdit_ < tracks_->count()) {
-        // Renaming a race: no duplicate scan.
-        tracks_->item(pendingEdit_)->setText(name);
-        dates_->item(pendingEdit_)->setText(date);
+    // Every race gets a date: the shown one, or the slider's when nothing is shown.
+    QString date = dateInput->text();
+    if (date.trimmed().isEmpty())
+        date = formatDate(season_.addDays(scrollDate->value()), RaceDateFormat);
+    if (pendingEdit_ >= 0 && pendingEdit_ < lstTracks->count()) {
+        // Renaming a race: no duplicate scan, and the race keeps its origin.
+        lstTracks->item(pendingEdit_)->setText(name);
+        lstDates->item(pendingEdit_)->setText(date);
         pendingEdit_ = -1;
-        emptyAndFocus(nameInput_);
+        emptyAndFocus(nameInput);
         return;
     }
     pendingEdit_ = -1;
-    if (listHolds(tracks_, name)) {
+    if (listHolds(lstTracks, name)) {
         context_.messages.refuse(alreadyExistsText(name));
-        emptyAndFocus(nameInput_);
+        emptyAndFocus(nameInput);
         return;
     }
-    if (tracks_->count() >= MaxRaces) {
+    if (lstTracks->count() >= MaxRaces) {
         context_.messages.refuse(
             QStringLiteral("A season holds at most %1 races; no more can be added.").arg(MaxRaces));
-        nameInput_->setFocus();
+        nameInput->setFocus();
         return;
     }
-    tracks_->addItem(name);
-    dates_->addItem(date);
-    tracks_->scrollToBottom();
+    auto* race = new QListWidgetItem(name);
+    race->setData(OriginRole, -1);
+    lstTracks->addItem(race);
+    lstDates->addItem(date);
+    lstTracks->scrollToBottom();
+    alignRows();
     showCount();
-    emptyAndFocus(nameInput_);
+    emptyAndFocus(nameInput);
 }
 
 void ScheduleDialog::onEdit() {
-    const int row = editSelected(tracks_, nameInput_);
-    if (row >= 0)
-        dateInput_->setText(dates_->item(row)->text());
+    const int row = editSelected(lstTracks, nameInput);
+    if (row >= 0) {
+        const QString text = lstDates->item(row)->text();
+        const QDate date = readRaceDate(text);
+        if (date.isValid()) {
+            showDate(date);
+        } else {
+            shownDate_ = QDate();
+            dateInput->setText(text);
+        }
+    }
     pendingEdit_ = row;
 }
 
+// A race that has results or stored picks is deleted only when the user agrees.
+bool ScheduleDialog::mayDelete(int row) {
+    const int origin = lstTracks->item(row)->data(OriginRole).toInt();
+    if (origin < 0)
+        return true;
+    const RaceContents contents = raceContents(context_.pool, origin);
+    if (!contents)
+        return true;
+    QStringList parts;
+    if (contents.hasResults)
+        parts << QStringLiteral("its official results");
+    if (contents.membersWithPicks == 1)
+        parts << QStringLiteral("the picks of 1 member");
+    else if (contents.membersWithPicks > 1)
+        parts << QStringLiteral("the picks of %1 members").arg(contents.membersWithPicks);
+    const QString text =
+        QStringLiteral("Delete the race %1? OK will also delete %2.")
+            .arg(lstTracks->item(row)->text(), parts.join(QStringLiteral(" and ")));
+    return context_.messages.question(text);
+}
+
 void ScheduleDialog::onDelete() {
-    const int row = selectedRow(tracks_);
-    if (row < 0)
+    const int row = selectedRow(lstTracks);
+    if (row < 0 || !mayDelete(row))
         return;
-    delete tracks_->takeItem(row);
-    delete dates_->takeItem(row);
+    delete lstTracks->takeItem(row);
+    delete lstDates->takeItem(row);
     selectRow(-1);
     // The rows below moved up: a pending edit would now name another race.
     pendingEdit_ = -1;
     showCount();
-    // The date display is emptied too: a race added now gets an empty date
-    // unless the slider is moved first.
-    dateInput_->clear();
-    emptyAndFocus(nameInput_);
+    // The date display shows the slider's date again, ready for the next race.
+    onDaySlider(scrollDate->value());
+    emptyAndFocus(nameInput);
 }
 
 void ScheduleDialog::onOk() {
-    const QStringList names = raceNames();
-    const QStringList dates = raceDates();
-    const WriteStatus status = writeSchedule(context_.dir, season_, names, dates);
-    if (!status) {
-        context_.messages.exclamation(status.message());
+    QVector<ScheduleEntry> races;
+    const QVector<int> origins = listOrigins(lstTracks);
+    for (int row = 0; row < lstTracks->count(); ++row)
+        races.push_back(
+            {lstTracks->item(row)->text(), lstDates->item(row)->text(), origins.at(row)});
+    ChangeOutcome outcome;
+    {
+        BusyCursor busy(this);
+        outcome = saveSchedule(*context_.folder, context_.pool, season_, races);
+    }
+    if (!outcome) {
+        context_.messages.exclamation(outcome.message);
         return;
     }
-    PoolData& pool = context_.pool;
-    pool.SeasonDate = season_;
-    const int count = std::min<int>(static_cast<int>(names.size()), MaxRaces);
-    for (int r = 0; r < count; ++r) {
-        pool.RaceName[static_cast<size_t>(r)] = names.at(r);
-        pool.RaceDateText[static_cast<size_t>(r)] = dates.at(r);
-    }
-    pool.RaceCount = static_cast<qint16>(count);
+    finished_ = true;
+    if (context_.mainCommands)
+        context_.mainCommands->poolChanged();
     close();
 }
 
 void ScheduleDialog::onCancel() {
     // Nothing shared was touched while the dialog was open.
     close();
+}
+
+void ScheduleDialog::closeEvent(QCloseEvent* event) {
+    if (!finished_ && !mayDiscard(context_.messages, changed())) {
+        event->ignore();
+        nameInput->setFocus();
+        return;
+    }
+    finished_ = true;
+    event->accept();
 }
 
 void showScheduleDialog(AppContext& context, QWidget* parent) {

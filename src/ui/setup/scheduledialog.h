@@ -2,9 +2,10 @@
 
 // The race schedule dialog (`Schedule`): the season year and, in schedule
 // order, each race's name and date, shown as two lists that behave as one
-// table. The dialog edits its own copy; only OK stores the schedule in
-// schedule.dat and the shared schedule, so Cancel (or a failed write) leaves
-// the schedule exactly as it was at Open.
+// table. The dialog edits its own copy; only OK stores the schedule, so Cancel
+// (or a failed store) leaves the schedule exactly as it was at Open. Every row
+// remembers the position its race held, so that OK moves the race's results
+// and picks along with it.
 
 #include "core/appcontext.h"
 
@@ -53,38 +54,54 @@ public:
     QStringList raceNames() const;
     QStringList raceDates() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildControls();
+    void joinLists();
     void onOpen();
     void showCount();
     void showYear();
+    void moveYear(int years);
+    void showDate(const QDate& date);
     void selectRow(int row);
-    QString sliderDate() const;
+    void alignRows();
+    bool mayDelete(int row);
+    bool changed() const;
 
     AppContext& context_;
     QDate season_;
+    // The date of the race being entered, as dateInput shows it; invalid while
+    // dateInput shows a stored text that is no date.
+    QDate shownDate_;
     int pendingEdit_ = -1;
     bool selecting_ = false;
+    bool finished_ = false;
+    QDate seasonAtOpen_;
+    QStringList namesAtOpen_;
+    QStringList datesAtOpen_;
 
-    Frame3D* frame_;
-    Panel3D* tracksCaption_;
-    QListWidget* tracks_;
-    Panel3D* datesCaption_;
-    QListWidget* dates_;
-    Panel3D* nameCaption_;
-    QLineEdit* nameInput_;
-    Panel3D* dateCaption_;
-    QLabel* dateInput_;
-    QScrollBar* scrollDate_;
-    QLabel* yearCaption_;
-    QLabel* lblYear_;
-    SpinButton* spinYear_;
-    Panel3D* countCaption_;
-    Panel3D* countPanel_;
-    PictureButton* addButton_;
-    PictureButton* editButton_;
-    PictureButton* deleteButton_;
-    PictureButton* okButton_;
-    PictureButton* cancelButton_;
+    Frame3D* Frame3D1 = nullptr;
+    Panel3D* SSPanel2 = nullptr;
+    QListWidget* lstTracks = nullptr;
+    Panel3D* SSPanel3 = nullptr;
+    QListWidget* lstDates = nullptr;
+    Panel3D* Panel3D4 = nullptr;
+    QLineEdit* nameInput = nullptr;
+    Panel3D* SSPanel1 = nullptr;
+    QLabel* dateInput = nullptr;
+    QScrollBar* scrollDate = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblYear = nullptr;
+    SpinButton* spinYear = nullptr;
+    Panel3D* Panel3D2 = nullptr;
+    Panel3D* nofrPanel = nullptr;
+    PictureButton* cmdAdd = nullptr;
+    PictureButton* cmdEdit = nullptr;
+    PictureButton* cmdDelete = nullptr;
+    PictureButton* cmdOK = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
 
 } // namespace tallomo

@@ -5,6 +5,7 @@
 // it, and the gestures on its name box, buttons and lists.
 
 #include "core/appcontext.h"
+#include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
@@ -49,6 +50,9 @@ template <typename Dialog> struct ModelessFixture {
 
     // The dialog works on this pool: it must be gone before the pool is.
     ~ModelessFixture() {
+        // Agree to throw away whatever the test left unsaved.
+        messages.answers.clear();
+        messages.answer = true;
         if (dialog)
             dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -91,6 +95,36 @@ template <typename Dialog> struct ModelessFixture {
         click("cmdAdd");
     }
 
+    // Leaves the dialog the way `how` names: "cmdCancel", "Escape" or "close".
+    void leaveBy(const QString& how) const {
+        if (how == QLatin1String("Escape")) {
+            // A window shortcut answers only in the active window.
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(nameInput(), Qt::Key_Escape);
+        } else if (how == QLatin1String("close")) {
+            dialog->close();
+        } else {
+            click("cmdCancel");
+        }
+        settle();
+    }
+    // The three ways of leaving a dialog without OK, as test rows.
+    static void leaveRows() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "cmdCancel";
+        QTest::newRow("Escape key") << "Escape";
+        QTest::newRow("window closed") << "close";
+    }
+
+    // Selects the row by keyboard: Home, then Down to the row.
+    static void keyRow(QListWidget* list, int row) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int n = 0; n < row; ++n)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+
     static void clickRow(QListWidget* list, int row) {
         QListWidgetItem* item = list->item(row);
         list->scrollToItem(item);
@@ -109,17 +143,26 @@ template <typename Dialog> struct ModelessFixture {
     QString blockWorkingFolder() {
         const QString notAFolder = QDir(tmp.path()).filePath(QStringLiteral("plain"));
         writeBytes(notAFolder, "x");
-        context.dir = notAFolder;
+        useFolder(notAFolder);
         return notAFolder;
     }
+    // Points the dialog back at the pool's own folder.
+    void unblockWorkingFolder() { useFolder(tmp.path()); }
 
     QTemporaryDir tmp;
     std::unique_ptr<PoolData> pool;
     RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
+    std::unique_ptr<PoolFolder> folder = std::make_unique<PoolFolder>(tmp.path());
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, nullptr, folder.get()};
     QPointer<Dialog> dialog;
 
 private:
+    void useFolder(const QString& dir) {
+        folder = std::make_unique<PoolFolder>(dir);
+        context.dir = dir;
+        context.folder = folder.get();
+    }
+
     Opener open_;
     QString windowName_;
 };

@@ -28,7 +28,7 @@ struct Fixture : ModelessFixture<DriversDialog> {
 
     QListWidget* list() const { return find<QListWidget>("lstDrivers"); }
     QString countShown() const { return find<QLabel>("nofdPanel")->text(); }
-    void selectRow(int row) const { clickRow(list(), row); }
+    void selectRow(int row) const { keyRow(list(), row); }
     QStringList shown() const { return rows(list()); }
     QStringList table() const {
         QStringList out;
@@ -45,6 +45,8 @@ QByteArray quotedLines(const QStringList& names) {
         lines << QLatin1Char('"') + n + QLatin1Char('"');
     return crlf(lines);
 }
+
+const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
 
 } // namespace
 
@@ -176,8 +178,8 @@ void TestDriversDialog::okWritesFileAndTable() {
     QCOMPARE(f.pool->DriverCount, qint16(4));
     QCOMPARE(f.pool->DriverName[4], QStringLiteral("(none)"));
     QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
-    // Stored positions are not renumbered.
-    QCOMPARE(f.pool->ResultHalfWay[0], qint16(2));
+    // A result of "no driver" stays "no driver" at the new count.
+    QCOMPARE(f.pool->ResultHalfWay[0], qint16(4));
     QVERIFY(f.messages.messages.isEmpty());
 }
 
@@ -196,7 +198,7 @@ void TestDriversDialog::duplicateIsReportedOnce_data() {
     QTest::addColumn<bool>("duplicate");
     QTest::newRow("same text") << "Pellory" << true;
     QTest::newRow("other letter case") << "PELLORY" << false;
-    QTest::newRow("trailing blank") << "Pellory " << false;
+    QTest::newRow("blanks around a listed name") << " Pellory  " << true;
 }
 
 void TestDriversDialog::duplicateIsReportedOnce() {
@@ -210,7 +212,7 @@ void TestDriversDialog::duplicateIsReportedOnce() {
     QVERIFY(f.nameInput()->text().isEmpty());
     if (duplicate) {
         QCOMPARE(f.messages.beeps, 1);
-        QCOMPARE(f.messages.texts(), QStringList{name + " already exists !"});
+        QCOMPARE(f.messages.texts(), QStringList{name.trimmed() + " already exists !"});
         QCOMPARE(f.messages.messages.first().title, QStringLiteral("Tallomo Message"));
         QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Information);
         QCOMPARE(f.list()->count(), 3);
@@ -263,7 +265,7 @@ void TestDriversDialog::editReplacesInPlace() {
     QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Emberton", "Wendmoor"}));
     dlg = f.dialog;
     // A real double click: a click, then the double-click event.
-    f.selectRow(1);
+    Fixture::clickRow(f.list(), 1);
     QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {},
                        f.list()->visualItemRect(f.list()->item(1)).center());
     QCOMPARE(dlg->pendingEdit(), 1);
@@ -405,7 +407,8 @@ void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
     QVERIFY(!QFile::exists(f.filePath()));
-    QVERIFY(f.messages.messages.isEmpty());
+    // The only message asked whether to throw the added driver away.
+    QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
 }
 
 void TestDriversDialog::closingWindowIsCancel_data() {
@@ -452,7 +455,7 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     QCOMPARE(readBytes(notAFolder), QByteArray("x"));
 
     // Once the folder is usable again, OK goes through.
-    f.context.dir = f.tmp.path();
+    f.unblockWorkingFolder();
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);

@@ -1,6 +1,7 @@
 #include "controltable.h"
 #include "core/datafiles.h"
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "core/valuefile.h"
 #include "platform/messageservice.h"
@@ -120,7 +121,8 @@ QStringList comboTexts(const QComboBox* combo) {
 struct Fixture {
     explicit Fixture(int members, int drivers = 6, int races = 3)
         : pool(makePool(drivers, races, members))
-        , context{*pool, dir.path(), messages, &commands} {
+        , folder(std::make_unique<PoolFolder>(dir.path()))
+        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
         for (int m = 0; m < members; ++m)
             givePicks(*pool, m);
         pool->StandingsBuilt = FlagTrue;
@@ -131,6 +133,12 @@ struct Fixture {
         dialog->show();
     }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // Points the dialog at another folder, as if the pool lived there.
+    void useFolder(const QString& path) {
+        folder = std::make_unique<PoolFolder>(path);
+        context.dir = path;
+        context.folder = folder.get();
+    }
 
     QLineEdit* nameInput() const { return child<QLineEdit>(dialog.get(), "nameInput"); }
     QListWidget* nameList() const { return child<QListWidget>(dialog.get(), "nameList"); }
@@ -143,13 +151,16 @@ struct Fixture {
         QVERIFY2(b, name);
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // Selects the row by keyboard, as a user moving down the list would.
     void select(int row) const {
         QListWidget* list = nameList();
         QVERIFY(list && row < list->count());
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int n = 0; n < row; ++n)
+            QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentRow(), row);
+        QVERIFY(list->item(row)->isSelected());
     }
     void type(const QString& name) const {
         nameInput()->clear();
@@ -161,6 +172,7 @@ struct Fixture {
     std::unique_ptr<PoolData> pool;
     RecordingMessageService messages;
     RecordingMainCommands commands;
+    std::unique_ptr<PoolFolder> folder;
     AppContext context;
     std::unique_ptr<MembersDialog> dialog;
 };
@@ -291,19 +303,32 @@ private Q_SLOTS:
         QCOMPARE(f.messages.texts(),
                  QStringList{"The pool is full: it can hold at most 500 members."});
 
-        // Add stays disabled while the pool is full, also with an edit pending,
-        // and Enter only says why.
+        // A full pool still lets a member be renamed, by button and by Enter.
         f.select(10);
         f.click("cmdEdit");
-        QVERIFY(!f.button("cmdAdd")->isEnabled());
+        QVERIFY(f.button("cmdAdd")->isEnabled());
         f.type(QStringLiteral("Renamed"));
-        QCOMPARE(f.nameList()->item(10)->text(), QStringLiteral("Member 11"));
-        QCOMPARE(f.defaults()->itemText(10), QStringLiteral("Member 11"));
+        QCOMPARE(f.nameList()->item(10)->text(), QStringLiteral("Renamed"));
+        QCOMPARE(f.defaults()->itemText(10), QStringLiteral("Renamed"));
         QCOMPARE(f.nameList()->count(), 500);
-        QCOMPARE(f.messages.beeps, 2);
-        QCOMPARE(f.messages.texts().last(),
-                 QStringLiteral("The pool is full: it can hold at most 500 members."));
+        QVERIFY(!f.button("cmdAdd")->isEnabled());
+        f.select(20);
+        f.click("cmdEdit");
+        f.nameInput()->clear();
+        QTest::keyClicks(f.nameInput(), QStringLiteral("Renamed Too"));
+        f.click("cmdAdd");
+        QCOMPARE(f.nameList()->item(20)->text(), QStringLiteral("Renamed Too"));
+        QCOMPARE(f.messages.beeps, 1);
+        f.click("cmdOK");
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.pool->MemberName[10], QStringLiteral("Renamed"));
+        QCOMPARE(f.pool->MemberCount, qint16(500));
+    }
 
+    void deleteAtTheMemberLimitEnablesAdd() {
+        Fixture f(500, 3, 1);
+        f.open();
+        QVERIFY(!f.button("cmdAdd")->isEnabled());
         f.select(3);
         f.click("cmdDelete");
         QCOMPARE(f.nameList()->count(), 499);
@@ -463,19 +488,10 @@ private Q_SLOTS:
                  QStringList{"X0000001.PRD"});
     }
 
-    void deletionWithoutAnArchive_data() {
-        QTest::addColumn<bool>("hasFile");
-        QTest::newRow("archive cannot be written") << true;
-        QTest::newRow("member has no prediction file") << false;
-    }
     void deletionWithoutAnArchive() {
-        QFETCH(bool, hasFile);
         Fixture f(3);
         f.writeFiles();
-        if (hasFile)
-            QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("X0000001.PRD")));
-        else
-            QVERIFY(QFile::remove(f.path("00000001.PRD")));
+        QVERIFY(QFile::remove(f.path("00000001.PRD")));
         const auto before = std::make_unique<PoolData>(*f.pool);
         f.open();
         f.select(1);
@@ -488,6 +504,26 @@ private Q_SLOTS:
         QCOMPARE(loaded->MemberCount, qint16(2));
         QCOMPARE(differences(*loaded, 0, *before, 0), QString());
         QCOMPARE(differences(*loaded, 1, *before, 2), QString());
+    }
+
+    // An archive that cannot be written stops the whole OK: the deleted
+    // member's picks are never lost without their archive.
+    void archiveThatCannotBeWrittenStopsOk() {
+        Fixture f(3);
+        f.writeFiles();
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("X0000001.PRD")));
+        const auto files = snapshot(f.dir.path());
+        f.open();
+        f.select(1);
+        f.click("cmdDelete");
+        f.click("cmdOK");
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY(f.messages.messages.at(0).icon == RecordingMessageService::Icon::Exclamation);
+        QVERIFY2(f.messages.texts().at(0).contains(QStringLiteral("X0000001.PRD")),
+                 qPrintable(f.messages.texts().at(0)));
+        QCOMPARE(f.pool->MemberCount, qint16(3));
+        QVERIFY(snapshot(f.dir.path()) == files);
     }
 
     void clearedAndNewMembersStartWithEmptyPicks() {
@@ -640,7 +676,7 @@ private Q_SLOTS:
         Fixture f(1);
         const QString file = f.path("not-a-directory");
         writeBytes(file, "x");
-        f.context.dir = file;
+        f.useFolder(file);
         f.open();
         f.type(QStringLiteral("Second"));
         f.click("cmdOK");

@@ -1,5 +1,6 @@
 #include "controltable.h"
 #include "core/datafiles.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "platform/messageservice.h"
 #include "platform/widgets3d.h"
@@ -26,7 +27,8 @@ namespace {
 struct Fixture {
     Fixture()
         : pool(makePool(6, 3, 2))
-        , context{*pool, dir.path(), messages, &commands} {
+        , folder(std::make_unique<PoolFolder>(dir.path()))
+        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
         pool->HalfWayPoints = 15;
         pool->LapLeaderPoints = 25;
         pool->LeadLapPoints = 5;
@@ -37,6 +39,12 @@ struct Fixture {
         dialog->show();
     }
     QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    // Points the dialog at another folder, as if the pool lived there.
+    void useFolder(const QString& path) {
+        folder = std::make_unique<PoolFolder>(path);
+        context.dir = path;
+        context.folder = folder.get();
+    }
 
     QCheckBox* check(int i) const {
         return child<QCheckBox>(dialog.get(), QStringLiteral("chkPlace%1").arg(i));
@@ -69,6 +77,7 @@ struct Fixture {
     std::unique_ptr<PoolData> pool;
     RecordingMessageService messages;
     RecordingMainCommands commands;
+    std::unique_ptr<PoolFolder> folder;
     AppContext context;
     std::unique_ptr<PoolProfileDialog> dialog;
 };
@@ -346,8 +355,8 @@ private Q_SLOTS:
         QFETCH(bool, directoryIsAFile);
         Fixture f;
         if (directoryIsAFile) {
-            f.context.dir = f.path("plain-file");
-            writeBytes(f.context.dir, "x");
+            writeBytes(f.path("plain-file"), "x");
+            f.useFolder(f.path("plain-file"));
         } else {
             QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("pool.dat")));
         }

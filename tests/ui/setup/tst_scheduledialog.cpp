@@ -63,6 +63,44 @@ Schedule scheduleOf(const PoolData& pool) {
     return s;
 }
 
+const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
+
+// Empty when every race name stands beside its own date, in the same row and
+// with the same selection; otherwise the first row that does not. Delayed
+// layouts run first, as they would before the user sees the lists.
+QString misalignedRow(const QListWidget* tracks, const QListWidget* dates) {
+    QCoreApplication::processEvents();
+    if (tracks->count() != dates->count())
+        return QStringLiteral("%1 races, %2 dates").arg(tracks->count()).arg(dates->count());
+    if (tracks->verticalScrollBar()->value() != dates->verticalScrollBar()->value())
+        return QStringLiteral("scrolled to %1 and %2")
+            .arg(tracks->verticalScrollBar()->value())
+            .arg(dates->verticalScrollBar()->value());
+    for (int row = 0; row < tracks->count(); ++row) {
+        const QRect name = tracks->visualItemRect(tracks->item(row));
+        const QRect date = dates->visualItemRect(dates->item(row));
+        if (name.top() != date.top())
+            return QStringLiteral("row %1: name at %2, date at %3")
+                .arg(row)
+                .arg(name.top())
+                .arg(date.top());
+        if (tracks->item(row)->isSelected() != dates->item(row)->isSelected())
+            return QStringLiteral("row %1: selected in one list only").arg(row);
+    }
+    return {};
+}
+
+// The last row of the list that shows only partly, -1 when none does.
+int halfVisibleRow(const QListWidget* list) {
+    const int height = list->viewport()->height();
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        if (rect.top() < height && rect.bottom() >= height)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestScheduleDialog : public QObject {
@@ -80,7 +118,7 @@ private Q_SLOTS:
     void readsRaceDates();
     void sliderCountsDaysFromSeason_data();
     void sliderCountsDaysFromSeason();
-    void yearSpinChangesOnlyTheYear();
+    void yearSpinMovesTheShownDate();
     void yearSpinKeepsDayAndMonth_data();
     void yearSpinKeepsDayAndMonth();
     void addAppendsWithShownDate_data();
@@ -95,6 +133,18 @@ private Q_SLOTS:
     void okWritesScheduleFile();
     void cancelLeavesScheduleAsAtOpen_data();
     void cancelLeavesScheduleAsAtOpen();
+    void unsavedChangesAreKeptOnNo_data();
+    void unsavedChangesAreKeptOnNo();
+    void unchangedScheduleClosesUnasked_data();
+    void unchangedScheduleClosesUnasked();
+    void listsStayOneTable_data();
+    void listsStayOneTable();
+    void everyRaceHasADate_data();
+    void everyRaceHasADate();
+    void namesAreTrimmed_data();
+    void namesAreTrimmed();
+    void deletingARaceWithDataAsksFirst_data();
+    void deletingARaceWithDataAsksFirst();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
     void screenshot();
@@ -245,22 +295,31 @@ void TestScheduleDialog::sliderCountsDaysFromSeason() {
     QCOMPARE(f.dateShown(), QStringLiteral("Thursday, Jan 11 1996"));
 }
 
-void TestScheduleDialog::yearSpinChangesOnlyTheYear() {
+void TestScheduleDialog::yearSpinMovesTheShownDate() {
     Fixture f(1);
     QVERIFY(f.open());
     f.spin("spinUp");
     QCOMPARE(f.yearShown(), QStringLiteral("1997"));
     QCOMPARE(f.dialog->seasonDate(), QDate(1997, 1, 1));
-    // The date display keeps the old year until the slider moves.
-    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 2 1996"));
+    // The shown date moves into the new year, and a race added now is dated there.
+    QCOMPARE(f.dateShown(), QStringLiteral("Thursday, Jan 2 1997"));
     f.add(QStringLiteral("Daytona"));
-    QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Tuesday, Jan 2 1996"));
+    QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Thursday, Jan 2 1997"));
     f.slider()->setValue(2);
     QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 3 1997"));
     f.spin("spinDown");
     f.spin("spinDown");
     QCOMPARE(f.yearShown(), QStringLiteral("1995"));
-    QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 3 1997"));
+    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 3 1995"));
+    // A date taken from a race by Edit moves too.
+    Fixture::clickRow(f.tracks(), 0);
+    f.click("cmdEdit");
+    QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 18 1996"));
+    f.spin("spinUp");
+    QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 18 1996"));
+    f.spin("spinUp");
+    QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Feb 18 1997"));
+    QCOMPARE(f.slider()->value(), 48); // the slider stands on the shown date
     // Nothing shared changes before OK.
     QCOMPARE(f.pool->SeasonDate, QDate(1996, 1, 1));
 }
@@ -342,7 +401,7 @@ void TestScheduleDialog::editReplacesNameAndDate() {
     QCOMPARE(f.dialog->pendingEdit(), 1);
     QCOMPARE(f.nameInput()->text(), QStringLiteral("Race 2"));
     QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 25 1996"));
-    QCOMPARE(f.slider()->value(), 1); // the slider is not moved
+    QCOMPARE(f.slider()->value(), 55); // the slider stands on the race's date
 
     // Unchanged: the race keeps its name and date.
     f.click("cmdAdd");
@@ -427,10 +486,11 @@ void TestScheduleDialog::deleteKeepsRowsTogether() {
     QCOMPARE(f.countShown(), QStringLiteral("3"));
     QVERIFY(f.nameInput()->text().isEmpty());
     QCOMPARE(f.dialog->focusWidget(), f.nameInput());
-    // The date display is emptied: the next race gets no date until the slider moves.
-    QCOMPARE(f.dateShown(), QString());
+    // The date display shows the slider's date (put on Race 4 by its Edit):
+    // the next race is dated.
+    QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Mar 10 1996"));
     f.add(QStringLiteral("Dover"));
-    QCOMPARE(f.dates()->item(3)->text(), QString());
+    QCOMPARE(f.dates()->item(3)->text(), QStringLiteral("Sunday, Mar 10 1996"));
     QCOMPARE(f.tracks()->count(), 4);
     f.slider()->setValue(2);
     f.add(QStringLiteral("Pocono"));
@@ -504,8 +564,8 @@ void TestScheduleDialog::okWritesScheduleFile() {
         QCOMPARE(f.pool->RaceName[static_cast<size_t>(r)], names.at(r));
         QCOMPARE(f.pool->RaceDateText[static_cast<size_t>(r)], dates.at(r));
     }
-    // The schedule does not enter the standings.
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    // A deleted race takes its results along: the standings are built anew.
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
 
     // The file reads back as the same schedule.
     PoolData reread;
@@ -515,10 +575,7 @@ void TestScheduleDialog::okWritesScheduleFile() {
 }
 
 void TestScheduleDialog::cancelLeavesScheduleAsAtOpen_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Cancel button") << "cmdCancel";
-    QTest::newRow("Escape key") << "Escape";
-    QTest::newRow("window closed") << "close";
+    Fixture::leaveRows();
 }
 
 void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
@@ -536,16 +593,7 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     // While open, other windows see the schedule of Open.
     QCOMPARE(scheduleOf(*f.pool).count, before.count);
     QCOMPARE(scheduleOf(*f.pool).dates, before.dates);
-    if (how == QLatin1String("Escape")) {
-        // A window shortcut answers only in the active window.
-        f.dialog->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f.dialog));
-        QTest::keyClick(f.nameInput(), Qt::Key_Escape);
-    } else if (how == QLatin1String("close"))
-        f.dialog->close();
-    else
-        f.click("cmdCancel");
-    settle();
+    f.leaveBy(how);
     QVERIFY(!f.dialog);
     const Schedule after = scheduleOf(*f.pool);
     QCOMPARE(after.season, before.season);
@@ -553,6 +601,47 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     QCOMPARE(after.names, before.names);
     QCOMPARE(after.dates, before.dates);
     QCOMPARE(readBytes(f.filePath()), f.scheduleAtStart);
+    // The one message is the question whether to throw the changes away.
+    QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
+}
+
+void TestScheduleDialog::unsavedChangesAreKeptOnNo_data() {
+    Fixture::leaveRows();
+}
+
+void TestScheduleDialog::unsavedChangesAreKeptOnNo() {
+    QFETCH(QString, how);
+    Fixture f(3);
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Bristol"));
+    f.messages.answer = false;
+    f.leaveBy(how);
+    QVERIFY(f.dialog);
+    QVERIFY(f.dialog->isVisible());
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Race 3", "Bristol"}));
+}
+
+void TestScheduleDialog::unchangedScheduleClosesUnasked_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("touched");
+    QTest::newRow("nothing done") << "cmdCancel" << false;
+    QTest::newRow("Escape after selecting and Edit") << "Escape" << true;
+}
+
+void TestScheduleDialog::unchangedScheduleClosesUnasked() {
+    QFETCH(QString, how);
+    QFETCH(bool, touched);
+    Fixture f(3);
+    QVERIFY(f.open());
+    if (touched) {
+        Fixture::clickRow(f.tracks(), 1);
+        f.click("cmdEdit");
+        f.slider()->setValue(200);
+    }
+    f.leaveBy(how);
+    QVERIFY(!f.dialog);
     QVERIFY(f.messages.messages.isEmpty());
 }
 
@@ -578,12 +667,154 @@ void TestScheduleDialog::writeFailureKeepsEverything() {
     QCOMPARE(f.tracks()->count(), 3); // the user's work is still there
     QCOMPARE(readBytes(notAFolder), QByteArray("x"));
 
-    f.context.dir = f.tmp.path();
+    f.unblockWorkingFolder();
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
     QCOMPARE(f.pool->RaceCount, qint16(3));
     QCOMPARE(f.pool->SeasonDate, QDate(1997, 1, 1));
+}
+
+void TestScheduleDialog::listsStayOneTable_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("scrolled to the bottom") << "bottom";
+    QTest::newRow("scrolled, then Delete") << "delete";
+    QTest::newRow("scrolled, Delete, then Add") << "delete add";
+    QTest::newRow("scrolled, then Add") << "add";
+    QTest::newRow("click on the half-visible row") << "half";
+}
+
+void TestScheduleDialog::listsStayOneTable() {
+    QFETCH(QString, step);
+    Fixture f(30);
+    QVERIFY(f.open());
+    QListWidget* tracks = f.tracks();
+    QListWidget* dates = f.dates();
+    if (step == QLatin1String("half")) {
+        const int row = halfVisibleRow(dates);
+        QVERIFY2(row > 0, "the list shows a part of a row at its bottom");
+        const QRect rect = dates->visualItemRect(dates->item(row));
+        const QPoint visiblePart(rect.center().x(),
+                                 (rect.top() + dates->viewport()->height() - 1) / 2);
+        QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, visiblePart);
+        QCOMPARE(misalignedRow(tracks, dates), QString());
+        QCOMPARE(tracks->currentRow(), row);
+        QVERIFY(tracks->item(row)->isSelected());
+        // And Delete takes that race.
+        const QString name = tracks->item(row)->text();
+        f.click("cmdDelete");
+        QCOMPARE(tracks->count(), 29);
+        QVERIFY(!Fixture::rows(tracks).contains(name));
+        QCOMPARE(misalignedRow(tracks, dates), QString());
+        return;
+    }
+    tracks->setFocus();
+    QTest::keyClick(tracks, Qt::Key_End);
+    QCOMPARE(misalignedRow(tracks, dates), QString());
+    if (step.contains(QLatin1String("delete"))) {
+        QTest::keyClick(tracks, Qt::Key_Up);
+        f.click("cmdDelete");
+        QCOMPARE(tracks->count(), 29);
+        QCOMPARE(misalignedRow(tracks, dates), QString());
+    }
+    if (step.contains(QLatin1String("add"))) {
+        f.add(QStringLiteral("Martinsville"));
+        QCOMPARE(misalignedRow(tracks, dates), QString());
+        QCOMPARE(tracks->item(tracks->count() - 1)->text(), QStringLiteral("Martinsville"));
+        QCOMPARE(dates->item(dates->count() - 1)->text(), f.dateShown());
+    }
+}
+
+void TestScheduleDialog::everyRaceHasADate_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("right after a Delete") << "delete";
+    QTest::newRow("renaming a race stored without a date") << "edit undated";
+}
+
+void TestScheduleDialog::everyRaceHasADate() {
+    QFETCH(QString, before);
+    Fixture f(3);
+    if (before != QLatin1String("delete"))
+        f.pool->RaceDateText[2] = QString();
+    QVERIFY(f.open());
+    if (before == QLatin1String("delete")) {
+        Fixture::clickRow(f.tracks(), 0);
+        f.click("cmdDelete");
+    } else {
+        Fixture::clickRow(f.tracks(), 2);
+        f.click("cmdEdit");
+    }
+    f.add(QStringLiteral("Richmond"));
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    for (int r = 0; r < f.pool->RaceCount; ++r)
+        QVERIFY2(readRaceDate(f.pool->RaceDateText[static_cast<size_t>(r)]).isValid(),
+                 qPrintable(f.pool->RaceName[static_cast<size_t>(r)]));
+}
+
+void TestScheduleDialog::namesAreTrimmed_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("races");
+    QTest::newRow("blanks at both ends")
+        << "  Watkins Glen \t" << QStringList{"Race 1", "Watkins Glen"};
+    QTest::newRow("only blanks") << "   " << QStringList{"Race 1"};
+    QTest::newRow("a listed name with a blank") << "Race 1 " << QStringList{"Race 1"};
+}
+
+void TestScheduleDialog::namesAreTrimmed() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, races);
+    Fixture f(1);
+    QVERIFY(f.open());
+    f.add(typed);
+    QCOMPARE(Fixture::rows(f.tracks()), races);
+    QCOMPARE(f.dates()->count(), races.size());
+}
+
+void TestScheduleDialog::deletingARaceWithDataAsksFirst_data() {
+    QTest::addColumn<bool>("results");
+    QTest::addColumn<int>("members");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("results, agreed")
+        << true << 0 << true << "Delete the race Race 2? OK will also delete its official results.";
+    QTest::newRow("results and picks, refused")
+        << true << 2 << false
+        << "Delete the race Race 2? OK will also delete its official results and the picks of 2 "
+           "members.";
+    QTest::newRow("one member's picks, agreed")
+        << false << 1 << true
+        << "Delete the race Race 2? OK will also delete the picks of 1 member.";
+    QTest::newRow("nothing stored") << false << 0 << true << "";
+}
+
+void TestScheduleDialog::deletingARaceWithDataAsksFirst() {
+    QFETCH(bool, results);
+    QFETCH(int, members);
+    QFETCH(bool, agree);
+    QFETCH(QString, question);
+    Fixture f(3);
+    if (results) {
+        f.pool->LastResultRace = 2;
+        f.pool->ResultPlace[1][0] = 1;
+    }
+    for (int m = 0; m < members; ++m)
+        f.pool->PredPlace[1][0][static_cast<size_t>(m)] = 2;
+    QVERIFY(f.open());
+    f.messages.answer = agree;
+    Fixture::clickRow(f.tracks(), 1);
+    f.click("cmdDelete");
+    if (question.isEmpty()) {
+        QVERIFY(f.messages.messages.isEmpty());
+    } else {
+        QCOMPARE(f.messages.texts(), QStringList{question});
+        QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
+    }
+    const QStringList left =
+        agree ? QStringList{"Race 1", "Race 3"} : QStringList{"Race 1", "Race 2", "Race 3"};
+    QCOMPARE(Fixture::rows(f.tracks()), left);
+    QCOMPARE(f.dates()->count(), left.size());
 }
 
 void TestScheduleDialog::openingAgainRaisesTheOpenDialog() {
