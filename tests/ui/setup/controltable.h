@@ -97,6 +97,31 @@ inline void nameListButtonRows() {
     controlRow("cmdCancel", "3-D push button with picture", "Cancel");
 }
 
+// Empty when no two visible controls placed side by side on one parent cover
+// each other and every control lies inside its parent; otherwise the first
+// pair that overlaps, or the control that sticks out.
+inline QString overlappingControls(const QWidget* window) {
+    // The window's own controls: those on the window itself or on its frames.
+    QList<const QWidget*> all;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        const QWidget* parent = w->parentWidget();
+        if (!w->objectName().isEmpty() && w->isVisible() &&
+            (parent == window || qobject_cast<const Frame3D*>(parent)))
+            all << w;
+    }
+    for (const QWidget* a : all) {
+        if (!a->parentWidget()->rect().contains(a->geometry()))
+            return a->objectName() + QStringLiteral(": outside ") + a->parentWidget()->objectName();
+        for (const QWidget* b : all) {
+            if (b->parentWidget() != a->parentWidget() || a->objectName() >= b->objectName())
+                continue;
+            if (a->geometry().intersects(b->geometry()))
+                return a->objectName() + QStringLiteral(" overlaps ") + b->objectName();
+        }
+    }
+    return {};
+}
+
 // Checks the current row of the table against `window`.
 inline void checkControlRow(const QWidget* window) {
     QFETCH(QString, name);

@@ -46,6 +46,15 @@ QByteArray quotedLines(const QStringList& names) {
     return crlf(lines);
 }
 
+// The driver a stored position names: "(none)" at the count.
+QString driverAt(const PoolData& pool, qint16 position) {
+    if (position == pool.DriverCount)
+        return QStringLiteral("(none)");
+    if (position < 0 || position > pool.DriverCount)
+        return QStringLiteral("out of range");
+    return pool.DriverName[static_cast<size_t>(position)];
+}
+
 const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
 
 } // namespace
@@ -58,6 +67,7 @@ private Q_SLOTS:
 
     void controls_data();
     void controls();
+    void controlsDoNotOverlap();
     void opensSortedWithCount_data();
     void opensSortedWithCount();
     void addTakesAlphabeticalPlace_data();
@@ -80,6 +90,14 @@ private Q_SLOTS:
     void closingWindowIsCancel_data();
     void closingWindowIsCancel();
     void writeFailureKeepsEverything();
+    void picksFollowTheirDrivers_data();
+    void picksFollowTheirDrivers();
+    void namesAreTrimmed_data();
+    void namesAreTrimmed();
+    void unsavedChangesAskFirst_data();
+    void unsavedChangesAskFirst();
+    void untouchedListClosesUnasked_data();
+    void untouchedListClosesUnasked();
     void openingAgainRaisesTheOpenDialog();
     void screenshot();
 };
@@ -97,6 +115,12 @@ void TestDriversDialog::controls_data() {
     controlRow("nameInput", "text box");
     controlRow("lstDrivers", "list box");
     nameListButtonRows();
+}
+
+void TestDriversDialog::controlsDoNotOverlap() {
+    Fixture f({"Pellory", "Brackley"});
+    QVERIFY(f.open());
+    QCOMPARE(overlappingControls(f.dialog), QString());
 }
 
 void TestDriversDialog::controls() {
@@ -460,6 +484,132 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     settle();
     QVERIFY(!f.dialog);
     QCOMPARE(f.table(), (QStringList{"Ashgrove", "Brackley", "Pellory"}));
+}
+
+void TestDriversDialog::picksFollowTheirDrivers_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a driver added that sorts first") << "add"
+                                                     << "Pellory"
+                                                     << "Brackley";
+    QTest::newRow("renamed in place, reopened, one added") << "rename"
+                                                           << "Pellory"
+                                                           << "Corvane";
+    QTest::newRow("the picked driver deleted") << "delete"
+                                               << "(none)"
+                                               << "Brackley";
+}
+
+void TestDriversDialog::picksFollowTheirDrivers() {
+    QFETCH(QString, action);
+    QFETCH(QString, pick);
+    QFETCH(QString, result);
+    // Stored in file order: Pellory 0, Brackley 1; "(none)" is 2.
+    Fixture f({"Pellory", "Brackley"});
+    f.pool->PredPlace[0][0][0] = 0;
+    f.pool->PredPlace[0][1][0] = 2;
+    f.pool->ResultPlace[0][0] = 1;
+    f.pool->LastResultRace = 0;
+    writePoolFiles(f.tmp.path(), *f.pool);
+    QVERIFY(f.open());
+    // Shown sorted: Brackley, Pellory.
+    if (action == QLatin1String("add")) {
+        f.add(QStringLiteral("Ashgrove"));
+    } else if (action == QLatin1String("rename")) {
+        f.selectRow(0);
+        f.click("cmdEdit");
+        f.add(QStringLiteral("Corvane"));
+        f.click("cmdOK");
+        settle();
+        QVERIFY(!f.dialog);
+        QVERIFY(f.open());
+        f.add(QStringLiteral("Abbotsley"));
+    } else {
+        f.selectRow(1);
+        f.click("cmdDelete");
+    }
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(driverAt(*f.pool, f.pool->PredPlace[0][0][0]), pick);
+    QCOMPARE(driverAt(*f.pool, f.pool->PredPlace[0][1][0]), QStringLiteral("(none)"));
+    QCOMPARE(driverAt(*f.pool, f.pool->ResultPlace[0][0]), result);
+}
+
+void TestDriversDialog::namesAreTrimmed_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("blanks at both ends") << "  Ashgrove \t" << QStringList{"Ashgrove", "Brackley"};
+    QTest::newRow("only blanks") << "    " << QStringList{"Brackley"};
+}
+
+void TestDriversDialog::namesAreTrimmed() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    Fixture f({"Brackley"});
+    QVERIFY(f.open());
+    f.type(typed);
+    QTest::keyClick(f.nameInput(), Qt::Key_Return);
+    QCOMPARE(f.shown(), shown);
+    QCOMPARE(f.countShown(), QString::number(shown.size()));
+    QVERIFY(f.messages.messages.isEmpty());
+    f.click("cmdOK");
+    settle();
+    QCOMPARE(f.table(), shown);
+}
+
+void TestDriversDialog::unsavedChangesAskFirst_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("discard");
+    QTest::newRow("Escape, kept") << "Escape" << false;
+    QTest::newRow("Escape, discarded") << "Escape" << true;
+    QTest::newRow("Cancel, kept") << "cmdCancel" << false;
+    QTest::newRow("window closed, discarded") << "close" << true;
+}
+
+void TestDriversDialog::unsavedChangesAskFirst() {
+    QFETCH(QString, how);
+    QFETCH(bool, discard);
+    Fixture f({});
+    QVERIFY(f.open());
+    QStringList typed;
+    for (int i = 1; i <= MaxDrivers; ++i) {
+        typed << QStringLiteral("Driver %1").arg(i, 2, 10, QLatin1Char('0'));
+        f.add(typed.last());
+    }
+    f.messages.answer = discard;
+    f.leaveBy(how);
+    QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
+    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
+    if (discard) {
+        QVERIFY(!f.dialog);
+        QCOMPARE(f.table(), QStringList{});
+    } else {
+        QVERIFY(f.dialog);
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.shown(), typed);
+        f.click("cmdOK");
+        settle();
+        QCOMPARE(f.table(), typed);
+    }
+}
+
+void TestDriversDialog::untouchedListClosesUnasked_data() {
+    Fixture::leaveRows();
+}
+
+void TestDriversDialog::untouchedListClosesUnasked() {
+    QFETCH(QString, how);
+    Fixture f({"Brackley", "Pellory"});
+    QVERIFY(f.open());
+    // Selecting and a pending edit are no change of the list.
+    f.selectRow(1);
+    f.click("cmdEdit");
+    f.leaveBy(how);
+    QVERIFY(!f.dialog);
+    QVERIFY(f.messages.messages.isEmpty());
 }
 
 void TestDriversDialog::openingAgainRaisesTheOpenDialog() {

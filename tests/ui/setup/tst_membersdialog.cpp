@@ -204,6 +204,127 @@ private Q_SLOTS:
         checkControlRow(f.dialog.get());
     }
 
+    void controlsDoNotOverlap() {
+        Fixture f(3);
+        f.open();
+        QCOMPARE(overlappingControls(f.dialog.get()), QString());
+    }
+
+    void addedMemberIsScrolledIntoView() {
+        Fixture f(60);
+        f.open();
+        f.type(QStringLiteral("Latecomer"));
+        QListWidget* list = f.nameList();
+        QCOMPARE(list->count(), 61);
+        const QRect shown = list->visualItemRect(list->item(60));
+        QVERIFY(list->viewport()->rect().contains(shown));
+    }
+
+    void namesAreTrimmed_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("blanks at both ends")
+            << " \tNell Ardy  " << QStringList{"Member 1", "Nell Ardy"};
+        QTest::newRow("only blanks") << "     " << QStringList{"Member 1"};
+    }
+    void namesAreTrimmed() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        Fixture f(1);
+        f.open();
+        f.type(typed);
+        QCOMPARE(listTexts(f.nameList()), names);
+        QCOMPARE(comboTexts(f.defaults()), names);
+        QCOMPARE(f.countPanel()->text(), QString::number(names.size()));
+        // A blank rename is no rename either.
+        f.select(0);
+        f.click("cmdEdit");
+        f.type(QStringLiteral("  "));
+        QCOMPARE(f.nameList()->item(0)->text(), QStringLiteral("Member 1"));
+    }
+
+    // OK after Clear names what goes and does nothing unless the user agrees.
+    void okAfterClearAsksFirst_data() {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("agreed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void okAfterClearAsksFirst() {
+        QFETCH(bool, agree);
+        Fixture f(3);
+        f.writeFiles();
+        QVERIFY(QFile::remove(f.path(memberFileName(1))));
+        const auto files = snapshot(f.dir.path());
+        f.open();
+        f.click("cmdClear");
+        f.type(QStringLiteral("Newcomer"));
+        f.messages.answer = agree;
+        f.click("cmdOK");
+        QCOMPARE(f.messages.texts(),
+                 QStringList{"The list was cleared: OK removes 3 members and 2 prediction files. "
+                             "Go on?"});
+        QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
+        QCOMPARE(f.dialog->isVisible(), !agree);
+        QCOMPARE(f.pool->MemberCount, qint16(agree ? 1 : 3));
+        if (!agree) {
+            QVERIFY(snapshot(f.dir.path()) == files);
+            QCOMPARE(listTexts(f.nameList()), QStringList{"Newcomer"});
+        }
+    }
+
+    // Deleting members one by one is no Clear: OK asks nothing.
+    void okAfterDeletingAllAsksNothing() {
+        Fixture f(2);
+        f.writeFiles();
+        f.open();
+        f.select(0);
+        f.click("cmdDelete");
+        f.select(0);
+        f.click("cmdDelete");
+        f.click("cmdOK");
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(f.pool->MemberCount, qint16(0));
+    }
+
+    void unsavedChangesAskFirst_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("Cancel, kept") << "cmdCancel" << false;
+        QTest::newRow("Escape, discarded") << "Escape" << true;
+        QTest::newRow("Escape, kept") << "Escape" << false;
+        QTest::newRow("window closed, discarded") << "close" << true;
+    }
+    void unsavedChangesAskFirst() {
+        QFETCH(QString, how);
+        QFETCH(bool, discard);
+        Fixture f(2);
+        f.writeFiles();
+        f.open();
+        f.type(QStringLiteral("Third"));
+        f.messages.answer = discard;
+        if (how == QLatin1String("Escape"))
+            QTest::keyClick(f.nameInput(), Qt::Key_Escape);
+        else if (how == QLatin1String("close"))
+            f.dialog->close();
+        else
+            f.click("cmdCancel");
+        QCOMPARE(f.messages.texts(), QStringList{"Discard the changes made in this window?"});
+        QCOMPARE(f.dialog->isVisible(), !discard);
+        QCOMPARE(f.pool->MemberCount, qint16(2));
+        if (!discard)
+            QCOMPARE(f.nameList()->count(), 3);
+    }
+
+    void untouchedListClosesUnasked() {
+        Fixture f(2);
+        f.open();
+        f.select(1);
+        f.click("cmdEdit");
+        f.click("cmdCancel");
+        QVERIFY(!f.dialog->isVisible());
+        QVERIFY(f.messages.messages.isEmpty());
+    }
+
     void opensWithMembersAndDefaultMember() {
         Fixture f(3);
         f.pool->DefaultMember = 2;

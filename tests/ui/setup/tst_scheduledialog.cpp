@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void controls_data();
     void controls();
+    void controlsDoNotOverlap();
     void opensWithYearDateAndRaces();
     void opensWithDatesReformatted_data();
     void opensWithDatesReformatted();
@@ -172,6 +173,12 @@ void TestScheduleDialog::controls_data() {
     controlRow("Panel3D2", "3-D panel", "Number Of Races");
     controlRow("nofrPanel", "3-D panel", "3");
     nameListButtonRows();
+}
+
+void TestScheduleDialog::controlsDoNotOverlap() {
+    Fixture f(3);
+    QVERIFY(f.open());
+    QCOMPARE(overlappingControls(f.dialog), QString());
 }
 
 void TestScheduleDialog::controls() {
