@@ -715,11 +715,11 @@ void TestScheduleDialog::listsStayOneTable() {
         QCOMPARE(misalignedRow(tracks, dates), QString());
         return;
     }
-    tracks->setFocus();
-    QTest::keyClick(tracks, Qt::Key_End);
+    dates->verticalScrollBar()->setValue(dates->verticalScrollBar()->maximum());
+    QCOMPARE(misalignedRow(tracks, dates), QString());
+    Fixture::clickRow(dates, 27);
     QCOMPARE(misalignedRow(tracks, dates), QString());
     if (step.contains(QLatin1String("delete"))) {
-        QTest::keyClick(tracks, Qt::Key_Up);
         f.click("cmdDelete");
         QCOMPARE(tracks->count(), 29);
         QCOMPARE(misalignedRow(tracks, dates), QString());
