@@ -7,9 +7,9 @@
 #include "core/appcontext.h"
 #include "platform/twips.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShortcut>
 #include <QString>
 #include <QStringList>
@@ -102,9 +102,15 @@ void connectNameListActions(Dialog* dialog, QLineEdit* nameBox, const NameListBu
 }
 
 // Opens a modeless dialog, or brings the one already open to the front, so
-// that two copies never edit the same data. The dialog is destroyed when it closes.
+// that two copies never edit the same data. The dialog is destroyed when it
+// closes; a closed one waiting for destruction is hidden and does not count.
 template <typename Dialog> void showSingleModeless(AppContext& context, QWidget* parent) {
-    static QPointer<Dialog> open;
+    Dialog* open = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
+            open = dialog;
+    }
     if (!open) {
         open = new Dialog(context, parent);
         open->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Checks one row of a window's control table: the control with this object
-// name exists, is of this kind and shows this caption. The kinds are named as
-// the windows' descriptions name them ("3-D panel", "list box", ...).
+// name exists, is of this kind and shows this caption. Kinds are given in
+// plain words ("3-D panel", "list box", ...) and map to the widget classes below.
 
 #include "platform/widgets3d.h"
 
