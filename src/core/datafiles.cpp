@@ -81,11 +81,15 @@ bool readDrivers(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Drivers, in))
         return false;
+    readDrivers(in, pool);
+    return true;
+}
+
+void readDrivers(ValueReader& in, PoolData& pool) {
     int count = 0;
     while (count < MaxDrivers && in.readText(pool.DriverName[at(count)]))
         ++count;
     pool.DriverCount = static_cast<qint16>(count);
-    return true;
 }
 
 QByteArray driversBytes(const QStringList& names) {
@@ -103,6 +107,11 @@ bool readSchedule(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Schedule, in))
         return false;
+    readSchedule(in, pool);
+    return true;
+}
+
+void readSchedule(ValueReader& in, PoolData& pool) {
     in.readDate(pool.SeasonDate);
     int count = 0;
     while (count < MaxRaces && in.readText(pool.RaceName[at(count)])) {
@@ -110,7 +119,6 @@ bool readSchedule(const QString& dir, PoolData& pool) {
         ++count;
     }
     pool.RaceCount = static_cast<qint16>(count);
-    return true;
 }
 
 QByteArray scheduleBytes(const QDate& season, const QStringList& names,
@@ -131,6 +139,11 @@ bool readMembers(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Members, in))
         return false;
+    readMembers(in, pool);
+    return true;
+}
+
+void readMembers(ValueReader& in, PoolData& pool) {
     qint16 count = pool.MemberCount;
     in.readInt16(count);
     count = std::clamp<qint16>(count, 0, std::min<qint16>(pool.MemberLimit, MaxMembers));
@@ -142,7 +155,6 @@ bool readMembers(const QString& dir, PoolData& pool) {
     qint16 defaultMember = pool.DefaultMember;
     if (in.readInt16(defaultMember) && defaultMember < MaxMembers)
         pool.DefaultMember = std::max<qint16>(defaultMember, 0);
-    return true;
 }
 
 QByteArray membersBytes(const QStringList& names, int defaultMember) {
@@ -162,12 +174,16 @@ bool readPool(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Pool, in))
         return false;
+    readPool(in, pool);
+    return true;
+}
+
+void readPool(ValueReader& in, PoolData& pool) {
     for (size_t p = 0; p < ScoredPlaces; ++p)
         in.readInt32(pool.PlacePoints[p]);
     in.readInt32(pool.HalfWayPoints);
     in.readInt32(pool.LapLeaderPoints);
     in.readInt32(pool.LeadLapPoints);
-    return true;
 }
 
 QByteArray poolBytes(const ScoringSettings& settings) {
@@ -219,9 +235,15 @@ bool readPredictions(const QString& dir, PoolData& pool, int member) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, memberFileName(member), in))
         return false;
+    readPredictions(in, pool, member);
+    return true;
+}
+
+void readPredictions(ValueReader& in, PoolData& pool, int member) {
+    if (member < 0 || member >= MaxMembers)
+        return;
     for (size_t r = 0; r < MaxRaces; ++r)
         readBlock(in, predictionBlock(pool, r, at(member)));
-    return true;
 }
 
 WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourceMember,
