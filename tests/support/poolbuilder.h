@@ -33,8 +33,10 @@ class RecordingMainCommands final : public MainCommands {
 public:
     void setPicksEnabled(bool enabled) override { picks = enabled ? 1 : 0; }
     void setStandingsEnabled(bool enabled) override { standings = enabled ? 1 : 0; }
+    void poolChanged() override { ++poolChanges; }
     int picks = -1; // -1 until set
     int standings = -1;
+    int poolChanges = 0; // how often the main window was told to follow the pool
 };
 
 } // namespace tallomo::test

@@ -152,8 +152,9 @@ template <typename Dialog> struct ModelessFixture {
     QTemporaryDir tmp;
     std::unique_ptr<PoolData> pool;
     RecordingMessageService messages;
+    RecordingMainCommands commands;
     std::unique_ptr<PoolFolder> folder = std::make_unique<PoolFolder>(tmp.path());
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, nullptr, folder.get()};
+    AppContext context{*pool, tmp.path(), messages, &commands, nullptr, nullptr, folder.get()};
     QPointer<Dialog> dialog;
 
 private:

@@ -770,6 +770,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
         QCOMPARE(f.commands.picks, -1);
+        QCOMPARE(f.commands.poolChanges, 0);
         QVERIFY(snapshot(f.dir.path()) == files);
         QCOMPARE(listTexts(f.nameList()), (QStringList{"Member 2", "Member 3", "Member 4"}));
     }
@@ -791,6 +792,8 @@ private Q_SLOTS:
         QCOMPARE(f.pool->MemberCount, qint16(2));
         QCOMPARE(f.pool->MemberName[1], QStringLiteral("Second"));
         QCOMPARE(f.commands.picks, 1);
+        // The title and the main window's commands follow the stored list.
+        QCOMPARE(f.commands.poolChanges, 1);
     }
 
     void workingDirectoryThatIsAFileFailsTheWrite() {

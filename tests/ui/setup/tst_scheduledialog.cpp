@@ -146,6 +146,7 @@ private Q_SLOTS:
     void namesAreTrimmed();
     void deletingARaceWithDataAsksFirst_data();
     void deletingARaceWithDataAsksFirst();
+    void mainWindowFollowsAStoredSchedule();
     void writeFailureKeepsEverything();
     void openingAgainRaisesTheOpenDialog();
     void screenshot();
@@ -822,6 +823,23 @@ void TestScheduleDialog::deletingARaceWithDataAsksFirst() {
         agree ? QStringList{"Race 1", "Race 3"} : QStringList{"Race 1", "Race 2", "Race 3"};
     QCOMPARE(Fixture::rows(f.tracks()), left);
     QCOMPARE(f.dates()->count(), left.size());
+}
+
+// A first schedule makes Results available and the title show the season at
+// once: the main window is told to derive them again, but only when stored.
+void TestScheduleDialog::mainWindowFollowsAStoredSchedule() {
+    Fixture f(0);
+    QVERIFY(f.open());
+    f.add(QStringLiteral("Opening Night 300"));
+    f.blockWorkingFolder();
+    f.click("cmdOK");
+    QCOMPARE(f.commands.poolChanges, 0);
+    f.unblockWorkingFolder();
+    f.click("cmdOK");
+    settle();
+    QVERIFY(!f.dialog);
+    QCOMPARE(f.commands.poolChanges, 1);
+    QCOMPARE(f.pool->RaceCount, qint16(1));
 }
 
 void TestScheduleDialog::openingAgainRaisesTheOpenDialog() {
