@@ -320,7 +320,7 @@ void TestScheduleDialog::yearSpinMovesTheShownDate() {
     QCOMPARE(f.yearShown(), QStringLiteral("1995"));
     QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 3 1995"));
     // A date taken from a race by Edit moves too.
-    Fixture::clickRow(f.tracks(), 0);
+    Fixture::keyRow(f.tracks(), 0);
     f.click("cmdEdit");
     QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 18 1996"));
     f.spin("spinUp");
@@ -394,7 +394,7 @@ void TestScheduleDialog::duplicateOnlyWhenNoEditPending() {
     QCOMPARE(f.messages.beeps, 1);
 
     // Renaming a race to a listed name is accepted.
-    Fixture::clickRow(f.tracks(), 0);
+    Fixture::keyRow(f.tracks(), 0);
     f.click("cmdEdit");
     f.add(QStringLiteral("Race 3"));
     QCOMPARE(f.messages.beeps, 1);
@@ -404,7 +404,7 @@ void TestScheduleDialog::duplicateOnlyWhenNoEditPending() {
 void TestScheduleDialog::editReplacesNameAndDate() {
     Fixture f(3);
     QVERIFY(f.open());
-    Fixture::clickRow(f.tracks(), 1);
+    Fixture::keyRow(f.tracks(), 1);
     f.click("cmdEdit");
     QCOMPARE(f.dialog->pendingEdit(), 1);
     QCOMPARE(f.nameInput()->text(), QStringLiteral("Race 2"));
@@ -419,7 +419,7 @@ void TestScheduleDialog::editReplacesNameAndDate() {
     QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Sunday, Feb 25 1996"));
 
     // A new name and a date chosen with the slider.
-    Fixture::clickRow(f.dates(), 2);
+    Fixture::keyRow(f.dates(), 2);
     f.click("cmdEdit");
     f.slider()->setValue(100);
     f.add(QStringLiteral("Talladega"));
@@ -482,10 +482,10 @@ void TestScheduleDialog::listsStayAligned() {
 void TestScheduleDialog::deleteKeepsRowsTogether() {
     Fixture f(4);
     QVERIFY(f.open());
-    Fixture::clickRow(f.tracks(), 3);
+    Fixture::keyRow(f.tracks(), 3);
     f.click("cmdEdit");
     QCOMPARE(f.dialog->pendingEdit(), 3);
-    Fixture::clickRow(f.dates(), 1);
+    Fixture::keyRow(f.dates(), 1);
     f.click("cmdDelete");
     QCOMPARE(f.dialog->pendingEdit(), -1); // the edited row moved: the edit ends
     QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 3", "Race 4"}));
@@ -532,7 +532,7 @@ void TestScheduleDialog::refusals() {
     QCOMPARE(f.nameInput()->text(), name); // left for the user to correct
 
     // A full schedule still lets a race be renamed.
-    Fixture::clickRow(f.tracks(), races - 1);
+    Fixture::keyRow(f.tracks(), races - 1);
     f.click("cmdEdit");
     f.add(QStringLiteral("Homestead"));
     QCOMPARE(f.messages.messages.size(), 1);
@@ -549,7 +549,7 @@ void TestScheduleDialog::okWritesScheduleFile() {
     Fixture f(3);
     f.pool->RaceDateText[2] = QStringLiteral("3/3/1996");
     QVERIFY(f.open());
-    Fixture::clickRow(f.tracks(), 0);
+    Fixture::keyRow(f.tracks(), 0);
     f.click("cmdDelete");
     f.spin("spinUp");
     f.slider()->setValue(60);
@@ -592,9 +592,9 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     const Schedule before = scheduleOf(*f.pool);
     QVERIFY(f.open());
     f.add(QStringLiteral("Bristol"));
-    Fixture::clickRow(f.tracks(), 0);
+    Fixture::keyRow(f.tracks(), 0);
     f.click("cmdDelete");
-    Fixture::clickRow(f.tracks(), 0);
+    Fixture::keyRow(f.tracks(), 0);
     f.click("cmdEdit");
     f.add(QStringLiteral("Martinsville"));
     f.spin("spinUp");
@@ -644,7 +644,7 @@ void TestScheduleDialog::unchangedScheduleClosesUnasked() {
     Fixture f(3);
     QVERIFY(f.open());
     if (touched) {
-        Fixture::clickRow(f.tracks(), 1);
+        Fixture::keyRow(f.tracks(), 1);
         f.click("cmdEdit");
         f.slider()->setValue(200);
     }
@@ -746,10 +746,10 @@ void TestScheduleDialog::everyRaceHasADate() {
         f.pool->RaceDateText[2] = QString();
     QVERIFY(f.open());
     if (before == QLatin1String("delete")) {
-        Fixture::clickRow(f.tracks(), 0);
+        Fixture::keyRow(f.tracks(), 0);
         f.click("cmdDelete");
     } else {
-        Fixture::clickRow(f.tracks(), 2);
+        Fixture::keyRow(f.tracks(), 2);
         f.click("cmdEdit");
     }
     f.add(QStringLiteral("Richmond"));
@@ -811,7 +811,7 @@ void TestScheduleDialog::deletingARaceWithDataAsksFirst() {
         f.pool->PredPlace[1][0][static_cast<size_t>(m)] = 2;
     QVERIFY(f.open());
     f.messages.answer = agree;
-    Fixture::clickRow(f.tracks(), 1);
+    Fixture::keyRow(f.tracks(), 1);
     f.click("cmdDelete");
     if (question.isEmpty()) {
         QVERIFY(f.messages.messages.isEmpty());
