@@ -315,6 +315,27 @@ private Q_SLOTS:
             QCOMPARE(f.nameList()->count(), 3);
     }
 
+    // The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+    void screenshot() {
+        const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+        if (out.isEmpty())
+            QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+        // Invented members, none of them a real person.
+        const QStringList names{"Anne Bishop",  "Carl Dawson", "Eve Franklin", "Gus Harper",
+                                "Ida Jensen",   "Kurt Larsen", "Mona Nash",    "Otto Price",
+                                "Quinn Rhodes", "Sara Tate",   "Uma Vance",    "Walt Young",
+                                "Zoe Abbott",   "Ben Carter"};
+        Fixture f(static_cast<int>(names.size()));
+        for (int m = 0; m < names.size(); ++m)
+            f.pool->MemberName[at(m)] = names.at(m);
+        f.pool->DefaultMember = 2;
+        f.open();
+        f.select(3);
+        f.nameInput()->setFocus();
+        QTest::qWait(100);
+        QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("members.png"))));
+    }
+
     void untouchedListClosesUnasked() {
         Fixture f(2);
         f.open();
