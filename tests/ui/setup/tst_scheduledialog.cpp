@@ -689,7 +689,9 @@ void TestScheduleDialog::listsStayOneTable_data() {
     QTest::newRow("scrolled, then Delete") << "delete";
     QTest::newRow("scrolled, Delete, then Add") << "delete add";
     QTest::newRow("scrolled, then Add") << "add";
-    QTest::newRow("click on the half-visible row") << "half";
+    QTest::newRow("click on the half-visible date") << "half dates";
+    QTest::newRow("click on the half-visible name") << "half tracks";
+    QTest::newRow("Down past the bottom row shown") << "down";
 }
 
 void TestScheduleDialog::listsStayOneTable() {
@@ -698,13 +700,14 @@ void TestScheduleDialog::listsStayOneTable() {
     QVERIFY(f.open());
     QListWidget* tracks = f.tracks();
     QListWidget* dates = f.dates();
-    if (step == QLatin1String("half")) {
-        const int row = halfVisibleRow(dates);
+    if (step.startsWith(QLatin1String("half"))) {
+        QListWidget* clicked = step.endsWith(QLatin1String("dates")) ? dates : tracks;
+        const int row = halfVisibleRow(clicked);
         QVERIFY2(row > 0, "the list shows a part of a row at its bottom");
-        const QRect rect = dates->visualItemRect(dates->item(row));
+        const QRect rect = clicked->visualItemRect(clicked->item(row));
         const QPoint visiblePart(rect.center().x(),
-                                 (rect.top() + dates->viewport()->height() - 1) / 2);
-        QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, visiblePart);
+                                 (rect.top() + clicked->viewport()->height() - 1) / 2);
+        QTest::mouseClick(clicked->viewport(), Qt::LeftButton, {}, visiblePart);
         QCOMPARE(misalignedRow(tracks, dates), QString());
         QCOMPARE(tracks->currentRow(), row);
         QVERIFY(tracks->item(row)->isSelected());
@@ -714,6 +717,18 @@ void TestScheduleDialog::listsStayOneTable() {
         QCOMPARE(tracks->count(), 29);
         QVERIFY(!Fixture::rows(tracks).contains(name));
         QCOMPARE(misalignedRow(tracks, dates), QString());
+        return;
+    }
+    if (step == QLatin1String("down")) {
+        Fixture::keyRow(dates, 0);
+        for (int n = 0; n < 20; ++n) {
+            QTest::keyClick(dates, Qt::Key_Down);
+            QCOMPARE(misalignedRow(tracks, dates), QString());
+        }
+        QCOMPARE(tracks->currentRow(), 20);
+        // The chosen row is in view in both lists.
+        for (const QListWidget* list : {tracks, dates})
+            QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(20))));
         return;
     }
     dates->verticalScrollBar()->setValue(dates->verticalScrollBar()->maximum());
