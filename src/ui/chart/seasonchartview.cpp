@@ -100,6 +100,12 @@ QPointF SeasonChartView::pointAt(const Frame& frame, int race, int place) const 
     return {x, y};
 }
 
+QPointF SeasonChartView::pointOf(int line, int race) const {
+    if (line < 0 || line >= data_.memberCount() || race < 0 || race >= data_.raceCount())
+        return {};
+    return pointAt(frameFor(size()), race, data_.lines[at(line)].places[at(race)]);
+}
+
 SeasonChartView::Hit SeasonChartView::hitAt(const QPointF& position) const {
     const int races = data_.raceCount();
     const int members = data_.memberCount();

@@ -43,6 +43,8 @@ public:
     // What hovering the point shows (empty for no point).
     QString pointText(const Hit& hit) const;
     QString hoverText() const { return hoverText_; }
+    // Where the point of a line after a race is drawn on the widget.
+    QPointF pointOf(int line, int race) const;
 
     // The chart drawn into any paint device of the given size.
     void render(QPainter& painter, const QSize& size) const;

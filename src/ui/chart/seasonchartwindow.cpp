@@ -10,15 +10,26 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSvgGenerator>
 
 namespace tallomo {
+
+namespace {
+// A small square of a line's colour, beside its member in the list.
+QIcon swatch(const QColor& colour) {
+    QPixmap square(12, 12);
+    square.fill(colour);
+    return QIcon(square);
+}
+} // namespace
 
 SeasonChartWindow::SeasonChartWindow(AppContext& context, QWidget* parent)
     : QDialog(parent)
@@ -45,6 +56,7 @@ void SeasonChartWindow::buildControls() {
     lblMembers = placeControl<QLabel>(this, "lblMembers", TwipsBox{8400, 120, 3120, 276},
                                       QStringLiteral("Place after the last race:"));
     lstMembers = placeControl<QListWidget>(this, "lstMembers", TwipsBox{8400, 420, 3120, 4740});
+    lstMembers->setIconSize(QSize(12, 12));
     cmdLeaders = placeControl<QPushButton>(this, "cmdLeaders", TwipsBox{8400, 5280, 1500, 420},
                                            QStringLiteral("&Leaders"));
     cmdNone = placeControl<QPushButton>(this, "cmdNone", TwipsBox{10020, 5280, 1500, 420},
@@ -77,7 +89,7 @@ void SeasonChartWindow::showSelection() {
         QListWidgetItem* item = lstMembers->item(k);
         const bool selected = picChart->isSelected(k);
         item->setCheckState(selected ? Qt::Checked : Qt::Unchecked);
-        item->setData(Qt::DecorationRole, selected ? QVariant(QColor(chartColour(k))) : QVariant());
+        item->setIcon(selected ? swatch(QColor(chartColour(k))) : QIcon());
     }
 }
 
