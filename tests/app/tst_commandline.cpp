@@ -3,6 +3,7 @@
 // a pool that is only read.
 
 #include "app/commandline.h"
+#include "core/filecommit.h"
 #include "support/poolbuilder.h"
 #include "support/sharepool.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void exportsToStandardOutput();
     void exportsToAFileAndNeverWritesThePool();
     void failedOutputNamesTheFileAndKeepsTheOldOne();
+    void interruptedSaveIsLeftForTheWindow();
     void parseArgsReadsBothOptionForms();
 
 private:
@@ -256,6 +258,22 @@ void TestCommandLine::failedOutputNamesTheFileAndKeepsTheOldOne() {
              qPrintable(err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
     QVERIFY(QFileInfo(output).isDir());
+}
+
+void TestCommandLine::interruptedSaveIsLeftForTheWindow() {
+    // A save stopped after its record was complete: start-up of the window
+    // would finish it; a command only reads and leaves it as it is.
+    writeBytes(QDir(pool_).filePath(QStringLiteral("members.dat") + NewSuffix),
+               crlf({"1", "\"Someone Else\"", "0"}));
+    CommitRecord record;
+    record.puts << CommitRecord::Put{QStringLiteral("members.dat"), true};
+    record.complete = true;
+    writeBytes(QDir(pool_).filePath(CommitRecordName), commitRecordBytes(record));
+    const QMap<QString, QByteArray> before = snapshot(pool_);
+    const Run run = runTallomo({QStringLiteral("export"), QStringLiteral("standings")}, pool_);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("Alma Pruett"));
+    QCOMPARE(snapshot(pool_), before);
 }
 
 void TestCommandLine::parseArgsReadsBothOptionForms() {
