@@ -66,7 +66,7 @@ void ExportDialog::buildControls() {
     optHtml = placeControl<QRadioButton>(this, "optHtml", TwipsBox{3120, 1176, 1920, 300},
                                          QStringLiteral("&HTML page"));
     cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 1800, 1260, 420},
-                                          QStringLiteral("E&xport..."));
+                                          QStringLiteral("E&xport…"));
     cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 1800, 1260, 420},
                                           QStringLiteral("Cancel"));
     lblKind->setBuddy(cboKind);

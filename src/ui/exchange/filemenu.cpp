@@ -13,7 +13,7 @@ namespace tallomo {
 QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
     QMenu* menu = bar->addMenu(QStringLiteral("&File"));
     menu->setObjectName(QStringLiteral("mnuFile"));
-    QAction* exportAction = menu->addAction(QStringLiteral("&Export..."));
+    QAction* exportAction = menu->addAction(QStringLiteral("&Export…"));
     exportAction->setObjectName(QStringLiteral("mnuExport"));
     QObject::connect(exportAction, &QAction::triggered, window,
                      [&context, window]() { showExportDialog(context, window); });

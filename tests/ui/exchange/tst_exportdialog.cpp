@@ -81,6 +81,7 @@ private Q_SLOTS:
     void nothingToExportIsRefused();
     void fileMenuBesideHelp();
     void openPoolFolder();
+    void screenshot();
 };
 
 void TestExportDialog::racesFollowTheKind_data() {
@@ -224,7 +225,7 @@ void TestExportDialog::fileMenuBesideHelp() {
     QStringList items;
     for (QAction* action : file->actions())
         items << action->text();
-    QCOMPARE(items, QStringList({"&Export...", "&Open Pool Folder"}));
+    QCOMPARE(items, QStringList({"&Export…", "&Open Pool Folder"}));
 
     QString opened;
     whenModalOpens([&](QWidget* modal) {
@@ -246,6 +247,18 @@ void TestExportDialog::openPoolFolder() {
     QCOMPARE(f.messages.texts(),
              QStringList{
                  QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.tmp.path())});
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestExportDialog::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    Fixture f;
+    QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QTest::qWait(100);
+    QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("export-dialog.png"))));
 }
 
 QTEST_MAIN(TestExportDialog)
