@@ -166,6 +166,12 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
         << "tallomo: there is no race 9; the schedule has races 1 to 3";
     QTest::newRow("missing pool folder") << QStringList{"export", "schedule", "--pool", "nowhere"}
                                          << "tallomo: no pool folder POOL/nowhere";
+    QTest::newRow("output over a data file of the pool")
+        << QStringList{"export", "schedule", "--output", "members.dat"}
+        << "tallomo: POOL/members.dat is one of the pool's own files; export to another file";
+    QTest::newRow("output over a prediction file, any case")
+        << QStringList{"export", "picks", "--output", "../pool/00000001.prd"}
+        << "tallomo: POOL/00000001.prd is one of the pool's own files; export to another file";
     QTest::newRow("folder without a pool") << QStringList{"export", "schedule", "--pool", ".."}
                                            << "tallomo: TOP holds no Tallomo pool";
 }
@@ -173,7 +179,9 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
 void TestCommandLine::exportsThatTheDataCannotGive() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
+    const QMap<QString, QByteArray> before = snapshot(pool_);
     const Run run = runTallomo(args, pool_);
+    QCOMPARE(snapshot(pool_), before);
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
     // Folders are named in full, resolved from the folder the command ran in.

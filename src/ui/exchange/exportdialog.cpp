@@ -126,6 +126,12 @@ void ExportDialog::onExport() {
         html ? QStringLiteral("HTML page (*.html)") : QStringLiteral("CSV file (*.csv)"));
     if (path.isEmpty())
         return;
+    if (isPoolFile(context_.dir, path)) {
+        context_.messages.refuse(
+            QStringLiteral("%1 is one of the pool's own files. Choose another name for the export.")
+                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     QString why;
     if (!writeFileAtomically(path, result.bytes, &why)) {
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")

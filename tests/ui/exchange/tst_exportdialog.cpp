@@ -79,6 +79,8 @@ private Q_SLOTS:
     void cancelledChooserWritesNothing();
     void failedWriteNamesTheFile();
     void nothingToExportIsRefused();
+    void poolFilesAreNeverReplaced_data();
+    void poolFilesAreNeverReplaced();
     void fileMenuBesideHelp();
     void openPoolFolder();
     void screenshot();
@@ -206,6 +208,29 @@ void TestExportDialog::nothingToExportIsRefused() {
              QStringList{QStringLiteral("Nothing to export: no race has results yet.")});
     QCOMPARE(f.messages.beeps, 1);
     QVERIFY(f.chooser.captions.isEmpty());
+}
+
+void TestExportDialog::poolFilesAreNeverReplaced_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("members file") << "members.dat";
+    QTest::newRow("results file in capitals") << "RESULTS.DAT";
+    QTest::newRow("prediction file") << "00000002.PRD";
+    QTest::newRow("archive file") << "X0000001.PRD";
+    QTest::newRow("record of an unfinished save") << "tallomo-commit.record";
+}
+
+void TestExportDialog::poolFilesAreNeverReplaced() {
+    QFETCH(QString, name);
+    Fixture f;
+    const QString path = f.tmp.filePath(name);
+    writeBytes(path, "kept\r\n");
+    f.chooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.messages.texts(),
+             QStringList{path + QStringLiteral(" is one of the pool's own files. Choose another "
+                                               "name for the export.")});
+    QCOMPARE(readBytes(path), QByteArray("kept\r\n"));
+    QVERIFY(f.dialog->isVisible());
 }
 
 void TestExportDialog::fileMenuBesideHelp() {
