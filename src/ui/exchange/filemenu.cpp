@@ -1,7 +1,7 @@
 #include "filemenu.h"
 
 #include "exportdialog.h"
-#include "platform/doclauncher.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
 }
 
 void openPoolFolder(AppContext& context) {
-    if (context.launcher && context.launcher->openFolder(context.dir))
+    if (folderOpener().openFolder(context.dir))
         return;
     context.messages.exclamation(QStringLiteral("Tallomo could not open the pool folder %1.")
                                      .arg(QDir::toNativeSeparators(context.dir)));

@@ -29,12 +29,14 @@ namespace {
 struct Fixture {
     Fixture() {
         installFileChooser(&chooser);
+        installFolderOpener(&folders);
         dialog = std::make_unique<ExportDialog>(context);
         dialog->show();
     }
     ~Fixture() {
         dialog.reset();
         installFileChooser(nullptr);
+        installFolderOpener(nullptr);
     }
     template <typename T> T* find(const QString& name) const {
         return child<T>(dialog.get(), name);
@@ -62,8 +64,8 @@ struct Fixture {
     QTemporaryDir tmp;
     RecordingMessageService messages;
     RecordingFileChooser chooser;
-    RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    RecordingFolderOpener folders;
+    AppContext context{*pool, tmp.path(), messages};
     std::unique_ptr<ExportDialog> dialog;
 };
 } // namespace
@@ -260,15 +262,18 @@ void TestExportDialog::fileMenuBesideHelp() {
     window.findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
     QCOMPARE(opened, QStringLiteral("Export"));
 
+    RecordingFolderOpener folders;
+    installFolderOpener(&folders);
     window.findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->trigger();
-    QCOMPARE(launcher.openedFolders, QStringList{tmp.path()});
+    installFolderOpener(nullptr);
+    QCOMPARE(folders.opened, QStringList{tmp.path()});
 }
 
 void TestExportDialog::openPoolFolder() {
     Fixture f;
-    f.launcher.succeeds = false;
+    f.folders.succeeds = false;
     tallomo::openPoolFolder(f.context);
-    QCOMPARE(f.launcher.openedFolders, QStringList{f.tmp.path()});
+    QCOMPARE(f.folders.opened, QStringList{f.tmp.path()});
     QCOMPARE(f.messages.texts(),
              QStringList{
                  QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.tmp.path())});
