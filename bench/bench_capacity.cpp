@@ -11,6 +11,7 @@
 
 #include "core/loader.h"
 #include "core/poolrules.h"
+#include "exchange/exports.h"
 #include "scoring/standings.h"
 
 #include <QDir>
@@ -82,6 +83,18 @@ int main(int argc, char** argv) {
             std::exit(1);
     });
 
+    // The exports from a built table, as the command line makes them.
+    BuildStandings(*loaded);
+    QByteArray exported;
+    const double standingsHtml = medianMs(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
+    });
+    sink += exported.size();
+    const double picksCsv = medianMs(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
+    });
+    sink += exported.size();
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (sink < 0)
@@ -90,6 +103,8 @@ int main(int argc, char** argv) {
     std::printf("load: %.2f ms\n", load);
     std::printf("build-standings: %.2f ms\n", standings);
     std::printf("write-all: %.2f ms\n", write);
+    std::printf("export-standings-html: %.2f ms\n", standingsHtml);
+    std::printf("export-picks-csv: %.2f ms\n", picksCsv);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }
