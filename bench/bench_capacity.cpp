@@ -15,6 +15,7 @@
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
+#include "exchange/exports.h"
 #include "scoring/standings.h"
 
 #include <QDir>
@@ -86,6 +87,17 @@ int main(int argc, char** argv) {
             std::exit(1);
     });
 
+    // The exports from a built table, as the command line makes them.
+    BuildStandings(*loaded);
+    QByteArray exported;
+    const double standingsHtml = medianMs(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
+    });
+    sink += exported.size();
+    const double picksCsv = medianMs(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
+    });
+    sink += exported.size();
     // Each change starts from a fresh copy of the full pool in its own folder.
     std::unique_ptr<QTemporaryDir> changeDir;
     std::unique_ptr<PoolFolder> folder;
@@ -133,6 +145,8 @@ int main(int argc, char** argv) {
     std::printf("load: %.2f ms\n", load);
     std::printf("build-standings: %.2f ms\n", standings);
     std::printf("write-all: %.2f ms\n", write);
+    std::printf("export-standings-html: %.2f ms\n", standingsHtml);
+    std::printf("export-picks-csv: %.2f ms\n", picksCsv);
     std::printf("save-picks: %.2f ms\n", savePicks);
     std::printf("members-ok-delete-first: %.2f ms\n", membersDelete);
     std::printf("drivers-ok-renumber: %.2f ms\n", driversRenumber);
