@@ -1,4 +1,5 @@
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
@@ -48,6 +49,8 @@ struct Fixture {
     void open() {
         window = std::make_unique<MainWindow>(context);
         window->setExitHandler([this] { ++exits; });
+        window->show();
+        window->load();
     }
     ~Fixture() {
         window.reset();
@@ -61,7 +64,8 @@ struct Fixture {
     std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    PoolFolder folder{tmp.path()};
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher, &folder};
     std::unique_ptr<MainWindow> window;
     int exits = 0;
 };
@@ -330,6 +334,13 @@ void TestMainWindow::loading() {
     QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(f.window->timer1()->isActive());
     QVERIFY(f.window->timer2()->isActive());
+
+    // Deriving the states again from the loaded pool changes nothing.
+    f.window->poolChanged();
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.find(QStringLiteral("cmdPredict"))->isEnabled(), picks);
+    QCOMPARE(f.find(QStringLiteral("cmdResults"))->isEnabled(), results);
+    QCOMPARE(f.find(QStringLiteral("cmdStandings"))->isEnabled(), standings);
 }
 
 void TestMainWindow::loadingShowsEachStepInOrder() {
@@ -340,6 +351,8 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
     LoadingLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.show();
+    window.load();
     window.repaint(); // what the user sees once loading is over
 
     const QStringList expected = {
@@ -374,6 +387,8 @@ void TestMainWindow::gaugeNeverPassesItsEnd() {
     LoadingLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.show();
+    window.load();
     QStringList gauges = log.entries.filter(QRegularExpression(QStringLiteral("^gauge ")));
     QVERIFY(gauges.size() > 10);
     for (const QString& entry : gauges)
