@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/pooldata.h"
+#include "core/poolfolder.h"
 #include "platform/appstyle.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
@@ -25,11 +26,16 @@ int main(int argc, char* argv[]) {
     tallomo::QtDocumentLauncher launcher;
     const QString dir = QDir::currentPath();
     const std::unique_ptr<tallomo::PrinterService> printers = tallomo::createQtPrinterService(dir);
+    // Every stored change goes through the folder of the working directory.
+    tallomo::PoolFolder folder(dir);
     tallomo::AppContext context{*pool, dir, messages};
     context.launcher = &launcher;
     context.printers = printers.get();
+    context.folder = &folder;
 
-    // Creating the main window shows it and loads the pool.
+    // The main window is built, shown, and then reads the pool while the user watches.
     tallomo::MainWindow window(context);
+    window.show();
+    window.load();
     return QApplication::exec();
 }

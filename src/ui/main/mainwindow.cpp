@@ -65,7 +65,10 @@ void MainWindow::load() {
     repaint();
     {
         const BusyCursor busy(this);
-        loadPool(context_.dir, context_.pool, *this);
+        if (context_.folder)
+            loadPool(*context_.folder, context_.pool, *this);
+        else
+            loadPool(context_.dir, context_.pool, *this);
     }
     Timer1->start(Timer1Interval);
     Timer2->start(Timer2FirstInterval);

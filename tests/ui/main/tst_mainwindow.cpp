@@ -151,6 +151,7 @@ private Q_SLOTS:
     void standingsHintFollowsTheButtonState();
     void panelHidesTheStatusLine();
     void otherWindowsUpdateTheButtons();
+    void firstSeasonWithoutRestart();
     void timer1CyclesTheFrames();
     void timer2ExchangesThePictures();
     void timer2IntervalStaysInRange();
@@ -523,6 +524,44 @@ void TestMainWindow::otherWindowsUpdateTheButtons() {
 
     f.window.reset();
     QCOMPARE(f.context.mainCommands, nullptr);
+}
+
+// A new user's first season from an empty folder: once the schedule and the
+// members are stored, the window follows without a restart.
+void TestMainWindow::firstSeasonWithoutRestart() {
+    Fixture f;
+    f.open();
+    auto* picks = f.find(QStringLiteral("cmdPredict"));
+    auto* results = f.find(QStringLiteral("cmdResults"));
+    auto* standings = f.find(QStringLiteral("cmdStandings"));
+    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QVERIFY(!picks->isEnabled());
+    QVERIFY(!results->isEnabled());
+
+    // Schedule OK: the dialog stores the schedule, then tells the main window.
+    const ChangeOutcome schedule = saveSchedule(
+        f.folder, *f.pool, QDate(2027, 1, 1),
+        {{QStringLiteral("Harrowgate Oval"), QStringLiteral("Sunday, Feb 14 2027"), -1}});
+    QVERIFY2(schedule.ok, qPrintable(schedule.message));
+    f.context.mainCommands->poolChanged();
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (2027 Season)"));
+    QVERIFY(results->isEnabled());
+    QVERIFY(!picks->isEnabled()); // no members yet
+    QVERIFY(!standings->isEnabled());
+
+    // Members OK.
+    const ChangeOutcome members =
+        saveMemberList(f.folder, *f.pool, {{QStringLiteral("Wren Abernethy"), -1}}, 0);
+    QVERIFY2(members.ok, qPrintable(members.message));
+    f.context.mainCommands->poolChanged();
+    QVERIFY(picks->isEnabled());
+    QVERIFY(results->isEnabled());
+
+    // Results opens on the new race.
+    QString opened;
+    whenModalOpens([&](QWidget* modal) { opened = modal->objectName(); });
+    QTest::mouseClick(results, Qt::LeftButton);
+    QCOMPARE(opened, QStringLiteral("ResultsPredict"));
 }
 
 void TestMainWindow::timer1CyclesTheFrames() {
