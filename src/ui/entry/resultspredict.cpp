@@ -1,5 +1,6 @@
 #include "resultspredict.h"
 
+#include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -44,10 +45,6 @@ const QString PositionCaptions[ScoredPlaces] = {
     QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th"),
     QStringLiteral("5th"), QStringLiteral("6th"), QStringLiteral("7th"), QStringLiteral("8th"),
     QStringLiteral("9th"), QStringLiteral("10th")};
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 int rowTop(int position) {
     return RowTop + RowStep * position;

@@ -1,5 +1,6 @@
 // The results and predictions window, driven through its widgets.
 
+#include "core/arrayindex.h"
 #include "core/datafiles.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
@@ -30,10 +31,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-size_t at(int i) {
-    return static_cast<size_t>(i);
-}
 
 // A pool on disk with its context, as the main window would hand it over.
 struct Fixture {
