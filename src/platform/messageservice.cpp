@@ -34,6 +34,14 @@ void QtMessageService::exclamation(const QString& text, const QString& title) {
     showBox(QMessageBox::Warning, title, text);
 }
 
+bool QtMessageService::question(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    messageParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void QtMessageService::beep() {
     QApplication::beep();
 }
@@ -44,6 +52,13 @@ void RecordingMessageService::information(const QString& text, const QString& ti
 
 void RecordingMessageService::exclamation(const QString& text, const QString& title) {
     messages.push_back({Icon::Exclamation, title, text});
+}
+
+bool RecordingMessageService::question(const QString& text, const QString& title) {
+    messages.push_back({Icon::Question, title, text});
+    if (answers.isEmpty())
+        return answer;
+    return answers.takeFirst();
 }
 
 QStringList RecordingMessageService::texts() const {

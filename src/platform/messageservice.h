@@ -21,6 +21,13 @@ public:
     // Exclamation box with an OK button.
     virtual void exclamation(const QString& text, const QString& title = MessageTitle) = 0;
     virtual void beep() = 0;
+    // Question box with Yes and No buttons; true when the answer is Yes. A
+    // service that cannot ask answers No, so nothing is thrown away unasked.
+    virtual bool question(const QString& text, const QString& title = MessageTitle) {
+        (void)text;
+        (void)title;
+        return false;
+    }
 
     // A refused entry: the warning beep, then the information box.
     void refuse(const QString& text, const QString& title = MessageTitle) {
@@ -35,12 +42,13 @@ public:
     void information(const QString& text, const QString& title = MessageTitle) override;
     void exclamation(const QString& text, const QString& title = MessageTitle) override;
     void beep() override;
+    bool question(const QString& text, const QString& title = MessageTitle) override;
 };
 
 // Keeps what would have been shown, in order.
 class RecordingMessageService final : public MessageService {
 public:
-    enum class Icon { Information, Exclamation };
+    enum class Icon { Information, Exclamation, Question };
     struct Message {
         Icon icon;
         QString title;
@@ -50,6 +58,8 @@ public:
     void information(const QString& text, const QString& title = MessageTitle) override;
     void exclamation(const QString& text, const QString& title = MessageTitle) override;
     void beep() override { ++beeps; }
+    // Recorded like the boxes; answered from `answers` in order, then with `answer`.
+    bool question(const QString& text, const QString& title = MessageTitle) override;
 
     QStringList texts() const;
     void clear() {
@@ -59,6 +69,8 @@ public:
 
     QVector<Message> messages;
     int beeps = 0;
+    QVector<bool> answers;
+    bool answer = true;
 };
 
 } // namespace tallomo
