@@ -1434,6 +1434,8 @@ void TestResultsPredict::screenshots() {
         f.pool->LastResultRace = static_cast<qint16>(mode == 0 ? 1 : 0);
         auto w = openWindow(f, mode);
         w->move(40, 40);
+        if (mode == 0) // the status line says what Save stored
+            click(button(w.get(), "cmdSave"));
         hover(driverLabel(w.get(), 3));
         QTest::qWait(200);
         // The list covers exactly the hovered row, and every shown pick fits its label.
