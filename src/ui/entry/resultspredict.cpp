@@ -367,16 +367,7 @@ void ResultsPredict::ShowPicks() {
 
     const RaceEntry* shown = shownEntry();
     if (!shown) {
-        // Nothing to show: no race on the schedule or no member to predict for.
-        for (int k = 0; k < ScoredPlaces; ++k) {
-            pnlPosition[at(k)]->hide();
-            lblDriver[at(k)]->hide();
-        }
-        for (QWidget* w : std::initializer_list<QWidget*>{lstDrivers, pnlHalf, lstHalf, pnlLap,
-                                                          lstLap, pnlLeadLap, txtCars})
-            w->hide();
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdOK, cmdClear, txtSpeed})
-            w->setEnabled(false);
+        showNothing();
         return;
     }
 
@@ -416,6 +407,19 @@ void ResultsPredict::ShowPicks() {
     cmdClear->setEnabled(selectedRace() == pool_.LastResultRace);
     cmdSave->setEnabled(complete);
     cmdOK->setEnabled(complete);
+}
+
+// No race on the schedule or no member to predict for: nothing to edit or store.
+void ResultsPredict::showNothing() {
+    for (int k = 0; k < ScoredPlaces; ++k) {
+        pnlPosition[at(k)]->hide();
+        lblDriver[at(k)]->hide();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{lstDrivers, pnlHalf, lstHalf, pnlLap, lstLap,
+                                                      pnlLeadLap, txtCars})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdOK, cmdClear, txtSpeed})
+        w->setEnabled(false);
 }
 
 // Shows a leader category when it is scored, with its pick selected; false when

@@ -91,6 +91,7 @@ private:
     bool isShownPlace(int position) const;
     int nextShownPlace(int from, int step) const;
     void moveDriversList(int position);
+    void showNothing();
     bool showLeader(QWidget* panel, QComboBox* leaders, qint32 points, qint16 value);
     void storeDriverPick(qint16* pick, int index);
     // Whether the number boxes hold numbers they take; tells the user which

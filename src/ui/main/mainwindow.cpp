@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <string>
+
 namespace tallomo {
 
 namespace {
@@ -194,58 +196,56 @@ void MainWindow::buildStatusPanel() {
 void MainWindow::buildAnimation(QWidget* panel) {
     // The three frames lie stacked, hidden, where the animation plays; pichold shows one.
     for (size_t i = 0; i < fball.size(); ++i) {
-        auto* image = new QLabel(panel);
-        image->setObjectName(QStringLiteral("fball%1").arg(i));
-        placeTwips(image, 360, 300, 1500, 1500);
+        const std::string name = "fball" + std::to_string(i);
+        QLabel* image = placeControl<QLabel>(panel, name.c_str(), {360, 300, 1500, 1500});
         image->setPixmap(picturePixmap(QString::fromLatin1(FrameImages[i]), image->size(), this));
         image->setProperty("picture", QString::fromLatin1(FrameImages[i]));
         image->hide();
         fball[i] = image;
     }
-    pichold = new QLabel(panel);
-    pichold->setObjectName(QStringLiteral("pichold"));
-    placeTwips(pichold, 360, 300, 1500, 1500);
+    pichold = placeControl<QLabel>(panel, "pichold", {360, 300, 1500, 1500});
     pichold->setPixmap(fball[0]->pixmap());
 
-    auto* title = new QLabel(QStringLiteral("Tallomo"), panel);
-    title->setObjectName(QStringLiteral("lblTitle"));
+    buildTitle(panel);
+
+    for (size_t i = 0; i < Picture4.size(); ++i) {
+        const std::string name = "Picture4" + std::to_string(i);
+        const int left = 5460 + 600 * static_cast<int>(i);
+        QLabel* box = placeControl<QLabel>(panel, name.c_str(), {left, 2460, 372, 372});
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setAlignment(Qt::AlignCenter);
+        box->setPixmap(
+            picturePixmap(QString::fromLatin1(SmallImages[i]), box->contentsRect().size(), this));
+        box->setProperty("picture", QString::fromLatin1(SmallImages[i]));
+        Picture4[i] = box;
+    }
+}
+
+// The program's name in large letters over two racing stripes.
+void MainWindow::buildTitle(QWidget* panel) {
+    auto* title =
+        placeControl<QLabel>(panel, "lblTitle", {2280, 300, 4800, 960}, QStringLiteral("Tallomo"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 3.5);
     titleFont.setBold(true);
     titleFont.setItalic(true);
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: #8b1a10;"));
-    placeTwips(title, 2280, 300, 4800, 960);
 
-    auto* subtitle = new QLabel(QStringLiteral("The office pool on stock-car races"), panel);
-    subtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    auto* subtitle = placeControl<QLabel>(panel, "lblSubtitle", {2340, 1260, 4800, 420},
+                                          QStringLiteral("The office pool on stock-car races"));
     QFont subtitleFont = subtitle->font();
     subtitleFont.setPointSizeF(subtitleFont.pointSizeF() * 1.5);
     subtitleFont.setItalic(true);
     subtitle->setFont(subtitleFont);
-    placeTwips(subtitle, 2340, 1260, 4800, 420);
 
-    // Racing stripes under the title.
     const std::array<std::pair<int, const char*>, 2> stripes = {
         {{2040, "#8b1a10"}, {2160, "#f2c230"}}};
     for (const auto& [top, colour] : stripes) {
-        auto* stripe = new QFrame(panel);
+        auto* stripe = placeControl<QFrame>(panel, "", {240, top, 6972, 72});
         stripe->setFrameStyle(QFrame::NoFrame);
         stripe->setAutoFillBackground(true);
         stripe->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(colour)));
-        placeTwips(stripe, 240, top, 6972, 72);
-    }
-
-    for (size_t i = 0; i < Picture4.size(); ++i) {
-        auto* box = new QLabel(panel);
-        box->setObjectName(QStringLiteral("Picture4%1").arg(i));
-        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        box->setAlignment(Qt::AlignCenter);
-        placeTwips(box, 5460 + 600 * static_cast<int>(i), 2460, 372, 372);
-        box->setPixmap(
-            picturePixmap(QString::fromLatin1(SmallImages[i]), box->contentsRect().size(), this));
-        box->setProperty("picture", QString::fromLatin1(SmallImages[i]));
-        Picture4[i] = box;
     }
 }
 

@@ -92,6 +92,7 @@ private:
     void buildButtonRow();
     void buildStatusPanel();
     void buildAnimation(QWidget* panel);
+    void buildTitle(QWidget* panel);
     void buildMenu();
     void showHint(const QWidget* button);
 
