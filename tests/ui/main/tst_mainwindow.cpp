@@ -144,6 +144,7 @@ private Q_SLOTS:
     void loading_data();
     void loading();
     void loadingShowsEachStepInOrder();
+    void buildShowAndLoadAreSeparateSteps();
     void gaugeNeverPassesItsEnd();
     void demoPoolIsTheSeasonItDescribes();
     void hints_data();
@@ -377,6 +378,28 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
         QStringLiteral("notice \n\n") + MainWindow::noticeText(),
     };
     QCOMPARE(log.entries, expected);
+}
+
+// Building the window neither shows it nor reads a file; load() reads the pool
+// into the window that is on screen.
+void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
+    f.window = std::make_unique<MainWindow>(f.context);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
+    f.window->show();
+    QCOMPARE(f.pool->DriverCount, qint16(0));
+    QCOMPARE(f.pool->VersionText, QString());
+    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(!f.window->timer1()->isActive());
+
+    f.window->load();
+    QVERIFY(f.pool->DriverCount > 0);
+    QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (1996 Season)"));
+    QVERIFY(f.window->timer1()->isActive());
 }
 
 void TestMainWindow::gaugeNeverPassesItsEnd() {
