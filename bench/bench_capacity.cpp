@@ -2,14 +2,18 @@
 // with every prediction file, and results for all 40 races.
 //
 // Prints the median of several runs of: reading the pool's bytes raw (the
-// floor), start-up loading, building the standings from scratch, and writing
-// every data file; then the peak resident memory.
+// floor), start-up loading, building the standings from scratch, writing
+// every data file, and three changes of the pool: one member's picks saved,
+// Members OK after deleting the first of the 500 members, and Drivers OK
+// after deleting the last driver and adding one that sorts first (every
+// stored pick and result is renumbered); then the peak resident memory.
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
 #include "fullpool.h"
 
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "scoring/standings.h"
 
@@ -82,6 +86,45 @@ int main(int argc, char** argv) {
             std::exit(1);
     });
 
+    // Each change starts from a fresh copy of the full pool in its own folder.
+    std::unique_ptr<QTemporaryDir> changeDir;
+    std::unique_ptr<PoolFolder> folder;
+    auto freshPool = [&] {
+        changeDir = std::make_unique<QTemporaryDir>(dir + QStringLiteral("-change-XXXXXX"));
+        if (!changeDir->isValid() || !writeAll(changeDir->path(), *source))
+            std::exit(1);
+        folder = std::make_unique<PoolFolder>(changeDir->path());
+        *loaded = *source;
+    };
+    auto check = [](const ChangeOutcome& out) {
+        if (!out.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(out.message));
+            std::exit(1);
+        }
+    };
+    const SeasonEntries picks = picksOf(*source, 3);
+    const double savePicks = medianMs(wanted("save-picks") ? runs : 1, freshPool,
+                                      [&] { check(savePredictions(*folder, *loaded, 17, picks)); });
+
+    QVector<MemberListEntry> lessFirst;
+    for (int m = 1; m < MaxMembers; ++m)
+        lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
+    const double membersDelete =
+        medianMs(wanted("members-ok-delete-first") ? runs : 1, freshPool,
+                 [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
+
+    QStringList drivers{QStringLiteral("Aaberg, Anders")};
+    QVector<int> origins{-1};
+    for (int d = 0; d + 1 < MaxDrivers; ++d) {
+        drivers << source->DriverName[static_cast<size_t>(d)];
+        origins << d;
+    }
+    const double driversRenumber =
+        medianMs(wanted("drivers-ok-renumber") ? runs : 1, freshPool,
+                 [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
+    folder.reset();
+    changeDir.reset();
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (sink < 0)
@@ -90,6 +133,9 @@ int main(int argc, char** argv) {
     std::printf("load: %.2f ms\n", load);
     std::printf("build-standings: %.2f ms\n", standings);
     std::printf("write-all: %.2f ms\n", write);
+    std::printf("save-picks: %.2f ms\n", savePicks);
+    std::printf("members-ok-delete-first: %.2f ms\n", membersDelete);
+    std::printf("drivers-ok-renumber: %.2f ms\n", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

@@ -295,7 +295,7 @@ WriteStatus FileCommit::commit() {
         staged << p.name;
         if (fs_.exists(path(p.name + NewSuffix)))
             fs_.remove(path(p.name + NewSuffix));
-        if (const FsStatus s = writeWholeFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
+        if (const FsStatus s = writeUnsyncedFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
             return fail(p.name, s);
         record.puts.push_back({p.name, fs_.exists(path(p.name))});
     }
@@ -326,6 +326,13 @@ WriteStatus FileCommit::commit() {
             fs_.remove(path(name + OldSuffix));
         if (const FsStatus s = keepOld(name); !s)
             return fail(name, s);
+    }
+    // Every new file reaches the disk before the record can.
+    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
+        const QString name = puts_.isEmpty() ? dir.dirName() : puts_.first().name;
+        const qsizetype more = puts_.size() - 1;
+        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
+                    s);
     }
     if (const FsStatus s = fs_.syncDir(dir_); !s)
         return fail(dir.dirName(), s);

@@ -218,12 +218,20 @@ void TestFileCommit::failingDevice_data() {
         << "members.dat.tallomo-new" << ENOSPC << "members.dat";
     QTest::newRow("members OK, the disk full writing the archive")
         << "members OK, first deleted"
-        << "sync"
+        << "write"
         << "X0000000.PRD.tallomo-new" << ENOSPC << "X0000000.PRD";
-    QTest::newRow("drivers OK, the disk full syncing a prediction file")
+    QTest::newRow("members OK, an I/O error closing the archive")
+        << "members OK, first deleted"
+        << "close"
+        << "X0000000.PRD.tallomo-new" << EIO << "X0000000.PRD";
+    QTest::newRow("drivers OK, the disk full writing a prediction file")
         << "drivers OK, one added that sorts first"
-        << "sync"
+        << "write"
         << "00000002.PRD.tallomo-new" << ENOSPC << "00000002.PRD";
+    QTest::newRow("drivers OK, a write-back error syncing the new files")
+        << "drivers OK, one added that sorts first"
+        << "syncfs"
+        << "" << EIO << "drivers.dat (and 5 more files)";
     QTest::newRow("drivers OK, the intent record cannot be written")
         << "drivers OK, one added that sorts first"
         << "write"
@@ -253,7 +261,7 @@ void TestFileCommit::failingDevice() {
     auto fs = std::make_shared<FaultyFileSystem>();
     bool failed = false;
     fs->fault = [&](const QString& step, const QString& path) {
-        if (step == op && path == file) {
+        if (step == op && (file.isEmpty() || path == file)) {
             failed = true;
             return error;
         }

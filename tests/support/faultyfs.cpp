@@ -95,4 +95,10 @@ FsStatus FaultyFileSystem::syncDir(const QString& dir) {
     return FileSystem::syncDir(dir);
 }
 
+FsStatus FaultyFileSystem::syncFileSystem(const QString& dir) {
+    if (FsStatus s = step(QStringLiteral("syncfs"), dir); !s)
+        return s;
+    return FileSystem::syncFileSystem(dir);
+}
+
 } // namespace tallomo::test

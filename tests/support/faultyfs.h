@@ -22,7 +22,7 @@ public:
     int stopAfter = -1;
     // Returns an errno to fail the step, 0 to let it run. `op` is "open",
     // "append", "write", "sync", "close", "rename", "link", "remove", "mkdir",
-    // "rmdir" or "syncdir"; `path` the file (the target of a rename or link).
+    // "rmdir", "syncdir" or "syncfs"; `path` the file (the target of a rename or link).
     std::function<int(const QString& op, const QString& path)> fault;
 
     int steps() const { return steps_; }
@@ -39,6 +39,7 @@ public:
     FsStatus makeDir(const QString& path) override;
     FsStatus removeDir(const QString& path) override;
     FsStatus syncDir(const QString& dir) override;
+    FsStatus syncFileSystem(const QString& dir) override;
 
 private:
     // Counts the step; a failed status when it must not run.
