@@ -119,6 +119,8 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     connectHandlers();
     showRaceNumber();
     ShowPicks();
+    if (readOnly())
+        showStatus(QStringLiteral("The pool is open read-only: nothing is saved."));
 }
 
 // Member, race and the way through the schedule.
@@ -270,6 +272,10 @@ QString ResultsPredict::refusal(const PoolData& pool) {
         return QStringLiteral(
             "The pool has no members yet. Add them with Members before entering their picks.");
     return {};
+}
+
+bool ResultsPredict::readOnly() const {
+    return context_.folder && context_.folder->readOnly();
 }
 
 bool ResultsPredict::predictionsMode() const {
@@ -543,7 +549,11 @@ void ResultsPredict::onRaceChosen(int index) {
 void ResultsPredict::onMemberChosen(int index) {
     if (index < 0 || index >= lstMembers->count())
         return;
-    if (index != CurrentMember) {
+    if (index != CurrentMember && readOnly()) {
+        // Nothing can be stored: the switch only shows the other member's picks.
+        CurrentMember = static_cast<qint16>(index);
+        entries_ = storedEntries();
+    } else if (index != CurrentMember) {
         const QString saved = pool_.MemberName[at(CurrentMember)] +
                               QStringLiteral("'s picks were saved before showing ") +
                               pool_.MemberName[at(index)] + QStringLiteral("'s.");

@@ -77,6 +77,8 @@ private:
     void connectHandlers();
 
     bool predictionsMode() const;
+    // Another Tallomo holds the pool: the window shows it but stores nothing.
+    bool readOnly() const;
     int selectedRace() const;
     // The working copy's values of the selected race; null when there is
     // nothing to show (no race, or no member to predict for).

@@ -323,6 +323,7 @@ private Q_SLOTS:
     void leavingWithoutSaveDiscards();
     void clearPicks();
     void clearedResultCancelledKeepsTheStandings();
+    void readOnlyPoolStoresNothing();
     void refusesToOpenWithoutData_data();
     void refusesToOpenWithoutData();
     void screenshots();
@@ -1360,6 +1361,29 @@ void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
     QCOMPARE(f.pool->StandingTable[0][0].TotalPoints, leader.TotalPoints);
     QCOMPARE(f.pool->StandingTable[0][1].Member, qint16(1));
     QCOMPARE(f.pool->StandingTable[0][1].TotalPoints, 0.0);
+}
+
+// With the pool open read-only, members can still be looked through; Save
+// says why nothing is stored, and no file changes.
+void TestResultsPredict::readOnlyPoolStoresNothing() {
+    Fixture f;
+    setPicks(*f.pool, 0, 0, Ascending);
+    setPicks(*f.pool, 0, 1, {7, 6, 5, 4, 3, 2, 1, 0, 7, 6});
+    writePoolFiles(f.dir.path(), *f.pool);
+    const auto files = f.snapshot();
+    f.folder.setReadOnly(true);
+    auto w = openWindow(f, 0);
+    QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 5);
+    choose(list(w.get(), "lstMembers"), 1);
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 8"));
+    click(button(w.get(), "cmdSave"));
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.messages.first().text.contains(QStringLiteral("read-only")));
+    QCOMPARE(f.snapshot(), files);
+    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(0));
 }
 
 void TestResultsPredict::refusesToOpenWithoutData_data() {
