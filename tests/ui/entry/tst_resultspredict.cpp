@@ -701,6 +701,7 @@ void TestResultsPredict::controlsSitOnTheirFrames_data() {
     row("lstLap", lower, "", QRect(2952, 2340, 1956, 288));
     row("pnlLeadLap", lower, "Cars In Lead Lap", QRect(2844, 3060, 2244, 336));
     row("txtCars", lower, "", QRect(3636, 3420, 552, 336));
+    row("lblStatus", lower, "", QRect(2808, 3828, 2244, 480));
     row("cmdClear", lower, "Clear Picks", QRect(96, 4416, 1500, 852));
     row("cmdSave", lower, "Save", QRect(1632, 4416, 1500, 852));
     row("cmdOK", lower, "OK", QRect(3828, 4368, 732, 852));
@@ -715,7 +716,9 @@ void TestResultsPredict::controlsSitOnTheirFrames() {
     for (int mode : {0, 1}) {
         Fixture f;
         f.pool->LeadLapPoints = 5;
-        auto w = openWindow(f, mode);
+        f.pool->EntryMode = static_cast<qint16>(mode);
+        // Every control has its place once the window is built; it need not be shown.
+        auto w = std::make_unique<ResultsPredict>(f.context, QStringLiteral("Entry"));
         QWidget* control = find<QWidget>(w.get(), name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), frame);
