@@ -291,6 +291,8 @@ private Q_SLOTS:
     void tabStepsThroughThePlaces_data();
     void tabStepsThroughThePlaces();
     void typingChoosesTheDriver();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
     void opening_data();
     void opening();
     void clearPicksDisabledWithoutResults();
@@ -551,6 +553,52 @@ void TestResultsPredict::typingChoosesTheDriver() {
     QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("Wade Brinkerhoff"));
     QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Cass Orlinder"));
     QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("(none)"));
+}
+
+void TestResultsPredict::tabReachesEveryControl_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("order"); // from the first control, round to it again
+    const QStringList places{"lstDrivers 0", "lstDrivers 1", "lstDrivers 2", "lstDrivers 3",
+                             "lstDrivers 4", "lstDrivers 5", "lstDrivers 6", "lstDrivers 7",
+                             "lstDrivers 8", "lstDrivers 9"};
+    const QStringList rest{"txtSpeed", "lstHalf", "lstLap", "txtCars",
+                           "cmdClear", "cmdSave", "cmdOK",  "cmdCancel"};
+    QTest::newRow("picks") << 0
+                           << (QStringList{"lstMembers", "lstRaces", "cmdPrevious", "cmdNext"} +
+                               places + rest + QStringList{"lstMembers"});
+    QTest::newRow("results") << 1
+                             << (QStringList{"lstRaces", "cmdPrevious", "cmdNext"} + places + rest +
+                                 QStringList{"lstRaces"});
+}
+
+// Tab alone visits every control of the window once, in reading order.
+void TestResultsPredict::tabReachesEveryControl() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, order);
+    Fixture f;
+    f.pool->HalfWayPoints = 20;
+    f.pool->LapLeaderPoints = 10;
+    f.pool->LeadLapPoints = 5;
+    setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
+    setPicks(*f.pool, 0, 0, Ascending);
+    f.pool->PredHalfWay[0][0] = 1;
+    f.pool->PredLapLeader[0][0] = 2;
+    f.pool->LastResultRace = 0;
+    auto w = openWindow(f, mode);
+    if (mode == 1)
+        click(button(w.get(), "cmdPrevious")); // the raced race, where Clear Picks is available
+    QVERIFY(button(w.get(), "cmdClear")->isEnabled());
+    QVERIFY(button(w.get(), "cmdSave")->isEnabled());
+    tabTo(order.first());
+    QStringList visited{focused()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+        press(Qt::Key_Tab);
+        QString name = focused()->objectName();
+        if (name == QLatin1String("lstDrivers"))
+            name += QStringLiteral(" %1").arg(w->currentPosition());
+        visited << name;
+    }
+    QCOMPARE(visited, order);
 }
 
 void TestResultsPredict::opening_data() {
