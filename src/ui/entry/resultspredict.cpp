@@ -119,8 +119,7 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     connectHandlers();
     showRaceNumber();
     ShowPicks();
-    if (readOnly())
-        showStatus(QStringLiteral("The pool is open read-only: nothing is saved."));
+    showStatus(QString());
 }
 
 // Member, race and the way through the schedule.
@@ -356,8 +355,12 @@ void ResultsPredict::showRaceNumber() {
                                        pool_.RaceDateText[at(race)]);
 }
 
+// An empty text clears the line, except that a read-only pool always says so.
 void ResultsPredict::showStatus(const QString& text) {
-    lblStatus->setText(text);
+    if (text.isEmpty() && readOnly())
+        lblStatus->setText(QStringLiteral("The pool is open read-only: nothing is saved."));
+    else
+        lblStatus->setText(text);
 }
 
 void ResultsPredict::ShowPicks() {

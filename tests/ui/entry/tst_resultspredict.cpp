@@ -1427,6 +1427,7 @@ void TestResultsPredict::readOnlyPoolStoresNothing() {
     QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
     hover(driverLabel(w.get(), 0));
     choose(list(w.get(), "lstDrivers"), 5);
+    QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
     choose(list(w.get(), "lstMembers"), 1);
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 8"));
