@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
         [&] {
             MainWindow window(mainContext);
             window.setExitHandler([] {});
+            window.show();
+            window.load();
             showAndClose(window);
         });
     settle();

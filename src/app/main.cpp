@@ -4,11 +4,13 @@
 #include "core/appcontext.h"
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
+#include "core/poollock.h"
 #include "platform/appstyle.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
 #include "printing/printerservice.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/poolopening.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -34,14 +36,20 @@ int main(int argc, char* argv[]) {
     tallomo::QtDocumentLauncher launcher;
     const QString dir = QDir::currentPath();
     const std::unique_ptr<tallomo::PrinterService> printers = tallomo::createQtPrinterService(dir);
-    // Every stored change goes through the folder of the working directory.
+    // Every stored change goes through the folder of the working directory,
+    // held for this run unless another Tallomo has it.
     tallomo::PoolFolder folder(dir);
+    tallomo::PoolLock lock(dir);
+    if (!tallomo::holdPool(lock, folder, messages))
+        return 0;
     tallomo::AppContext context{*pool, dir, messages};
     context.launcher = &launcher;
     context.printers = printers.get();
     context.folder = &folder;
 
-    // Creating the main window shows it and loads the pool.
+    // The main window is built, shown, and then reads the pool while the user watches.
     tallomo::MainWindow window(context);
+    window.show();
+    window.load();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #include "resultspredict.h"
 
-#include "core/datafiles.h"
+#include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -9,13 +9,18 @@
 #include "platform/widgets3d.h"
 #include "ui/windows.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
+#include <string>
 
 namespace tallomo {
 
@@ -24,46 +29,39 @@ namespace {
 constexpr int RowTop = 204;
 constexpr int RowStep = 396;
 
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
+// The number boxes take only what they can store: a speed of 0 to 999.999
+// with up to three decimals (a comma stands for the decimal point), and a
+// whole number of cars from 0 to 99. Keys that would make anything else are
+// refused as they are typed.
+const QRegularExpression SpeedPattern(QStringLiteral("[0-9]{0,3}([.,][0-9]{0,3})?"));
+const QRegularExpression CarsPattern(QStringLiteral("[0-9]{0,2}"));
+
+const QString SpeedRefusal = QStringLiteral(
+    "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three decimals.");
+const QString CarsRefusal =
+    QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
+
+const QString PositionCaptions[ScoredPlaces] = {
+    QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th"),
+    QStringLiteral("5th"), QStringLiteral("6th"), QStringLiteral("7th"), QStringLiteral("8th"),
+    QStringLiteral("9th"), QStringLiteral("10th")};
 
 int rowTop(int position) {
     return RowTop + RowStep * position;
 }
 
-QComboBox* makeList(const QString& name, QWidget* parent, int left, int top, int width,
-                    int height) {
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(false);
-    list->setMaxVisibleItems(16);
-    placeTwips(list, left, top, width, height);
-    return list;
+// Whether the whole text of a box matches its pattern.
+bool fullyMatches(const QRegularExpression& pattern, const QString& text) {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(pattern.pattern()));
+    return whole.match(text).hasMatch();
 }
 
-Panel3D* makePanel(const QString& name, const QString& caption, QWidget* parent, int left, int top,
-                   int width, int height) {
-    auto* panel = new Panel3D(caption, parent);
-    panel->setObjectName(name);
-    placeTwips(panel, left, top, width, height);
-    return panel;
-}
-
-PictureButton* makeButton(const QString& name, const QString& caption, const QIcon& picture,
-                          QWidget* parent, int left, int top, int width, int height) {
-    auto* button = new PictureButton(caption, picture, parent);
-    button->setObjectName(name);
-    placeTwips(button, left, top, width, height);
-    return button;
-}
-
-QLineEdit* makeTextBox(const QString& name, QWidget* parent, int left, int top, int width,
-                       int height) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    placeTwips(box, left, top, width, height);
-    return box;
+// The number a box holds; a decimal comma reads as the decimal point, an
+// empty box as 0.
+double typedNumber(const QString& text) {
+    QString number = text;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    return leadingNumber(number);
 }
 
 void fillDrivers(QComboBox* list, const PoolData& pool) {
@@ -90,10 +88,18 @@ void quietlySetText(QLineEdit* box, const QString& text) {
     box->setText(text);
 }
 
-const QString PositionCaptions[10] = {
-    QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th"),
-    QStringLiteral("5th"), QStringLiteral("6th"), QStringLiteral("7th"), QStringLiteral("8th"),
-    QStringLiteral("9th"), QStringLiteral("10th")};
+// A closed list chooses the entry that begins with the letters typed on it in
+// quick succession. Letters typed before, on another place or another list,
+// must not count: an empty search forgets them.
+void startNewSearch(QComboBox* list) {
+    list->view()->keyboardSearch(QString());
+}
+
+QLabel* plainLabel(QLabel* label) {
+    label->setTextFormat(Qt::PlainText); // names are shown as typed, never as markup
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
 
 } // namespace
 
@@ -106,72 +112,101 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     setModal(true);
     setFixedSize(twipsSize(5412, 6672));
 
-    const QStyle* look = style();
+    buildUpperBand();
+    buildLowerArea();
+    fillLists();
+    openOnFirstRace();
+    connectHandlers();
+    showRaceNumber();
+    ShowPicks();
+    showStatus(QString());
+}
 
-    // Upper band: member, race and the way through the schedule.
-    Frame3D4 = new Frame3D(QString(), this);
-    Frame3D4->setObjectName(QStringLiteral("Frame3D4"));
-    placeTwips(Frame3D4, 0, 0, 5424, 1356);
-    memlabelBox = makePanel(QStringLiteral("memlabelBox"), QStringLiteral("Member"), Frame3D4, 336,
-                            144, 876, 252);
-    lstMembers = makeList(QStringLiteral("lstMembers"), Frame3D4, 1248, 144, 3180, 288);
+// Member, race and the way through the schedule.
+void ResultsPredict::buildUpperBand() {
+    Frame3D4 = placeControl<Frame3D>(this, "Frame3D4", {0, 0, 5424, 1356}, QString());
+    memlabelBox = placeControl<Panel3D>(Frame3D4, "memlabelBox", {336, 144, 876, 252},
+                                        QStringLiteral("Member"));
+    lstMembers = placeControl<QComboBox>(Frame3D4, "lstMembers", {1248, 144, 3180, 288});
     Panel3D1 =
-        makePanel(QStringLiteral("Panel3D1"), QStringLiteral("Race"), Frame3D4, 528, 480, 684, 252);
-    lstRaces = makeList(QStringLiteral("lstRaces"), Frame3D4, 1248, 480, 3180, 288);
-    lblRaceNum = new QLabel(Frame3D4);
-    lblRaceNum->setTextFormat(Qt::PlainText);
-    lblRaceNum->setObjectName(QStringLiteral("lblRaceNum"));
-    lblRaceNum->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    placeTwips(lblRaceNum, 1248, 768, 3180, 252);
-    cmdPrevious = makeButton(QStringLiteral("cmdPrevious"), QStringLiteral("<<< Previous"), QIcon(),
-                             Frame3D4, 1248, 1056, 1308, 252);
-    cmdNext = makeButton(QStringLiteral("cmdNext"), QStringLiteral("Next >>>"), QIcon(), Frame3D4,
-                         3120, 1056, 1308, 252);
+        placeControl<Panel3D>(Frame3D4, "Panel3D1", {528, 480, 684, 252}, QStringLiteral("Race"));
+    lstRaces = placeControl<QComboBox>(Frame3D4, "lstRaces", {1248, 480, 3180, 288});
+    lblRaceNum = plainLabel(placeControl<QLabel>(Frame3D4, "lblRaceNum", {1248, 768, 3180, 252}));
+    cmdPrevious = placeControl<PictureButton>(Frame3D4, "cmdPrevious", {1248, 1056, 1308, 252},
+                                              QStringLiteral("<<< Previous"), QIcon());
+    cmdNext = placeControl<PictureButton>(Frame3D4, "cmdNext", {3120, 1056, 1308, 252},
+                                          QStringLiteral("Next >>>"), QIcon());
+}
 
-    // Lower area: the ten positions, the other categories and the commands.
-    Frame3D1 = new Frame3D(QString(), this);
-    Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
-    placeTwips(Frame3D1, 0, 1344, 5424, 5340);
-    for (int k = 0; k < 10; ++k) {
-        pnlPosition[at(k)] = makePanel(QStringLiteral("pnlPosition%1").arg(k), PositionCaptions[k],
-                                       Frame3D1, 252, rowTop(k), 444, 372);
-        auto* label = new QLabel(Frame3D1);
-        label->setTextFormat(Qt::PlainText); // names are shown as typed, never as markup
-        label->setObjectName(QStringLiteral("lblDriver%1").arg(k));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setIndent(twips(60));
-        placeTwips(label, 720, rowTop(k), 1956, 372);
-        lblDriver[at(k)] = label;
-        onMouseMove(label, [this, k] { onDriverRowHovered(k); });
+// The ten places, the other categories, the status line and the commands.
+void ResultsPredict::buildLowerArea() {
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, 5340}, QString());
+    buildPlaces();
+    buildNumberBoxes();
+    pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
+                                    QStringLiteral("Half Way Leader"));
+    lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
+    pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
+                                   QStringLiteral("Race Lap Leader"));
+    lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
+    // Created after the lists so that the keyboard reaches the cars after the leaders.
+    pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
+                                       QStringLiteral("Cars In Lead Lap"));
+    txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
+    txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
+    lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {2808, 3828, 2244, 480}));
+    lblStatus->setWordWrap(true);
+
+    const QStyle* look = style();
+    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, 4416, 1500, 852},
+                                           QStringLiteral("Clear Picks"),
+                                           look->standardIcon(QStyle::SP_DialogResetButton));
+    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, 4416, 1500, 852},
+                                          QStringLiteral("Save"),
+                                          look->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdOK =
+        placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, 4368, 732, 852}, QStringLiteral("OK"),
+                                    look->standardIcon(QStyle::SP_DialogOkButton));
+    cmdCancel = placeControl<PictureButton>(Frame3D1, "cmdCancel", {4596, 4368, 732, 852},
+                                            QStringLiteral("Cancel"),
+                                            look->standardIcon(QStyle::SP_DialogCancelButton));
+    // Every command is reachable with Tab and pressed with Space.
+    for (PictureButton* b : {cmdPrevious, cmdNext, cmdClear, cmdSave, cmdOK, cmdCancel})
+        b->setFocusPolicy(Qt::StrongFocus);
+}
+
+// The ten places: a caption and the pick's label each, and the one drivers
+// list that sits on the place being picked.
+void ResultsPredict::buildPlaces() {
+    for (int k = 0; k < ScoredPlaces; ++k) {
+        const TwipsBox panel{252, rowTop(k), 444, 372};
+        const TwipsBox label{720, rowTop(k), 1956, 372};
+        pnlPosition[at(k)] = placeControl<Panel3D>(
+            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, PositionCaptions[k]);
+        lblDriver[at(k)] = plainLabel(
+            placeControl<QLabel>(Frame3D1, ("lblDriver" + std::to_string(k)).c_str(), label));
+        lblDriver[at(k)]->setIndent(twips(60));
+        onMouseMove(lblDriver[at(k)], [this, k] { onDriverRowHovered(k); });
     }
     // Created after the labels so that it covers the row it sits on.
-    lstDrivers = makeList(QStringLiteral("lstDrivers"), Frame3D1, 720, rowTop(0), 1956, 288);
-    SSPanel1 = makePanel(QStringLiteral("SSPanel1"), QStringLiteral("Ave. Winning Speed"), Frame3D1,
-                         2808, 204, 2244, 336);
-    txtSpeed = makeTextBox(QStringLiteral("txtSpeed"), Frame3D1, 3456, 528, 1056, 372);
-    pnlHalf = makePanel(QStringLiteral("pnlHalf"), QStringLiteral("Half Way Leader"), Frame3D1,
-                        2844, 1116, 2244, 336);
-    lstHalf = makeList(QStringLiteral("lstHalf"), Frame3D1, 2952, 1404, 1956, 288);
-    pnlLap = makePanel(QStringLiteral("pnlLap"), QStringLiteral("Race Lap Leader"), Frame3D1, 2880,
-                       2016, 2244, 336);
-    lstLap = makeList(QStringLiteral("lstLap"), Frame3D1, 2952, 2340, 1956, 288);
-    pnlLeadLap = makePanel(QStringLiteral("pnlLeadLap"), QStringLiteral("Cars In Lead Lap"),
-                           Frame3D1, 2844, 3060, 2244, 336);
-    txtCars = makeTextBox(QStringLiteral("txtCars"), Frame3D1, 3636, 3420, 552, 336);
-    cmdClear =
-        makeButton(QStringLiteral("cmdClear"), QStringLiteral("Clear Picks"),
-                   look->standardIcon(QStyle::SP_DialogResetButton), Frame3D1, 96, 4416, 1500, 852);
-    cmdSave = makeButton(QStringLiteral("cmdSave"), QStringLiteral("Save"),
-                         look->standardIcon(QStyle::SP_DialogSaveButton), Frame3D1, 1632, 4416,
-                         1500, 852);
-    cmdOK =
-        makeButton(QStringLiteral("cmdOK"), QStringLiteral("OK"),
-                   look->standardIcon(QStyle::SP_DialogOkButton), Frame3D1, 3828, 4368, 732, 852);
-    cmdCancel = makeButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"),
-                           look->standardIcon(QStyle::SP_DialogCancelButton), Frame3D1, 4596, 4368,
-                           732, 852);
+    lstDrivers = placeControl<QComboBox>(Frame3D1, "lstDrivers", {720, rowTop(0), 1956, 288});
+}
 
-    // Opening: fill the lists, choose member and race, show the picks.
+void ResultsPredict::buildNumberBoxes() {
+    SSPanel1 = placeControl<Panel3D>(Frame3D1, "SSPanel1", {2808, 204, 2244, 336},
+                                     QStringLiteral("Ave. Winning Speed"));
+    txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
+    txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
+}
+
+// The lists hold drivers, races and members in the pool's order, so that an
+// entry's index is the driver, race or member index.
+void ResultsPredict::fillLists() {
+    for (QComboBox* list : {lstMembers, lstRaces, lstDrivers, lstHalf, lstLap}) {
+        list->setEditable(false);
+        list->setMaxVisibleItems(16);
+        list->installEventFilter(this);
+    }
     fillDrivers(lstDrivers, pool_);
     fillDrivers(lstHalf, pool_);
     fillDrivers(lstLap, pool_);
@@ -180,13 +215,20 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     for (int r = 0; r < races; ++r)
         raceNames << pool_.RaceName[at(r)];
     lstRaces->addItems(raceNames);
+    if (!predictionsMode())
+        return;
+    const int members = std::clamp<int>(pool_.MemberCount, 0, MaxMembers);
+    QStringList memberNames;
+    for (int m = 0; m < members; ++m)
+        memberNames << pool_.MemberName[at(m)];
+    lstMembers->addItems(memberNames);
+}
 
+// Chooses the member and race the window opens on and starts editing from
+// what is stored for them.
+void ResultsPredict::openOnFirstRace() {
     if (predictionsMode()) {
-        const int members = std::clamp<int>(pool_.MemberCount, 0, MaxMembers);
-        QStringList memberNames;
-        for (int m = 0; m < members; ++m)
-            memberNames << pool_.MemberName[at(m)];
-        lstMembers->addItems(memberNames);
+        const int members = lstMembers->count();
         if (members > 0)
             lstMembers->setCurrentIndex(std::clamp<int>(pool_.DefaultMember, 0, members - 1));
         CurrentMember = static_cast<qint16>(std::max(0, lstMembers->currentIndex()));
@@ -197,13 +239,14 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
         lstMembers->hide();
         // The results open on the first race without results, or on the last race.
         const int next = pool_.LastResultRace + 1;
-        selectRace(next <= races - 1 ? next : pool_.LastResultRace);
+        selectRace(next <= lstRaces->count() - 1 ? next : pool_.LastResultRace);
     }
     cmdClear->show();
+    entries_ = storedEntries();
+    moveDriversList(std::max(0, nextShownPlace(-1, 1)));
+}
 
-    CurrentPosition = static_cast<qint16>(firstScoredPosition());
-    placeDriversList(CurrentPosition);
-
+void ResultsPredict::connectHandlers() {
     // Only the user's own choices act; programmatic selections stay quiet.
     connect(lstDrivers, &QComboBox::activated, this, &ResultsPredict::onDriverChosen);
     connect(lstHalf, &QComboBox::activated, this, &ResultsPredict::onHalfChosen);
@@ -218,9 +261,6 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     connect(cmdSave, &QToolButton::clicked, this, [this] { onSave(); });
     connect(cmdOK, &QToolButton::clicked, this, &ResultsPredict::onOk);
     connect(cmdCancel, &QToolButton::clicked, this, &ResultsPredict::onCancel);
-
-    showRaceNumber();
-    ShowPicks();
 }
 
 QString ResultsPredict::refusal(const PoolData& pool) {
@@ -233,6 +273,10 @@ QString ResultsPredict::refusal(const PoolData& pool) {
     return {};
 }
 
+bool ResultsPredict::readOnly() const {
+    return context_.folder && context_.folder->readOnly();
+}
+
 bool ResultsPredict::predictionsMode() const {
     return pool_.EntryMode == 0;
 }
@@ -242,15 +286,22 @@ int ResultsPredict::selectedRace() const {
     return race >= 0 && race < MaxRaces ? race : -1;
 }
 
-ResultsPredict::Values ResultsPredict::shownValues() {
+RaceEntry* ResultsPredict::shownEntry() {
     const int race = selectedRace();
     if (race < 0)
-        return {};
+        return nullptr;
+    if (predictionsMode() &&
+        (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers))
+        return nullptr;
+    return &entries_[at(race)];
+}
+
+SeasonEntries ResultsPredict::storedEntries() const {
     if (!predictionsMode())
-        return resultBlock(pool_, at(race));
+        return resultsOf(pool_);
     if (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers)
         return {};
-    return predictionBlock(pool_, at(race), at(CurrentMember));
+    return picksOf(pool_, CurrentMember);
 }
 
 // A real driver of the current list; NoDriver and any index the driver list no
@@ -267,17 +318,28 @@ QString ResultsPredict::driverText(qint16 value) const {
     return pool_.DriverName[at(listIndexOf(value))];
 }
 
-int ResultsPredict::firstScoredPosition() const {
-    for (int k = 0; k < 10; ++k)
-        if (pool_.PlacePoints[at(k)] > 0)
-            return k;
-    return 0;
+// A place is shown, and can be picked, when it scores points.
+bool ResultsPredict::isShownPlace(int position) const {
+    return position >= 0 && position < ScoredPlaces && pool_.PlacePoints[at(position)] > 0;
 }
 
-void ResultsPredict::placeDriversList(int position) {
+// The first shown place after `from` in the direction of `step`; -1 when none.
+int ResultsPredict::nextShownPlace(int from, int step) const {
+    for (int k = from + step; k >= 0 && k < ScoredPlaces; k += step)
+        if (isShownPlace(k))
+            return k;
+    return -1;
+}
+
+// Puts the drivers list over the place's label, showing the place's pick.
+void ResultsPredict::moveDriversList(int position) {
     const QRect row = lblDriver[at(position)]->geometry();
     lstDrivers->move(row.left(), row.top());
     lstDrivers->raise();
+    CurrentPosition = static_cast<qint16>(position);
+    if (const RaceEntry* shown = shownEntry())
+        quietlySelect(lstDrivers, listIndexOf(shown->places[at(position)]));
+    startNewSearch(lstDrivers);
 }
 
 void ResultsPredict::selectRace(int race) {
@@ -293,42 +355,42 @@ void ResultsPredict::showRaceNumber() {
                                        pool_.RaceDateText[at(race)]);
 }
 
+// An empty text clears the line, except that a read-only pool always says so.
+void ResultsPredict::showStatus(const QString& text) {
+    if (text.isEmpty() && readOnly())
+        lblStatus->setText(QStringLiteral("The pool is open read-only: nothing is saved."));
+    else
+        lblStatus->setText(text);
+}
+
 void ResultsPredict::ShowPicks() {
     if (predictionsMode() && lstMembers->currentIndex() < 0 && lstMembers->count() > 0) {
         quietlySelect(lstMembers, std::clamp<int>(pool_.DefaultMember, 0, lstMembers->count() - 1));
         CurrentMember = static_cast<qint16>(lstMembers->currentIndex());
+        entries_ = storedEntries();
     }
     if (lstRaces->currentIndex() < 0 && lstRaces->count() > 0) {
         quietlySelect(lstRaces, 0);
         showRaceNumber();
     }
 
-    const Values v = shownValues();
-    if (!v) {
-        // Nothing to show: no race on the schedule or no member to predict for.
-        for (int k = 0; k < 10; ++k) {
-            pnlPosition[at(k)]->hide();
-            lblDriver[at(k)]->hide();
-        }
-        for (QWidget* w : std::initializer_list<QWidget*>{lstDrivers, pnlHalf, lstHalf, pnlLap,
-                                                          lstLap, pnlLeadLap, txtCars})
-            w->hide();
-        for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdOK, cmdClear, txtSpeed})
-            w->setEnabled(false);
+    const RaceEntry* shown = shownEntry();
+    if (!shown) {
+        showNothing();
         return;
     }
 
     bool complete = true;
     bool anyScored = false;
-    for (int k = 0; k < 10; ++k) {
+    for (int k = 0; k < ScoredPlaces; ++k) {
         const size_t p = at(k);
-        const bool scored = pool_.PlacePoints[p] > 0;
+        const bool scored = isShownPlace(k);
         pnlPosition[p]->setVisible(scored);
         lblDriver[p]->setVisible(scored);
         if (!scored)
             continue;
         anyScored = true;
-        const qint16 value = *v.places[p];
+        const qint16 value = shown->places[p];
         lblDriver[p]->setText(driverText(value));
         if (k == CurrentPosition)
             quietlySelect(lstDrivers, listIndexOf(value));
@@ -338,22 +400,35 @@ void ResultsPredict::ShowPicks() {
     lstDrivers->setVisible(anyScored);
 
     txtSpeed->setEnabled(true);
-    quietlySetText(txtSpeed, plainNumber(*v.speed));
+    quietlySetText(txtSpeed, plainNumber(shown->speed));
 
-    if (!showLeader(pnlHalf, lstHalf, pool_.HalfWayPoints, *v.halfWay))
+    if (!showLeader(pnlHalf, lstHalf, pool_.HalfWayPoints, shown->halfWay))
         complete = false;
-    if (!showLeader(pnlLap, lstLap, pool_.LapLeaderPoints, *v.lapLeader))
+    if (!showLeader(pnlLap, lstLap, pool_.LapLeaderPoints, shown->lapLeader))
         complete = false;
 
     const bool carsScored = pool_.LeadLapPoints > 0;
     pnlLeadLap->setVisible(carsScored);
     txtCars->setVisible(carsScored);
     if (carsScored)
-        quietlySetText(txtCars, QString::number(*v.leadLap));
+        quietlySetText(txtCars, QString::number(shown->leadLap));
 
     cmdClear->setEnabled(selectedRace() == pool_.LastResultRace);
     cmdSave->setEnabled(complete);
     cmdOK->setEnabled(complete);
+}
+
+// No race on the schedule or no member to predict for: nothing to edit or store.
+void ResultsPredict::showNothing() {
+    for (int k = 0; k < ScoredPlaces; ++k) {
+        pnlPosition[at(k)]->hide();
+        lblDriver[at(k)]->hide();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{lstDrivers, pnlHalf, lstHalf, pnlLap, lstLap,
+                                                      pnlLeadLap, txtCars})
+        w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdOK, cmdClear, txtSpeed})
+        w->setEnabled(false);
 }
 
 // Shows a leader category when it is scored, with its pick selected; false when
@@ -368,62 +443,82 @@ bool ResultsPredict::showLeader(QWidget* panel, QComboBox* leaders, qint32 point
     return isDriver(value);
 }
 
-// Every stored edit makes the standings out of date, saved or not: Cancel
-// keeps the edits in memory, and the standings must not show the old picks.
-void ResultsPredict::valuesChanged() {
-    invalidateStandings(pool_);
-}
-
 void ResultsPredict::onDriverRowHovered(int position) {
-    if (position < 0 || position >= 10 || !lblDriver[at(position)]->isVisible())
+    if (!isShownPlace(position) || !lblDriver[at(position)]->isVisible())
         return;
     const bool onRow = lstDrivers->y() == lblDriver[at(position)]->y();
     if (position == CurrentPosition && onRow)
         return; // the pointer moves within the row the list already covers
-    placeDriversList(position);
-    CurrentPosition = static_cast<qint16>(position);
-    if (const Values v = shownValues())
-        quietlySelect(lstDrivers, listIndexOf(*v.places[at(position)]));
+    moveDriversList(position);
 }
 
-// Stores a driver list's choice ("(none)" included) as a pick and refreshes;
-// the position's label, when given, shows the choice at once.
-void ResultsPredict::storeDriverPick(qint16* pick, int index, QLabel* label) {
+bool ResultsPredict::eventFilter(QObject* watched, QEvent* event) {
+    // Only focus that comes by Tab: when a list's popup closes, the list takes
+    // the focus back before it reports the entry clicked, which a search
+    // started then would move.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* list = qobject_cast<QComboBox*>(watched);
+        if (list && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            startNewSearch(list);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool ResultsPredict::focusNextPrevChild(bool next) {
+    if (focusWidget() == lstDrivers) {
+        const int to = nextShownPlace(CurrentPosition, next ? 1 : -1);
+        if (to >= 0) {
+            moveDriversList(to);
+            return true;
+        }
+    }
+    const bool moved = QDialog::focusNextPrevChild(next);
+    if (moved && focusWidget() == lstDrivers) {
+        // Coming from the controls before the places starts on the first place;
+        // coming back from those after them, on the last.
+        const int to = next ? nextShownPlace(-1, 1) : nextShownPlace(ScoredPlaces, -1);
+        if (to >= 0)
+            moveDriversList(to);
+    }
+    return moved;
+}
+
+// Keeps a driver list's choice ("(none)" included) in the working copy and refreshes.
+void ResultsPredict::storeDriverPick(qint16* pick, int index) {
     if (index < 0 || index > pool_.DriverCount)
         return;
-    if (label)
-        label->setText(pool_.DriverName[at(index)]);
     *pick = static_cast<qint16>(index);
-    valuesChanged();
+    showStatus(QString());
     ShowPicks();
 }
 
 void ResultsPredict::onDriverChosen(int index) {
-    if (const Values v = shownValues())
-        storeDriverPick(v.places[at(CurrentPosition)], index, lblDriver[at(CurrentPosition)]);
+    if (RaceEntry* shown = shownEntry())
+        storeDriverPick(&shown->places[at(CurrentPosition)], index);
 }
 
 void ResultsPredict::onHalfChosen(int index) {
-    if (const Values v = shownValues())
-        storeDriverPick(v.halfWay, index);
+    if (RaceEntry* shown = shownEntry())
+        storeDriverPick(&shown->halfWay, index);
 }
 
 void ResultsPredict::onLapChosen(int index) {
-    if (const Values v = shownValues())
-        storeDriverPick(v.lapLeader, index);
+    if (RaceEntry* shown = shownEntry())
+        storeDriverPick(&shown->lapLeader, index);
 }
 
 void ResultsPredict::onSpeedEdited(const QString& text) {
-    if (const Values v = shownValues()) {
-        *v.speed = leadingNumber(text);
-        valuesChanged();
+    if (RaceEntry* shown = shownEntry()) {
+        shown->speed = typedNumber(text);
+        showStatus(QString());
     }
 }
 
 void ResultsPredict::onCarsEdited(const QString& text) {
-    if (const Values v = shownValues()) {
-        *v.leadLap = roundToInt16(leadingNumber(text));
-        valuesChanged();
+    if (RaceEntry* shown = shownEntry()) {
+        shown->leadLap = roundToInt16(typedNumber(text));
+        showStatus(QString());
     }
 }
 
@@ -452,63 +547,85 @@ void ResultsPredict::onRaceChosen(int index) {
     ShowPicks();
 }
 
+// Changing the member stores the shown member's picks first, complete or not;
+// the window then edits what is stored for the member chosen.
 void ResultsPredict::onMemberChosen(int index) {
     if (index < 0 || index >= lstMembers->count())
         return;
-    if (index != CurrentMember && onSave() == false) {
-        // The shown member's picks could not be written: stay with that member.
-        quietlySelect(lstMembers, CurrentMember);
-        return;
+    if (index != CurrentMember && readOnly()) {
+        // Nothing can be stored: the switch only shows the other member's picks.
+        CurrentMember = static_cast<qint16>(index);
+        entries_ = storedEntries();
+    } else if (index != CurrentMember) {
+        const QString saved = pool_.MemberName[at(CurrentMember)] +
+                              QStringLiteral("'s picks were saved before showing ") +
+                              pool_.MemberName[at(index)] + QStringLiteral("'s.");
+        if (!numbersAccepted() || !store(saved)) {
+            // The shown member's picks are not stored: stay with that member.
+            quietlySelect(lstMembers, CurrentMember);
+            return;
+        }
+        CurrentMember = static_cast<qint16>(index);
+        entries_ = storedEntries();
     }
-    CurrentMember = static_cast<qint16>(index);
     ShowPicks();
 }
 
 void ResultsPredict::onClear() {
-    const Values v = shownValues();
-    if (!v || selectedRace() != pool_.LastResultRace)
+    RaceEntry* shown = shownEntry();
+    if (!shown || selectedRace() != pool_.LastResultRace)
         return;
-    const qint16 none = NoDriver(pool_);
-    for (qint16* place : v.places)
-        *place = none;
-    *v.halfWay = none;
-    *v.lapLeader = none;
-    *v.speed = 0;
-    *v.leadLap = 0;
-    valuesChanged();
+    *shown = emptyEntry(pool_);
+    showStatus(QString());
     txtSpeed->clear();
     ShowPicks();
 }
 
-bool ResultsPredict::onSave() {
-    if (!shownValues())
+bool ResultsPredict::numbersAccepted() {
+    const auto refuse = [this](QLineEdit* box, const QString& text) {
+        context_.messages.refuse(text);
+        box->setFocus();
+        box->selectAll();
         return false;
-    WriteStatus status;
-    {
-        // The hourglass covers the write and what follows from it; the pointer
+    };
+    if (!fullyMatches(SpeedPattern, txtSpeed->text()))
+        return refuse(txtSpeed, SpeedRefusal);
+    if (txtCars->isVisibleTo(this) && !fullyMatches(CarsPattern, txtCars->text()))
+        return refuse(txtCars, CarsRefusal);
+    return true;
+}
+
+bool ResultsPredict::onSave() {
+    if (!shownEntry() || !numbersAccepted())
+        return false;
+    const QString saved =
+        predictionsMode()
+            ? pool_.MemberName[at(CurrentMember)] + QStringLiteral("'s picks are saved.")
+            : QStringLiteral("The results of race %1 are saved.").arg(selectedRace() + 1);
+    return store(saved);
+}
+
+bool ResultsPredict::store(const QString& savedText) {
+    ChangeOutcome outcome;
+    if (!context_.folder) {
+        outcome.ok = false;
+        outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
+    } else {
+        // The hourglass covers the store and what follows from it; the pointer
         // is normal again before any message shows.
         const BusyCursor busy(this);
-        if (predictionsMode()) {
-            status = writePredictions(context_.dir, pool_, CurrentMember);
-        } else {
-            // Saving the race after the last one extends the raced range; saving
-            // an earlier race keeps the later races' results.
-            const int race = selectedRace();
-            const int last = race == pool_.LastResultRace + 1 ? race : pool_.LastResultRace;
-            status = writeResults(context_.dir, pool_, last);
-            if (status)
-                pool_.LastResultRace = static_cast<qint16>(last);
-        }
-        if (status) {
-            invalidateStandings(pool_);
-            if (pool_.LastResultRace >= 0 && context_.mainCommands)
-                context_.mainCommands->setStandingsEnabled(true);
-        }
+        outcome = predictionsMode()
+                      ? savePredictions(*context_.folder, pool_, CurrentMember, entries_)
+                      : saveResults(*context_.folder, pool_, selectedRace(), entries_);
+        if (outcome && pool_.LastResultRace >= 0 && context_.mainCommands)
+            context_.mainCommands->setStandingsEnabled(true);
     }
-    if (!status) {
-        context_.messages.exclamation(status.message());
+    if (!outcome) {
+        showStatus(QStringLiteral("Not saved."));
+        context_.messages.exclamation(outcome.message);
         return false;
     }
+    showStatus(savedText);
     ShowPicks();
     return true;
 }
@@ -518,6 +635,7 @@ void ResultsPredict::onOk() {
         accept();
 }
 
+// Nothing the window holds is stored: the pool stays as it was saved.
 void ResultsPredict::onCancel() {
     reject();
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 // The results and predictions window: one member's picks for a race
-// (EntryMode 0) or a race's official result (EntryMode 1), keyed straight into
-// the pool data; Save writes the member's prediction file or results.dat.
+// (EntryMode 0) or a race's official result (EntryMode 1).
+//
+// The window edits a working copy of the season's values (the shown member's
+// picks, or the official results) and never the pool itself. Save, OK and the
+// member switch store the working copy through the pool's changes; the pool
+// in memory changes only when that store succeeded, so Cancel and closing the
+// window leave the pool exactly as it is stored.
 
 #include "core/appcontext.h"
-#include "core/raceblock.h"
+#include "core/poolchanges.h"
 
 #include <QDialog>
 #include <QString>
@@ -46,8 +51,8 @@ public:
     void onRaceChosen(int index);
     void onMemberChosen(int index);
     void onClear();
-    // Writes the shown member's prediction file or results.dat; false when the
-    // write failed (the user has been told which file).
+    // Stores the shown member's picks or the official results; false when the
+    // store was refused or failed (the user has been told why).
     bool onSave();
     void onOk();
     void onCancel();
@@ -55,55 +60,84 @@ public:
     qint16 currentPosition() const { return CurrentPosition; }
     qint16 currentMember() const { return CurrentMember; }
 
+protected:
+    // Tab and Shift+Tab step the drivers list through the shown places before
+    // they leave it for the neighbouring controls.
+    bool focusNextPrevChild(bool next) override;
+    // A list that Tab brings the focus to starts a new search for the letters typed on it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // Where the shown values live: the member's picks or the race's result.
-    using Values = RaceBlock<PoolData>;
+    void buildUpperBand();
+    void buildLowerArea();
+    void buildPlaces();
+    void buildNumberBoxes();
+    void fillLists();
+    void openOnFirstRace();
+    void connectHandlers();
 
     bool predictionsMode() const;
+    // Another Tallomo holds the pool: the window shows it but stores nothing.
+    bool readOnly() const;
     int selectedRace() const;
-    Values shownValues();
+    // The working copy's values of the selected race; null when there is
+    // nothing to show (no race, or no member to predict for).
+    RaceEntry* shownEntry();
+    // What is stored for the shown member (or the results), to start editing from.
+    SeasonEntries storedEntries() const;
     bool isDriver(qint16 value) const;
     int listIndexOf(qint16 value) const;
     QString driverText(qint16 value) const;
     void selectRace(int race);
     void showRaceNumber();
-    void placeDriversList(int position);
+    bool isShownPlace(int position) const;
+    int nextShownPlace(int from, int step) const;
+    void moveDriversList(int position);
+    void showNothing();
     bool showLeader(QWidget* panel, QComboBox* leaders, qint32 points, qint16 value);
-    void storeDriverPick(qint16* pick, int index, QLabel* label = nullptr);
-    int firstScoredPosition() const;
-    void valuesChanged();
+    void storeDriverPick(qint16* pick, int index);
+    // Whether the number boxes hold numbers they take; tells the user which
+    // box does not and puts the cursor in it.
+    bool numbersAccepted();
+    // Stores the working copy; on success the status line shows `savedText`.
+    bool store(const QString& savedText);
+    void showStatus(const QString& text);
 
     AppContext& context_;
     PoolData& pool_;
+    // The season's values as edited in the window, not yet stored.
+    SeasonEntries entries_{};
 
     qint16 CurrentPosition = 0;
     qint16 CurrentMember = 0;
 
-    Frame3D* Frame3D4;
-    Panel3D* memlabelBox;
-    QComboBox* lstMembers;
-    Panel3D* Panel3D1;
-    QComboBox* lstRaces;
-    QLabel* lblRaceNum;
-    PictureButton* cmdPrevious;
-    PictureButton* cmdNext;
+    Frame3D* Frame3D4 = nullptr;
+    Panel3D* memlabelBox = nullptr;
+    QComboBox* lstMembers = nullptr;
+    Panel3D* Panel3D1 = nullptr;
+    QComboBox* lstRaces = nullptr;
+    QLabel* lblRaceNum = nullptr;
+    PictureButton* cmdPrevious = nullptr;
+    PictureButton* cmdNext = nullptr;
 
-    Frame3D* Frame3D1;
-    std::array<Panel3D*, 10> pnlPosition{};
-    std::array<QLabel*, 10> lblDriver{};
-    QComboBox* lstDrivers;
-    Panel3D* SSPanel1;
-    QLineEdit* txtSpeed;
-    Panel3D* pnlHalf;
-    QComboBox* lstHalf;
-    Panel3D* pnlLap;
-    QComboBox* lstLap;
-    Panel3D* pnlLeadLap;
-    QLineEdit* txtCars;
-    PictureButton* cmdClear;
-    PictureButton* cmdSave;
-    PictureButton* cmdOK;
-    PictureButton* cmdCancel;
+    Frame3D* Frame3D1 = nullptr;
+    std::array<Panel3D*, ScoredPlaces> pnlPosition{};
+    std::array<QLabel*, ScoredPlaces> lblDriver{};
+    QComboBox* lstDrivers = nullptr;
+    Panel3D* SSPanel1 = nullptr;
+    QLineEdit* txtSpeed = nullptr;
+    Panel3D* pnlHalf = nullptr;
+    QComboBox* lstHalf = nullptr;
+    Panel3D* pnlLap = nullptr;
+    QComboBox* lstLap = nullptr;
+    Panel3D* pnlLeadLap = nullptr;
+    QLineEdit* txtCars = nullptr;
+    // What the last store did ("Saved ..."), or why the shown values are not stored yet.
+    QLabel* lblStatus = nullptr;
+    PictureButton* cmdClear = nullptr;
+    PictureButton* cmdSave = nullptr;
+    PictureButton* cmdOK = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
 
 } // namespace tallomo

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/poolstate.h"
 #include "pictures.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -22,12 +23,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <string>
+
 namespace tallomo {
 
 namespace {
 
-// The design's client area is smaller than the controls it holds; the frame
-// is sized to show every control with the design's 96-twip margin around it.
+// The window's outer size of 7608 x 5844 twips leaves a client area smaller
+// than the controls it holds; the frame is sized to show every control with a
+// 96-twip margin around it.
 constexpr int FrameWidth = 7644;
 constexpr int FrameHeight = 5892;
 
@@ -55,18 +59,31 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     buildMenu();
     setFixedSize(sizeHint());
     context_.mainCommands = this;
+}
 
-    // Loading happens while the window is on screen; every step repaints.
-    show();
+void MainWindow::load() {
+    // The steps of the load are seen on the window: wait until it is on
+    // screen, then paint it whole before the first step.
     waitUntilShown();
     repaint();
     {
-        BusyCursor busy(this);
-        loadPool(context_.dir, context_.pool, *this);
+        const BusyCursor busy(this);
+        if (context_.folder)
+            loadPool(*context_.folder, context_.pool, *this);
+        else
+            loadPool(context_.dir, context_.pool, *this);
     }
+    Timer1->start(Timer1Interval);
+    Timer2->start(Timer2FirstInterval);
+}
 
-    timer1_->start(Timer1Interval);
-    timer2_->start(Timer2FirstInterval);
+void MainWindow::poolChanged() {
+    const bool scheduleOnFile = context_.folder ? scheduleStored(*context_.folder) : false;
+    const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
+    setWindowTitle(states.title);
+    cmdPredict->setEnabled(states.picks);
+    cmdResults->setEnabled(states.results);
+    cmdStandings->setEnabled(states.standings);
 }
 
 MainWindow::~MainWindow() {
@@ -94,11 +111,36 @@ QString MainWindow::noticeText() {
 }
 
 void MainWindow::buildControls() {
-    frame_ = new Frame3D(QString(), this);
-    frame_->setObjectName(QStringLiteral("Frame3D1"));
-    frame_->setFixedSize(twipsSize(FrameWidth, FrameHeight));
-    setCentralWidget(frame_);
+    Frame3D1 = new Frame3D(QString(), this);
+    Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
+    Frame3D1->setFixedSize(twipsSize(FrameWidth, FrameHeight));
+    setCentralWidget(Frame3D1);
+    buildButtonRow();
 
+    Panel3D5 = placeControl<Panel3D>(Frame3D1, "Panel3D5", {96, 1056, 7452, 3132}, QString());
+    buildAnimation(Panel3D5);
+    // The pictures on the panel are decoration: the pointer over them is over the panel.
+    for (QWidget* picture : Panel3D5->findChildren<QWidget*>())
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    onMouseMove(Panel3D5, [this] { activityBox->setVisible(false); });
+
+    buildStatusPanel();
+
+    Panel3D7 = placeControl<Panel3D>(Frame3D1, "Panel3D7", {6000, 4224, 1548, 1548}, QString());
+    Image1 = placeControl<QLabel>(Panel3D7, "Image1", {84, 84, 1380, 1380});
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(
+        picturePixmap(QStringLiteral("logo.svg"), Image1->size().boundedTo(QSize(120, 120)), this));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::onTimer1);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    connect(Timer2, &QTimer::timeout, this, &MainWindow::onTimer2);
+}
+
+void MainWindow::buildButtonRow() {
     struct ButtonRow {
         PictureButton** target;
         const char* name;
@@ -109,188 +151,155 @@ void MainWindow::buildControls() {
         void (MainWindow::*handler)();
     };
     const ButtonRow buttons[] = {
-        {&cmdMembers_, "cmdMembers", 96, 750, "Members", "icons/members.svg",
+        {&cmdMembers, "cmdMembers", 96, 750, "Members", "icons/members.svg",
          &MainWindow::onMembers},
-        {&cmdPoolProfile_, "cmdPoolProfile", 864, 750, "Pool", "icons/pool.svg",
+        {&cmdPoolProfile, "cmdPoolProfile", 864, 750, "Pool", "icons/pool.svg",
          &MainWindow::onPoolProfile},
-        {&cmdPredict_, "cmdPredict", 1632, 750, "Picks", "icons/picks.svg", &MainWindow::onPredict},
-        {&cmdResults_, "cmdResults", 2400, 750, "Results", "icons/results.svg",
+        {&cmdPredict, "cmdPredict", 1632, 750, "Picks", "icons/picks.svg", &MainWindow::onPredict},
+        {&cmdResults, "cmdResults", 2400, 750, "Results", "icons/results.svg",
          &MainWindow::onResults},
-        {&cmdSchedule_, "cmdSchedule", 3168, 750, "Schedule", "icons/schedule.svg",
+        {&cmdSchedule, "cmdSchedule", 3168, 750, "Schedule", "icons/schedule.svg",
          &MainWindow::onSchedule},
-        {&cmdDrivers_, "cmdDrivers", 3936, 750, "Drivers", "icons/drivers.svg",
+        {&cmdDrivers, "cmdDrivers", 3936, 750, "Drivers", "icons/drivers.svg",
          &MainWindow::onDrivers},
-        {&cmdPrint_, "cmdPrint", 4704, 750, "Print", "icons/print.svg", &MainWindow::onPrint},
-        {&cmdStandings_, "cmdStandings", 5520, 1416, "Pool Standings", "icons/standings.svg",
+        {&cmdPrint, "cmdPrint", 4704, 750, "Print", "icons/print.svg", &MainWindow::onPrint},
+        {&cmdStandings, "cmdStandings", 5520, 1416, "Pool Standings", "icons/standings.svg",
          &MainWindow::onStandings},
-        {&cmdExit_, "cmdExit", 7008, 540, "Exit", "icons/exit.svg", &MainWindow::onExit},
+        {&cmdExit, "cmdExit", 7008, 540, "Exit", "icons/exit.svg", &MainWindow::onExit},
     };
     for (const ButtonRow& row : buttons) {
-        auto* button = new PictureButton(QString::fromLatin1(row.caption),
-                                         pictureIcon(QString::fromLatin1(row.picture)), frame_);
-        button->setObjectName(QString::fromLatin1(row.name));
-        placeTwips(button, row.left, 144, row.width, 900);
+        auto* button = placeControl<PictureButton>(
+            Frame3D1, row.name, {row.left, 144, row.width, 900}, QString::fromLatin1(row.caption),
+            pictureIcon(QString::fromLatin1(row.picture)));
         connect(button, &PictureButton::clicked, this, row.handler);
         onMouseMove(button, [this, button] { showHint(button); });
         *row.target = button;
     }
+}
 
-    panel5_ = new Panel3D(QString(), frame_);
-    panel5_->setObjectName(QStringLiteral("Panel3D5"));
-    placeTwips(panel5_, 96, 1056, 7452, 3132);
-    buildAnimation(panel5_);
-    // The pictures on the panel are decoration: the pointer over them is over the panel.
-    for (QWidget* picture : panel5_->findChildren<QWidget*>())
-        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    onMouseMove(panel5_, [this] { activityBox_->setVisible(false); });
+// The program notice fills the panel; the gauge and the status line lie over
+// it while the pool loads.
+void MainWindow::buildStatusPanel() {
+    Panel3D1 = placeControl<Panel3D>(Frame3D1, "Panel3D1", {96, 4224, 5868, 1572}, QString());
 
-    auto* panel1 = new Panel3D(QString(), frame_);
-    panel1->setObjectName(QStringLiteral("Panel3D1"));
-    placeTwips(panel1, 96, 4224, 5868, 1572);
+    CopyBox = placeControl<QLabel>(Panel3D1, "CopyBox", {72, 36, 5724, 1500}, LoadingText);
+    CopyBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // The notice fills the panel; gauge and status line lie over it while loading.
-    copyBox_ = new QLabel(LoadingText, panel1);
-    copyBox_->setObjectName(QStringLiteral("CopyBox"));
-    copyBox_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeTwips(copyBox_, 72, 36, 5724, 1500);
+    dataGauge = placeControl<Gauge>(Panel3D1, "dataGauge", {72, 336, 5724, 252});
+    dataGauge->setAutoFillBackground(true); // opaque: a step repaints the gauge alone
 
-    dataGauge_ = new Gauge(panel1);
-    dataGauge_->setObjectName(QStringLiteral("dataGauge"));
-    dataGauge_->setAutoFillBackground(true); // opaque: a step repaints the gauge alone
-    placeTwips(dataGauge_, 72, 336, 5724, 252);
-
-    activityBox_ = new Panel3D(QString(), panel1, Panel3D::Bevel::Inset);
-    activityBox_->setObjectName(QStringLiteral("activityBox"));
-    activityBox_->setWordWrap(true);
-    activityBox_->setAutoFillBackground(true); // covers the notice while it shows
-    placeTwips(activityBox_, 72, 624, 5724, 876);
-
-    auto* panel7 = new Panel3D(QString(), frame_);
-    panel7->setObjectName(QStringLiteral("Panel3D7"));
-    placeTwips(panel7, 6000, 4224, 1548, 1548);
-    image1_ = new QLabel(panel7);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setAlignment(Qt::AlignCenter);
-    placeTwips(image1_, 84, 84, 1380, 1380);
-    image1_->setPixmap(picturePixmap(QStringLiteral("logo.svg"),
-                                     image1_->size().boundedTo(QSize(120, 120)), this));
-
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(timer1_, &QTimer::timeout, this, &MainWindow::onTimer1);
-    timer2_ = new QTimer(this);
-    timer2_->setObjectName(QStringLiteral("Timer2"));
-    connect(timer2_, &QTimer::timeout, this, &MainWindow::onTimer2);
+    activityBox = placeControl<Panel3D>(Panel3D1, "activityBox", {72, 624, 5724, 876}, QString());
+    activityBox->setBevel(Panel3D::Bevel::Inset);
+    activityBox->setWordWrap(true);
+    activityBox->setAutoFillBackground(true); // covers the notice while it shows
 }
 
 void MainWindow::buildAnimation(QWidget* panel) {
     // The three frames lie stacked, hidden, where the animation plays; pichold shows one.
-    for (size_t i = 0; i < fball_.size(); ++i) {
-        auto* image = new QLabel(panel);
-        image->setObjectName(QStringLiteral("fball%1").arg(i));
-        placeTwips(image, 360, 300, 1500, 1500);
+    for (size_t i = 0; i < fball.size(); ++i) {
+        const std::string name = "fball" + std::to_string(i);
+        QLabel* image = placeControl<QLabel>(panel, name.c_str(), {360, 300, 1500, 1500});
         image->setPixmap(picturePixmap(QString::fromLatin1(FrameImages[i]), image->size(), this));
         image->setProperty("picture", QString::fromLatin1(FrameImages[i]));
         image->hide();
-        fball_[i] = image;
+        fball[i] = image;
     }
-    pichold_ = new QLabel(panel);
-    pichold_->setObjectName(QStringLiteral("pichold"));
-    placeTwips(pichold_, 360, 300, 1500, 1500);
-    pichold_->setPixmap(fball_[0]->pixmap());
+    pichold = placeControl<QLabel>(panel, "pichold", {360, 300, 1500, 1500});
+    pichold->setPixmap(fball[0]->pixmap());
 
-    auto* title = new QLabel(QStringLiteral("Tallomo"), panel);
-    title->setObjectName(QStringLiteral("lblTitle"));
+    buildTitle(panel);
+
+    for (size_t i = 0; i < Picture4.size(); ++i) {
+        const std::string name = "Picture4" + std::to_string(i);
+        const int left = 5460 + 600 * static_cast<int>(i);
+        QLabel* box = placeControl<QLabel>(panel, name.c_str(), {left, 2460, 372, 372});
+        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        box->setAlignment(Qt::AlignCenter);
+        box->setPixmap(
+            picturePixmap(QString::fromLatin1(SmallImages[i]), box->contentsRect().size(), this));
+        box->setProperty("picture", QString::fromLatin1(SmallImages[i]));
+        Picture4[i] = box;
+    }
+}
+
+// The program's name in large letters over two racing stripes.
+void MainWindow::buildTitle(QWidget* panel) {
+    auto* title =
+        placeControl<QLabel>(panel, "lblTitle", {2280, 300, 4800, 960}, QStringLiteral("Tallomo"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 3.5);
     titleFont.setBold(true);
     titleFont.setItalic(true);
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: #8b1a10;"));
-    placeTwips(title, 2280, 300, 4800, 960);
 
-    auto* subtitle = new QLabel(QStringLiteral("The office pool on stock-car races"), panel);
-    subtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    auto* subtitle = placeControl<QLabel>(panel, "lblSubtitle", {2340, 1260, 4800, 420},
+                                          QStringLiteral("The office pool on stock-car races"));
     QFont subtitleFont = subtitle->font();
     subtitleFont.setPointSizeF(subtitleFont.pointSizeF() * 1.5);
     subtitleFont.setItalic(true);
     subtitle->setFont(subtitleFont);
-    placeTwips(subtitle, 2340, 1260, 4800, 420);
 
-    // Racing stripes under the title.
     const std::array<std::pair<int, const char*>, 2> stripes = {
         {{2040, "#8b1a10"}, {2160, "#f2c230"}}};
     for (const auto& [top, colour] : stripes) {
-        auto* stripe = new QFrame(panel);
+        auto* stripe = placeControl<QFrame>(panel, "", {240, top, 6972, 72});
         stripe->setFrameStyle(QFrame::NoFrame);
         stripe->setAutoFillBackground(true);
         stripe->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(colour)));
-        placeTwips(stripe, 240, top, 6972, 72);
-    }
-
-    for (size_t i = 0; i < picture4_.size(); ++i) {
-        auto* box = new QLabel(panel);
-        box->setObjectName(QStringLiteral("Picture4%1").arg(i));
-        box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        box->setAlignment(Qt::AlignCenter);
-        placeTwips(box, 5460 + 600 * static_cast<int>(i), 2460, 372, 372);
-        box->setPixmap(
-            picturePixmap(QString::fromLatin1(SmallImages[i]), box->contentsRect().size(), this));
-        box->setProperty("picture", QString::fromLatin1(SmallImages[i]));
-        picture4_[i] = box;
     }
 }
 
 void MainWindow::buildMenu() {
     addFileMenu(menuBar(), context_, this);
-    hlpFile_ = menuBar()->addMenu(QStringLiteral("&Help"));
-    hlpFile_->setObjectName(QStringLiteral("hlpFile"));
-    helpAbout_ = hlpFile_->addAction(QStringLiteral("&About Tallomo - Stock Car"));
-    helpAbout_->setObjectName(QStringLiteral("helpAbout"));
-    connect(helpAbout_, &QAction::triggered, this, &MainWindow::onAbout);
-    helpView_ = hlpFile_->addAction(QStringLiteral("&View On-Line Documentation"));
-    helpView_->setObjectName(QStringLiteral("helpView"));
-    connect(helpView_, &QAction::triggered, this, &MainWindow::onViewDocumentation);
+    hlpFile = menuBar()->addMenu(QStringLiteral("&Help"));
+    hlpFile->setObjectName(QStringLiteral("hlpFile"));
+    helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));
+    helpAbout->setObjectName(QStringLiteral("helpAbout"));
+    connect(helpAbout, &QAction::triggered, this, &MainWindow::onAbout);
+    helpView = hlpFile->addAction(QStringLiteral("&View On-Line Documentation"));
+    helpView->setObjectName(QStringLiteral("helpView"));
+    connect(helpView, &QAction::triggered, this, &MainWindow::onViewDocumentation);
 }
 
 QString MainWindow::hintFor(const QWidget* button) const {
-    if (button == cmdMembers_)
+    if (button == cmdMembers)
         return QStringLiteral("Pool members");
-    if (button == cmdPoolProfile_)
+    if (button == cmdPoolProfile)
         return QStringLiteral("Pool race points");
-    if (button == cmdPredict_)
+    if (button == cmdPredict)
         return QStringLiteral("Enter predictions");
-    if (button == cmdResults_)
+    if (button == cmdResults)
         return QStringLiteral("Enter results");
-    if (button == cmdSchedule_)
+    if (button == cmdSchedule)
         return QStringLiteral("View racing schedule.");
-    if (button == cmdDrivers_)
+    if (button == cmdDrivers)
         return QStringLiteral("Add/Edit/Delete Drivers.");
-    if (button == cmdPrint_)
+    if (button == cmdPrint)
         return QStringLiteral("Print options");
-    if (button == cmdStandings_) {
-        if (!cmdStandings_->isEnabled())
+    if (button == cmdStandings) {
+        if (!cmdStandings->isEnabled())
             return QStringLiteral("Available if there are logged results.");
         return QStringLiteral("View your pool's standings as of race ") +
                formatNumber(context_.pool.LastResultRace + 1, QStringLiteral("0")) +
                QStringLiteral(".");
     }
-    if (button == cmdExit_)
+    if (button == cmdExit)
         return QStringLiteral("Exit Tallomo");
     return {};
 }
 
 void MainWindow::showHint(const QWidget* button) {
-    activityBox_->setVisible(true);
-    activityBox_->setText(hintFor(button));
+    activityBox->setVisible(true);
+    activityBox->setText(hintFor(button));
 }
 
 void MainWindow::setPicksEnabled(bool enabled) {
-    cmdPredict_->setEnabled(enabled);
+    cmdPredict->setEnabled(enabled);
 }
 
 void MainWindow::setStandingsEnabled(bool enabled) {
-    cmdStandings_->setEnabled(enabled);
+    cmdStandings->setEnabled(enabled);
 }
 
 void MainWindow::onMembers() {
@@ -348,8 +357,8 @@ void MainWindow::onViewDocumentation() {
 
 void MainWindow::onTimer1() {
     const size_t next = static_cast<size_t>((frameCounter_ + 1) % 3);
-    pichold_->setPixmap(fball_[next]->pixmap());
-    pichold_->setProperty("picture", fball_[next]->property("picture"));
+    pichold->setPixmap(fball[next]->pixmap());
+    pichold->setProperty("picture", fball[next]->property("picture"));
     frameCounter_ = frameCounter_ >= 2 ? qint16{0} : static_cast<qint16>(frameCounter_ + 1);
 }
 
@@ -359,21 +368,21 @@ void MainWindow::onTimer2() {
         to->setPixmap(from->pixmap());
         to->setProperty("picture", from->property("picture"));
     };
-    copy(picture4_[0], picture4_[2]);
-    copy(picture4_[1], picture4_[0]);
-    copy(picture4_[2], picture4_[1]);
-    timer2_->setInterval(200 + QRandomGenerator::global()->bounded(400));
+    copy(Picture4[0], Picture4[2]);
+    copy(Picture4[1], Picture4[0]);
+    copy(Picture4[2], Picture4[1]);
+    Timer2->setInterval(200 + QRandomGenerator::global()->bounded(400));
 }
 
 void MainWindow::loadStatus(const QString& text) {
-    activityBox_->setText(text);
-    activityBox_->setVisible(true);
-    activityBox_->repaint();
+    activityBox->setText(text);
+    activityBox->setVisible(true);
+    activityBox->repaint();
 }
 
 void MainWindow::loadGauge(int value) {
-    dataGauge_->setVisible(true);
-    dataGauge_->setGaugeValue(value);
+    dataGauge->setVisible(true);
+    dataGauge->setGaugeValue(value);
 }
 
 void MainWindow::loadMessage(const QString& text) {
@@ -385,21 +394,21 @@ void MainWindow::loadTitle(const QString& title) {
 }
 
 void MainWindow::loadPicksEnabled(bool enabled) {
-    cmdPredict_->setEnabled(enabled);
+    cmdPredict->setEnabled(enabled);
 }
 
 void MainWindow::loadResultsEnabled(bool enabled) {
-    cmdResults_->setEnabled(enabled);
+    cmdResults->setEnabled(enabled);
 }
 
 void MainWindow::loadStandingsEnabled(bool enabled) {
-    cmdStandings_->setEnabled(enabled);
+    cmdStandings->setEnabled(enabled);
 }
 
 void MainWindow::loadFinished() {
-    dataGauge_->setVisible(false);
-    activityBox_->setVisible(false);
-    copyBox_->setText(QStringLiteral("\n\n") + noticeText());
+    dataGauge->setVisible(false);
+    activityBox->setVisible(false);
+    CopyBox->setText(QStringLiteral("\n\n") + noticeText());
 }
 
 } // namespace tallomo

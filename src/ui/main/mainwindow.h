@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window: the row of picture buttons, their hints, the Help menu and
-// the decorative animation. Creating it shows it and loads the pool from the
-// working directory, with the progress in its status panel and gauge.
+// the decorative animation. It starts in three steps: built, shown, then
+// load() reads the pool from the working directory with the progress in its
+// status panel and gauge.
 
 #include "core/appcontext.h"
 #include "core/loader.h"
@@ -27,13 +28,20 @@ class PictureButton;
 class MainWindow final : public QMainWindow, public LoadObserver, public MainCommands {
     Q_OBJECT
 public:
-    // Registers itself as context.mainCommands, shows itself and loads the pool.
+    // Builds the controls and registers itself as context.mainCommands.
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Reads the pool into memory with its progress on the window, which must
+    // have been shown; starts the animation when done.
+    void load();
 
     // What other windows change: Picks after the members dialog, Pool Standings after results.
     void setPicksEnabled(bool enabled) override;
     void setStandingsEnabled(bool enabled) override;
+    // The schedule or the member list was stored: title and commands follow
+    // the pool by the rules of start-up.
+    void poolChanged() override;
 
     // Button row.
     void onMembers();
@@ -58,8 +66,8 @@ public:
     void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
 
     qint16 frameCounter() const { return frameCounter_; }
-    QTimer* timer1() const { return timer1_; }
-    QTimer* timer2() const { return timer2_; }
+    QTimer* timer1() const { return Timer1; }
+    QTimer* timer2() const { return Timer2; }
 
     // The text of the program notice in CopyBox.
     static QString noticeText();
@@ -81,36 +89,41 @@ protected:
 private:
     void waitUntilShown();
     void buildControls();
+    void buildButtonRow();
+    void buildStatusPanel();
     void buildAnimation(QWidget* panel);
+    void buildTitle(QWidget* panel);
     void buildMenu();
     void showHint(const QWidget* button);
 
     AppContext& context_;
     std::function<void()> exitHandler_;
 
-    Frame3D* frame_ = nullptr;
-    PictureButton* cmdMembers_ = nullptr;
-    PictureButton* cmdPoolProfile_ = nullptr;
-    PictureButton* cmdPredict_ = nullptr;
-    PictureButton* cmdResults_ = nullptr;
-    PictureButton* cmdSchedule_ = nullptr;
-    PictureButton* cmdDrivers_ = nullptr;
-    PictureButton* cmdPrint_ = nullptr;
-    PictureButton* cmdStandings_ = nullptr;
-    PictureButton* cmdExit_ = nullptr;
-    Panel3D* panel5_ = nullptr;
-    QLabel* copyBox_ = nullptr;
-    Gauge* dataGauge_ = nullptr;
-    Panel3D* activityBox_ = nullptr;
-    QLabel* image1_ = nullptr;
-    QLabel* pichold_ = nullptr;
-    std::array<QLabel*, 3> fball_{};
-    std::array<QLabel*, 3> picture4_{};
-    QTimer* timer1_ = nullptr;
-    QTimer* timer2_ = nullptr;
-    QMenu* hlpFile_ = nullptr;
-    QAction* helpAbout_ = nullptr;
-    QAction* helpView_ = nullptr;
+    Frame3D* Frame3D1 = nullptr;
+    PictureButton* cmdMembers = nullptr;
+    PictureButton* cmdPoolProfile = nullptr;
+    PictureButton* cmdPredict = nullptr;
+    PictureButton* cmdResults = nullptr;
+    PictureButton* cmdSchedule = nullptr;
+    PictureButton* cmdDrivers = nullptr;
+    PictureButton* cmdPrint = nullptr;
+    PictureButton* cmdStandings = nullptr;
+    PictureButton* cmdExit = nullptr;
+    Panel3D* Panel3D5 = nullptr;
+    Panel3D* Panel3D1 = nullptr;
+    Panel3D* Panel3D7 = nullptr;
+    QLabel* CopyBox = nullptr;
+    Gauge* dataGauge = nullptr;
+    Panel3D* activityBox = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* pichold = nullptr;
+    std::array<QLabel*, 3> fball{};
+    std::array<QLabel*, 3> Picture4{};
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QMenu* hlpFile = nullptr;
+    QAction* helpAbout = nullptr;
+    QAction* helpView = nullptr;
 
     qint16 frameCounter_ = 0;
 };

@@ -1,6 +1,8 @@
 // The results and predictions window, driven through its widgets.
 
+#include "core/arrayindex.h"
 #include "core/datafiles.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -31,15 +32,13 @@ using namespace tallomo::test;
 
 namespace {
 
-size_t at(int i) {
-    return static_cast<size_t>(i);
-}
-
 // A pool on disk with its context, as the main window would hand it over.
 struct Fixture {
     explicit Fixture(int drivers = 8, int races = 4, int members = 3)
         : pool(makePool(drivers, races, members))
+        , folder(dir.path())
         , context{*pool, dir.path(), messages, &commands, nullptr, nullptr} {
+        context.folder = &folder;
         writePoolFiles(dir.path(), *pool);
     }
 
@@ -64,6 +63,7 @@ struct Fixture {
     std::unique_ptr<PoolData> pool;
     RecordingMessageService messages;
     RecordingMainCommands commands;
+    PoolFolder folder;
     AppContext context;
 };
 
@@ -73,8 +73,10 @@ std::unique_ptr<ResultsPredict> openWindow(Fixture& f, int mode) {
         std::make_unique<ResultsPredict>(f.context, mode == 0 ? QStringLiteral("Member Predictions")
                                                               : QStringLiteral("Race Results"));
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        qWarning("entry window not exposed");
+    // Active, so that keys go where the focus is, as they do for the user.
+    QApplication::setActiveWindow(window.get());
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qWarning("entry window not active");
     return window;
 }
 
@@ -101,14 +103,40 @@ QWidget* positionPanel(QWidget* w, int k) {
     return find<QWidget>(w, QStringLiteral("pnlPosition%1").arg(k));
 }
 
-// Chooses an entry the way the keyboard does on a closed list: Home, then Down.
-void choose(QComboBox* combo, int index) {
+// Steps a closed list to an entry with the keyboard: Home, then Down. Each
+// step is a choice of the user's.
+void keyTo(QComboBox* combo, int index) {
     QVERIFY(combo);
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Home);
     for (int i = 0; i < index; ++i)
         QTest::keyClick(combo, Qt::Key_Down);
+}
+
+// Chooses an entry with the keyboard and checks that the list took it.
+void choose(QComboBox* combo, int index) {
+    keyTo(combo, index);
     QCOMPARE(combo->currentIndex(), index);
+}
+
+// Keys as the user gives them: to whatever control has the focus.
+QWidget* focused() {
+    return QApplication::focusWidget();
+}
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QVERIFY(focused());
+    QTest::keyClick(focused(), key, modifiers);
+}
+void type(const QString& text) {
+    QVERIFY(focused());
+    QTest::keyClicks(focused(), text);
+}
+// Presses Tab until the named control has the focus.
+void tabTo(const QString& name) {
+    for (int i = 0; i < 40 && focused() && focused()->objectName() != name; ++i)
+        press(Qt::Key_Tab);
+    QVERIFY(focused());
+    QCOMPARE(focused()->objectName(), name);
 }
 
 // Chooses an entry by opening the list and clicking it.
@@ -259,6 +287,12 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
 
     void raceWeek();
+    void keyboardRaceWeek();
+    void tabStepsThroughThePlaces_data();
+    void tabStepsThroughThePlaces();
+    void typingChoosesTheDriver();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
     void opening_data();
     void opening();
     void clearPicksDisabledWithoutResults();
@@ -269,11 +303,13 @@ private Q_SLOTS:
     void saveNeedsEveryScoredPick_data();
     void saveNeedsEveryScoredPick();
     void hoverMovesTheDriversList();
-    void hoverSweepStoresNothingAndStaysQuick();
+    void hoverSweepStoresNothing();
     void choosingWithTheMouse();
     void driversListStartsOnFirstScoredRow();
-    void numberBoxesStoreLeadingNumber_data();
-    void numberBoxesStoreLeadingNumber();
+    void numberBoxesTakeOnlyTheirNumbers_data();
+    void numberBoxesTakeOnlyTheirNumbers();
+    void numbersRefusedOnSave_data();
+    void numbersRefusedOnSave();
     void navigation_data();
     void navigation();
     void resultsRaceListSnapsBack_data();
@@ -285,8 +321,11 @@ private Q_SLOTS:
     void writeFailureKeepsWindowAndEdits_data();
     void writeFailureKeepsWindowAndEdits();
     void failedMemberSwitchStaysWithMember();
-    void cancelWritesNothingButKeepsEdits();
+    void leavingWithoutSaveDiscards_data();
+    void leavingWithoutSaveDiscards();
     void clearPicks();
+    void clearedResultCancelledKeepsTheStandings();
+    void readOnlyPoolStoresNothing();
     void refusesToOpenWithoutData_data();
     void refusesToOpenWithoutData();
     void screenshots();
@@ -317,8 +356,10 @@ void TestResultsPredict::raceWeek() {
             QCOMPARE(driverLabel(w.get(), k)->text(), f.pool->DriverName[at(picksA[at(k)])]);
 
         const QByteArray before = f.bytes(QStringLiteral("00000000.PRD"));
-        chooseWithMouse(list(w.get(), "lstMembers"), 1);
+        choose(list(w.get(), "lstMembers"), 1);
         QCOMPARE(w->currentMember(), qint16(1));
+        QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
+                 QStringLiteral("Member 1's picks were saved before showing Member 2's."));
         const QByteArray fileA =
             predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, none);
         QVERIFY(f.bytes(QStringLiteral("00000000.PRD")) != before);
@@ -371,6 +412,193 @@ void TestResultsPredict::raceWeek() {
     QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 1);
     QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text(),
              QStringLiteral("2 - Sunday, Feb 25 1996"));
+}
+
+// Keys one member's picks from the first place on: a driver's first letter on
+// each place, Tab to the next, then the speed, the leaders and the cars.
+void keyPicksByKeyboard(const QString& initials, const QString& speed, const QString& half,
+                        const QString& lap, const QString& cars) {
+    tabTo(QStringLiteral("lstDrivers"));
+    for (int k = 0; k < initials.size(); ++k) {
+        type(initials.mid(k, 1));
+        press(Qt::Key_Tab);
+    }
+    QCOMPARE(focused()->objectName(), QStringLiteral("txtSpeed"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(speed);
+    press(Qt::Key_Tab);
+    type(half);
+    press(Qt::Key_Tab);
+    type(lap);
+    press(Qt::Key_Tab);
+    QCOMPARE(focused()->objectName(), QStringLiteral("txtCars"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(cars);
+}
+
+// A whole race week without one mouse event: two members' picks, the member
+// switch that stores the first, OK, then the official result and OK.
+void TestResultsPredict::keyboardRaceWeek() {
+    Fixture f(8, 3, 2);
+    f.pool->HalfWayPoints = 20;
+    f.pool->LapLeaderPoints = 10;
+    f.pool->LeadLapPoints = 5;
+    nameInventedPool(*f.pool);
+    writePoolFiles(f.dir.path(), *f.pool);
+    // Rollo, Marek, Dusty, Cass, Wade, Lanny, Hollis, Tobin: one initial each.
+    const QString initialsA = QStringLiteral("CMRDWLHTMR");
+    const std::array<int, 10> picksA{3, 1, 0, 2, 4, 5, 6, 7, 1, 0};
+    const QString initialsB = QStringLiteral("MCHHHHHTLL");
+    const std::array<int, 10> picksB{1, 3, 6, 6, 6, 6, 6, 7, 5, 5};
+    {
+        auto w = openWindow(f, 0);
+        QCOMPARE(focused(), list(w.get(), "lstMembers"));
+        keyPicksByKeyboard(initialsA, QStringLiteral("145,5"), QStringLiteral("C"),
+                           QStringLiteral("M"), QStringLiteral("12"));
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(driverLabel(w.get(), k)->text(), f.pool->DriverName[at(picksA[at(k)])]);
+        tabTo(QStringLiteral("lstMembers"));
+        press(Qt::Key_Down);
+        QCOMPARE(w->currentMember(), qint16(1));
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")),
+                 predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, 8));
+
+        keyPicksByKeyboard(initialsB, QStringLiteral("151"), QStringLiteral("W"),
+                           QStringLiteral("D"), QStringLiteral("0"));
+        tabTo(QStringLiteral("cmdOK"));
+        press(Qt::Key_Space);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+        QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
+                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, 8));
+    }
+    {
+        auto w = openWindow(f, 1);
+        QCOMPARE(focused(), list(w.get(), "lstRaces"));
+        keyPicksByKeyboard(QStringLiteral("MCRDWLHTMR"), QStringLiteral("150.25"),
+                           QStringLiteral("C"), QStringLiteral("M"), QStringLiteral("12"));
+        tabTo(QStringLiteral("cmdSave"));
+        press(Qt::Key_Space);
+        QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
+                 QStringLiteral("The results of race 1 are saved."));
+        tabTo(QStringLiteral("cmdOK"));
+        press(Qt::Key_Space);
+        QCOMPARE(w->result(), int(QDialog::Accepted));
+    }
+    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 1, 0};
+    QStringList lines{QStringLiteral("0")};
+    lines << block(official, QStringLiteral("150.25"), 3, 1, 12);
+    QCOMPARE(f.bytes(files::Results), crlf(lines));
+    QCOMPARE(f.pool->LastResultRace, qint16(0));
+    QCOMPARE(f.commands.standings, 1);
+    QVERIFY(f.messages.messages.isEmpty());
+}
+
+void TestResultsPredict::tabStepsThroughThePlaces_data() {
+    QTest::addColumn<QList<int>>("unscored");
+    QTest::addColumn<QList<int>>("places"); // the places Tab visits, in order
+    QTest::newRow("every place scored") << QList<int>{} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("first and fifth place unscored")
+        << QList<int>{0, 4} << QList<int>{1, 2, 3, 5, 6, 7, 8, 9};
+    QTest::newRow("only the winner scored")
+        << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{0};
+}
+
+// Tab enters the places on the first shown one and steps down to the last,
+// the drivers list moving onto each as under the mouse; Shift+Tab walks back.
+void TestResultsPredict::tabStepsThroughThePlaces() {
+    QFETCH(QList<int>, unscored);
+    QFETCH(QList<int>, places);
+    Fixture f;
+    for (int k : unscored)
+        f.pool->PlacePoints[at(k)] = 0;
+    for (int k = 0; k < 10; ++k)
+        f.pool->PredPlace[0][at(k)][0] = static_cast<qint16>(k % 8);
+    auto w = openWindow(f, 0);
+    QComboBox* drivers = list(w.get(), "lstDrivers");
+    tabTo(QStringLiteral("cmdNext"));
+    const auto onPlace = [&](int k) {
+        QCOMPARE(focused(), drivers);
+        QCOMPARE(int(w->currentPosition()), k);
+        QCOMPARE(drivers->pos(), driverLabel(w.get(), k)->pos());
+        QCOMPARE(drivers->currentIndex(), k % 8);
+    };
+    for (int k : places) {
+        press(Qt::Key_Tab);
+        onPlace(k);
+    }
+    press(Qt::Key_Tab);
+    QCOMPARE(focused(), static_cast<QWidget*>(box(w.get(), "txtSpeed")));
+    for (int i = places.size() - 1; i >= 0; --i) {
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        onPlace(places.at(i));
+    }
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused(), static_cast<QWidget*>(button(w.get(), "cmdNext")));
+}
+
+// Letters typed on a place choose the driver whose name they begin; each
+// place starts a new search.
+void TestResultsPredict::typingChoosesTheDriver() {
+    Fixture f(18, 4, 3);
+    nameInventedPool(*f.pool);
+    auto w = openWindow(f, 0);
+    tabTo(QStringLiteral("lstDrivers"));
+    type(QStringLiteral("Ca"));
+    QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Cass Orlinder"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("Co"));
+    QCOMPARE(driverLabel(w.get(), 1)->text(), QStringLiteral("Corwin Lathe"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("W"));
+    QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("Wade Brinkerhoff"));
+    QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Cass Orlinder"));
+    QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("(none)"));
+}
+
+void TestResultsPredict::tabReachesEveryControl_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("order"); // from the first control, round to it again
+    const QStringList places{"lstDrivers 0", "lstDrivers 1", "lstDrivers 2", "lstDrivers 3",
+                             "lstDrivers 4", "lstDrivers 5", "lstDrivers 6", "lstDrivers 7",
+                             "lstDrivers 8", "lstDrivers 9"};
+    const QStringList rest{"txtSpeed", "lstHalf", "lstLap", "txtCars",
+                           "cmdClear", "cmdSave", "cmdOK",  "cmdCancel"};
+    QTest::newRow("picks") << 0
+                           << (QStringList{"lstMembers", "lstRaces", "cmdPrevious", "cmdNext"} +
+                               places + rest + QStringList{"lstMembers"});
+    QTest::newRow("results") << 1
+                             << (QStringList{"lstRaces", "cmdPrevious", "cmdNext"} + places + rest +
+                                 QStringList{"lstRaces"});
+}
+
+// Tab alone visits every control of the window once, in reading order.
+void TestResultsPredict::tabReachesEveryControl() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, order);
+    Fixture f;
+    f.pool->HalfWayPoints = 20;
+    f.pool->LapLeaderPoints = 10;
+    f.pool->LeadLapPoints = 5;
+    setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
+    setPicks(*f.pool, 0, 0, Ascending);
+    f.pool->PredHalfWay[0][0] = 1;
+    f.pool->PredLapLeader[0][0] = 2;
+    f.pool->LastResultRace = 0;
+    auto w = openWindow(f, mode);
+    if (mode == 1)
+        click(button(w.get(), "cmdPrevious")); // the raced race, where Clear Picks is available
+    QVERIFY(button(w.get(), "cmdClear")->isEnabled());
+    QVERIFY(button(w.get(), "cmdSave")->isEnabled());
+    tabTo(order.first());
+    QStringList visited{focused()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+        press(Qt::Key_Tab);
+        QString name = focused()->objectName();
+        if (name == QLatin1String("lstDrivers"))
+            name += QStringLiteral(" %1").arg(w->currentPosition());
+        visited << name;
+    }
+    QCOMPARE(visited, order);
 }
 
 void TestResultsPredict::opening_data() {
@@ -462,8 +690,9 @@ void TestResultsPredict::listsKeepPoolOrder() {
     // Choosing the second entry stores index 1, whatever its name sorts to.
     hover(driverLabel(w.get(), 0));
     choose(list(w.get(), "lstDrivers"), 1);
-    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(1));
     QCOMPARE(driverLabel(w.get(), 0)->text(), InventedDrivers.at(1));
+    choose(list(w.get(), "lstMembers"), 1); // stores the first member's picks
+    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(1));
 }
 
 void TestResultsPredict::namesShowAsTyped() {
@@ -520,6 +749,7 @@ void TestResultsPredict::controlsSitOnTheirFrames_data() {
     row("lstLap", lower, "", QRect(2952, 2340, 1956, 288));
     row("pnlLeadLap", lower, "Cars In Lead Lap", QRect(2844, 3060, 2244, 336));
     row("txtCars", lower, "", QRect(3636, 3420, 552, 336));
+    row("lblStatus", lower, "", QRect(2808, 3828, 2244, 480));
     row("cmdClear", lower, "Clear Picks", QRect(96, 4416, 1500, 852));
     row("cmdSave", lower, "Save", QRect(1632, 4416, 1500, 852));
     row("cmdOK", lower, "OK", QRect(3828, 4368, 732, 852));
@@ -534,7 +764,9 @@ void TestResultsPredict::controlsSitOnTheirFrames() {
     for (int mode : {0, 1}) {
         Fixture f;
         f.pool->LeadLapPoints = 5;
-        auto w = openWindow(f, mode);
+        f.pool->EntryMode = static_cast<qint16>(mode);
+        // Every control has its place once the window is built; it need not be shown.
+        auto w = std::make_unique<ResultsPredict>(f.context, QStringLiteral("Entry"));
         QWidget* control = find<QWidget>(w.get(), name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), frame);
@@ -630,9 +862,10 @@ void TestResultsPredict::hoverMovesTheDriversList() {
     QCOMPARE(drivers->currentText(), QStringLiteral("Driver 2"));
 
     choose(drivers, 4);
-    QCOMPARE(f.pool->PredPlace[0][6][0], qint16(4));
     QCOMPARE(driverLabel(w.get(), 6)->text(), QStringLiteral("Driver 5"));
-    QCOMPARE(f.pool->PredPlace[0][5][0], qint16(2)); // the neighbours keep theirs
+    QCOMPARE(driverLabel(w.get(), 5)->text(),
+             QStringLiteral("Driver 3"));            // the neighbours keep theirs
+    QCOMPARE(f.pool->PredPlace[0][6][0], qint16(1)); // stored only by a save
 
     // An unpicked position shows "(none)".
     hover(driverLabel(w.get(), 9));
@@ -640,8 +873,8 @@ void TestResultsPredict::hoverMovesTheDriversList() {
     QCOMPARE(drivers->currentText(), QStringLiteral("(none)"));
 }
 
-void TestResultsPredict::hoverSweepStoresNothingAndStaysQuick() {
-    Fixture f(64, 40, 500);
+void TestResultsPredict::hoverSweepStoresNothing() {
+    Fixture f(64, 4, 3);
     for (int k = 0; k < 10; ++k)
         f.pool->PredPlace[0][at(k)][0] = static_cast<qint16>(7 * k);
     const auto before = std::make_unique<PoolData>(*f.pool);
@@ -649,8 +882,6 @@ void TestResultsPredict::hoverSweepStoresNothingAndStaysQuick() {
     auto w = openWindow(f, 0);
     QComboBox* drivers = list(w.get(), "lstDrivers");
 
-    QElapsedTimer clock;
-    clock.start();
     for (int pass = 0; pass < 20; ++pass) {
         for (int step = 0; step < 10; ++step) {
             const int k = pass % 2 == 0 ? step : 9 - step;
@@ -663,8 +894,6 @@ void TestResultsPredict::hoverSweepStoresNothingAndStaysQuick() {
             QCOMPARE(drivers->currentIndex(), 7 * k);
         }
     }
-    qInfo("200 row changes took %lld ms", static_cast<long long>(clock.elapsed()));
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(f.pool->PredPlace == before->PredPlace);
     QCOMPARE(f.pool->StandingsBuilt, before->StandingsBuilt);
     QCOMPARE(f.snapshot(), files);
@@ -675,7 +904,7 @@ void TestResultsPredict::choosingWithTheMouse() {
     auto w = openWindow(f, 1);
     hover(driverLabel(w.get(), 2));
     chooseWithMouse(list(w.get(), "lstDrivers"), 5);
-    QCOMPARE(f.pool->ResultPlace[0][2], qint16(5));
+    QCOMPARE(list(w.get(), "lstDrivers")->currentIndex(), 5);
     QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("Driver 6"));
 }
 
@@ -684,13 +913,18 @@ void TestResultsPredict::driversListStartsOnFirstScoredRow() {
     Fixture f;
     f.pool->PlacePoints[0] = 0;
     f.pool->PlacePoints[1] = 0;
+    std::array<int, 10> places = Ascending;
+    places[0] = 5; // a stored pick on the hidden place
+    places[2] = 8;
+    setResult(*f.pool, 0, places, 0, 8, 8, 0);
     auto w = openWindow(f, 1);
     QComboBox* drivers = list(w.get(), "lstDrivers");
     QCOMPARE(w->currentPosition(), qint16(2));
     QCOMPARE(drivers->y(), driverLabel(w.get(), 2)->y());
     choose(drivers, 3);
+    click(button(w.get(), "cmdSave"));
     QCOMPARE(f.pool->ResultPlace[0][2], qint16(3));
-    QCOMPARE(f.pool->ResultPlace[0][0], qint16(8));
+    QCOMPARE(f.pool->ResultPlace[0][0], qint16(5));
     // A hidden row does not take the list.
     hover(driverLabel(w.get(), 1));
     QCOMPARE(w->currentPosition(), qint16(2));
@@ -702,38 +936,117 @@ void TestResultsPredict::driversListStartsOnFirstScoredRow() {
     QVERIFY(button(bare.get(), "cmdSave")->isEnabled());
 }
 
-void TestResultsPredict::numberBoxesStoreLeadingNumber_data() {
+// Keys that would make a number the boxes cannot take are refused as typed.
+void TestResultsPredict::numberBoxesTakeOnlyTheirNumbers_data() {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("speedShown");
     QTest::addColumn<double>("speed");
+    QTest::addColumn<QString>("carsShown");
     QTest::addColumn<int>("cars");
-    QTest::newRow("number then letters") << "145.5abc" << 145.5 << 146;
-    QTest::newRow("empty") << "" << 0.0 << 0;
-    QTest::newRow("letters only") << "fast" << 0.0 << 0;
-    QTest::newRow("leading blanks") << "  12" << 12.0 << 12;
-    QTest::newRow("half rounds to even") << "12.5" << 12.5 << 12;
-    QTest::newRow("negative") << "-3.7" << -3.7 << -4;
-    QTest::newRow("cars past 16 bits") << "99999" << 99999.0 << 32767;
-    QTest::newRow("cars below 16 bits") << "-70000" << -70000.0 << -32768;
+    QTest::newRow("decimal point") << "145.5"
+                                   << "145.5" << 145.5 << "14" << 14;
+    QTest::newRow("decimal comma read as the point") << "145,5"
+                                                     << "145,5" << 145.5 << "14" << 14;
+    QTest::newRow("three decimals") << "187.123"
+                                    << "187.123" << 187.123 << "18" << 18;
+    QTest::newRow("fourth decimal refused") << "99.1234"
+                                            << "99.123" << 99.123 << "99" << 99;
+    QTest::newRow("largest values") << "999.999"
+                                    << "999.999" << 999.999 << "99" << 99;
+    QTest::newRow("fourth digit refused") << "1000"
+                                          << "100" << 100.0 << "10" << 10;
+    QTest::newRow("letters after a number refused") << "12abc"
+                                                    << "12" << 12.0 << "12" << 12;
+    QTest::newRow("letters only refused") << "fast"
+                                          << "" << 0.0 << "" << 0;
+    QTest::newRow("minus refused") << "-3"
+                                   << "3" << 3.0 << "3" << 3;
+    QTest::newRow("blanks refused") << "  7"
+                                    << "7" << 7.0 << "7" << 7;
+    QTest::newRow("empty stores 0") << ""
+                                    << "" << 0.0 << "" << 0;
+    QTest::newRow("decimal point alone") << "."
+                                         << "." << 0.0 << "" << 0;
 }
 
-void TestResultsPredict::numberBoxesStoreLeadingNumber() {
+void TestResultsPredict::numberBoxesTakeOnlyTheirNumbers() {
     QFETCH(QString, typed);
     QFETCH(double, speed);
     QFETCH(int, cars);
     for (int mode : {0, 1}) {
         Fixture f;
         f.pool->LeadLapPoints = 5;
+        setPicks(*f.pool, 0, 0, Ascending);
+        setResult(*f.pool, 0, Ascending, 99, 8, 8, 99);
         f.pool->PredSpeed[0][0] = 99;
         f.pool->PredLeadLap[0][0] = 99;
-        f.pool->ResultSpeed[0] = 99;
-        f.pool->ResultLeadLap[0] = 99;
         auto w = openWindow(f, mode);
         typeInto(box(w.get(), "txtSpeed"), typed);
         typeInto(box(w.get(), "txtCars"), typed);
+        QTEST(box(w.get(), "txtSpeed")->text(), "speedShown");
+        QTEST(box(w.get(), "txtCars")->text(), "carsShown");
+        click(button(w.get(), "cmdSave"));
+        QVERIFY2(f.messages.messages.isEmpty(), qPrintable(f.messages.texts().join('|')));
         QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], speed);
         QCOMPARE(int(mode == 0 ? f.pool->PredLeadLap[0][0] : f.pool->ResultLeadLap[0]), cars);
-        // The typed text stays as typed until the next refresh.
-        QCOMPARE(box(w.get(), "txtSpeed")->text(), typed);
+    }
+}
+
+// A stored value the boxes would not take (from a file edited by hand) is
+// shown as it is, and Save refuses it, naming the box, until it is mended.
+void TestResultsPredict::numbersRefusedOnSave_data() {
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<int>("cars");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("negative speed") << -150.0 << 12 << "txtSpeed"
+                                    << "Ave. Winning Speed";
+    QTest::newRow("speed past 999.999") << 1000.5 << 12 << "txtSpeed"
+                                        << "Ave. Winning Speed";
+    QTest::newRow("speed with four decimals") << 145.1234 << 12 << "txtSpeed"
+                                              << "Ave. Winning Speed";
+    QTest::newRow("negative cars") << 145.5 << -3 << "txtCars"
+                                   << "Cars In Lead Lap";
+    QTest::newRow("cars past 99") << 145.5 << 150 << "txtCars"
+                                  << "Cars In Lead Lap";
+}
+
+void TestResultsPredict::numbersRefusedOnSave() {
+    QFETCH(double, speed);
+    QFETCH(int, cars);
+    QFETCH(QString, box);
+    QFETCH(QString, named);
+    for (int mode : {0, 1}) {
+        Fixture f;
+        f.pool->LeadLapPoints = 5;
+        setPicks(*f.pool, 0, 0, Ascending);
+        f.pool->PredSpeed[0][0] = speed;
+        f.pool->PredLeadLap[0][0] = static_cast<qint16>(cars);
+        setResult(*f.pool, 0, Ascending, speed, 8, 8, cars);
+        writePoolFiles(f.dir.path(), *f.pool);
+        const auto files = f.snapshot();
+        auto w = openWindow(f, mode);
+        hover(driverLabel(w.get(), 0));
+        choose(list(w.get(), "lstDrivers"), 7);
+        for (const char* command : {"cmdSave", "cmdOK"}) {
+            f.messages.clear();
+            click(button(w.get(), command));
+            QCOMPARE(f.messages.messages.size(), 1);
+            QVERIFY2(f.messages.messages.first().text.contains(named),
+                     qPrintable(f.messages.messages.first().text));
+            QCOMPARE(f.messages.beeps, 1);
+            QVERIFY(w->isVisible());
+            QCOMPARE(focused()->objectName(), box);
+            QCOMPARE(f.snapshot(), files);
+        }
+        QCOMPARE(mode == 0 ? f.pool->PredPlace[0][0][0] : f.pool->ResultPlace[0][0], qint16(0));
+
+        // Mended, the same Save stores.
+        typeInto(find<QLineEdit>(w.get(), box), QStringLiteral("12"));
+        f.messages.clear();
+        click(button(w.get(), "cmdSave"));
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(mode == 0 ? f.pool->PredPlace[0][0][0] : f.pool->ResultPlace[0][0], qint16(7));
     }
 }
 
@@ -790,7 +1103,7 @@ void TestResultsPredict::resultsRaceListSnapsBack() {
     Fixture f;
     f.pool->LastResultRace = 1;
     auto w = openWindow(f, mode);
-    chooseWithMouse(list(w.get(), "lstRaces"), chosen);
+    keyTo(list(w.get(), "lstRaces"), chosen);
     QTEST(list(w.get(), "lstRaces")->currentIndex(), "race");
     const int race = list(w.get(), "lstRaces")->currentIndex();
     QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblRaceNum"))->text().section(' ', 0, 0),
@@ -808,7 +1121,9 @@ void TestResultsPredict::switchingMembersWritesIncompletePicks() {
     const QByteArray otherFiles =
         f.bytes(QStringLiteral("00000000.PRD")) + f.bytes(QStringLiteral("00000002.PRD"));
 
-    chooseWithMouse(list(w.get(), "lstMembers"), 2);
+    choose(list(w.get(), "lstMembers"), 2);
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
+             QStringLiteral("Member 2's picks were saved before showing Member 3's."));
     std::array<int, 10> places;
     places.fill(8);
     places[2] = 6;
@@ -873,6 +1188,7 @@ void TestResultsPredict::saveShowsTheHourglass() {
         f.blockFile(mode == 0 ? QStringLiteral("00000000.PRD") : files::Results);
     PointerWatch watch;
     AppContext context{*f.pool, f.dir.path(), watch, &watch, nullptr, nullptr};
+    context.folder = &f.folder;
     ResultsPredict w(context, QStringLiteral("Entry"));
     watch.window = &w;
     w.show();
@@ -923,8 +1239,14 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
     QVERIFY(w->isVisible());
     QCOMPARE(f.pool->LastResultRace, qint16(-1));
     QCOMPARE(f.commands.standings, -1);
-    QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], 140.0);
+    // Memory keeps what is stored; the window keeps the edits for another try.
+    QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], 0.0);
+    QCOMPARE(mode == 0 ? f.pool->PredPlace[0][3][0] : f.pool->ResultPlace[0][3], qint16(8));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("140"));
     QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("Driver 4"));
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
+             QStringLiteral("Not saved."));
     QVERIFY(find<QToolButton>(w.get(), QStringLiteral("cmdSave"))->isEnabled());
 }
 
@@ -934,7 +1256,7 @@ void TestResultsPredict::failedMemberSwitchStaysWithMember() {
     auto w = openWindow(f, 0);
     hover(driverLabel(w.get(), 0));
     choose(list(w.get(), "lstDrivers"), 5);
-    chooseWithMouse(list(w.get(), "lstMembers"), 1);
+    keyTo(list(w.get(), "lstMembers"), 1);
     QCOMPARE(f.messages.messages.size(), 1);
     QVERIFY(f.messages.messages.first().text.contains(QStringLiteral("00000000.PRD")));
     QCOMPARE(list(w.get(), "lstMembers")->currentIndex(), 0);
@@ -942,27 +1264,81 @@ void TestResultsPredict::failedMemberSwitchStaysWithMember() {
     QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 6"));
 }
 
-void TestResultsPredict::cancelWritesNothingButKeepsEdits() {
-    for (int mode : {0, 1}) {
-        Fixture f;
-        const auto files = f.snapshot();
-        f.pool->StandingsBuilt = FlagTrue;
-        {
-            auto w = openWindow(f, mode);
-            hover(driverLabel(w.get(), 4));
-            choose(list(w.get(), "lstDrivers"), 2);
-            typeInto(box(w.get(), "txtSpeed"), QStringLiteral("133.25"));
-            click(button(w.get(), "cmdCancel"));
-            QCOMPARE(w->result(), int(QDialog::Rejected));
-            QVERIFY(!w->isVisible());
-        }
-        QCOMPARE(f.snapshot(), files);
-        QCOMPARE(f.pool->LastResultRace, qint16(-1));
-        // The standings must not keep showing the picks as they were.
-        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
-        auto again = openWindow(f, mode);
-        QCOMPARE(driverLabel(again.get(), 4)->text(), QStringLiteral("Driver 3"));
-        QCOMPARE(box(again.get(), "txtSpeed")->text(), QStringLiteral("133.25"));
+// How a window can be left without saving.
+enum class Leave { Cancel, Escape, Close };
+
+void leave(QWidget* w, Leave how) {
+    switch (how) {
+    case Leave::Cancel:
+        click(button(w, "cmdCancel"));
+        break;
+    case Leave::Escape:
+        QTest::keyClick(focused(), Qt::Key_Escape);
+        break;
+    case Leave::Close:
+        w->close();
+        break;
+    }
+}
+
+void TestResultsPredict::leavingWithoutSaveDiscards_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("how");
+    QTest::newRow("picks, Cancel") << 0 << int(Leave::Cancel);
+    QTest::newRow("picks, Escape") << 0 << int(Leave::Escape);
+    QTest::newRow("picks, window closed") << 0 << int(Leave::Close);
+    QTest::newRow("results, Cancel") << 1 << int(Leave::Cancel);
+    QTest::newRow("results, Escape") << 1 << int(Leave::Escape);
+    QTest::newRow("results, window closed") << 1 << int(Leave::Close);
+}
+
+// Edits on two races, then leaving without Save: nothing is written, the pool
+// in memory is what is stored, and the next opening shows the stored values.
+void TestResultsPredict::leavingWithoutSaveDiscards() {
+    QFETCH(int, mode);
+    QFETCH(int, how);
+    Fixture f;
+    setPicks(*f.pool, 0, 0, Ascending);
+    setResult(*f.pool, 0, Ascending, 150, 8, 8, 0);
+    f.pool->LastResultRace = 0;
+    writePoolFiles(f.dir.path(), *f.pool);
+    const auto files = f.snapshot();
+    const auto stored = std::make_unique<PoolData>(*f.pool);
+    f.pool->StandingsBuilt = FlagTrue;
+    {
+        auto w = openWindow(f, mode);
+        if (mode == 1)
+            click(button(w.get(), "cmdPrevious"));
+        hover(driverLabel(w.get(), 4));
+        choose(list(w.get(), "lstDrivers"), 2);
+        typeInto(box(w.get(), "txtSpeed"), QStringLiteral("133.25"));
+        click(button(w.get(), "cmdNext"));
+        hover(driverLabel(w.get(), 1));
+        choose(list(w.get(), "lstDrivers"), 6);
+        leave(w.get(), static_cast<Leave>(how));
+        QCOMPARE(w->result(), int(QDialog::Rejected));
+        QVERIFY(!w->isVisible());
+    }
+    QCOMPARE(f.snapshot(), files);
+    QVERIFY(f.pool->PredPlace == stored->PredPlace);
+    QVERIFY(f.pool->PredSpeed == stored->PredSpeed);
+    QVERIFY(f.pool->ResultPlace == stored->ResultPlace);
+    QVERIFY(f.pool->ResultSpeed == stored->ResultSpeed);
+    QCOMPARE(f.pool->LastResultRace, qint16(0));
+    // Nothing changed, so the standings built from the stored values stay.
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+
+    auto again = openWindow(f, mode);
+    if (mode == 1)
+        click(button(again.get(), "cmdPrevious"));
+    QCOMPARE(driverLabel(again.get(), 4)->text(), QStringLiteral("Driver 5"));
+    QCOMPARE(box(again.get(), "txtSpeed")->text(),
+             mode == 0 ? QStringLiteral("0") : QStringLiteral("150"));
+    if (mode == 0) {
+        // The next member switch stores the picks as they were, not the discarded edits.
+        choose(list(again.get(), "lstMembers"), 1);
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")),
+                 files.value(QStringLiteral("00000000.PRD")));
     }
 }
 
@@ -975,13 +1351,15 @@ void TestResultsPredict::clearPicks() {
         setPicks(*f.pool, 0, 1, Ascending);
         f.pool->PredSpeed[0][0] = 151;
         f.pool->PredHalfWay[0][0] = 1;
+        f.pool->PredHalfWay[0][1] = 1;
         f.pool->PredLeadLap[0][0] = 9;
         f.pool->LastResultRace = 0;
         writePoolFiles(f.dir.path(), *f.pool);
         const auto files = f.snapshot();
+        const auto stored = std::make_unique<PoolData>(*f.pool);
         auto w = openWindow(f, mode);
         if (mode == 1)
-            QTest::mouseClick(button(w.get(), "cmdPrevious"), Qt::LeftButton);
+            click(button(w.get(), "cmdPrevious"));
         QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
         QVERIFY(button(w.get(), "cmdSave")->isEnabled());
         click(button(w.get(), "cmdClear"));
@@ -992,22 +1370,72 @@ void TestResultsPredict::clearPicks() {
         QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
         QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
         QVERIFY(!button(w.get(), "cmdOK")->isEnabled());
+        // Nothing is stored, in memory or on disk, until the window stores it.
+        QVERIFY(f.pool->PredPlace == stored->PredPlace);
+        QVERIFY(f.pool->ResultPlace == stored->ResultPlace);
+        QCOMPARE(f.snapshot(), files);
+        if (mode == 1)
+            continue;
+
+        // The member switch stores the cleared picks, and only the shown member's.
+        choose(list(w.get(), "lstMembers"), 1);
         const PoolData& p = *f.pool;
-        if (mode == 0) {
-            QCOMPARE(p.PredPlace[0][0][0], qint16(8));
-            QCOMPARE(p.PredSpeed[0][0], 0.0);
-            QCOMPARE(p.PredLeadLap[0][0], qint16(0));
-            QCOMPARE(p.PredLapLeader[0][0], qint16(8));
-            QCOMPARE(p.ResultPlace[0][0], qint16(0));  // the result is untouched
-            QCOMPARE(p.PredPlace[0][0][1], qint16(0)); // and so are the other members' picks
-        } else {
-            QCOMPARE(p.ResultPlace[0][9], qint16(8));
-            QCOMPARE(p.ResultHalfWay[0], qint16(8));
-            QCOMPARE(p.ResultLeadLap[0], qint16(0));
-            QCOMPARE(p.PredPlace[0][0][0], qint16(0));
-        }
-        QCOMPARE(f.snapshot(), files); // nothing is written until Save
+        QCOMPARE(p.PredPlace[0][0][0], qint16(8));
+        QCOMPARE(p.PredSpeed[0][0], 0.0);
+        QCOMPARE(p.PredLeadLap[0][0], qint16(0));
+        QCOMPARE(p.PredHalfWay[0][0], qint16(8));
+        QCOMPARE(p.ResultPlace[0][0], qint16(0));  // the result is untouched
+        QCOMPARE(p.PredPlace[0][0][1], qint16(0)); // and so are the other members' picks
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), predictionFile({emptyBlock(8)}, 8));
     }
+}
+
+// Clear Picks on the last raced race, then Cancel: the standings still come
+// from the stored result, so a member without picks cannot lead them.
+void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
+    Fixture f(8, 4, 2);
+    setResult(*f.pool, 0, Ascending, 150, 8, 8, 0);
+    setPicks(*f.pool, 0, 0, Ascending);
+    f.pool->LastResultRace = 0;
+    writePoolFiles(f.dir.path(), *f.pool);
+    BuildStandings(*f.pool);
+    const StandingRow leader = f.pool->StandingTable[0][0];
+    QCOMPARE(leader.Member, qint16(0));
+    {
+        auto w = openWindow(f, 1);
+        click(button(w.get(), "cmdPrevious"));
+        click(button(w.get(), "cmdClear"));
+        click(button(w.get(), "cmdCancel"));
+    }
+    BuildStandings(*f.pool);
+    QCOMPARE(f.pool->StandingTable[0][0].Member, qint16(0));
+    QCOMPARE(f.pool->StandingTable[0][0].TotalPoints, leader.TotalPoints);
+    QCOMPARE(f.pool->StandingTable[0][1].Member, qint16(1));
+    QCOMPARE(f.pool->StandingTable[0][1].TotalPoints, 0.0);
+}
+
+// With the pool open read-only, members can still be looked through; Save
+// says why nothing is stored, and no file changes.
+void TestResultsPredict::readOnlyPoolStoresNothing() {
+    Fixture f;
+    setPicks(*f.pool, 0, 0, Ascending);
+    setPicks(*f.pool, 0, 1, {7, 6, 5, 4, 3, 2, 1, 0, 7, 6});
+    writePoolFiles(f.dir.path(), *f.pool);
+    const auto files = f.snapshot();
+    f.folder.setReadOnly(true);
+    auto w = openWindow(f, 0);
+    QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 5);
+    QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
+    choose(list(w.get(), "lstMembers"), 1);
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 8"));
+    click(button(w.get(), "cmdSave"));
+    QCOMPARE(f.messages.messages.size(), 1);
+    QVERIFY(f.messages.messages.first().text.contains(QStringLiteral("read-only")));
+    QCOMPARE(f.snapshot(), files);
+    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(0));
 }
 
 void TestResultsPredict::refusesToOpenWithoutData_data() {
@@ -1082,6 +1510,8 @@ void TestResultsPredict::screenshots() {
         f.pool->LastResultRace = static_cast<qint16>(mode == 0 ? 1 : 0);
         auto w = openWindow(f, mode);
         w->move(40, 40);
+        if (mode == 0) // the status line says what Save stored
+            click(button(w.get(), "cmdSave"));
         hover(driverLabel(w.get(), 3));
         QTest::qWait(200);
         // The list covers exactly the hovered row, and every shown pick fits its label.

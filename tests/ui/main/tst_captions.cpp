@@ -102,6 +102,8 @@ void TestCaptions::initTestCase() {
     context_ = std::make_unique<AppContext>(
         AppContext{*pool_, tmp_.path(), messages_, nullptr, nullptr, &launcher_});
     main_ = std::make_unique<MainWindow>(*context_);
+    main_->show();
+    main_->load();
     QVERIFY(messages_.messages.isEmpty());
 }
 

@@ -33,6 +33,8 @@ void TestMainExit::exitEndsTheProgramAtOnce() {
     RecordingMessageService messages;
     AppContext context{*pool, tmp.path(), messages};
     MainWindow window(context);
+    window.show();
+    window.load();
     QVERIFY(messages.messages.isEmpty());
 
     // A modeless window is open; Exit asks nothing and ends the loop with success.

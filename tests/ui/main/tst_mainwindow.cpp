@@ -1,4 +1,5 @@
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
@@ -48,6 +49,8 @@ struct Fixture {
     void open() {
         window = std::make_unique<MainWindow>(context);
         window->setExitHandler([this] { ++exits; });
+        window->show();
+        window->load();
     }
     ~Fixture() {
         window.reset();
@@ -61,7 +64,8 @@ struct Fixture {
     std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    PoolFolder folder{tmp.path()};
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher, &folder};
     std::unique_ptr<MainWindow> window;
     int exits = 0;
 };
@@ -140,6 +144,7 @@ private Q_SLOTS:
     void loading_data();
     void loading();
     void loadingShowsEachStepInOrder();
+    void buildShowAndLoadAreSeparateSteps();
     void gaugeNeverPassesItsEnd();
     void demoPoolIsTheSeasonItDescribes();
     void hints_data();
@@ -147,6 +152,7 @@ private Q_SLOTS:
     void standingsHintFollowsTheButtonState();
     void panelHidesTheStatusLine();
     void otherWindowsUpdateTheButtons();
+    void firstSeasonWithoutRestart();
     void timer1CyclesTheFrames();
     void timer2ExchangesThePictures();
     void timer2IntervalStaysInRange();
@@ -330,6 +336,13 @@ void TestMainWindow::loading() {
     QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(f.window->timer1()->isActive());
     QVERIFY(f.window->timer2()->isActive());
+
+    // Deriving the states again from the loaded pool changes nothing.
+    f.window->poolChanged();
+    QCOMPARE(f.window->windowTitle(), title);
+    QCOMPARE(f.find(QStringLiteral("cmdPredict"))->isEnabled(), picks);
+    QCOMPARE(f.find(QStringLiteral("cmdResults"))->isEnabled(), results);
+    QCOMPARE(f.find(QStringLiteral("cmdStandings"))->isEnabled(), standings);
 }
 
 void TestMainWindow::loadingShowsEachStepInOrder() {
@@ -340,6 +353,8 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
     LoadingLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.show();
+    window.load();
     window.repaint(); // what the user sees once loading is over
 
     const QStringList expected = {
@@ -365,6 +380,28 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
     QCOMPARE(log.entries, expected);
 }
 
+// Building the window neither shows it nor reads a file; load() reads the pool
+// into the window that is on screen.
+void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
+    f.window = std::make_unique<MainWindow>(f.context);
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
+    f.window->show();
+    QCOMPARE(f.pool->DriverCount, qint16(0));
+    QCOMPARE(f.pool->VersionText, QString());
+    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(!f.window->timer1()->isActive());
+
+    f.window->load();
+    QVERIFY(f.pool->DriverCount > 0);
+    QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (1996 Season)"));
+    QVERIFY(f.window->timer1()->isActive());
+}
+
 void TestMainWindow::gaugeNeverPassesItsEnd() {
     // 300 members carry the running value past 100; the gauge holds there, then shows 55 and 100.
     QTemporaryDir tmp;
@@ -374,6 +411,8 @@ void TestMainWindow::gaugeNeverPassesItsEnd() {
     LoadingLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.show();
+    window.load();
     QStringList gauges = log.entries.filter(QRegularExpression(QStringLiteral("^gauge ")));
     QVERIFY(gauges.size() > 10);
     for (const QString& entry : gauges)
@@ -508,6 +547,44 @@ void TestMainWindow::otherWindowsUpdateTheButtons() {
 
     f.window.reset();
     QCOMPARE(f.context.mainCommands, nullptr);
+}
+
+// A new user's first season from an empty folder: once the schedule and the
+// members are stored, the window follows without a restart.
+void TestMainWindow::firstSeasonWithoutRestart() {
+    Fixture f;
+    f.open();
+    auto* picks = f.find(QStringLiteral("cmdPredict"));
+    auto* results = f.find(QStringLiteral("cmdResults"));
+    auto* standings = f.find(QStringLiteral("cmdStandings"));
+    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QVERIFY(!picks->isEnabled());
+    QVERIFY(!results->isEnabled());
+
+    // Schedule OK: the dialog stores the schedule, then tells the main window.
+    const ChangeOutcome schedule = saveSchedule(
+        f.folder, *f.pool, QDate(2027, 1, 1),
+        {{QStringLiteral("Harrowgate Oval"), QStringLiteral("Sunday, Feb 14 2027"), -1}});
+    QVERIFY2(schedule.ok, qPrintable(schedule.message));
+    f.context.mainCommands->poolChanged();
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (2027 Season)"));
+    QVERIFY(results->isEnabled());
+    QVERIFY(!picks->isEnabled()); // no members yet
+    QVERIFY(!standings->isEnabled());
+
+    // Members OK.
+    const ChangeOutcome members =
+        saveMemberList(f.folder, *f.pool, {{QStringLiteral("Wren Abernethy"), -1}}, 0);
+    QVERIFY2(members.ok, qPrintable(members.message));
+    f.context.mainCommands->poolChanged();
+    QVERIFY(picks->isEnabled());
+    QVERIFY(results->isEnabled());
+
+    // Results opens on the new race.
+    QString opened;
+    whenModalOpens([&](QWidget* modal) { opened = modal->objectName(); });
+    QTest::mouseClick(results, Qt::LeftButton);
+    QCOMPARE(opened, QStringLiteral("ResultsPredict"));
 }
 
 void TestMainWindow::timer1CyclesTheFrames() {
