@@ -54,7 +54,10 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
 
     auto* memberFrame = makeFrame(frame, QStringLiteral("MemberFrame"), QStringLiteral("Member"),
                                   120, 180, 1884, 6564);
-    makePanel(memberFrame, QStringLiteral("Panel3D81"), QStringLiteral("Name "), 72, 240, 1092,
+    // The place column takes the left of the names' room, so that a scrolled
+    // list still tells which place its top row is.
+    makePanel(memberFrame, QStringLiteral("PlaceHead"), QStringLiteral("#"), 72, 240, 312, 252);
+    makePanel(memberFrame, QStringLiteral("Panel3D81"), QStringLiteral("Name "), 384, 240, 780,
               252);
     makePanel(memberFrame, QStringLiteral("Panel3D6"), QStringLiteral("TieBrk"), 1152, 240, 684,
               252);
@@ -69,15 +72,17 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     for (int k = 0; k < ScreenRows; ++k) {
         const auto i = static_cast<size_t>(k);
         const QString n = QString::number(k);
-        MemBox[i] = makePanel(memberFrame, QStringLiteral("MemBox") + n, QString(), 96, rowTop(k),
-                              1152, 252, name);
+        PlaceBox[i] = makePanel(memberFrame, QStringLiteral("PlaceBox") + n, QString(), 96,
+                                rowTop(k), 288, 252, number);
+        MemBox[i] = makePanel(memberFrame, QStringLiteral("MemBox") + n, QString(), 384, rowTop(k),
+                              864, 252, name);
         tieBox[i] = makePanel(memberFrame, QStringLiteral("tieBox") + n, QString(), 1248, rowTop(k),
                               504, 252, number);
         RPtsBox[i] = makePanel(raceFrame, QStringLiteral("RPtsBox") + n, QString(), 132, rowTop(k),
                                612, 252, number);
         PtsBox[i] = makePanel(pointFrame, QStringLiteral("PtsBox") + n, QString(), 144, rowTop(k),
                               504, 252, number);
-        for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]}) {
+        for (Panel3D* box : {PlaceBox[i], MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]}) {
             box->setBevel(Panel3D::Bevel::Inset);
             box->setIndent(2);
         }
@@ -85,6 +90,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
         QFont narrow = tieBox[i]->font();
         narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
         tieBox[i]->setFont(narrow);
+        PlaceBox[i]->setFont(narrow);
     }
 
     MemScroll = new QScrollBar(Qt::Vertical, frame);
@@ -116,7 +122,8 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
     for (int i = members; i < ScreenRows; ++i) {
         const auto slot = static_cast<size_t>(i);
-        for (Panel3D* box : {MemBox[slot], tieBox[slot], RPtsBox[slot], PtsBox[slot]})
+        for (Panel3D* box :
+             {PlaceBox[slot], MemBox[slot], tieBox[slot], RPtsBox[slot], PtsBox[slot]})
             box->hide();
     }
     BuildStandings(pool);
@@ -136,7 +143,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
                           static_cast<QWidget*>(raceFrame), static_cast<QWidget*>(pointFrame)})
         area->installEventFilter(this);
     for (size_t i = 0; i < MemBox.size(); ++i)
-        for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]})
+        for (Panel3D* box : {PlaceBox[i], MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]})
             box->installEventFilter(this);
 
     connect(AsOfWeekSpin, &SpinButton::spinUp, this, &LeagueStandings::onSpinUp);
@@ -161,6 +168,7 @@ void LeagueStandings::ShowStandings(qint16 race) {
             break;
         const StandingRow& row = pool.StandingTable[r][static_cast<size_t>(k)];
         const auto m = static_cast<size_t>(std::clamp<int>(row.Member, 0, MaxMembers - 1));
+        PlaceBox[i]->setText(QString::number(k + 1));
         MemBox[i]->setText(pool.MemberName[m]);
         tieBox[i]->setText(plainNumber(pool.PredSpeed[r][m]));
         RPtsBox[i]->setText(QString::number(row.RacePoints));

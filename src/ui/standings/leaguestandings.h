@@ -48,6 +48,7 @@ private:
     qint16 FirstRow = 0;
     qint16 LastRow = -1;
 
+    std::array<Panel3D*, ScreenRows> PlaceBox{}; // the row's place, 1 for the best
     std::array<Panel3D*, ScreenRows> MemBox{};
     std::array<Panel3D*, ScreenRows> tieBox{};
     std::array<Panel3D*, ScreenRows> RPtsBox{};

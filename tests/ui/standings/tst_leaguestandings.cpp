@@ -105,6 +105,8 @@ void checkScreen(const Fixture& f, int race, int first) {
         int total = 0;
         for (int r = 0; r <= race; ++r)
             total += racePoints(m, r);
+        // Every row tells its place, scrolled or not.
+        QCOMPARE(f.text(QStringLiteral("PlaceBox%1").arg(i)), QString::number(first + i + 1));
         QCOMPARE(f.text(QStringLiteral("tieBox%1").arg(i)),
                  QString::number(predictedSpeed(m, race)));
         QCOMPARE(f.text(QStringLiteral("RPtsBox%1").arg(i)), QString::number(racePoints(m, race)));
@@ -145,6 +147,7 @@ void TestLeagueStandings::controls() {
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Pool Standings"));
     const QList<QPair<QString, QString>> captions = {{"Panel3D81", "Name "},
                                                      {"Panel3D6", "TieBrk"},
+                                                     {"PlaceHead", "#"},
                                                      {"Panel3D1", "Pts"},
                                                      {"Panel3D78", "Standings as of race"}};
     for (const auto& [name, caption] : captions) {
@@ -159,7 +162,7 @@ void TestLeagueStandings::controls() {
     QVERIFY(f.find(QStringLiteral("AsOfWeekSpin")));
     QCOMPARE(f.find<QToolButton>(QStringLiteral("cmdOK"))->text(), QStringLiteral("OK"));
     // The 25 screen rows, one below the other in each column.
-    for (const char* column : {"MemBox", "tieBox", "RPtsBox", "PtsBox"}) {
+    for (const char* column : {"PlaceBox", "MemBox", "tieBox", "RPtsBox", "PtsBox"}) {
         int lastTop = -1;
         for (int i = 0; i < 25; ++i) {
             QWidget* box = f.find(QString::fromLatin1(column) + QString::number(i));
@@ -175,17 +178,18 @@ void TestLeagueStandings::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in its frame
     const QList<QPair<const char*, QRect>> controls = {
-        {"Frame3D1", {0, 0, 6780, 6816}},       {"MemberFrame", {120, 180, 1884, 6564}},
-        {"Panel3D81", {72, 240, 1092, 252}},    {"MemBox0", {96, 480, 1152, 252}},
-        {"MemBox24", {96, 6240, 1152, 252}},    {"Panel3D6", {1152, 240, 684, 252}},
-        {"tieBox0", {1248, 480, 504, 252}},     {"tieBox24", {1248, 6240, 504, 252}},
-        {"Frame3D2", {2052, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
-        {"RPtsBox0", {132, 480, 612, 252}},     {"RPtsBox24", {132, 6240, 612, 252}},
-        {"PointFrame", {3024, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
-        {"PtsBox24", {144, 6240, 504, 252}},    {"MemScroll", {3840, 240, 252, 6492}},
-        {"Panel3D78", {4284, 540, 2424, 384}},  {"AsOfWeekBox", {4176, 972, 2508, 264}},
-        {"pnlDate", {4176, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716, 1620, 1380, 276}},
-        {"cmdOK", {5940, 5832, 732, 900}},
+        {"Frame3D1", {0, 0, 6780, 6816}},          {"MemberFrame", {120, 180, 1884, 6564}},
+        {"PlaceHead", {72, 240, 312, 252}},        {"PlaceBox0", {96, 480, 288, 252}},
+        {"PlaceBox24", {96, 6240, 288, 252}},      {"Panel3D81", {384, 240, 780, 252}},
+        {"MemBox0", {384, 480, 864, 252}},         {"MemBox24", {384, 6240, 864, 252}},
+        {"Panel3D6", {1152, 240, 684, 252}},       {"tieBox0", {1248, 480, 504, 252}},
+        {"tieBox24", {1248, 6240, 504, 252}},      {"Frame3D2", {2052, 180, 924, 6564}},
+        {"Panel3D1", {132, 240, 612, 204}},        {"RPtsBox0", {132, 480, 612, 252}},
+        {"RPtsBox24", {132, 6240, 612, 252}},      {"PointFrame", {3024, 180, 780, 6564}},
+        {"PtsBox0", {144, 480, 504, 252}},         {"PtsBox24", {144, 6240, 504, 252}},
+        {"MemScroll", {3840, 240, 252, 6492}},     {"Panel3D78", {4284, 540, 2424, 384}},
+        {"AsOfWeekBox", {4176, 972, 2508, 264}},   {"pnlDate", {4176, 1260, 2508, 300}},
+        {"AsOfWeekSpin", {4716, 1620, 1380, 276}}, {"cmdOK", {5940, 5832, 732, 900}},
     };
     for (const auto& [name, rect] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << rect;
@@ -220,7 +224,7 @@ void TestLeagueStandings::opening() {
     QCOMPARE(f.window->asOfRace(), qint16{3});
     for (int i = 0; i < 25; ++i) {
         const bool used = i < members;
-        for (const char* column : {"MemBox", "tieBox", "RPtsBox", "PtsBox"})
+        for (const char* column : {"PlaceBox", "MemBox", "tieBox", "RPtsBox", "PtsBox"})
             QCOMPARE(f.find(QString::fromLatin1(column) + QString::number(i))->isVisible(), used);
     }
     auto* scroll = f.find<QScrollBar>(QStringLiteral("MemScroll"));
