@@ -364,17 +364,34 @@ void MainWindow::onTimer2() {
 }
 
 void MainWindow::loadStatus(const QString& text) {
-    activityBox_->setText(text);
-    activityBox_->setVisible(true);
-    activityBox_->repaint();
+    loadStatus_ = text;
+    showLoadState(false);
 }
 
 void MainWindow::loadGauge(int value) {
-    dataGauge_->setVisible(true);
-    dataGauge_->setGaugeValue(value);
+    loadGauge_ = value;
+    showLoadState(false);
+}
+
+void MainWindow::showLoadState(bool now) {
+    if (!now && !loadFrames_.due())
+        return;
+    loadFrames_.painted();
+    // The gauge's value moves after the status text it belongs to.
+    if (!loadStatus_.isEmpty() &&
+        (activityBox_->text() != loadStatus_ || !activityBox_->isVisible())) {
+        activityBox_->setText(loadStatus_);
+        activityBox_->setVisible(true);
+        activityBox_->repaint();
+    }
+    if (loadGauge_ >= 0) {
+        dataGauge_->setVisible(true);
+        dataGauge_->setGaugeValue(loadGauge_);
+    }
 }
 
 void MainWindow::loadMessage(const QString& text) {
+    showLoadState(true); // the message comes up over the step that raised it
     context_.messages.information(text);
 }
 
@@ -395,6 +412,7 @@ void MainWindow::loadStandingsEnabled(bool enabled) {
 }
 
 void MainWindow::loadFinished() {
+    showLoadState(true);
     dataGauge_->setVisible(false);
     activityBox_->setVisible(false);
     copyBox_->setText(QStringLiteral("\n\n") + noticeText());

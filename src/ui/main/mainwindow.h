@@ -6,6 +6,7 @@
 
 #include "core/appcontext.h"
 #include "core/loader.h"
+#include "platform/framethrottle.h"
 
 #include <QMainWindow>
 
@@ -84,6 +85,9 @@ private:
     void buildAnimation(QWidget* panel);
     void buildMenu();
     void showHint(const QWidget* button);
+    // Puts the latest status and gauge value on screen when a frame has
+    // passed since the last time, or at once when `now`.
+    void showLoadState(bool now);
 
     AppContext& context_;
     std::function<void()> exitHandler_;
@@ -113,6 +117,10 @@ private:
     QAction* helpView_ = nullptr;
 
     qint16 frameCounter_ = 0;
+    // Start-up's latest status and gauge value, and what is on screen.
+    QString loadStatus_;
+    int loadGauge_ = -1;
+    FrameThrottle loadFrames_;
 };
 
 } // namespace tallomo

@@ -1,6 +1,7 @@
 #include "core/loader.h"
 #include "fixtures.h"
 #include "platform/doclauncher.h"
+#include "platform/framethrottle.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
@@ -132,7 +133,14 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { applyTestStyle(); }
+    void initTestCase() {
+        applyTestStyle();
+        // Every step takes a frame, so each one is painted.
+        FrameThrottle::setClock([]() -> qint64 {
+            static qint64 now = 0;
+            return now += FrameThrottle::FrameMs;
+        });
+    }
 
     void controls();
     void geometry_data();
