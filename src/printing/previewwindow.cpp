@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -42,6 +45,7 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
     };
     cmdPrevious_ = makeButton(QStringLiteral("cmdPrevious"), QStringLiteral("< Previous"));
     cmdNext_ = makeButton(QStringLiteral("cmdNext"), QStringLiteral("Next >"));
+    cmdPrint_ = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("Print"));
     cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("Close"));
     lblPage_ = new QLabel(this);
     lblPage_->setObjectName(QStringLiteral("lblPage"));
@@ -53,6 +57,7 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
     buttons->addWidget(lblPage_);
     buttons->addWidget(cmdNext_);
     buttons->addStretch();
+    buttons->addWidget(cmdPrint_);
     buttons->addWidget(cmdClose_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_, 1);
@@ -60,6 +65,7 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
 
     connect(cmdPrevious_, &QToolButton::clicked, this, &PreviewWindow::onPrevious);
     connect(cmdNext_, &QToolButton::clicked, this, &PreviewWindow::onNext);
+    connect(cmdPrint_, &QToolButton::clicked, this, &PreviewWindow::onPrint);
     connect(cmdClose_, &QToolButton::clicked, this, &PreviewWindow::onClose);
     connect(pages_, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::showPageNumber);
     auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
@@ -67,7 +73,7 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
     auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
     connect(next, &QShortcut::activated, this, &PreviewWindow::onNext);
 
-    resize(720, 860);
+    fitToScreen();
     pages_->updatePreview();
     showPageNumber();
 }
@@ -96,6 +102,34 @@ void PreviewWindow::onNext() {
 
 void PreviewWindow::onClose() {
     accept();
+}
+
+void PreviewWindow::onPrint() {
+    done(PrintRequested);
+}
+
+void PreviewWindow::fitToScreen() {
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    QSize size(720, 860);
+    if (!screen) {
+        resize(size);
+        return;
+    }
+    // Room for the window's caption and border, which the frame adds.
+    const QRect free = screen->availableGeometry();
+    const QSize decoration(16, 40);
+    size = size.boundedTo(free.size() - decoration);
+    resize(size);
+    QRect frame(free.topLeft(), size + decoration);
+    frame.moveCenter(parentWidget() ? parentWidget()->window()->frameGeometry().center()
+                                    : free.center());
+    if (frame.right() > free.right())
+        frame.moveRight(free.right());
+    if (frame.bottom() > free.bottom())
+        frame.moveBottom(free.bottom());
+    frame.moveLeft(std::max(frame.left(), free.left()));
+    frame.moveTop(std::max(frame.top(), free.top()));
+    move(frame.topLeft());
 }
 
 void PreviewWindow::showPageNumber() {
