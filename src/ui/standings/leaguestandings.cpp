@@ -21,6 +21,13 @@ int rowTop(int k) {
     return 480 + 240 * k;
 }
 
+// The place column is a frame of its own left of the members; everything
+// else keeps its layout, moved right by the column's room.
+constexpr int PlaceRoom = 720;
+int shifted(int left) {
+    return left + PlaceRoom;
+}
+
 Frame3D* makeFrame(QWidget* parent, const QString& name, const QString& caption, int left, int top,
                    int width, int height) {
     auto* frame = new Frame3D(caption, parent);
@@ -48,34 +55,35 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Pool Standings"));
     // The client area is as wide as its frame (12 twips more than the design's
     // 6768), so that the frame's right edge shows.
-    setFixedSize(twipsSize(6780, 6816));
+    setFixedSize(twipsSize(shifted(6780), 6816));
 
-    auto* frame = makeFrame(this, QStringLiteral("Frame3D1"), QString(), 0, 0, 6780, 6816);
+    auto* frame = makeFrame(this, QStringLiteral("Frame3D1"), QString(), 0, 0, shifted(6780), 6816);
+    auto* placeFrame = makeFrame(frame, QStringLiteral("PlaceFrame"), QStringLiteral("Place"), 120,
+                                 180, 672, 6564);
+    makePanel(placeFrame, QStringLiteral("PlaceHead"), QStringLiteral("#"), 72, 240, 528, 252);
 
     auto* memberFrame = makeFrame(frame, QStringLiteral("MemberFrame"), QStringLiteral("Member"),
-                                  120, 180, 1884, 6564);
-    // The place column takes the left of the names' room, so that a scrolled
-    // list still tells which place its top row is.
-    makePanel(memberFrame, QStringLiteral("PlaceHead"), QStringLiteral("#"), 72, 240, 312, 252);
-    makePanel(memberFrame, QStringLiteral("Panel3D81"), QStringLiteral("Name "), 384, 240, 780,
+                                  shifted(120), 180, 1884, 6564);
+    makePanel(memberFrame, QStringLiteral("Panel3D81"), QStringLiteral("Name "), 72, 240, 1092,
               252);
     makePanel(memberFrame, QStringLiteral("Panel3D6"), QStringLiteral("TieBrk"), 1152, 240, 684,
               252);
-    auto* raceFrame =
-        makeFrame(frame, QStringLiteral("Frame3D2"), QStringLiteral("Race"), 2052, 180, 924, 6564);
+    auto* raceFrame = makeFrame(frame, QStringLiteral("Frame3D2"), QStringLiteral("Race"),
+                                shifted(2052), 180, 924, 6564);
     makePanel(raceFrame, QStringLiteral("Panel3D1"), QStringLiteral("Pts"), 132, 240, 612, 204);
     auto* pointFrame = makeFrame(frame, QStringLiteral("PointFrame"), QStringLiteral("Points"),
-                                 3024, 180, 780, 6564);
+                                 shifted(3024), 180, 780, 6564);
 
     const Qt::Alignment name = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment number = Qt::AlignRight | Qt::AlignVCenter;
     for (int k = 0; k < ScreenRows; ++k) {
         const auto i = static_cast<size_t>(k);
         const QString n = QString::number(k);
-        PlaceBox[i] = makePanel(memberFrame, QStringLiteral("PlaceBox") + n, QString(), 96,
-                                rowTop(k), 288, 252, number);
-        MemBox[i] = makePanel(memberFrame, QStringLiteral("MemBox") + n, QString(), 384, rowTop(k),
-                              864, 252, name);
+        // So that a scrolled list still tells which place its top row is.
+        PlaceBox[i] = makePanel(placeFrame, QStringLiteral("PlaceBox") + n, QString(), 72,
+                                rowTop(k), 528, 252, number);
+        MemBox[i] = makePanel(memberFrame, QStringLiteral("MemBox") + n, QString(), 96, rowTop(k),
+                              1152, 252, name);
         tieBox[i] = makePanel(memberFrame, QStringLiteral("tieBox") + n, QString(), 1248, rowTop(k),
                               504, 252, number);
         RPtsBox[i] = makePanel(raceFrame, QStringLiteral("RPtsBox") + n, QString(), 132, rowTop(k),
@@ -90,32 +98,33 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
         QFont narrow = tieBox[i]->font();
         narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
         tieBox[i]->setFont(narrow);
-        PlaceBox[i]->setFont(narrow);
     }
 
     MemScroll = new QScrollBar(Qt::Vertical, frame);
     MemScroll->setObjectName(QStringLiteral("MemScroll"));
-    placeTwips(MemScroll, 3840, 240, 252, 6492);
+    placeTwips(MemScroll, shifted(3840), 240, 252, 6492);
     MemScroll->setSingleStep(1);
     MemScroll->setPageStep(ScreenRows);
 
     auto* asOf = makePanel(frame, QStringLiteral("Panel3D78"),
-                           QStringLiteral("Standings as of race"), 4284, 540, 2424, 384);
+                           QStringLiteral("Standings as of race"), shifted(4284), 540, 2424, 384);
     QFont bold = asOf->font();
     bold.setBold(true);
     asOf->setFont(bold);
-    AsOfWeekBox = makePanel(frame, QStringLiteral("AsOfWeekBox"), QString(), 4176, 972, 2508, 264);
+    AsOfWeekBox =
+        makePanel(frame, QStringLiteral("AsOfWeekBox"), QString(), shifted(4176), 972, 2508, 264);
     AsOfWeekBox->setBevel(Panel3D::Bevel::Inset);
-    pnlDate = makePanel(frame, QStringLiteral("pnlDate"), QString(), 4176, 1260, 2508, 300);
+    pnlDate =
+        makePanel(frame, QStringLiteral("pnlDate"), QString(), shifted(4176), 1260, 2508, 300);
     pnlDate->setBevel(Panel3D::Bevel::Inset);
     AsOfWeekSpin = new SpinButton(Qt::Horizontal, frame);
     AsOfWeekSpin->setObjectName(QStringLiteral("AsOfWeekSpin"));
-    placeTwips(AsOfWeekSpin, 4716, 1620, 1380, 276);
+    placeTwips(AsOfWeekSpin, shifted(4716), 1620, 1380, 276);
 
     cmdOK =
         new PictureButton(QStringLiteral("OK"), pictureIcon(QStringLiteral("icons/ok.svg")), frame);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(cmdOK, 5940, 5832, 732, 900);
+    placeTwips(cmdOK, shifted(5940), 5832, 732, 900);
 
     // Opening.
     PoolData& pool = context_.pool;
@@ -139,8 +148,9 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     AsOfRace = pool.LastResultRace;
     ShowStandings(AsOfRace);
 
-    for (QWidget* area : {static_cast<QWidget*>(frame), static_cast<QWidget*>(memberFrame),
-                          static_cast<QWidget*>(raceFrame), static_cast<QWidget*>(pointFrame)})
+    for (QWidget* area : {static_cast<QWidget*>(frame), static_cast<QWidget*>(placeFrame),
+                          static_cast<QWidget*>(memberFrame), static_cast<QWidget*>(raceFrame),
+                          static_cast<QWidget*>(pointFrame)})
         area->installEventFilter(this);
     for (size_t i = 0; i < MemBox.size(); ++i)
         for (Panel3D* box : {PlaceBox[i], MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]})

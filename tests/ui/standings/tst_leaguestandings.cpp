@@ -157,6 +157,7 @@ void TestLeagueStandings::controls() {
                  qPrintable(name));
     }
     QCOMPARE(f.find<Frame3D>(QStringLiteral("MemberFrame"))->title(), QStringLiteral("Member"));
+    QCOMPARE(f.find<Frame3D>(QStringLiteral("PlaceFrame"))->title(), QStringLiteral("Place"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("Frame3D2"))->title(), QStringLiteral("Race"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("PointFrame"))->title(), QStringLiteral("Points"));
     QVERIFY(f.find(QStringLiteral("AsOfWeekSpin")));
@@ -177,19 +178,23 @@ void TestLeagueStandings::controls() {
 void TestLeagueStandings::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in its frame
+    // The place column's frame stands left of the members; every other
+    // control of the window's frame keeps its layout, 720 twips further right.
+    const int d = 720;
     const QList<QPair<const char*, QRect>> controls = {
-        {"Frame3D1", {0, 0, 6780, 6816}},          {"MemberFrame", {120, 180, 1884, 6564}},
-        {"PlaceHead", {72, 240, 312, 252}},        {"PlaceBox0", {96, 480, 288, 252}},
-        {"PlaceBox24", {96, 6240, 288, 252}},      {"Panel3D81", {384, 240, 780, 252}},
-        {"MemBox0", {384, 480, 864, 252}},         {"MemBox24", {384, 6240, 864, 252}},
-        {"Panel3D6", {1152, 240, 684, 252}},       {"tieBox0", {1248, 480, 504, 252}},
-        {"tieBox24", {1248, 6240, 504, 252}},      {"Frame3D2", {2052, 180, 924, 6564}},
-        {"Panel3D1", {132, 240, 612, 204}},        {"RPtsBox0", {132, 480, 612, 252}},
-        {"RPtsBox24", {132, 6240, 612, 252}},      {"PointFrame", {3024, 180, 780, 6564}},
-        {"PtsBox0", {144, 480, 504, 252}},         {"PtsBox24", {144, 6240, 504, 252}},
-        {"MemScroll", {3840, 240, 252, 6492}},     {"Panel3D78", {4284, 540, 2424, 384}},
-        {"AsOfWeekBox", {4176, 972, 2508, 264}},   {"pnlDate", {4176, 1260, 2508, 300}},
-        {"AsOfWeekSpin", {4716, 1620, 1380, 276}}, {"cmdOK", {5940, 5832, 732, 900}},
+        {"Frame3D1", {0, 0, 6780 + d, 6816}},       {"PlaceFrame", {120, 180, 672, 6564}},
+        {"PlaceHead", {72, 240, 528, 252}},         {"PlaceBox0", {72, 480, 528, 252}},
+        {"PlaceBox24", {72, 6240, 528, 252}},       {"MemberFrame", {120 + d, 180, 1884, 6564}},
+        {"Panel3D81", {72, 240, 1092, 252}},        {"MemBox0", {96, 480, 1152, 252}},
+        {"MemBox24", {96, 6240, 1152, 252}},        {"Panel3D6", {1152, 240, 684, 252}},
+        {"tieBox0", {1248, 480, 504, 252}},         {"tieBox24", {1248, 6240, 504, 252}},
+        {"Frame3D2", {2052 + d, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
+        {"RPtsBox0", {132, 480, 612, 252}},         {"RPtsBox24", {132, 6240, 612, 252}},
+        {"PointFrame", {3024 + d, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
+        {"PtsBox24", {144, 6240, 504, 252}},        {"MemScroll", {3840 + d, 240, 252, 6492}},
+        {"Panel3D78", {4284 + d, 540, 2424, 384}},  {"AsOfWeekBox", {4176 + d, 972, 2508, 264}},
+        {"pnlDate", {4176 + d, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716 + d, 1620, 1380, 276}},
+        {"cmdOK", {5940 + d, 5832, 732, 900}},
     };
     for (const auto& [name, rect] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << rect;
