@@ -1,9 +1,9 @@
 // Times the data layer at full capacity: 64 drivers, 40 races, 500 members
 // with every prediction file, and results for all 40 races.
 //
-// Prints the median of several runs of: reading the pool's bytes raw (the
-// floor), start-up loading, building the standings from scratch, and writing
-// every data file; then the peak resident memory.
+// Prints the median, minimum and maximum of several runs of: reading the
+// pool's bytes with plain open and read (the floor), start-up loading, building the standings from
+// scratch, and writing every data file; then the peak resident memory.
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
@@ -18,12 +18,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace tallomo;
 using namespace tallomo::bench;
@@ -54,17 +57,30 @@ int main(int argc, char** argv) {
 
     auto noPrep = [] {};
     qint64 sink = 0;
-    const double raw = medianMs(wanted("raw-read") ? runs : 1, noPrep, [&] {
-        for (const QString& name : names) {
-            QFile file(QDir(dir).filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                sink += file.readAll().size();
+    // The floor: every file's bytes through plain open and read into one
+    // buffer, as large as the largest file.
+    std::vector<QByteArray> paths;
+    qint64 largest = 0;
+    for (const QString& name : names) {
+        paths.push_back(QFile::encodeName(QDir(dir).filePath(name)));
+        largest = std::max(largest, QFileInfo(QDir(dir).filePath(name)).size());
+    }
+    std::vector<char> buffer(static_cast<size_t>(largest) + 1);
+    const Timing raw = timeRuns(wanted("raw-read") ? runs : 1, noPrep, [&] {
+        for (const QByteArray& path : paths) {
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ssize_t got = 0;
+            while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+                sink += got;
+            ::close(fd);
         }
     });
 
     auto loaded = std::make_unique<PoolData>();
     SilentLoadObserver observer;
-    const double load = medianMs(
+    const Timing load = timeRuns(
         wanted("load") ? runs : 1, [&] { *loaded = PoolData(); },
         [&] { loadPool(dir, *loaded, observer); });
     if (loaded->MemberCount != MaxMembers || loaded->LastResultRace != MaxRaces - 1 ||
@@ -73,11 +89,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double standings = medianMs(
+    const Timing standings = timeRuns(
         wanted("build-standings") ? runs : 1, [&] { invalidateStandings(*loaded); },
         [&] { BuildStandings(*loaded); });
 
-    const double write = medianMs(wanted("write-all") ? runs : 1, noPrep, [&] {
+    const Timing write = timeRuns(wanted("write-all") ? runs : 1, noPrep, [&] {
         if (!writeAll(dir, *loaded))
             std::exit(1);
     });
@@ -86,10 +102,10 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     if (sink < 0)
         return 1;
-    std::printf("raw-read: %.2f ms\n", raw);
-    std::printf("load: %.2f ms\n", load);
-    std::printf("build-standings: %.2f ms\n", standings);
-    std::printf("write-all: %.2f ms\n", write);
+    printFigure("raw-read", raw);
+    printFigure("load", load);
+    printFigure("build-standings", standings);
+    printFigure("write-all", write);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+
 namespace tallomo {
 
 namespace {
@@ -39,6 +41,36 @@ const std::array<const char*, 3> FrameImages = {"animation/wheel0.svg", "animati
                                                 "animation/wheel2.svg"};
 const std::array<const char*, 3> SmallImages = {
     "animation/flag-green.svg", "animation/flag-yellow.svg", "animation/flag-checkered.svg"};
+
+// With TALLOMO_REPORT_PAINTED set (the start-up benchmark), the program
+// prints one line once the loaded window has painted, and ends.
+class PaintedReporter final : public QObject {
+public:
+    explicit PaintedReporter(QWidget* window)
+        : QObject(window)
+        , window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !reported_ && widget && widget->window() == window_) {
+            reported_ = true;
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, watched, [] {
+                std::fputs("tallomo: loaded and painted\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool reported_ = false;
+};
 
 } // namespace
 
@@ -413,6 +445,8 @@ void MainWindow::loadStandingsEnabled(bool enabled) {
 
 void MainWindow::loadFinished() {
     showLoadState(true);
+    if (qEnvironmentVariableIsSet("TALLOMO_REPORT_PAINTED"))
+        new PaintedReporter(this);
     dataGauge_->setVisible(false);
     activityBox_->setVisible(false);
     copyBox_->setText(QStringLiteral("\n\n") + noticeText());
