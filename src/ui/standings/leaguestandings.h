@@ -43,6 +43,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildRows(QWidget* frame);
+    void buildRaceControls(QWidget* frame);
+    // Opening: hides the rows without a member, builds the standings and
+    // shows the latest race with results from the top.
+    void open();
+
     AppContext& context_;
     qint16 AsOfRace = 0;
     qint16 FirstRow = 0;
