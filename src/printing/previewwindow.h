@@ -34,18 +34,19 @@ public:
     void onPrint();
 
 private:
+    void buildButtons();
     void showPageNumber();
     // The design's size, within the screen's free area, placed inside it.
     void fitToScreen();
 
     PrintJob job_;
     std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* pages_;
-    QLabel* lblPage_;
-    QToolButton* cmdPrevious_;
-    QToolButton* cmdNext_;
-    QToolButton* cmdPrint_;
-    QToolButton* cmdClose_;
+    QPrintPreviewWidget* previewPages;
+    QLabel* lblPage;
+    QToolButton* cmdPrevious;
+    QToolButton* cmdNext;
+    QToolButton* cmdPrint;
+    QToolButton* cmdClose;
 };
 
 } // namespace tallomo

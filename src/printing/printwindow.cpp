@@ -155,6 +155,10 @@ void PrintWindow::buildControls() {
         orientationGroup_->addButton(optOrientation[i], static_cast<int>(i));
     }
 
+    buildPrinterControls();
+}
+
+void PrintWindow::buildPrinterControls() {
     lstPrinters = placeControl<QListWidget>(Frame3D1, "lstPrinters", {2880, 2160, 2028, 816});
     lstPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
     cmdSelect = placeControl<PictureButton>(Frame3D1, "cmdSelect", {4944, 2400, 876, 300},

@@ -46,6 +46,7 @@ public:
 
 private:
     void buildControls();
+    void buildPrinterControls(); // the printer list, the panels and the buttons
     void connectHandlers();
     // Shows the current printer's name and orientation, and selects its entry.
     void showCurrentPrinter();

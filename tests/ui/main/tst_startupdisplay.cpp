@@ -2,6 +2,7 @@
 // most once per frame, in order, ending on the last state, and each message
 // comes up over the step that raised it.
 
+#include "core/datafiles.h"
 #include "platform/framethrottle.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
@@ -9,8 +10,6 @@
 #include "ui/main/mainwindow.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -83,11 +82,11 @@ private Q_SLOTS:
 void TestStartupDisplay::oneFrameShowsOnlyTheStatesThatMatter() {
     // 400 members of whom only the first 12 have a prediction file.
     QTemporaryDir tmp;
-    auto source = makePool(4, 2, 400);
-    writePoolFiles(tmp.path(), *source);
-    for (int m = 12; m < 400; ++m)
-        QFile::remove(
-            QDir(tmp.path()).filePath(QStringLiteral("%1.PRD").arg(m, 8, 10, QLatin1Char('0'))));
+    writePoolFiles(tmp.path(), *makePool(4, 2, 12));
+    QStringList names;
+    for (int m = 1; m <= 400; ++m)
+        names << QStringLiteral("Member %1").arg(m);
+    QVERIFY(writeMembers(tmp.path(), names, 0));
     auto pool = std::make_unique<PoolData>();
     ScreenLog log;
     AppContext context{*pool, tmp.path(), log};
