@@ -108,6 +108,7 @@ private Q_SLOTS:
     void opensOnTheCurrentPrinter();
     void acceptedJobsAreConfirmed();
     void previewPrintsAndFitsTheScreen();
+    void screenshots();
 };
 
 void TestPrintWindow::opens_data() {
@@ -657,6 +658,35 @@ void TestPrintWindow::previewPrintsAndFitsTheScreen() {
     QCOMPARE(f.printer.jobs.size(), 1);
     QCOMPARE(f.printer.jobs.first().title,
              QStringLiteral("Schedule and Driver Index - copy 1 of 1"));
+}
+
+// Pictures of the dialog and its preview, when TALLOMO_SCREENSHOTS names a
+// folder: invented printers and races.
+void TestPrintWindow::screenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    auto pool = test::makePool(4, 6, 3);
+    pool->RaceName[2] = QStringLiteral("Sandy Point Showdown");
+    RecordingMessageService messages;
+    RecordingPrinter printers(
+        {QStringLiteral("Office Laser"), QStringLiteral("Back Room Inkjet"), PdfPrinterName});
+    printers.setCurrentPrinter(2);
+    AppContext context{*pool, QDir::tempPath(), messages};
+    context.printers = &printers;
+    PrintWindow window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(child<QRadioButton>(&window, QStringLiteral("prdOption")));
+    child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(2);
+    QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("print-options.png"))));
+    bool saved = false;
+    test::whenModalOpens([&](QWidget* preview) {
+        QTest::qWait(100);
+        saved = preview->grab().save(QDir(out).filePath(QStringLiteral("print-preview.png")));
+    });
+    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    QVERIFY(saved);
 }
 
 QTEST_MAIN(TestPrintWindow)

@@ -1,4 +1,6 @@
+#include "core/loader.h"
 #include "core/poolrules.h"
+#include "fixtures.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
@@ -8,6 +10,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void formats();
     void noRaceWithResultsShowsNothing();
     void openedFromTheMainWindowCommand();
+    void screenshot();
 };
 
 void TestLeagueStandings::controls() {
@@ -376,6 +380,25 @@ void TestLeagueStandings::openedFromTheMainWindowCommand() {
     QCOMPARE(race, QStringLiteral("2) Race 2"));
     QVERIFY(okClosed);
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+}
+
+// The picture for the README and the manual, when TALLOMO_SCREENSHOTS names a
+// folder: the demo season's invented members as of its latest race.
+void TestLeagueStandings::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
+    QCOMPARE(pool->MemberCount, qint16{12});
+    RecordingMessageService messages;
+    AppContext context{*pool, QString(), messages};
+    LeagueStandings window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("PlaceBox0"))->text(), QStringLiteral("1"));
+    QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("standings-window.png"))));
 }
 
 QTEST_MAIN(TestLeagueStandings)
