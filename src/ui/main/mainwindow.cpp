@@ -409,7 +409,7 @@ void MainWindow::showLoadState(bool now) {
     if (!now && !loadFrames_.due())
         return;
     loadFrames_.painted();
-    // The gauge's value moves after the status text it belongs to.
+    // The status first, then the gauge: the order in which each step sets them.
     if (!loadStatus_.isEmpty() &&
         (activityBox_->text() != loadStatus_ || !activityBox_->isVisible())) {
         activityBox_->setText(loadStatus_);

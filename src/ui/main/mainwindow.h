@@ -117,7 +117,8 @@ private:
     QAction* helpView_ = nullptr;
 
     qint16 frameCounter_ = 0;
-    // Start-up's latest status and gauge value, and what is on screen.
+    // Start-up's latest status text and gauge value (-1: none yet), put on
+    // screen at most once per frame.
     QString loadStatus_;
     int loadGauge_ = -1;
     FrameThrottle loadFrames_;
