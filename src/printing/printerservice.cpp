@@ -190,6 +190,7 @@ public:
     void endDoc() override {
         if (writer_ && writer_->isActive()) {
             const bool ok = writer_->end();
+            writer_.reset();
             printer_.reset(); // closes the file
             if (!ok) {
                 noteError(QStringLiteral("The printer \"%1\" reported an error; \"%2\" may not "
