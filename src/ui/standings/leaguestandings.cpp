@@ -90,7 +90,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     auto* frame = placeControl<Frame3D>(this, "Frame3D1", {0, 0, shifted(6780), 6816}, QString());
     buildRows(frame);
     buildRaceControls(frame);
-    open();
+    onOpen();
 
     frame->installEventFilter(this); // the wheel over the rows scrolls the members
 
@@ -161,7 +161,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
                                         pictureIcon(QStringLiteral("icons/ok.svg")));
 }
 
-void LeagueStandings::open() {
+void LeagueStandings::onOpen() {
     PoolData& pool = context_.pool;
     const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
     for (int i = members; i < ScreenRows; ++i) {

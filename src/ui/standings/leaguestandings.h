@@ -47,7 +47,7 @@ private:
     void buildRaceControls(QWidget* frame);
     // Opening: hides the rows without a member, builds the standings and
     // shows the latest race with results from the top.
-    void open();
+    void onOpen();
 
     AppContext& context_;
     qint16 AsOfRace = 0;
