@@ -1,9 +1,9 @@
 // Times the data layer at full capacity: 64 drivers, 40 races, 500 members
 // with every prediction file, and results for all 40 races.
 //
-// Prints the median of several runs of: reading the pool's bytes raw (the
-// floor), start-up loading, building the standings from scratch, writing
-// every data file, and three changes of the pool: one member's picks saved,
+// Prints the median, minimum and maximum of several runs of: reading the
+// pool's bytes with plain open and read (the floor), start-up loading, building the standings from
+// scratch, writing every data file, and three changes of the pool: one member's picks saved,
 // Members OK after deleting the first of the 500 members, and Drivers OK
 // after deleting the last driver and adding one that sorts first (every
 // stored pick and result is renumbered); then the peak resident memory.
@@ -23,12 +23,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace tallomo;
 using namespace tallomo::bench;
@@ -59,17 +62,30 @@ int main(int argc, char** argv) {
 
     auto noPrep = [] {};
     qint64 sink = 0;
-    const double raw = medianMs(wanted("raw-read") ? runs : 1, noPrep, [&] {
-        for (const QString& name : names) {
-            QFile file(QDir(dir).filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                sink += file.readAll().size();
+    // The floor: every file's bytes through plain open and read into one
+    // buffer, as large as the largest file.
+    std::vector<QByteArray> paths;
+    qint64 largest = 0;
+    for (const QString& name : names) {
+        paths.push_back(QFile::encodeName(QDir(dir).filePath(name)));
+        largest = std::max(largest, QFileInfo(QDir(dir).filePath(name)).size());
+    }
+    std::vector<char> buffer(static_cast<size_t>(largest) + 1);
+    const Timing raw = timeRuns(wanted("raw-read") ? runs : 1, noPrep, [&] {
+        for (const QByteArray& path : paths) {
+            const int fd = ::open(path.constData(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ssize_t got = 0;
+            while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
+                sink += got;
+            ::close(fd);
         }
     });
 
     auto loaded = std::make_unique<PoolData>();
     SilentLoadObserver observer;
-    const double load = medianMs(
+    const Timing load = timeRuns(
         wanted("load") ? runs : 1, [&] { *loaded = PoolData(); },
         [&] { loadPool(dir, *loaded, observer); });
     if (loaded->MemberCount != MaxMembers || loaded->LastResultRace != MaxRaces - 1 ||
@@ -78,11 +94,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double standings = medianMs(
+    const Timing standings = timeRuns(
         wanted("build-standings") ? runs : 1, [&] { invalidateStandings(*loaded); },
         [&] { BuildStandings(*loaded); });
 
-    const double write = medianMs(wanted("write-all") ? runs : 1, noPrep, [&] {
+    const Timing write = timeRuns(wanted("write-all") ? runs : 1, noPrep, [&] {
         if (!writeAll(dir, *loaded))
             std::exit(1);
     });
@@ -90,11 +106,11 @@ int main(int argc, char** argv) {
     // The exports from a built table, as the command line makes them.
     BuildStandings(*loaded);
     QByteArray exported;
-    const double standingsHtml = medianMs(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
+    const Timing standingsHtml = timeRuns(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
         exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
     });
     sink += exported.size();
-    const double picksCsv = medianMs(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
+    const Timing picksCsv = timeRuns(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
         exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
     });
     sink += exported.size();
@@ -115,14 +131,14 @@ int main(int argc, char** argv) {
         }
     };
     const SeasonEntries picks = picksOf(*source, 3);
-    const double savePicks = medianMs(wanted("save-picks") ? runs : 1, freshPool,
+    const Timing savePicks = timeRuns(wanted("save-picks") ? runs : 1, freshPool,
                                       [&] { check(savePredictions(*folder, *loaded, 17, picks)); });
 
     QVector<MemberListEntry> lessFirst;
     for (int m = 1; m < MaxMembers; ++m)
         lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
-    const double membersDelete =
-        medianMs(wanted("members-ok-delete-first") ? runs : 1, freshPool,
+    const Timing membersDelete =
+        timeRuns(wanted("members-ok-delete-first") ? runs : 1, freshPool,
                  [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
 
     QStringList drivers{QStringLiteral("Aaberg, Anders")};
@@ -131,8 +147,8 @@ int main(int argc, char** argv) {
         drivers << source->DriverName[static_cast<size_t>(d)];
         origins << d;
     }
-    const double driversRenumber =
-        medianMs(wanted("drivers-ok-renumber") ? runs : 1, freshPool,
+    const Timing driversRenumber =
+        timeRuns(wanted("drivers-ok-renumber") ? runs : 1, freshPool,
                  [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
     folder.reset();
     changeDir.reset();
@@ -141,15 +157,15 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     if (sink < 0)
         return 1;
-    std::printf("raw-read: %.2f ms\n", raw);
-    std::printf("load: %.2f ms\n", load);
-    std::printf("build-standings: %.2f ms\n", standings);
-    std::printf("write-all: %.2f ms\n", write);
-    std::printf("export-standings-html: %.2f ms\n", standingsHtml);
-    std::printf("export-picks-csv: %.2f ms\n", picksCsv);
-    std::printf("save-picks: %.2f ms\n", savePicks);
-    std::printf("members-ok-delete-first: %.2f ms\n", membersDelete);
-    std::printf("drivers-ok-renumber: %.2f ms\n", driversRenumber);
+    printFigure("raw-read", raw);
+    printFigure("load", load);
+    printFigure("build-standings", standings);
+    printFigure("write-all", write);
+    printFigure("export-standings-html", standingsHtml);
+    printFigure("export-picks-csv", picksCsv);
+    printFigure("save-picks", savePicks);
+    printFigure("members-ok-delete-first", membersDelete);
+    printFigure("drivers-ok-renumber", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

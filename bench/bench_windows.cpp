@@ -3,7 +3,8 @@
 // window and printing each report, to the recorder and through the real Qt
 // printer to PDF files in a temporary folder.
 //
-// Prints the median of several runs of each; then the peak resident memory.
+// Prints the median, minimum and maximum of several runs of each, and for
+// each window its first (cold) opening; then the peak resident memory.
 // An opening is the window built, shown, on screen and painted, then closed
 // and destroyed; the main window's includes the start-up loading it does, the
 // standings window's builds the standings from scratch.
@@ -89,7 +90,7 @@ void fail(const char* what) {
 
 struct Figure {
     QString name;
-    double ms;
+    Timing timing;
 };
 
 } // namespace
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
                        const std::function<void()>& work) {
         if (!wanted(name))
             return;
-        figures.push_back({name, medianMs(runs, prepare, work)});
+        figures.push_back({name, timeRuns(runs, prepare, work)});
         if (!messages.messages.isEmpty())
             std::fprintf(stderr, "%s showed: %s\n", qPrintable(name),
                          qPrintable(messages.texts().join(QStringLiteral(" | "))));
@@ -270,8 +271,13 @@ int main(int argc, char** argv) {
                 runs);
     if (!sizes.isEmpty())
         std::printf("reports: %s\n", qPrintable(sizes.join(QStringLiteral(", "))));
-    for (const Figure& figure : figures)
-        std::printf("%s: %.2f ms\n", qPrintable(figure.name), figure.ms);
+    for (const Figure& figure : figures) {
+        printFigure(qPrintable(figure.name), figure.timing);
+        // A window's first opening (fonts, styles and pictures loaded for the
+        // first time) beside its repeats.
+        if (figure.name.startsWith(QLatin1String("open-")))
+            std::printf("%s-first: %.2f ms\n", qPrintable(figure.name), figure.timing.first);
+    }
     std::printf("peak-rss-ui: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

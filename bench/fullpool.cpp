@@ -91,18 +91,31 @@ bool writeAll(const QString& dir, const PoolData& pool) {
     return true;
 }
 
-double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+    for (int i = 0; i < std::max(1, runs); ++i) {
         prepare();
         QElapsedTimer timer;
         timer.start();
         work();
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
+    Timing timing;
+    timing.first = times.front();
     std::sort(times.begin(), times.end());
     const size_t mid = times.size() / 2;
-    return times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    timing.median = times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2;
+    timing.min = times.front();
+    timing.max = times.back();
+    return timing;
+}
+
+double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    return timeRuns(runs, prepare, work).median;
+}
+
+void printFigure(const char* name, const Timing& timing) {
+    std::printf("%s: %.2f ms (min %.2f, max %.2f)\n", name, timing.median, timing.min, timing.max);
 }
 
 } // namespace tallomo::bench

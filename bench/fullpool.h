@@ -20,7 +20,21 @@ std::unique_ptr<PoolData> fullPool();
 // message on stderr) when one could not be written.
 bool writeAll(const QString& dir, const PoolData& pool);
 
-// The median of runs timings of work, each after prepare (not timed), in ms.
+// Timings in milliseconds: the first run (cold caches, first use of fonts
+// and styles) apart, and the median, minimum and maximum of all runs.
+struct Timing {
+    double first = 0;
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// Times `runs` runs of work, each after prepare (not timed).
+Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work);
+// The median of the runs only.
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work);
+
+// One figure's line: "NAME: MEDIAN ms (min X, max Y)".
+void printFigure(const char* name, const Timing& timing);
 
 } // namespace tallomo::bench

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -20,11 +23,33 @@ QWidget* messageParent() {
 }
 
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, messageParent());
-    box.setTextFormat(Qt::PlainText); // member and driver names are shown as typed
-    box.exec();
+    createMessageBox(icon, title, text, messageParent())->exec();
+}
+
+// How many lines of text a box can show and still fit, with its title bar,
+// icon and buttons, in the screen's free area.
+int linesThatFit(const QMessageBox& box, const QWidget* parent) {
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : box.screen();
+    const int available = screen ? screen->availableGeometry().height() : 480;
+    const int line = std::max(1, box.fontMetrics().lineSpacing());
+    return std::clamp(available / 2 / line, 5, 30);
 }
 } // namespace
+
+std::unique_ptr<QMessageBox> createMessageBox(QMessageBox::Icon icon, const QString& title,
+                                              const QString& text, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText); // member and driver names are shown as typed
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int fit = linesThatFit(*box, parent);
+    if (lines.size() > fit) {
+        const int shown = fit - 1;
+        box->setText(lines.mid(0, shown).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                     QStringLiteral("\u2026 and %1 more").arg(lines.size() - shown));
+        box->setDetailedText(text);
+    }
+    return box;
+}
 
 void QtMessageService::information(const QString& text, const QString& title) {
     showBox(QMessageBox::Information, title, text);

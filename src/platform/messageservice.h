@@ -4,8 +4,11 @@
 // its messages through this service so that tests can read them without a
 // modal box ever blocking.
 
+#include <QMessageBox>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class QWidget;
 
@@ -35,6 +38,12 @@ public:
         information(text, title);
     }
 };
+
+// The box a message is shown in. A text of more lines than fit on the
+// screen shows its first lines and "… and N more"; the whole text is one
+// click away under the box's Show Details button, in a scrolling field.
+std::unique_ptr<QMessageBox> createMessageBox(QMessageBox::Icon icon, const QString& title,
+                                              const QString& text, QWidget* parent);
 
 // Real message boxes, parented to the active window.
 class QtMessageService final : public MessageService {

@@ -1,7 +1,9 @@
 #include "textformat.h"
 
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tallomo {
@@ -43,6 +45,41 @@ QString plainNumber(double value) {
     return negative ? QLatin1Char('-') + result : result;
 }
 
+namespace {
+
+// A non-negative value with exactly `decimals` decimals, rounded half away
+// from zero on the shortest decimal text that reads back as the value. The
+// binary value of 1.005 lies just below it; rounding that would give 1.00
+// where the user typed and the file holds 1.005.
+QString roundedDecimal(double value, int decimals) {
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const int dot = text.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? text : text.left(dot);
+    QString fraction = dot < 0 ? QString() : text.mid(dot + 1);
+    bool up = fraction.size() > decimals && fraction.at(decimals) >= QLatin1Char('5');
+    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+    QString digits = whole + fraction;
+    for (int i = static_cast<int>(digits.size()) - 1; up && i >= 0; --i) {
+        if (digits.at(i) == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+        } else {
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+            up = false;
+        }
+    }
+    if (up)
+        digits.prepend(QLatin1Char('1'));
+    const int wholeDigits = static_cast<int>(digits.size()) - decimals;
+    QString result = digits.left(wholeDigits);
+    if (result.isEmpty())
+        result = QStringLiteral("0");
+    if (decimals > 0)
+        result += QLatin1Char('.') + digits.mid(wholeDigits);
+    return result;
+}
+
+} // namespace
+
 QString formatNumber(double value, const QString& pattern) {
     int first = -1;
     int last = -1;
@@ -65,9 +102,7 @@ QString formatNumber(double value, const QString& pattern) {
 
     if (!std::isfinite(value))
         value = 0;
-    const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(std::fabs(value) * scale) / scale; // half away from zero
-    QString number = QString::number(rounded, 'f', decimals);
+    const QString number = roundedDecimal(std::fabs(value), decimals);
     const int numberDot = number.indexOf(QLatin1Char('.'));
     QString whole = numberDot < 0 ? number : number.left(numberDot);
     const QString fraction = numberDot < 0 ? QString() : number.mid(numberDot);
@@ -75,15 +110,48 @@ QString formatNumber(double value, const QString& pattern) {
         whole.clear();
     while (whole.size() < minIntDigits)
         whole.prepend(QLatin1Char('0'));
-    const bool negative = value < 0 && rounded != 0;
+    const bool negative = value < 0 && std::any_of(number.cbegin(), number.cend(), [](QChar c) {
+                              return c != QLatin1Char('0') && c != QLatin1Char('.');
+                          });
     QString body = (negative ? QStringLiteral("-") : QString()) + whole + fraction;
     return pattern.left(first) + body + pattern.mid(last + 1);
 }
 
 QString alignRight(const QString& text, int width) {
-    if (text.size() >= width)
+    const int length = visibleLength(text);
+    if (length >= width)
         return text;
-    return QString(width - text.size(), QLatin1Char(' ')) + text;
+    return QString(width - length, QLatin1Char(' ')) + text;
+}
+
+int visibleLength(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString visibleLeft(const QString& text, int count) {
+    if (count <= 0)
+        return QString();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int end = 0;
+    for (int seen = 0; seen < count; ++seen) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = static_cast<int>(next);
+    }
+    return text.left(end);
+}
+
+QString fitToWidth(const QString& text, int width) {
+    const QString cut = visibleLeft(text, width);
+    const int length = visibleLength(cut);
+    return length >= width ? cut : cut + QString(width - length, QLatin1Char(' '));
 }
 
 QString formatDate(const QDate& date, const QString& pattern) {

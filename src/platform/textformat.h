@@ -15,12 +15,22 @@ QString plainNumber(double value);
 // A digit pattern made of '0' (digit, always shown), '#' (digit, shown when
 // significant) and at most one '.', with literal text around it:
 // "#0", "####0", "00000000", "##0.00", "0", "00 ", "##0 ", "###0 |".
-// The value is rounded to the pattern's decimals, an exact half away from zero.
+// The value is rounded to the pattern's decimals, an exact half away from zero,
+// on its shortest decimal form: 1.005 with "##0.00" gives "1.01", as typed.
 QString formatNumber(double value, const QString& pattern);
 
 // Right-aligns text in a field of `width` characters ("@@@" is width 3); a
 // longer text is returned whole.
 QString alignRight(const QString& text, int width);
+
+// Text lengths as a reader counts them: one per character seen (a grapheme
+// cluster), so a letter outside the Basic Multilingual Plane or a letter with
+// a combining accent counts once.
+int visibleLength(const QString& text);
+// The first `count` characters seen; never splits one in half.
+QString visibleLeft(const QString& text, int count);
+// Cut to `width` characters seen, or padded with spaces on the right to it.
+QString fitToWidth(const QString& text, int width);
 
 // Date patterns built from dddd (weekday), ddd, mmmm (month), mmm, mm, m, dd, d,
 // yyyy and yy, with English names: "dddd, mmm d yyyy" gives "Sunday, Feb 18 1996".

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -20,11 +23,11 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
     setWindowTitle(QStringLiteral("Tallomo Print Preview - %1").arg(job_.title));
     printers.setUpPreview(*printer_);
 
-    pages_ = new QPrintPreviewWidget(printer_.get(), this);
-    pages_->setObjectName(QStringLiteral("previewPages"));
-    pages_->setViewMode(QPrintPreviewWidget::SinglePageView);
-    pages_->setZoomMode(QPrintPreviewWidget::FitInView);
-    connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+    previewPages = new QPrintPreviewWidget(printer_.get(), this);
+    previewPages->setObjectName(QStringLiteral("previewPages"));
+    previewPages->setViewMode(QPrintPreviewWidget::SinglePageView);
+    previewPages->setZoomMode(QPrintPreviewWidget::FitInView);
+    connect(previewPages, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         PageWriter writer(*printer);
         if (writer.begin()) {
             RecordingPrinter::replay(job_, writer);
@@ -32,6 +35,26 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
         }
     });
 
+    buildButtons();
+    connect(cmdPrevious, &QToolButton::clicked, this, &PreviewWindow::onPrevious);
+    connect(cmdNext, &QToolButton::clicked, this, &PreviewWindow::onNext);
+    connect(cmdPrint, &QToolButton::clicked, this, &PreviewWindow::onPrint);
+    connect(cmdClose, &QToolButton::clicked, this, &PreviewWindow::onClose);
+    connect(previewPages, &QPrintPreviewWidget::previewChanged, this,
+            &PreviewWindow::showPageNumber);
+    auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(previous, &QShortcut::activated, this, &PreviewWindow::onPrevious);
+    auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, &PreviewWindow::onNext);
+
+    fitToScreen();
+    previewPages->updatePreview();
+    showPageNumber();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::buildButtons() {
     auto makeButton = [this](const QString& name, const QString& caption) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
@@ -40,57 +63,44 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
         button->setMinimumWidth(90);
         return button;
     };
-    cmdPrevious_ = makeButton(QStringLiteral("cmdPrevious"), QStringLiteral("< Previous"));
-    cmdNext_ = makeButton(QStringLiteral("cmdNext"), QStringLiteral("Next >"));
-    cmdClose_ = makeButton(QStringLiteral("cmdClose"), QStringLiteral("Close"));
-    lblPage_ = new QLabel(this);
-    lblPage_->setObjectName(QStringLiteral("lblPage"));
-    lblPage_->setAlignment(Qt::AlignCenter);
-    lblPage_->setMinimumWidth(120);
+    cmdPrevious = makeButton(QStringLiteral("cmdPrevious"), QStringLiteral("< Previous"));
+    cmdNext = makeButton(QStringLiteral("cmdNext"), QStringLiteral("Next >"));
+    cmdPrint = makeButton(QStringLiteral("cmdPrint"), QStringLiteral("Print"));
+    cmdClose = makeButton(QStringLiteral("cmdClose"), QStringLiteral("Close"));
+    lblPage = new QLabel(this);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    lblPage->setAlignment(Qt::AlignCenter);
+    lblPage->setMinimumWidth(120);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdPrevious_);
-    buttons->addWidget(lblPage_);
-    buttons->addWidget(cmdNext_);
+    buttons->addWidget(cmdPrevious);
+    buttons->addWidget(lblPage);
+    buttons->addWidget(cmdNext);
     buttons->addStretch();
-    buttons->addWidget(cmdClose_);
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_, 1);
+    layout->addWidget(previewPages, 1);
     layout->addLayout(buttons);
-
-    connect(cmdPrevious_, &QToolButton::clicked, this, &PreviewWindow::onPrevious);
-    connect(cmdNext_, &QToolButton::clicked, this, &PreviewWindow::onNext);
-    connect(cmdClose_, &QToolButton::clicked, this, &PreviewWindow::onClose);
-    connect(pages_, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::showPageNumber);
-    auto* previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
-    connect(previous, &QShortcut::activated, this, &PreviewWindow::onPrevious);
-    auto* next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
-    connect(next, &QShortcut::activated, this, &PreviewWindow::onNext);
-
-    resize(720, 860);
-    pages_->updatePreview();
-    showPageNumber();
 }
 
-PreviewWindow::~PreviewWindow() = default;
-
 int PreviewWindow::pageCount() const {
-    return pages_->pageCount();
+    return previewPages->pageCount();
 }
 
 int PreviewWindow::currentPage() const {
-    return pages_->currentPage();
+    return previewPages->currentPage();
 }
 
 void PreviewWindow::onPrevious() {
-    if (pages_->currentPage() > 1)
-        pages_->setCurrentPage(pages_->currentPage() - 1);
+    if (previewPages->currentPage() > 1)
+        previewPages->setCurrentPage(previewPages->currentPage() - 1);
     showPageNumber();
 }
 
 void PreviewWindow::onNext() {
-    if (pages_->currentPage() < pages_->pageCount())
-        pages_->setCurrentPage(pages_->currentPage() + 1);
+    if (previewPages->currentPage() < previewPages->pageCount())
+        previewPages->setCurrentPage(previewPages->currentPage() + 1);
     showPageNumber();
 }
 
@@ -98,12 +108,40 @@ void PreviewWindow::onClose() {
     accept();
 }
 
+void PreviewWindow::onPrint() {
+    done(PrintRequested);
+}
+
+void PreviewWindow::fitToScreen() {
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    QSize size(720, 860);
+    if (!screen) {
+        resize(size);
+        return;
+    }
+    // Room for the window's caption and border, which the frame adds.
+    const QRect free = screen->availableGeometry();
+    const QSize decoration(16, 40);
+    size = size.boundedTo(free.size() - decoration);
+    resize(size);
+    QRect frame(free.topLeft(), size + decoration);
+    frame.moveCenter(parentWidget() ? parentWidget()->window()->frameGeometry().center()
+                                    : free.center());
+    if (frame.right() > free.right())
+        frame.moveRight(free.right());
+    if (frame.bottom() > free.bottom())
+        frame.moveBottom(free.bottom());
+    frame.moveLeft(std::max(frame.left(), free.left()));
+    frame.moveTop(std::max(frame.top(), free.top()));
+    move(frame.topLeft());
+}
+
 void PreviewWindow::showPageNumber() {
-    const int count = pages_->pageCount();
-    const int page = count > 0 ? pages_->currentPage() : 0;
-    lblPage_->setText(QStringLiteral("Page %1 of %2").arg(page).arg(count));
-    cmdPrevious_->setEnabled(page > 1);
-    cmdNext_->setEnabled(page < count);
+    const int count = previewPages->pageCount();
+    const int page = count > 0 ? previewPages->currentPage() : 0;
+    lblPage->setText(QStringLiteral("Page %1 of %2").arg(page).arg(count));
+    cmdPrevious->setEnabled(page > 1);
+    cmdNext->setEnabled(page < count);
 }
 
 } // namespace tallomo

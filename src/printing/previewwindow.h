@@ -19,6 +19,9 @@ namespace tallomo {
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
+    // What exec() returns when the user chose Print in the preview.
+    static constexpr int PrintRequested = 2;
+
     PreviewWindow(const PrintJob& job, const PrinterService& printers, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
@@ -27,17 +30,23 @@ public:
     void onPrevious();
     void onNext();
     void onClose();
+    // Closes the preview and asks the print options dialog to print.
+    void onPrint();
 
 private:
+    void buildButtons();
     void showPageNumber();
+    // The design's size, within the screen's free area, placed inside it.
+    void fitToScreen();
 
     PrintJob job_;
     std::unique_ptr<QPrinter> printer_;
-    QPrintPreviewWidget* pages_;
-    QLabel* lblPage_;
-    QToolButton* cmdPrevious_;
-    QToolButton* cmdNext_;
-    QToolButton* cmdClose_;
+    QPrintPreviewWidget* previewPages;
+    QLabel* lblPage;
+    QToolButton* cmdPrevious;
+    QToolButton* cmdNext;
+    QToolButton* cmdPrint;
+    QToolButton* cmdClose;
 };
 
 } // namespace tallomo

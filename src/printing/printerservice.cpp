@@ -3,13 +3,21 @@
 #include "pagewriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 #include <QVector>
+
+#include <cups/cups.h>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -26,9 +34,42 @@ void setUpPdfPage(QPrinter& printer, int orientation) {
                                       QMarginsF(18, 18, 18, 18), QPageLayout::Point));
 }
 
-// A file name from a job title: no path separators or characters other
-// systems refuse, never empty.
-QString fileNameFor(const QString& title) {
+// " - copy 2 of 3" at the end of a job title.
+const QRegularExpression CopySuffix(QStringLiteral(" - copy \\d+ of \\d+$"));
+
+// The text cut to at most `bytes` bytes of UTF-8, never inside a character.
+QString cutToBytes(const QString& text, int bytes) {
+    if (text.toUtf8().size() <= bytes)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int end = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (text.left(next).toUtf8().size() > bytes)
+            break;
+        end = static_cast<int>(next);
+    }
+    return text.left(end);
+}
+
+// The job sent to a system printer: submitted to the named CUPS queue as a
+// PDF file. The job number, or 0 with CUPS's reason in `reason`.
+int submitToCups(const QString& queue, const QString& file, const QString& title, QString& reason) {
+    const QByteArray name = queue.toUtf8();
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray jobTitle = title.toUtf8();
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(), path.constData(),
+                                   jobTitle.constData(), 0, nullptr);
+    if (job == 0) {
+        reason = QString::fromUtf8(cupsLastErrorString());
+        if (reason.isEmpty())
+            reason = QStringLiteral("no reason given");
+    }
+    return job;
+}
+
+} // namespace
+
+QString pdfFileBaseName(const QString& title) {
     QString name;
     for (const QChar c : title) {
         if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
@@ -41,8 +82,38 @@ QString fileNameFor(const QString& title) {
         name.remove(0, 1);
     if (name.isEmpty())
         name = QStringLiteral("Tallomo printout");
-    return name.left(150);
+    const QRegularExpressionMatch copy = CopySuffix.match(name);
+    const QString suffix = copy.hasMatch() ? copy.captured(0) : QString();
+    const QString front = name.left(name.size() - suffix.size());
+    return cutToBytes(front, PdfBaseNameBytes - static_cast<int>(suffix.toUtf8().size()))
+               .trimmed() +
+           suffix;
 }
+
+QString sentConfirmation(const QString& printer, const QVector<int>& jobs) {
+    QStringList numbers;
+    for (const int job : jobs)
+        numbers << QString::number(job);
+    if (numbers.isEmpty())
+        return {};
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty() ? QStringLiteral("Sent to %1 as job %2").arg(printer, last)
+                             : QStringLiteral("Sent to %1 as jobs %2 and %3")
+                                   .arg(printer, numbers.join(QStringLiteral(", ")), last);
+}
+
+bool pdfFileComplete(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return false;
+    // The marker closes the file, followed at most by a line end.
+    const qint64 tail = std::min<qint64>(file.size(), 64);
+    if (!file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).trimmed().endsWith("%%EOF");
+}
+
+namespace {
 
 class QtPrinterService final : public PrinterService {
 public:
@@ -119,20 +190,21 @@ public:
     void endDoc() override {
         if (writer_ && writer_->isActive()) {
             const bool ok = writer_->end();
+            writer_.reset();
+            printer_.reset(); // closes the file
             if (!ok) {
                 noteError(QStringLiteral("The printer \"%1\" reported an error; \"%2\" may not "
                                          "have been printed.")
                               .arg(jobPrinterName_, jobTitle()));
             } else if (!jobFile_.isEmpty()) {
-                if (QFileInfo::exists(jobFile_))
-                    saved_ << jobFile_;
-                else
-                    noteError(
-                        QStringLiteral("The file \"%1\" could not be written.").arg(jobFile_));
+                finishPdfFile();
+            } else if (spool_) {
+                sendToPrinter();
             }
         }
         writer_.reset();
         printer_.reset();
+        spool_.reset();
         jobFile_.clear();
         jobFailed_ = false;
         documentName_.clear();
@@ -148,6 +220,11 @@ public:
         QStringList files = saved_;
         saved_.clear();
         return files;
+    }
+    QString takeConfirmation() override {
+        const QString text = sentConfirmation(sentPrinter_, sentJobs_);
+        sentJobs_.clear();
+        return text;
     }
 
     void setUpPreview(QPrinter& printer) const override {
@@ -194,15 +271,30 @@ private:
                 jobFailed_ = true;
                 return false;
             }
-            jobFile_ = uniqueFile(folder, fileNameFor(jobTitle()));
+            jobFile_ = uniqueFile(folder, pdfFileBaseName(jobTitle()));
             printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setOutputFileName(jobFile_);
             setUpPdfPage(*printer_, orientation());
         } else {
-            printer_ = std::make_unique<QPrinter>(printers_.at(current_), QPrinter::HighResolution);
-            QPageLayout layout = printer_->pageLayout();
+            // Drawn into a PDF file on the printer's paper, then handed to CUPS.
+            QPageLayout layout = QPrinter(printers_.at(current_)).pageLayout();
             layout.setOrientation(pageOrientation(orientation()));
+            spool_ = std::make_unique<QTemporaryFile>(
+                QDir(QDir::tempPath()).filePath(QStringLiteral("tallomo-job-XXXXXX.pdf")));
+            if (!spool_->open()) {
+                noteError(QStringLiteral("\"%1\" could not be prepared for the printer \"%2\": "
+                                         "no temporary file could be made in %3.")
+                              .arg(jobTitle(), jobPrinterName_,
+                                   QDir::toNativeSeparators(QDir::tempPath())));
+                spool_.reset();
+                jobFailed_ = true;
+                return false;
+            }
+            spool_->close();
+            printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setOutputFileName(spool_->fileName());
             printer_->setPageLayout(layout);
         }
         printer_->setCreator(QStringLiteral("Tallomo"));
@@ -214,12 +306,49 @@ private:
                           .arg(jobPrinterName_, jobTitle()));
             writer_.reset();
             printer_.reset();
+            spool_.reset();
             jobFile_.clear();
             jobFailed_ = true;
             return false;
         }
         applyFont();
         return true;
+    }
+
+    // The PDF printer's file is kept only when it was written to its end.
+    void finishPdfFile() {
+        if (pdfFileComplete(jobFile_)) {
+            saved_ << jobFile_;
+            return;
+        }
+        QFile::remove(jobFile_);
+        noteError(QStringLiteral("The file \"%1\" could not be written completely (is the disk "
+                                 "full?); \"%2\" was not saved.")
+                      .arg(QDir::toNativeSeparators(jobFile_), jobTitle()));
+    }
+
+    // A system printer's job goes to its CUPS queue, which answers at once
+    // whether it took the job.
+    void sendToPrinter() {
+        if (!pdfFileComplete(spool_->fileName())) {
+            noteError(
+                QStringLiteral("\"%1\" could not be prepared for the printer \"%2\": the "
+                               "temporary file in %3 could not be written (is the disk "
+                               "full?).")
+                    .arg(jobTitle(), jobPrinterName_, QDir::toNativeSeparators(QDir::tempPath())));
+            return;
+        }
+        QString reason;
+        const int job = submitToCups(jobPrinterName_, spool_->fileName(), jobTitle(), reason);
+        if (job == 0) {
+            noteError(QStringLiteral("The printer \"%1\" did not take \"%2\": %3")
+                          .arg(jobPrinterName_, jobTitle(), reason));
+            return;
+        }
+        if (sentPrinter_ != jobPrinterName_)
+            sentJobs_.clear();
+        sentPrinter_ = jobPrinterName_;
+        sentJobs_ << job;
     }
 
     static QString uniqueFile(const QString& folder, const QString& base) {
@@ -239,12 +368,15 @@ private:
     bool fontBold_ = false;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<PageWriter> writer_;
+    std::unique_ptr<QTemporaryFile> spool_; // a system printer's job until CUPS has it
     QString jobFile_;
     QString jobPrinterName_;
     bool jobFailed_ = false;
     QString documentName_;
     QString error_;
     QStringList saved_;
+    QString sentPrinter_;
+    QVector<int> sentJobs_;
 };
 
 } // namespace

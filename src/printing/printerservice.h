@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -51,6 +52,9 @@ public:
     virtual QString takeError() = 0;
     // The files written by the jobs since the last call (the PDF printer).
     virtual QStringList takeSavedFiles() = 0;
+    // What the print system said of the jobs it accepted since the last call
+    // ("Sent to Back Office as job 42"); empty when it accepted none.
+    virtual QString takeConfirmation() { return {}; }
     // Gives a preview the current printer's paper, margins and orientation.
     virtual void setUpPreview(QPrinter& printer) const;
 };
@@ -64,7 +68,27 @@ inline const QString PrintoutsFolder = QStringLiteral("Printouts");
 
 // The installed printers (through the system's print system, CUPS here) followed
 // by the PDF printer. The current printer is the system default, or the PDF
-// printer when there is none.
+// printer when there is none. Every job is drawn once into a PDF file: the PDF
+// printer keeps it in the Printouts folder, a system printer gets it through
+// libcups, which tells whether the queue took it and under which job number.
+// Each page is drawn the same way as in the preview.
 std::unique_ptr<PrinterService> createQtPrinterService(const QString& workDir);
+
+// The PDF printer's file name for a job title: no path separators or
+// characters other systems refuse, never empty, and short enough in UTF-8
+// bytes that the name with a " (n)" to keep it unique and ".pdf" still fits
+// a file system's 255 bytes. A long title is cut on a character boundary
+// before its " - copy k of n", which is always kept.
+QString pdfFileBaseName(const QString& title);
+// The most UTF-8 bytes pdfFileBaseName gives.
+constexpr int PdfBaseNameBytes = 255 - 13; // room for " (999999).pdf"
+
+// "Sent to Back Office as job 42", or "... as jobs 42, 43 and 44"; empty
+// without jobs.
+QString sentConfirmation(const QString& printer, const QVector<int>& jobs);
+
+// Whether a PDF file was written to its end: it exists, is not empty and
+// closes with the end-of-file marker (a full disk leaves it cut short).
+bool pdfFileComplete(const QString& path);
 
 } // namespace tallomo

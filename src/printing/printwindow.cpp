@@ -10,7 +10,6 @@
 #include "recordingprinter.h"
 #include "reports.h"
 #include "scoring/standings.h"
-#include "ui/windows.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -18,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
@@ -35,15 +35,35 @@ namespace {
 struct OptionRow {
     const char* name;
     const char* caption;
-    int left, top, width, height;
+    TwipsBox box;
 };
 const std::array<OptionRow, 5> OptionRows = {{
-    {"pairOption", " Schedule/Driver Index", 200, 384, 2796, 252},
-    {"optEntry", " Entry Form", 200, 684, 2796, 252},
-    {"prdOption", " Predictions Listing", 200, 972, 2196, 252},
-    {"rsltOption", " Results Listing", 204, 1260, 2292, 252},
-    {"standOption", " Pool Standings", 204, 1548, 2292, 252},
+    {"pairOption", " Schedule/Driver Index", {200, 384, 2796, 252}},
+    {"optEntry", " Entry Form", {200, 684, 2796, 252}},
+    {"prdOption", " Predictions Listing", {200, 972, 2196, 252}},
+    {"rsltOption", " Results Listing", {204, 1260, 2292, 252}},
+    {"standOption", " Pool Standings", {204, 1548, 2292, 252}},
 }};
+
+struct LabelRow {
+    const char* name;
+    const char* caption;
+    Qt::Alignment alignment;
+    TwipsBox box;
+};
+const std::array<LabelRow, 4> LabelRows = {{
+    {"Label1", "Choose Print Option(s)", Qt::AlignCenter, {120, 120, 5796, 252}},
+    {"Label4", "Copies:", Qt::AlignLeft | Qt::AlignVCenter, {216, 2100, 732, 252}},
+    {"Label3", "Select Printer", Qt::AlignCenter, {2880, 1872, 2028, 252}},
+    {"Label2", "Current Printer", Qt::AlignCenter, {1632, 3648, 2652, 252}},
+}};
+
+const std::array<const char*, 2> OrientationCaptions = {"Portrait", "Landscape"};
+
+// The race list stands beside the option it belongs to.
+TwipsBox raceListBox(int optionTop) {
+    return {2160, optionTop, 3720, 288};
+}
 
 const std::array<QString, 5> ReportTitles = {
     QStringLiteral("Schedule and Driver Index"), QStringLiteral("Entry Form"),
@@ -76,138 +96,108 @@ private:
 
 PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : QDialog(parent)
-    , context_(context)
-    , frame_(new Frame3D(QString(), this))
-    , optionGroup_(new QButtonGroup(this))
-    , cmbRaces_(new QComboBox(frame_))
-    , copiesPanel_(new Panel3D(QString(), frame_, Panel3D::Bevel::Inset))
-    , copiesSpin_(new SpinButton(Qt::Vertical, frame_))
-    , orientationFrame_(new Frame3D(QStringLiteral("Orientation"), frame_))
-    , orientationGroup_(new QButtonGroup(this))
-    , lstPrinters_(new QListWidget(frame_))
-    , cmdSelect_(new PictureButton(QStringLiteral("Select"), QIcon(), frame_))
-    , infoPanel_(new Panel3D(QString(), frame_))
-    , lblSelectedPrinter_(new QLabel(frame_))
-    , cmdPrint_(new PictureButton(
-          QStringLiteral("Print"),
-          picture(QStringLiteral(":/tallomo/icons/print.svg"), QStyle::SP_DialogOkButton, style()),
-          frame_))
-    , cmdPreview_(new PictureButton(QStringLiteral("Preview"),
-                                    style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                    frame_))
-    , cmdCancel_(new PictureButton(QStringLiteral("Cancel"),
-                                   style()->standardIcon(QStyle::SP_DialogCancelButton), frame_)) {
+    , context_(context) {
     setObjectName(QStringLiteral("PrintWindow"));
     setWindowTitle(QStringLiteral("Tallomo Print Options"));
     sizeWindowTwips(this, 5988, 4620);
-    frame_->setObjectName(QStringLiteral("Frame3D1"));
-
-    // A caption label on the frame, at its place in twips.
-    auto label = [this](const char* name, const QString& text, Qt::Alignment alignment, int left,
-                        int top, int width, int height) {
-        auto* caption = new QLabel(text, frame_);
-        caption->setObjectName(QString::fromLatin1(name));
-        caption->setAlignment(alignment);
-        placeTwips(caption, left, top, width, height);
-    };
-    label("Label1", QStringLiteral("Choose Print Option(s)"), Qt::AlignCenter, 120, 120, 5796, 252);
-
-    for (int i = 0; i < 5; ++i) {
-        const OptionRow& row = OptionRows[static_cast<std::size_t>(i)];
-        auto* option = new Option3D(QString::fromLatin1(row.caption), frame_);
-        option->setObjectName(QString::fromLatin1(row.name));
-        option->setAutoExclusive(false);
-        placeTwips(option, row.left, row.top, row.width, row.height);
-        optionGroup_->addButton(option, i);
-        options_[static_cast<std::size_t>(i)] = option;
-    }
-    optionGroup_->setExclusive(true);
-
-    cmbRaces_->setObjectName(QStringLiteral("cmbRaces"));
-    cmbRaces_->setEditable(false);
-    placeTwips(cmbRaces_, 2160, 972, 3720, 288);
-    cmbRaces_->hide();
-
-    auto* line = new QFrame(frame_);
-    line->setObjectName(QStringLiteral("Line1"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    placeTwips(line, 0, 1824, 5940, 30);
-
-    label("Label4", QStringLiteral("Copies:"), Qt::AlignLeft | Qt::AlignVCenter, 216, 2100, 732,
-          252);
-    copiesPanel_->setObjectName(QStringLiteral("copiesPanel"));
-    placeTwips(copiesPanel_, 360, 2340, 372, 252);
-    copiesSpin_->setObjectName(QStringLiteral("copiesSpin"));
-    placeTwips(copiesSpin_, 360, 2580, 372, 252);
-
-    orientationFrame_->setObjectName(QStringLiteral("SSFrame1"));
-    placeTwips(orientationFrame_, 1056, 2064, 1788, 876);
-    const std::array<QString, 2> orientationCaptions = {QStringLiteral("Portrait"),
-                                                        QStringLiteral("Landscape")};
-    for (int i = 0; i < 2; ++i) {
-        auto* option =
-            new Option3D(orientationCaptions[static_cast<std::size_t>(i)], orientationFrame_);
-        option->setObjectName(QStringLiteral("optOrientation%1").arg(i));
-        option->setAutoExclusive(false);
-        placeTwips(option, 192, 288 * (i + 1), 1452, 252);
-        orientationGroup_->addButton(option, i);
-        optOrientation_[static_cast<std::size_t>(i)] = option;
-    }
-    orientationGroup_->setExclusive(true);
-
-    label("Label3", QStringLiteral("Select Printer"), Qt::AlignCenter, 2880, 1872, 2028, 252);
-    lstPrinters_->setObjectName(QStringLiteral("lstPrinters"));
-    lstPrinters_->setSelectionMode(QAbstractItemView::SingleSelection);
-    placeTwips(lstPrinters_, 2880, 2160, 2028, 816);
-    cmdSelect_->setObjectName(QStringLiteral("cmdSelect"));
-    placeTwips(cmdSelect_, 4944, 2400, 876, 300);
-
-    infoPanel_->setObjectName(QStringLiteral("infoPanel"));
-    placeTwips(infoPanel_, 48, 3120, 5868, 492);
-    infoPanel_->hide();
-
-    label("Label2", QStringLiteral("Current Printer"), Qt::AlignCenter, 1632, 3648, 2652, 252);
-    lblSelectedPrinter_->setObjectName(QStringLiteral("lblSelectedPrinter"));
-    lblSelectedPrinter_->setAlignment(Qt::AlignCenter);
-    lblSelectedPrinter_->setTextFormat(Qt::PlainText); // a queue's name, as CUPS gives it
-    lblSelectedPrinter_->setFrameStyle(QFrame::Box | QFrame::Plain);
-    lblSelectedPrinter_->setAutoFillBackground(true);
-    QPalette blue = lblSelectedPrinter_->palette();
-    blue.setColor(QPalette::Window, QColor(0, 0, 192));
-    blue.setColor(QPalette::WindowText, Qt::white);
-    lblSelectedPrinter_->setPalette(blue);
-    placeTwips(lblSelectedPrinter_, 1632, 3984, 2652, 300);
-
-    cmdPrint_->setObjectName(QStringLiteral("cmdPrint"));
-    placeTwips(cmdPrint_, 48, 3696, 852, 900);
-    cmdPreview_->setObjectName(QStringLiteral("cmdPreview"));
-    cmdPreview_->setToolTip(QStringLiteral("Show the chosen report on screen, page by page"));
-    placeTwips(cmdPreview_, 924, 3696, 684, 900);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    placeTwips(cmdCancel_, 5040, 3672, 852, 900);
+    buildControls();
 
     // The window's outer size leaves the bottom of the Print and Cancel
     // buttons under the border; the client area grows to show them whole.
     QRect used;
     for (const QWidget* control :
-         frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+         Frame3D1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         used |= control->geometry();
     const int margin = twips(60);
     setFixedSize(size().expandedTo(QSize(used.right() + 1 + margin, used.bottom() + 1 + margin)));
-    frame_->setGeometry(QRect(QPoint(0, 0), size()));
+    Frame3D1->setGeometry(QRect(QPoint(0, 0), size()));
 
+    connectHandlers();
+    onOpen();
+}
+
+void PrintWindow::buildControls() {
+    Frame3D1 = new Frame3D(QString(), this);
+    Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
+    for (const LabelRow& row : LabelRows) {
+        auto* label =
+            placeControl<QLabel>(Frame3D1, row.name, row.box, QString::fromLatin1(row.caption));
+        label->setAlignment(row.alignment);
+    }
+    optionGroup_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < OptionRows.size(); ++i) {
+        const OptionRow& row = OptionRows[i];
+        reportOptions_[i] =
+            placeControl<Option3D>(Frame3D1, row.name, row.box, QString::fromLatin1(row.caption));
+        reportOptions_[i]->setAutoExclusive(false); // the group keeps them exclusive
+        optionGroup_->addButton(reportOptions_[i], static_cast<int>(i));
+    }
+    cmbRaces = placeControl<QComboBox>(Frame3D1, "cmbRaces", raceListBox(972));
+    cmbRaces->hide();
+    auto* line = placeControl<QFrame>(Frame3D1, "Line1", {0, 1824, 5940, 30});
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    copiesPanel = placeControl<Panel3D>(Frame3D1, "copiesPanel", {360, 2340, 372, 252}, QString());
+    copiesPanel->setBevel(Panel3D::Bevel::Inset);
+    // Twice the design's height, so that each arrow is big enough to hit.
+    copiesSpin =
+        placeControl<SpinButton>(Frame3D1, "copiesSpin", {360, 2580, 372, 504}, Qt::Vertical);
+    SSFrame1 = placeControl<Frame3D>(Frame3D1, "SSFrame1", {1056, 2064, 1788, 876},
+                                     QStringLiteral("Orientation"));
+    orientationGroup_ = new QButtonGroup(this);
+    for (std::size_t i = 0; i < optOrientation.size(); ++i) {
+        const QByteArray name = "optOrientation" + QByteArray::number(static_cast<int>(i));
+        optOrientation[i] = placeControl<Option3D>(SSFrame1, name.constData(),
+                                                   {192, 288 * static_cast<int>(i + 1), 1452, 252},
+                                                   QString::fromLatin1(OrientationCaptions[i]));
+        optOrientation[i]->setAutoExclusive(false);
+        orientationGroup_->addButton(optOrientation[i], static_cast<int>(i));
+    }
+
+    buildPrinterControls();
+}
+
+void PrintWindow::buildPrinterControls() {
+    lstPrinters = placeControl<QListWidget>(Frame3D1, "lstPrinters", {2880, 2160, 2028, 816});
+    lstPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
+    cmdSelect = placeControl<PictureButton>(Frame3D1, "cmdSelect", {4944, 2400, 876, 300},
+                                            QStringLiteral("Select"), QIcon());
+    infoPanel = placeControl<Panel3D>(Frame3D1, "infoPanel", {48, 3120, 5868, 492}, QString());
+    infoPanel->hide();
+    lblSelectedPrinter =
+        placeControl<QLabel>(Frame3D1, "lblSelectedPrinter", {1632, 3984, 2652, 300});
+    lblSelectedPrinter->setAlignment(Qt::AlignCenter);
+    lblSelectedPrinter->setTextFormat(Qt::PlainText); // a queue's name, as CUPS gives it
+    lblSelectedPrinter->setFrameStyle(QFrame::Box | QFrame::Plain);
+    lblSelectedPrinter->setAutoFillBackground(true);
+    QPalette blue = lblSelectedPrinter->palette();
+    blue.setColor(QPalette::Window, QColor(0, 0, 192));
+    blue.setColor(QPalette::WindowText, Qt::white);
+    lblSelectedPrinter->setPalette(blue);
+
+    cmdPrint = placeControl<PictureButton>(
+        Frame3D1, "cmdPrint", {48, 3696, 852, 900}, QStringLiteral("Print"),
+        picture(QStringLiteral(":/tallomo/icons/print.svg"), QStyle::SP_DialogOkButton, style()));
+    cmdPreview = placeControl<PictureButton>(
+        Frame3D1, "cmdPreview", {924, 3696, 684, 900}, QStringLiteral("Preview"),
+        style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdPreview->setToolTip(QStringLiteral("Show the chosen report on screen, page by page"));
+    cmdCancel = placeControl<PictureButton>(Frame3D1, "cmdCancel", {5040, 3672, 852, 900},
+                                            QStringLiteral("Cancel"),
+                                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+}
+
+void PrintWindow::connectHandlers() {
     connect(optionGroup_, &QButtonGroup::idClicked, this, &PrintWindow::onOption);
     connect(orientationGroup_, &QButtonGroup::idClicked, this, &PrintWindow::onOrientation);
-    connect(copiesSpin_, &SpinButton::spinUp, this, &PrintWindow::onSpinUp);
-    connect(copiesSpin_, &SpinButton::spinDown, this, &PrintWindow::onSpinDown);
-    connect(cmdSelect_, &QToolButton::clicked, this, &PrintWindow::onSelect);
-    connect(lstPrinters_, &QListWidget::itemDoubleClicked, this, &PrintWindow::onSelect);
-    connect(cmdPrint_, &QToolButton::clicked, this, &PrintWindow::onPrint);
-    connect(cmdPreview_, &QToolButton::clicked, this, &PrintWindow::onPreview);
-    connect(cmdCancel_, &QToolButton::clicked, this, &PrintWindow::onCancel);
-
-    onOpen();
+    connect(copiesSpin, &SpinButton::spinUp, this, &PrintWindow::onSpinUp);
+    connect(copiesSpin, &SpinButton::spinDown, this, &PrintWindow::onSpinDown);
+    connect(cmdSelect, &QToolButton::clicked, this, &PrintWindow::onSelect);
+    connect(lstPrinters, &QListWidget::itemDoubleClicked, this, &PrintWindow::onSelect);
+    connect(cmdPrint, &QToolButton::clicked, this, &PrintWindow::onPrint);
+    connect(cmdPreview, &QToolButton::clicked, this, &PrintWindow::onPreview);
+    connect(cmdCancel, &QToolButton::clicked, this, &PrintWindow::onCancel);
 }
 
 void PrintWindow::onOpen() {
@@ -217,45 +207,62 @@ void PrintWindow::onOpen() {
         const PoolData& pool = context_.pool;
         const int races = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
         for (int i = 0; i < races; ++i)
-            cmbRaces_->addItem(pool.RaceName[static_cast<std::size_t>(i)]);
+            cmbRaces->addItem(pool.RaceName[static_cast<std::size_t>(i)]);
         if (races > 0) {
             const int preselect =
                 pool.LastResultRace < 0 ? 0 : std::min<int>(pool.LastResultRace, races - 1);
-            cmbRaces_->setCurrentIndex(preselect);
+            cmbRaces->setCurrentIndex(preselect);
         }
         CopyCount = 1;
-        copiesPanel_->setText(QStringLiteral("1"));
+        copiesPanel->setText(QStringLiteral("1"));
     }
     PrinterService* printers = context_.printers;
     if (!printers)
         return;
     for (int i = 0; i < printers->printerCount(); ++i) {
-        auto* item = new QListWidgetItem(printers->deviceName(i), lstPrinters_);
+        auto* item = new QListWidgetItem(printers->deviceName(i), lstPrinters);
         item->setData(Qt::UserRole, i);
     }
-    lblSelectedPrinter_->setText(printers->currentDeviceName());
+    showCurrentPrinter();
+}
+
+void PrintWindow::showCurrentPrinter() {
+    PrinterService& printers = *context_.printers;
+    lblSelectedPrinter->setText(printers.currentDeviceName());
+    // The entry that looks selected is selected: Select works without a click.
+    for (int row = 0; row < lstPrinters->count(); ++row) {
+        QListWidgetItem* item = lstPrinters->item(row);
+        if (item->data(Qt::UserRole).toInt() == printers.currentPrinter()) {
+            lstPrinters->setCurrentItem(item, QItemSelectionModel::ClearAndSelect);
+            break;
+        }
+    }
+    // The orientation the printer keeps is the one shown.
+    const int index = printers.orientation() == 2 ? 1 : 0;
+    optOrientation[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
 void PrintWindow::onOption(int report) {
     if (needsRace(report)) {
         const OptionRow& row = OptionRows[static_cast<std::size_t>(report)];
-        placeTwips(cmbRaces_, 2160, row.top, 3720, 288);
-        cmbRaces_->show();
+        const TwipsBox box = raceListBox(row.box.top);
+        placeTwips(cmbRaces, box.left, box.top, box.width, box.height);
+        cmbRaces->show();
     } else {
-        cmbRaces_->hide();
+        cmbRaces->hide();
     }
 }
 
 void PrintWindow::onSpinUp() {
     if (CopyCount < 15)
         ++CopyCount;
-    copiesPanel_->setText(QString::number(CopyCount));
+    copiesPanel->setText(QString::number(CopyCount));
 }
 
 void PrintWindow::onSpinDown() {
     if (CopyCount > 1)
         --CopyCount;
-    copiesPanel_->setText(formatNumber(CopyCount, QStringLiteral("0")));
+    copiesPanel->setText(formatNumber(CopyCount, QStringLiteral("0")));
 }
 
 void PrintWindow::onOrientation(int index) {
@@ -264,7 +271,7 @@ void PrintWindow::onOrientation(int index) {
 }
 
 void PrintWindow::onSelect() {
-    const QList<QListWidgetItem*> selected = lstPrinters_->selectedItems();
+    const QList<QListWidgetItem*> selected = lstPrinters->selectedItems();
     if (selected.isEmpty() || !context_.printers) {
         context_.messages.exclamation(
             QStringLiteral("Select a printer from the list before pressing Select !"),
@@ -273,10 +280,8 @@ void PrintWindow::onSelect() {
     }
     PrinterService& printers = *context_.printers;
     printers.setCurrentPrinter(selected.first()->data(Qt::UserRole).toInt());
-    lblSelectedPrinter_->setText(printers.currentDeviceName());
-    const int index = printers.orientation() == 2 ? 1 : 0;
-    optOrientation_[static_cast<std::size_t>(index)]->setChecked(true);
-    onOrientation(index);
+    showCurrentPrinter();
+    onOrientation(printers.orientation() == 2 ? 1 : 0);
 }
 
 int PrintWindow::selectedReport() const {
@@ -289,7 +294,7 @@ bool PrintWindow::canPrint(int report) {
                                                      "printed."));
         return false;
     }
-    if (needsRace(report) && cmbRaces_->currentIndex() < 0) {
+    if (needsRace(report) && cmbRaces->currentIndex() < 0) {
         context_.messages.information(
             QStringLiteral("The schedule has no races yet, so there is no race to print the %1 "
                            "for.\nAdd the races in the schedule first.")
@@ -316,7 +321,7 @@ void PrintWindow::prepareStandings(bool showProgress) {
 
 void PrintWindow::runReport(int report, PrinterService& printer) {
     const PoolData& pool = context_.pool;
-    const auto race = static_cast<qint16>(cmbRaces_->currentIndex());
+    const auto race = static_cast<qint16>(cmbRaces->currentIndex());
     switch (report) {
     case ScheduleReport:
         PrintScheduleAndDriverIndex(pool, printer);
@@ -342,7 +347,7 @@ QString PrintWindow::jobName(int report, int copy) const {
     QString name = ReportTitles[static_cast<std::size_t>(report)];
     int race = -1;
     if (needsRace(report))
-        race = cmbRaces_->currentIndex();
+        race = cmbRaces->currentIndex();
     else if (report == StandingsReport)
         race = context_.pool.LastResultRace;
     if (race >= 0 && race < RaceSlots) {
@@ -354,15 +359,15 @@ QString PrintWindow::jobName(int report, int copy) const {
 }
 
 void PrintWindow::setInfo(const QString& text) {
-    infoPanel_->setText(text);
-    infoPanel_->repaint();
+    infoPanel->setText(text);
+    infoPanel->repaint();
 }
 
 void PrintWindow::onPrint() {
     const int report = selectedReport();
     if (report >= 0 && !canPrint(report))
         return;
-    infoPanel_->show();
+    infoPanel->show();
     if (report >= 0) {
         PrinterService& printers = *context_.printers;
         if (report == StandingsReport)
@@ -375,28 +380,38 @@ void PrintWindow::onPrint() {
             runReport(report, printers);
             const QString error = printers.takeError();
             if (!error.isEmpty()) {
-                infoPanel_->hide();
+                infoPanel->hide();
                 context_.messages.exclamation(error);
                 break;
             }
         }
-        const QStringList saved = printers.takeSavedFiles();
-        infoPanel_->hide();
-        if (saved.size() == 1) {
-            context_.messages.information(QStringLiteral("The printout was saved as a PDF "
-                                                         "file:\n\n%1")
-                                              .arg(QDir::toNativeSeparators(saved.first())));
-        } else if (saved.size() > 1) {
-            QStringList names;
-            for (const QString& file : saved)
-                names << QFileInfo(file).fileName();
-            context_.messages.information(
-                QStringLiteral("The printouts were saved as PDF files in the folder\n%1:\n\n%2")
-                    .arg(QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()),
-                         names.join(QLatin1Char('\n'))));
-        }
+        reportOutcome(printers);
+        return;
     }
-    infoPanel_->hide();
+    infoPanel->hide();
+}
+
+void PrintWindow::reportOutcome(PrinterService& printers) {
+    const QStringList saved = printers.takeSavedFiles();
+    const QString confirmation = printers.takeConfirmation();
+    // The queue's job numbers stay in the panel until the next Print.
+    if (!confirmation.isEmpty())
+        setInfo(confirmation);
+    else
+        infoPanel->hide();
+    if (saved.size() == 1) {
+        context_.messages.information(QStringLiteral("The printout was saved as a PDF "
+                                                     "file:\n\n%1")
+                                          .arg(QDir::toNativeSeparators(saved.first())));
+    } else if (saved.size() > 1) {
+        QStringList names;
+        for (const QString& file : saved)
+            names << QFileInfo(file).fileName();
+        context_.messages.information(
+            QStringLiteral("The printouts were saved as PDF files in the folder\n%1:\n\n%2")
+                .arg(QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()),
+                     names.join(QLatin1Char('\n'))));
+    }
 }
 
 void PrintWindow::onPreview() {
@@ -417,7 +432,8 @@ void PrintWindow::onPreview() {
     if (recorder.jobs.isEmpty())
         return;
     PreviewWindow preview(recorder.jobs.first(), *context_.printers, this);
-    preview.exec();
+    if (preview.exec() == PreviewWindow::PrintRequested)
+        onPrint();
 }
 
 void PrintWindow::onCancel() {

@@ -12,7 +12,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QListWidget;
 
@@ -46,6 +45,11 @@ public:
     qint16 CopyCount = 1;
 
 private:
+    void buildControls();
+    void buildPrinterControls(); // the printer list, the panels and the buttons
+    void connectHandlers();
+    // Shows the current printer's name and orientation, and selects its entry.
+    void showCurrentPrinter();
     int selectedReport() const;
     // Whether the report has what it needs; tells the user when it has not.
     bool canPrint(int report);
@@ -53,24 +57,31 @@ private:
     void runReport(int report, PrinterService& printer);
     QString jobName(int report, int copy) const;
     void setInfo(const QString& text);
+    // Tells what became of the jobs: the files saved, or the queue's job numbers.
+    void reportOutcome(PrinterService& printers);
 
     AppContext& context_;
-    Frame3D* frame_;
-    std::array<Option3D*, 5> options_{};
-    QButtonGroup* optionGroup_;
-    QComboBox* cmbRaces_;
-    Panel3D* copiesPanel_;
-    SpinButton* copiesSpin_;
-    Frame3D* orientationFrame_;
-    std::array<Option3D*, 2> optOrientation_{};
-    QButtonGroup* orientationGroup_;
-    QListWidget* lstPrinters_;
-    PictureButton* cmdSelect_;
-    Panel3D* infoPanel_;
-    QLabel* lblSelectedPrinter_;
-    PictureButton* cmdPrint_;
-    PictureButton* cmdPreview_;
-    PictureButton* cmdCancel_;
+    Frame3D* Frame3D1 = nullptr;
+    // pairOption, optEntry, prdOption, rsltOption, standOption
+    std::array<Option3D*, 5> reportOptions_{};
+    QButtonGroup* optionGroup_ = nullptr;
+    QComboBox* cmbRaces = nullptr;
+    Panel3D* copiesPanel = nullptr;
+    SpinButton* copiesSpin = nullptr;
+    Frame3D* SSFrame1 = nullptr;
+    std::array<Option3D*, 2> optOrientation{};
+    QButtonGroup* orientationGroup_ = nullptr;
+    QListWidget* lstPrinters = nullptr;
+    PictureButton* cmdSelect = nullptr;
+    Panel3D* infoPanel = nullptr;
+    QLabel* lblSelectedPrinter = nullptr;
+    PictureButton* cmdPrint = nullptr;
+    PictureButton* cmdPreview = nullptr;
+    PictureButton* cmdCancel = nullptr;
 };
+
+// Opens the dialog modally on the context's printer service (made for the
+// whole run when the program has none yet).
+void showPrintDialog(AppContext& context, QWidget* parent);
 
 } // namespace tallomo

@@ -129,8 +129,17 @@ void RecordingPrinter::endDoc() {
     }
     job_.ended = true;
     jobs.append(job_);
+    if (acceptAsJob != 0)
+        accepted_ << acceptAsJob++;
     if (onEndDoc)
         onEndDoc(jobs.last());
+}
+
+QString RecordingPrinter::takeConfirmation() {
+    const QString printer = jobs.isEmpty() ? currentDeviceName() : jobs.last().printer;
+    const QString text = sentConfirmation(printer, accepted_);
+    accepted_.clear();
+    return text;
 }
 
 QString RecordingPrinter::takeError() {

@@ -80,11 +80,15 @@ public:
     void setDocumentName(const QString& name) override { documentName_ = name; }
     QString takeError() override;
     QStringList takeSavedFiles() override { return {}; }
+    QString takeConfirmation() override;
 
     // Jobs that were ended, in order; an open job is not among them.
     QVector<PrintJob> jobs;
     // The next jobs fail with this text (reported through takeError) until cleared.
     QString failWith;
+    // When not 0, the printer answers like a print queue: each ended job gets
+    // this number, then the next one, and takeConfirmation tells them.
+    int acceptAsJob = 0;
     // Called at every endDoc, after the job was stored.
     std::function<void(const PrintJob&)> onEndDoc;
     bool jobOpen() const { return open_; }
@@ -105,6 +109,7 @@ private:
     bool midLine_ = false;
     QString documentName_;
     QString error_;
+    QVector<int> accepted_;
 };
 
 } // namespace tallomo

@@ -24,9 +24,9 @@ QString spaces(int count) {
     return QString(std::max(0, count), QLatin1Char(' '));
 }
 
-// Cut to `width` characters or padded with spaces to it.
+// Cut to `width` characters as a reader counts them, or padded with spaces to it.
 QString cell(const QString& text, int width) {
-    return text.left(width).leftJustified(width, QLatin1Char(' '));
+    return fitToWidth(text, width);
 }
 
 int raceCount(const PoolData& pool) {
@@ -74,7 +74,7 @@ int centredTitleIndent(int length) {
 }
 
 QString centredTitle(const QString& title) {
-    return spaces(centredTitleIndent(static_cast<int>(title.size()))) + title;
+    return spaces(centredTitleIndent(visibleLength(title))) + title;
 }
 
 void printReportHeader(const PoolData& pool, PrinterService& printer, int leading,

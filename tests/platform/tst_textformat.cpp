@@ -15,6 +15,8 @@ private Q_SLOTS:
     void formatNumber();
     void alignRight_data();
     void alignRight();
+    void fitToWidth_data();
+    void fitToWidth();
     void formatDate_data();
     void formatDate();
     void leadingNumber_data();
@@ -67,6 +69,23 @@ void TestTextFormat::formatNumber_data() {
                                               << "12 |";
     QTest::newRow("# alone hides zero") << 0.0 << "#"
                                         << "";
+    // Values whose binary form lies just below the typed half.
+    QTest::newRow("##0.00 1.005 as typed") << 1.005 << "##0.00"
+                                           << "1.01";
+    QTest::newRow("##0.00 128.015 as typed") << 128.015 << "##0.00"
+                                             << "128.02";
+    QTest::newRow("##0.00 0.285 as typed") << 0.285 << "##0.00"
+                                           << "0.29";
+    QTest::newRow("##0.00 negative 1.005") << -1.005 << "##0.00"
+                                           << "-1.01";
+    QTest::newRow("##0.00 just under a half stays") << 1.00499 << "##0.00"
+                                                    << "1.00";
+    QTest::newRow("##0.00 carry through the nines") << 99.995 << "##0.00"
+                                                    << "100.00";
+    QTest::newRow("0 carry to a new digit") << 9.5 << "0"
+                                            << "10";
+    QTest::newRow("##0.00 tiny negative is no negative zero") << -0.001 << "##0.00"
+                                                              << "0.00";
 }
 
 void TestTextFormat::formatNumber() {
@@ -84,6 +103,40 @@ void TestTextFormat::alignRight_data() {
     QTest::newRow("exact") << "123" << 3 << "123";
     QTest::newRow("longer text stays whole") << "12345" << 3 << "12345";
     QTest::newRow("empty") << "" << 2 << "  ";
+    // Characters outside the Basic Multilingual Plane are two UTF-16 units.
+    QTest::newRow("astral letters count once")
+        << QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81") << 3
+        << QString::fromUtf8(" \xF0\x9D\x90\x80\xF0\x9D\x90\x81");
+    QTest::newRow("combining accent counts with its letter")
+        << QString::fromUtf8("e\xCC\x81") << 2 << QString::fromUtf8(" e\xCC\x81");
+}
+
+void TestTextFormat::fitToWidth_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("fitted");
+    QTest::newRow("short plain name padded") << "Ann" << 5 << "Ann  ";
+    QTest::newRow("long plain name cut") << "Alexandrina" << 4 << "Alex";
+    QTest::newRow("astral name padded to full width") << QString::fromUtf8("\xF0\x9D\x90\x80"
+                                                                           "bc")
+                                                      << 5
+                                                      << QString::fromUtf8("\xF0\x9D\x90\x80"
+                                                                           "bc  ");
+    QTest::newRow("astral letter never cut in half")
+        << QString::fromUtf8("ab\xF0\x9D\x90\x80\xF0\x9D\x90\x81") << 3
+        << QString::fromUtf8("ab\xF0\x9D\x90\x80");
+    QTest::newRow("accent stays with its letter") << QString::fromUtf8("Re\xCC\x81"
+                                                                       "my")
+                                                  << 2 << QString::fromUtf8("Re\xCC\x81");
+    QTest::newRow("zero width") << "abc" << 0 << "";
+}
+
+void TestTextFormat::fitToWidth() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, fitted);
+    QCOMPARE(tallomo::fitToWidth(text, width), fitted);
+    QCOMPARE(tallomo::visibleLength(fitted), width);
 }
 
 void TestTextFormat::alignRight() {

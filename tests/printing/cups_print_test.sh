@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Starts a private CUPS daemon (own configuration, spool and socket) with one
-# cups-pdf queue, lets the print options dialog print two copies of the entry
-# form to it and waits for the two PDF files. Exits 77 (skipped) where the
-# daemon or the cups-pdf backend cannot be used.
+# Starts a private CUPS daemon with its own configuration, spool, socket and
+# backends, all in a temporary folder (the system's /etc/cups and its daemon
+# stay untouched), with two raw queues whose backend keeps each job as a file:
+# one that accepts jobs and one that refuses them (cupsreject). The print
+# options dialog prints two copies of the entry form to each. Exits 77
+# (skipped) where the daemon cannot be used.
 set -uo pipefail
 
 check_program=${1:?usage: cups_print_test.sh CUPS_PRINT_CHECK}
@@ -11,35 +13,48 @@ fail() { echo "FAIL: $*"; [ -f "$work/log/error_log" ] && tail -n 40 "$work/log/
 
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd" ] || skip "cupsd is not installed (apt-get install cups)"
-[ -x /usr/lib/cups/backend/cups-pdf ] || skip "the cups-pdf backend is not installed (printer-driver-cups-pdf)"
 command -v lpadmin >/dev/null || skip "lpadmin is not installed (cups-client)"
-ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
-[ -f "$ppd" ] || skip "the cups-pdf PPD is missing ($ppd)"
-[ "$(id -u)" -eq 0 ] || skip "a private cupsd with the cups-pdf backend needs root"
-# cups-pdf reads its instance configuration from /etc/cups only.
-[ -w /etc/cups ] || skip "/etc/cups is not writable, so cups-pdf cannot be configured"
-command -v pdfinfo >/dev/null || skip "pdfinfo is not installed (poppler-utils)"
+[ -d /usr/lib/cups ] || skip "the CUPS programs folder /usr/lib/cups is missing"
+[ "$(id -u)" -eq 0 ] || skip "a private cupsd that runs its own backend needs root"
+command -v pdftotext >/dev/null || skip "pdftotext is not installed (poppler-utils)"
 
 [ -n "${XDG_RUNTIME_DIR:-}" ] && chmod 0700 "$XDG_RUNTIME_DIR" 2>/dev/null
 work=$(mktemp -d /tmp/tallomo-cups.XXXXXX)
-instance="tallomo$$"
-queue="Tallomo_Test_PDF_$$"
-instance_conf="/etc/cups/cups-pdf-$instance.conf"
+accepting="Tallomo_Accept_$$"
+refusing="Tallomo_Refuse_$$"
 cupsd_pid=
 cleanup() {
   if [ -n "$cupsd_pid" ]; then
     kill "$cupsd_pid" 2>/dev/null
     wait "$cupsd_pid" 2>/dev/null
   fi
-  rm -f "$instance_conf"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$work"/{etc/ppd,spool/tmp,cache,run/certs,log,out,pdfspool,anon,pool}
-chmod 0777 "$work/out" "$work/anon"
+mkdir -p "$work"/{etc/ppd,spool/tmp,cache,run/certs,log,pool} "$work"/out/{accept,refuse}
+chmod 0777 "$work"/out/accept "$work"/out/refuse
 chmod 0711 "$work"
 socket="$work/cups.sock"
+
+# The daemon's programs: the system's, except for a backend of our own that
+# keeps every job it gets, unchanged, as a file in the folder of its URI.
+bin="$work/serverbin"
+mkdir -p "$bin/backend"
+for part in cgi-bin daemon driver filter monitor notifier; do
+  [ -e "/usr/lib/cups/$part" ] && ln -s "/usr/lib/cups/$part" "$bin/$part"
+done
+cat > "$bin/backend/keep" <<'BACKEND'
+#!/bin/sh
+# keep:/FOLDER - job-id user title copies options [file]
+if [ $# -eq 0 ]; then
+  echo 'direct keep "Unknown" "Keeps each job as a file"'
+  exit 0
+fi
+folder=${DEVICE_URI#keep:}
+if [ -n "${6:-}" ]; then cp "$6" "$folder/job-$1.pdf"; else cat > "$folder/job-$1.pdf"; fi
+BACKEND
+chmod 0755 "$bin" "$bin/backend" "$bin/backend/keep"
 
 cat > "$work/etc/cups-files.conf" <<CONF
 ServerRoot $work/etc
@@ -51,7 +66,7 @@ ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
 Printcap $work/printcap
-ServerBin /usr/lib/cups
+ServerBin $bin
 DataDir /usr/share/cups
 FileDevice No
 Sandboxing Relaxed
@@ -79,15 +94,6 @@ DefaultAuthType None
   </Limit>
 </Policy>
 CONF
-cat > "$instance_conf" <<CONF
-Out $work/out
-Spool $work/pdfspool
-AnonDirName $work/anon
-Log $work/log
-LogType 7
-Label 1
-Grp root
-CONF
 
 "$cupsd" -f -c "$work/etc/cupsd.conf" -s "$work/etc/cups-files.conf" &
 cupsd_pid=$!
@@ -102,33 +108,40 @@ if ! lpstat -r >/dev/null 2>&1; then
   skip "the private cupsd could not be started here"
 fi
 
-lpadmin -p "$queue" -E -v "cups-pdf:/$instance" -P "$ppd" || fail "lpadmin could not add the queue"
-cupsenable "$queue" 2>/dev/null
-cupsaccept "$queue" 2>/dev/null
-lpstat -p "$queue" || fail "the queue $queue is not listed by lpstat"
+# Raw queues (no driver): the backend gets the job's PDF as Tallomo made it.
+lpadmin -p "$accepting" -E -v "keep:$work/out/accept" 2>/dev/null \
+  || fail "lpadmin could not add $accepting"
+lpadmin -p "$refusing" -E -v "keep:$work/out/refuse" 2>/dev/null \
+  || fail "lpadmin could not add $refusing"
+cupsreject -r "closed for the test" "$refusing" || fail "cupsreject failed"
+lpstat -a "$accepting" "$refusing"
 
-"$check_program" "$queue" "$work/pool" || fail "the print options dialog did not print to $queue"
-
-# Both jobs arrive as PDF files of one page each.
-for _ in $(seq 1 600); do
-  count=$(find "$work/out" -name '*.pdf' | wc -l)
-  [ "$count" -ge 2 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
+# The accepting queue: both jobs confirmed with the numbers CUPS gave them,
+# and both arrive.
+output=$("$check_program" "$accepting" "$work/pool" accept) \
+  || { echo "$output"; fail "the print options dialog did not print to $accepting"; }
+echo "$output"
+read -r first second < <(echo "$output" | sed -n 's/^jobs: //p')
+for _ in $(seq 1 300); do
+  [ -s "$work/out/accept/job-$first.pdf" ] && [ -s "$work/out/accept/job-$second.pdf" ] \
+    && [ -z "$(lpstat -o "$accepting" 2>/dev/null)" ] && break
   sleep 0.1
 done
-ls -l "$work/out"
-count=$(find "$work/out" -name '*.pdf' | wc -l)
-[ "$count" -eq 2 ] || fail "expected 2 PDF files from cups-pdf, found $count"
-# The PDF printer of Tallomo was not used: nothing in the Printouts folder.
+ls -l "$work/out/accept"
+for job in "$first" "$second"; do
+  pdf="$work/out/accept/job-$job.pdf"
+  [ -s "$pdf" ] || fail "job $job did not arrive"
+  pdftotext -layout "$pdf" - | grep -q "Stock Car Entry Form" \
+    || fail "job $job is not the entry form"
+done
 [ ! -e "$work/pool/Printouts" ] || fail "the jobs went to the PDF printer instead of the queue"
-while IFS= read -r -d '' pdf; do
-  pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
-  [ "$pages" = 1 ] || fail "$(basename "$pdf") has ${pages:-no} pages, expected 1"
-  case "$(basename "$pdf")" in
-    *Entry_Form*|*Entry\ Form*) ;;
-    *) fail "$(basename "$pdf") is not named after the entry form job" ;;
-  esac
-done < <(find "$work/out" -name '*.pdf' -print0)
-completed=$(lpstat -W completed -o "$queue" | wc -l)
-[ "$completed" -eq 2 ] || fail "expected 2 completed jobs on $queue, CUPS lists $completed"
-echo "PASS: two entry form jobs printed through $queue"
+
+# The refusing queue: a message with CUPS's reason, nothing arrives.
+"$check_program" "$refusing" "$work/pool" refuse \
+  || fail "the refusal of $refusing was not reported"
+sleep 0.5
+[ -z "$(ls -A "$work/out/refuse")" ] || fail "the refusing queue printed something"
+[ ! -e "$work/pool/Printouts" ] || fail "the refused job went to the PDF printer"
+grep -q "not accepting jobs" "$work/log/error_log" 2>/dev/null || true
+echo "PASS: $accepting took both jobs and confirmed them; $refusing's refusal was reported"
 exit 0

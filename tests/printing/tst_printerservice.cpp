@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace tallomo;
 
@@ -107,6 +110,9 @@ private Q_SLOTS:
     void landscapePages();
     void unwritableFolderIsReported();
     void previewPagesMatchPrintedPages();
+    void longNamesFitTheFileSystem_data();
+    void longNamesFitTheFileSystem();
+    void shortWriteIsReported();
 
 private:
     std::unique_ptr<PrinterService> pdfService(const QString& dir);
@@ -358,6 +364,85 @@ void TestPrinterService::unwritableFolderIsReported() {
     // The next job is tried afresh and fails the same way, without a crash.
     PrintEntryForm(*pool, *printers, 0);
     QVERIFY(!printers->takeError().isEmpty());
+}
+
+void TestPrinterService::longNamesFitTheFileSystem_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("suffix");
+    const QString accented = QString::fromUtf8("Grand Prix de l\xE2\x80\x99\xC3\x89t\xC3\xA9 ");
+    QTest::newRow("accented race name, copy 3 of 12")
+        << QStringLiteral("Predictions Listing - Race 7 ") + accented.repeated(12) +
+               QStringLiteral(" - copy 3 of 12")
+        << QStringLiteral(" - copy 3 of 12");
+    QTest::newRow("letters outside the BMP")
+        << QStringLiteral("Entry Form - Race 1 ") +
+               QString::fromUtf8("\xF0\x9F\x8F\x81").repeated(90) + QStringLiteral(" - copy 1 of 2")
+        << QStringLiteral(" - copy 1 of 2");
+    QTest::newRow("short name untouched")
+        << QStringLiteral("Pool Standings - Race 3 Oval - copy 2 of 2")
+        << QStringLiteral(" - copy 2 of 2");
+}
+
+void TestPrinterService::longNamesFitTheFileSystem() {
+    QFETCH(QString, title);
+    QFETCH(QString, suffix);
+    const QString base = pdfFileBaseName(title);
+    QVERIFY(base.endsWith(suffix));
+    QVERIFY(base.toUtf8().size() <= PdfBaseNameBytes);
+    // Cut on a character boundary: the name reads back as itself.
+    QCOMPARE(QString::fromUtf8(base.toUtf8()), base);
+    QVERIFY(title.startsWith(base.left(base.size() - suffix.size()).trimmed()));
+    if (title.toUtf8().size() <= PdfBaseNameBytes)
+        QCOMPARE(base, title);
+
+    // The printer writes it: the file exists under that name, twice over.
+    QTemporaryDir dir;
+    auto printers = pdfService(dir.path());
+    auto pool = test::makePool(3, 2, 1);
+    for (int i = 0; i < 2; ++i) {
+        printers->setDocumentName(title);
+        PrintEntryForm(*pool, *printers, 0);
+    }
+    QCOMPARE(printers->takeError(), QString());
+    const QStringList files = printers->takeSavedFiles();
+    QCOMPARE(files.size(), 2);
+    for (const QString& file : files) {
+        QVERIFY(QFileInfo(file).fileName().toUtf8().size() <= 255);
+        QVERIFY(QFileInfo(file).fileName().contains(suffix));
+        QCOMPARE(pageCount(file), 1);
+    }
+}
+
+void TestPrinterService::shortWriteIsReported() {
+    // Files may grow to 4 KiB only, as on a disk that fills up: the PDF is cut short.
+    QTemporaryDir dir;
+    auto printers = pdfService(dir.path());
+    auto pool = test::makePool(3, 2, 1);
+    printers->setDocumentName(QStringLiteral("Entry Form - copy 1 of 1"));
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    PrintEntryForm(*pool, *printers, 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QString error = printers->takeError();
+    QVERIFY2(error.contains(QStringLiteral("could not be written completely")), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("Entry Form - copy 1 of 1.pdf")));
+    QVERIFY(printers->takeSavedFiles().isEmpty());
+    // No cut-off file is left behind for the user to find.
+    QVERIFY(QDir(QDir(dir.path()).filePath(QStringLiteral("Printouts")))
+                .entryList(QDir::Files)
+                .isEmpty());
+    // With room again, the next job is saved whole.
+    PrintEntryForm(*pool, *printers, 0);
+    QCOMPARE(printers->takeError(), QString());
+    const QStringList saved = printers->takeSavedFiles();
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(pdfFileComplete(saved.first()));
 }
 
 void TestPrinterService::previewPagesMatchPrintedPages() {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -103,6 +104,11 @@ private Q_SLOTS:
     void printerErrorIsReported();
     void pdfPrinterSaysWhereFilesWent();
     void previewShowsPages();
+    void copiesArrowsAreEasyToHit();
+    void opensOnTheCurrentPrinter();
+    void acceptedJobsAreConfirmed();
+    void previewPrintsAndFitsTheScreen();
+    void screenshots();
 };
 
 void TestPrintWindow::opens_data() {
@@ -135,11 +141,13 @@ void TestPrintWindow::opens() {
     QVERIFY(!races_->isVisible());
     QVERIFY(!child<QWidget>(&window, QStringLiteral("infoPanel"))->isVisible());
     QCOMPARE(child<QLabel>(&window, QStringLiteral("copiesPanel"))->text(), QStringLiteral("1"));
-    for (const char* name : {"pairOption", "optEntry", "prdOption", "rsltOption", "standOption",
-                             "optOrientation0", "optOrientation1"}) {
+    for (const char* name :
+         {"pairOption", "optEntry", "prdOption", "rsltOption", "standOption", "optOrientation1"}) {
         auto* option = child<QRadioButton>(&window, QString::fromLatin1(name));
         QVERIFY2(option && !option->isChecked(), name);
     }
+    // The current printer's orientation is shown: portrait.
+    QVERIFY(child<QRadioButton>(&window, QStringLiteral("optOrientation0"))->isChecked());
     QCOMPARE(child<QRadioButton>(&window, QStringLiteral("pairOption"))->text(),
              QStringLiteral(" Schedule/Driver Index"));
 
@@ -150,7 +158,8 @@ void TestPrintWindow::opens() {
         QCOMPARE(printers->item(i)->text(), f.printer.deviceName(i));
         QCOMPARE(printers->item(i)->data(Qt::UserRole).toInt(), i);
     }
-    QVERIFY(printers->selectedItems().isEmpty());
+    // The current printer's entry is selected, as it looks.
+    QCOMPARE(printers->selectedItems(), QList<QListWidgetItem*>{printers->item(1)});
     auto* current = child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"));
     QCOMPARE(current->text(), QStringLiteral("Label Printer"));
     // White on blue in a single border.
@@ -183,7 +192,7 @@ void TestPrintWindow::layout_data() {
     row("Line1", "", 0, 1824, 5940, 0);
     row("Label4", "Copies:", 216, 2100, 732, 252);
     row("copiesPanel", "1", 360, 2340, 372, 252, true);
-    row("copiesSpin", "", 360, 2580, 372, 252);
+    row("copiesSpin", "", 360, 2580, 372, 504);
     row("SSFrame1", "Orientation", 1056, 2064, 1788, 876);
     row("optOrientation0", "Portrait", 192, 288, 1452, 252);
     row("optOrientation1", "Landscape", 192, 576, 1452, 252);
@@ -233,6 +242,37 @@ void TestPrintWindow::layout() {
     // The frame under the controls fills the window.
     auto* frame = child<QWidget>(&window, QStringLiteral("Frame3D1"));
     QCOMPARE(frame->geometry(), window.rect());
+    // Every control shows whole inside its frame.
+    QVERIFY(control->parentWidget()->rect().contains(control->geometry()));
+}
+
+void TestPrintWindow::copiesArrowsAreEasyToHit() {
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    for (QWidget* arrow : {static_cast<QWidget*>(spin(&window)->upButton()),
+                           static_cast<QWidget*>(spin(&window)->downButton())}) {
+        QVERIFY2(arrow->height() >= 16 && arrow->width() >= 16,
+                 qPrintable(QStringLiteral("%1 x %2").arg(arrow->width()).arg(arrow->height())));
+    }
+}
+
+void TestPrintWindow::opensOnTheCurrentPrinter() {
+    // The printer keeps landscape from an earlier opening of the dialog.
+    Fixture f;
+    f.printer.setCurrentPrinter(2);
+    f.printer.setOrientation(2);
+    PrintWindow window(f.context);
+    window.show();
+    QVERIFY(child<QRadioButton>(&window, QStringLiteral("optOrientation1"))->isChecked());
+    QVERIFY(!child<QRadioButton>(&window, QStringLiteral("optOrientation0"))->isChecked());
+    // Select takes the entry that looks selected, without a click on it.
+    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(f.printer.currentPrinter(), 2);
+    QCOMPARE(f.printer.orientation(), 2);
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(),
+             QStringLiteral("Back Room"));
 }
 
 void TestPrintWindow::optionGroupMovesRaceList() {
@@ -306,6 +346,7 @@ void TestPrintWindow::selectWithoutSelection() {
     f.printer.setCurrentPrinter(2);
     PrintWindow window(f.context);
     window.show();
+    child<QListWidget>(&window, QStringLiteral("lstPrinters"))->clearSelection();
     click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
     QCOMPARE(f.messages.messages.size(), 1);
     const auto& message = f.messages.messages.first();
@@ -316,7 +357,7 @@ void TestPrintWindow::selectWithoutSelection() {
     QCOMPARE(f.printer.currentPrinter(), 2);
     QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(),
              QStringLiteral("Back Room"));
-    QVERIFY(!child<QRadioButton>(&window, QStringLiteral("optOrientation0"))->isChecked());
+    QCOMPARE(f.printer.orientation(), 1);
 }
 
 void TestPrintWindow::selectTakesPrinterAndOrientation() {
@@ -575,6 +616,77 @@ void TestPrintWindow::previewShowsPages() {
         QStringList{QStringLiteral("Choose the report to preview from the print options first.")});
     QTest::qWait(350);
     QVERIFY(!opened);
+}
+
+void TestPrintWindow::acceptedJobsAreConfirmed() {
+    Fixture f;
+    f.printer.acceptAsJob = 42; // a queue that numbers the jobs it takes from 42 on
+    PrintWindow window(f.context);
+    window.show();
+    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
+    QVERIFY(info->isVisible());
+    QCOMPARE(info->text(), QStringLiteral("Sent to Office Laser as job 42"));
+    QVERIFY(f.messages.messages.isEmpty());
+
+    click(spin(&window)->upButton());
+    click(spin(&window)->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QCOMPARE(info->text(), QStringLiteral("Sent to Office Laser as jobs 43, 44 and 45"));
+}
+
+void TestPrintWindow::previewPrintsAndFitsTheScreen() {
+    Fixture f;
+    PrintWindow window(f.context);
+    window.show();
+    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    QRect previewFrame;
+    QRect screen;
+    test::whenModalOpens([&](QWidget* modal) {
+        previewFrame = modal->frameGeometry();
+        screen = modal->screen()->availableGeometry();
+        click(child<QToolButton>(modal, QStringLiteral("cmdPrint")));
+    });
+    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    QVERIFY2(screen.contains(previewFrame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                           .arg(previewFrame.x())
+                                                           .arg(previewFrame.y())
+                                                           .arg(previewFrame.width())
+                                                           .arg(previewFrame.height())));
+    // Print in the preview prints the report the preview showed, once.
+    QCOMPARE(f.printer.jobs.size(), 1);
+    QCOMPARE(f.printer.jobs.first().title,
+             QStringLiteral("Schedule and Driver Index - copy 1 of 1"));
+}
+
+// Pictures of the dialog and its preview, when TALLOMO_SCREENSHOTS names a
+// folder: invented printers and races.
+void TestPrintWindow::screenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    auto pool = test::makePool(4, 6, 3);
+    pool->RaceName[2] = QStringLiteral("Sandy Point Showdown");
+    RecordingMessageService messages;
+    RecordingPrinter printers(
+        {QStringLiteral("Office Laser"), QStringLiteral("Back Room Inkjet"), PdfPrinterName});
+    printers.setCurrentPrinter(2);
+    AppContext context{*pool, QDir::tempPath(), messages};
+    context.printers = &printers;
+    PrintWindow window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    click(child<QRadioButton>(&window, QStringLiteral("prdOption")));
+    child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(2);
+    QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("print-options.png"))));
+    bool saved = false;
+    test::whenModalOpens([&](QWidget* preview) {
+        QTest::qWait(100);
+        saved = preview->grab().save(QDir(out).filePath(QStringLiteral("print-preview.png")));
+    });
+    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    QVERIFY(saved);
 }
 
 QTEST_MAIN(TestPrintWindow)

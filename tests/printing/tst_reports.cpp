@@ -1,5 +1,6 @@
 // The five reports, line by line with their fonts, on the recording printer.
 
+#include "platform/textformat.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "support/poolbuilder.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void standingsPages_data();
     void standingsPages();
     void noRaceNoJob();
+    void namesCountAsRead_data();
+    void namesCountAsRead();
 };
 
 void TestReports::centredIndent_data() {
@@ -547,6 +550,46 @@ void TestReports::noRaceNoJob() {
     PrintStandings(*pool, printer, 0); // not raced yet
     QVERIFY(printer.jobs.isEmpty());
     QVERIFY(!printer.jobOpen());
+}
+
+void TestReports::namesCountAsRead_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cell");
+    // U+1D400 and U+1D401 are one character each but two UTF-16 units.
+    const QString bold = QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81");
+    QTest::newRow("short astral name padded to 13")
+        << bold + QStringLiteral("ob") << bold + QStringLiteral("ob") + sp(9);
+    QTest::newRow("long astral name cut at 13, not inside a letter")
+        << QStringLiteral("Abcdefghijk") + bold + QStringLiteral("z")
+        << QStringLiteral("Abcdefghijk") + bold;
+    QTest::newRow("accented letter made of two code points")
+        << QString::fromUtf8("Ame\xCC\x81lie") << QString::fromUtf8("Ame\xCC\x81lie") + sp(7);
+}
+
+void TestReports::namesCountAsRead() {
+    QFETCH(QString, name);
+    QFETCH(QString, cell);
+    auto pool = test::makePool(3, 2, 1);
+    pool->MemberName[0] = name;
+    pool->RaceName[0] = name; // the standings heading's race cell is 25 wide
+    pool->LastResultRace = 0;
+    pool->StandingTable[0][0] = StandingRow{0, 7, 0, 7};
+
+    RecordingPrinter listing;
+    PrintPredictionsListing(*pool, listing, 0);
+    QVERIFY(onlyJob(listing));
+    const QString row = onlyJob(listing)->textLines().at(6);
+    QCOMPARE(row.left(cell.size()), cell);
+    QCOMPARE(row.mid(cell.size(), 1), QStringLiteral("|"));
+
+    RecordingPrinter standings;
+    PrintStandings(*pool, standings, 0);
+    QVERIFY(onlyJob(standings));
+    const QStringList lines = onlyJob(standings)->textLines();
+    QCOMPARE(lines.at(7), QStringLiteral("  1 ") + cell + QStringLiteral("|") + sp(14) +
+                              QStringLiteral("7          |   7 |"));
+    QVERIFY(lines.at(4).endsWith(QStringLiteral("|Total|")));
+    QCOMPARE(visibleLength(lines.at(4)), 50);
 }
 
 QTEST_GUILESS_MAIN(TestReports)

@@ -16,6 +16,14 @@ struct AboutTexts {
     QString email;
 };
 
+// The contact lines say where the user can look: "{manual}" in them becomes
+// the folder of the installed manual, "{project}" the folder of Tallomo's
+// source (with its README), as this build knows them.
 const AboutTexts& aboutTexts();
+QString contactLine(const QString& text);
+// The folder holding the manual that Help opens; empty when there is none.
+QString manualFolder();
+// The source folder this build came from; empty when it is gone.
+QString projectFolder();
 
 } // namespace tallomo

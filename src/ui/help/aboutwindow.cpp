@@ -11,20 +11,27 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <array>
+
 namespace tallomo {
 
 namespace {
 const QString TitleText = QStringLiteral("Tallomo - Stock Car  ");
 const QString CaptionText = QStringLiteral("About Tallomo - Stock Car  ");
 
-Panel3D* makePanel(QWidget* parent, const QString& name, const QString& text, int left, int top,
-                   int width, int height) {
-    auto* panel = new Panel3D(text, parent);
-    panel->setObjectName(name);
-    panel->setWordWrap(true);
-    placeTwips(panel, left, top, width, height);
-    return panel;
-}
+// The maker's panels down the right-hand side, with their lines.
+struct MakerRow {
+    const char* name;
+    QString AboutTexts::*text;
+    TwipsBox box;
+};
+const std::array<MakerRow, 5> MakerRows = {{
+    {"MakerBox", &AboutTexts::maker, {6708, 2064, 1908, 1092}},
+    {"POBox", &AboutTexts::postal, {6708, 3144, 1908, 276}},
+    {"CityStateBox", &AboutTexts::city, {6708, 3408, 1908, 432}},
+    {"PhoneBox", &AboutTexts::phone, {6720, 3840, 1908, 276}},
+    {"EmailBox", &AboutTexts::email, {6708, 4128, 1908, 516}},
+}};
 
 bool isNavigationKey(int key) {
     switch (key) {
@@ -56,61 +63,55 @@ TalHelp::TalHelp(AppContext& context, QWidget* parent)
     setPalette(grey);
     setAutoFillBackground(true);
 
-    titleBox_ = makePanel(this, QStringLiteral("titleBox"), QString(), 48, 48, 6636, 396);
-    QFont bold = titleBox_->font();
-    bold.setPointSize(12);
-    bold.setBold(true);
-    titleBox_->setFont(bold);
-
-    aboutBox0_ = new QLabel(this);
-    aboutBox0_->setObjectName(QStringLiteral("aboutBox0"));
-    aboutBox0_->setAlignment(Qt::AlignCenter);
-    aboutBox0_->setWordWrap(true);
-    aboutBox0_->setFrameStyle(QFrame::Box | QFrame::Plain);
-    QPalette red = aboutBox0_->palette();
-    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    aboutBox0_->setPalette(red);
-    placeTwips(aboutBox0_, 45, 450, 6630, 780);
-    aboutBox0_->hide();
-
-    aboutField_ = new QPlainTextEdit(this);
-    aboutField_->setObjectName(QStringLiteral("aboutField"));
-    aboutField_->setReadOnly(true);
-    aboutField_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    aboutField_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QPalette field = aboutField_->palette();
-    field.setColor(QPalette::Base, QColor(192, 192, 192));
-    aboutField_->setPalette(field);
-    placeTwips(aboutField_, 48, 1248, 6636, 2604);
-    aboutField_->installEventFilter(this);
-    aboutField_->hide();
-
-    auto* logo = new QLabel(this);
-    logo->setObjectName(QStringLiteral("LogoImage"));
-    logo->setAlignment(Qt::AlignCenter);
-    placeTwips(logo, 6708, 48, 1860, 1980);
-    logo->setPixmap(picturePixmap(QStringLiteral("logo.svg"), QSize(120, 120), this));
-
-    const AboutTexts& texts = aboutTexts();
-    makePanel(this, QStringLiteral("MakerBox"), texts.maker, 6708, 2064, 1908, 1092);
-    makePanel(this, QStringLiteral("POBox"), texts.postal, 6708, 3144, 1908, 276);
-    makePanel(this, QStringLiteral("CityStateBox"), texts.city, 6708, 3408, 1908, 432);
-    makePanel(this, QStringLiteral("PhoneBox"), texts.phone, 6720, 3840, 1908, 276);
-    makePanel(this, QStringLiteral("EmailBox"), texts.email, 6708, 4128, 1908, 516);
-
-    cmdOK_ =
-        new PictureButton(QStringLiteral("OK"), pictureIcon(QStringLiteral("icons/ok.svg")), this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(cmdOK_, 6816, 4704, 1728, 900);
-    connect(cmdOK_, &PictureButton::clicked, this, &TalHelp::onOk);
-
+    buildControls();
+    connect(cmdOK, &PictureButton::clicked, this, &TalHelp::onOk);
     sizeWindowToFitTwips(this, 8628, 5688, 48);
     onOpen();
 }
 
+void TalHelp::buildControls() {
+    titleBox = placeControl<Panel3D>(this, "titleBox", {48, 48, 6636, 396}, QString());
+    titleBox->setWordWrap(true);
+    QFont bold = titleBox->font();
+    bold.setPointSize(12);
+    bold.setBold(true);
+    titleBox->setFont(bold);
+
+    aboutBox0 = placeControl<QLabel>(this, "aboutBox0", {45, 450, 6630, 780});
+    aboutBox0->setAlignment(Qt::AlignCenter);
+    aboutBox0->setWordWrap(true);
+    aboutBox0->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette red = aboutBox0->palette();
+    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    aboutBox0->setPalette(red);
+    aboutBox0->hide();
+
+    aboutField = placeControl<QPlainTextEdit>(this, "aboutField", {48, 1248, 6636, 2604});
+    aboutField->setReadOnly(true);
+    aboutField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    aboutField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette field = aboutField->palette();
+    field.setColor(QPalette::Base, QColor(192, 192, 192));
+    aboutField->setPalette(field);
+    aboutField->installEventFilter(this);
+    aboutField->hide();
+
+    auto* logo = placeControl<QLabel>(this, "LogoImage", {6708, 48, 1860, 1980});
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setPixmap(picturePixmap(QStringLiteral("logo.svg"), QSize(120, 120), this));
+
+    const AboutTexts& texts = aboutTexts();
+    for (const MakerRow& row : MakerRows)
+        placeControl<Panel3D>(this, row.name, row.box, texts.*row.text)->setWordWrap(true);
+
+    cmdOK =
+        placeControl<PictureButton>(this, "cmdOK", {6816, 4704, 1728, 900}, QStringLiteral("OK"),
+                                    pictureIcon(QStringLiteral("icons/ok.svg")));
+}
+
 void TalHelp::onOpen() {
     BusyCursor busy(this);
-    titleBox_->setText(TitleText + context_.pool.VersionText);
+    titleBox->setText(TitleText + context_.pool.VersionText);
 }
 
 void TalHelp::onOk() {
@@ -118,7 +119,7 @@ void TalHelp::onOk() {
 }
 
 bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == aboutField_ && event->type() == QEvent::KeyPress) {
+    if (watched == aboutField && event->type() == QEvent::KeyPress) {
         // The description never changes: every key beeps, only moving through the text is let
         // through.
         context_.messages.beep();
@@ -135,10 +136,10 @@ bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
 
 void prepareAboutWindow(TalHelp& window) {
     window.setWindowTitle(CaptionText + window.context_.pool.VersionText);
-    window.aboutBox0_->setVisible(true);
-    window.aboutBox0_->setText(aboutTexts().credits);
-    window.aboutField_->setVisible(true);
-    window.aboutField_->setPlainText(aboutTexts().description);
+    window.aboutBox0->setVisible(true);
+    window.aboutBox0->setText(aboutTexts().credits);
+    window.aboutField->setVisible(true);
+    window.aboutField->setPlainText(aboutTexts().description);
 }
 
 void showAboutWindow(AppContext& context, QWidget* parent) {

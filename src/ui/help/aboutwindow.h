@@ -27,11 +27,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildControls();
+
     AppContext& context_;
-    Panel3D* titleBox_ = nullptr;
-    QLabel* aboutBox0_ = nullptr;
-    QPlainTextEdit* aboutField_ = nullptr;
-    PictureButton* cmdOK_ = nullptr;
+    Panel3D* titleBox = nullptr;
+    QLabel* aboutBox0 = nullptr; // the credits: element 0 of the aboutBox array
+    QPlainTextEdit* aboutField = nullptr;
+    PictureButton* cmdOK = nullptr;
 
     friend void showAboutWindow(AppContext& context, QWidget* parent);
     friend void prepareAboutWindow(TalHelp& window);

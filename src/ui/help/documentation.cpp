@@ -47,10 +47,19 @@ void viewDocumentation(AppContext& context) {
                 .arg(DocumentationFileName, QDir::toNativeSeparators(context.dir)));
         return;
     }
-    if (!context.launcher || !context.launcher->openDocument(path)) {
+    const QString shown = QDir::toNativeSeparators(path);
+    // The opener may start and fail later (no viewer for the type, a viewer
+    // that cannot read the file); its failure comes back here.
+    MessageService& messages = context.messages;
+    const auto failed = [&messages, shown](const QString& reason) {
+        messages.information(QStringLiteral("The documentation %1 could not be opened.\n%2\n"
+                                            "Open the file with a viewer of your choice.")
+                                 .arg(shown, reason));
+    };
+    if (!context.launcher || !context.launcher->openDocument(path, failed)) {
         context.messages.information(QStringLiteral("No document viewer could be started for %1.\n"
                                                     "Open the file with a viewer of your choice.")
-                                         .arg(QDir::toNativeSeparators(path)));
+                                         .arg(shown));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <string>
 
 namespace tallomo {
@@ -44,6 +45,36 @@ const std::array<const char*, 3> FrameImages = {"animation/wheel0.svg", "animati
                                                 "animation/wheel2.svg"};
 const std::array<const char*, 3> SmallImages = {
     "animation/flag-green.svg", "animation/flag-yellow.svg", "animation/flag-checkered.svg"};
+
+// With TALLOMO_REPORT_PAINTED set (the start-up benchmark), the program
+// prints one line once the loaded window has painted, and ends.
+class PaintedReporter final : public QObject {
+public:
+    explicit PaintedReporter(QWidget* window)
+        : QObject(window)
+        , window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !reported_ && widget && widget->window() == window_) {
+            reported_ = true;
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, watched, [] {
+                std::fputs("tallomo: loaded and painted\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool reported_ = false;
+};
 
 } // namespace
 
@@ -375,17 +406,34 @@ void MainWindow::onTimer2() {
 }
 
 void MainWindow::loadStatus(const QString& text) {
-    activityBox->setText(text);
-    activityBox->setVisible(true);
-    activityBox->repaint();
+    loadStatus_ = text;
+    showLoadState(false);
 }
 
 void MainWindow::loadGauge(int value) {
-    dataGauge->setVisible(true);
-    dataGauge->setGaugeValue(value);
+    loadGauge_ = value;
+    showLoadState(false);
+}
+
+void MainWindow::showLoadState(bool now) {
+    if (!now && !loadFrames_.due())
+        return;
+    loadFrames_.painted();
+    // The status first, then the gauge: the order in which each step sets them.
+    if (!loadStatus_.isEmpty() &&
+        (activityBox->text() != loadStatus_ || !activityBox->isVisible())) {
+        activityBox->setText(loadStatus_);
+        activityBox->setVisible(true);
+        activityBox->repaint();
+    }
+    if (loadGauge_ >= 0) {
+        dataGauge->setVisible(true);
+        dataGauge->setGaugeValue(loadGauge_);
+    }
 }
 
 void MainWindow::loadMessage(const QString& text) {
+    showLoadState(true); // the message comes up over the step that raised it
     context_.messages.information(text);
 }
 
@@ -406,6 +454,9 @@ void MainWindow::loadStandingsEnabled(bool enabled) {
 }
 
 void MainWindow::loadFinished() {
+    showLoadState(true);
+    if (qEnvironmentVariableIsSet("TALLOMO_REPORT_PAINTED"))
+        new PaintedReporter(this);
     dataGauge->setVisible(false);
     activityBox->setVisible(false);
     CopyBox->setText(QStringLiteral("\n\n") + noticeText());

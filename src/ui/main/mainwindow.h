@@ -7,6 +7,7 @@
 
 #include "core/appcontext.h"
 #include "core/loader.h"
+#include "platform/framethrottle.h"
 
 #include <QMainWindow>
 
@@ -95,6 +96,9 @@ private:
     void buildTitle(QWidget* panel);
     void buildMenu();
     void showHint(const QWidget* button);
+    // Puts the latest status and gauge value on screen when a frame has
+    // passed since the last time, or at once when `now`.
+    void showLoadState(bool now);
 
     AppContext& context_;
     std::function<void()> exitHandler_;
@@ -126,6 +130,11 @@ private:
     QAction* helpView = nullptr;
 
     qint16 frameCounter_ = 0;
+    // Start-up's latest status text and gauge value (-1: none yet), put on
+    // screen at most once per frame.
+    QString loadStatus_;
+    int loadGauge_ = -1;
+    FrameThrottle loadFrames_;
 };
 
 } // namespace tallomo

@@ -22,22 +22,60 @@ int rowTop(int k) {
     return 480 + 240 * k;
 }
 
-Frame3D* makeFrame(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                   int width, int height) {
-    auto* frame = new Frame3D(caption, parent);
-    frame->setObjectName(name);
-    placeTwips(frame, left, top, width, height);
-    return frame;
+// The place column is a frame of its own left of the members; everything
+// else keeps its layout, moved right by the column's room.
+constexpr int PlaceRoom = 720;
+int shifted(int left) {
+    return left + PlaceRoom;
 }
 
-Panel3D* makePanel(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                   int width, int height, Qt::Alignment alignment = Qt::AlignCenter) {
-    auto* panel = new Panel3D(caption, parent);
-    panel->setObjectName(name);
-    panel->setAlignment(alignment);
-    placeTwips(panel, left, top, width, height);
-    return panel;
-}
+// The column frames, each holding its heads and one of the row columns.
+struct ColumnFrame {
+    const char* name;
+    const char* caption;
+    TwipsBox box;
+};
+enum Column { PlaceColumn, MemberColumn, RaceColumn, PointColumn };
+const std::array<ColumnFrame, 4> ColumnFrames = {{
+    {"PlaceFrame", "Place", {120, 180, 672, 6564}},
+    {"MemberFrame", "Member", {shifted(120), 180, 1884, 6564}},
+    {"Frame3D2", "Race", {shifted(2052), 180, 924, 6564}},
+    {"PointFrame", "Points", {shifted(3024), 180, 780, 6564}},
+}};
+
+struct ColumnHead {
+    Column frame;
+    const char* name;
+    const char* caption;
+    TwipsBox box;
+};
+const std::array<ColumnHead, 4> ColumnHeads = {{
+    {PlaceColumn, "PlaceHead", "#", {72, 240, 528, 252}},
+    {MemberColumn, "Panel3D81", "Name ", {72, 240, 1092, 252}},
+    {MemberColumn, "Panel3D6", "TieBrk", {1152, 240, 684, 252}},
+    {RaceColumn, "Panel3D1", "Pts", {132, 240, 612, 204}},
+}};
+
+// A row column: its frame, the name of its boxes before the row number, and
+// where its boxes stand across.
+struct RowColumn {
+    Column frame;
+    const char* name;
+    int left;
+    int width;
+    Qt::Alignment alignment;
+};
+constexpr Qt::Alignment NameAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment NumberAlignment = Qt::AlignRight | Qt::AlignVCenter;
+const std::array<RowColumn, 5> RowColumns = {{
+    // So that a scrolled list still tells which place its top row is.
+    {PlaceColumn, "PlaceBox", 72, 528, NumberAlignment},
+    {MemberColumn, "MemBox", 96, 1152, NameAlignment},
+    {MemberColumn, "tieBox", 1248, 504, NumberAlignment},
+    {RaceColumn, "RPtsBox", 132, 612, NumberAlignment},
+    {PointColumn, "PtsBox", 144, 504, NumberAlignment},
+}};
+
 } // namespace
 
 LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
@@ -49,79 +87,93 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Pool Standings"));
     // The client area is as wide as its frame (12 twips more than the design's
     // 6768), so that the frame's right edge shows.
-    setFixedSize(twipsSize(6780, 6816));
+    setFixedSize(twipsSize(shifted(6780), 6816));
+    auto* frame = placeControl<Frame3D>(this, "Frame3D1", {0, 0, shifted(6780), 6816}, QString());
+    buildRows(frame);
+    buildRaceControls(frame);
+    onOpen();
 
-    auto* frame = makeFrame(this, QStringLiteral("Frame3D1"), QString(), 0, 0, 6780, 6816);
+    frame->installEventFilter(this); // the wheel over the rows scrolls the members
 
-    auto* memberFrame = makeFrame(frame, QStringLiteral("MemberFrame"), QStringLiteral("Member"),
-                                  120, 180, 1884, 6564);
-    makePanel(memberFrame, QStringLiteral("Panel3D81"), QStringLiteral("Name "), 72, 240, 1092,
-              252);
-    makePanel(memberFrame, QStringLiteral("Panel3D6"), QStringLiteral("TieBrk"), 1152, 240, 684,
-              252);
-    auto* raceFrame =
-        makeFrame(frame, QStringLiteral("Frame3D2"), QStringLiteral("Race"), 2052, 180, 924, 6564);
-    makePanel(raceFrame, QStringLiteral("Panel3D1"), QStringLiteral("Pts"), 132, 240, 612, 204);
-    auto* pointFrame = makeFrame(frame, QStringLiteral("PointFrame"), QStringLiteral("Points"),
-                                 3024, 180, 780, 6564);
+    connect(AsOfWeekSpin, &SpinButton::spinUp, this, &LeagueStandings::onSpinUp);
+    connect(AsOfWeekSpin, &SpinButton::spinDown, this, &LeagueStandings::onSpinDown);
+    connect(MemScroll, &QScrollBar::valueChanged, this, &LeagueStandings::onScroll);
+    connect(cmdOK, &PictureButton::clicked, this, &LeagueStandings::onOk);
+    connect(cmdChart, &PictureButton::clicked, this, &LeagueStandings::onChart);
+}
 
-    const Qt::Alignment name = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment number = Qt::AlignRight | Qt::AlignVCenter;
-    for (int k = 0; k < ScreenRows; ++k) {
-        const auto i = static_cast<size_t>(k);
-        const QString n = QString::number(k);
-        MemBox[i] = makePanel(memberFrame, QStringLiteral("MemBox") + n, QString(), 96, rowTop(k),
-                              1152, 252, name);
-        tieBox[i] = makePanel(memberFrame, QStringLiteral("tieBox") + n, QString(), 1248, rowTop(k),
-                              504, 252, number);
-        RPtsBox[i] = makePanel(raceFrame, QStringLiteral("RPtsBox") + n, QString(), 132, rowTop(k),
-                               612, 252, number);
-        PtsBox[i] = makePanel(pointFrame, QStringLiteral("PtsBox") + n, QString(), 144, rowTop(k),
-                              504, 252, number);
-        for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]}) {
+void LeagueStandings::buildRows(QWidget* frame) {
+    std::array<Frame3D*, ColumnFrames.size()> frames{};
+    for (std::size_t c = 0; c < ColumnFrames.size(); ++c) {
+        frames[c] = placeControl<Frame3D>(frame, ColumnFrames[c].name, ColumnFrames[c].box,
+                                          QString::fromLatin1(ColumnFrames[c].caption));
+        frames[c]->installEventFilter(this);
+    }
+    for (const ColumnHead& head : ColumnHeads)
+        placeControl<Panel3D>(frames[static_cast<std::size_t>(head.frame)], head.name, head.box,
+                              QString::fromLatin1(head.caption))
+            ->setAlignment(Qt::AlignCenter);
+
+    std::array<std::array<Panel3D*, ScreenRows>*, RowColumns.size()> columns = {
+        &PlaceBox, &MemBox, &tieBox, &RPtsBox, &PtsBox};
+    for (std::size_t c = 0; c < RowColumns.size(); ++c) {
+        const RowColumn& column = RowColumns[c];
+        for (int k = 0; k < ScreenRows; ++k) {
+            const QByteArray name = column.name + QByteArray::number(k);
+            Panel3D* box = placeControl<Panel3D>(
+                frames[static_cast<std::size_t>(column.frame)], name.constData(),
+                {column.left, rowTop(k), column.width, 252}, QString());
+            box->setAlignment(column.alignment);
             box->setBevel(Panel3D::Bevel::Inset);
             box->setIndent(2);
+            box->installEventFilter(this);
+            (*columns[c])[static_cast<std::size_t>(k)] = box;
         }
-        // A speed with decimals ("148.75") needs the narrow face in this slim column.
-        QFont narrow = tieBox[i]->font();
-        narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
-        tieBox[i]->setFont(narrow);
     }
+    // A speed with decimals ("148.75") needs the narrow face in this slim column.
+    for (Panel3D* box : tieBox) {
+        QFont narrow = box->font();
+        narrow.setFamily(QStringLiteral("Liberation Sans Narrow"));
+        box->setFont(narrow);
+    }
+}
 
-    MemScroll = new QScrollBar(Qt::Vertical, frame);
-    MemScroll->setObjectName(QStringLiteral("MemScroll"));
-    placeTwips(MemScroll, 3840, 240, 252, 6492);
+void LeagueStandings::buildRaceControls(QWidget* frame) {
+    MemScroll =
+        placeControl<QScrollBar>(frame, "MemScroll", {shifted(3840), 240, 252, 6492}, Qt::Vertical);
     MemScroll->setSingleStep(1);
     MemScroll->setPageStep(ScreenRows);
-
-    auto* asOf = makePanel(frame, QStringLiteral("Panel3D78"),
-                           QStringLiteral("Standings as of race"), 4284, 540, 2424, 384);
+    auto* asOf = placeControl<Panel3D>(frame, "Panel3D78", {shifted(4284), 540, 2424, 384},
+                                       QStringLiteral("Standings as of race"));
+    asOf->setAlignment(Qt::AlignCenter);
     QFont bold = asOf->font();
     bold.setBold(true);
     asOf->setFont(bold);
-    AsOfWeekBox = makePanel(frame, QStringLiteral("AsOfWeekBox"), QString(), 4176, 972, 2508, 264);
-    AsOfWeekBox->setBevel(Panel3D::Bevel::Inset);
-    pnlDate = makePanel(frame, QStringLiteral("pnlDate"), QString(), 4176, 1260, 2508, 300);
-    pnlDate->setBevel(Panel3D::Bevel::Inset);
-    AsOfWeekSpin = new SpinButton(Qt::Horizontal, frame);
-    AsOfWeekSpin->setObjectName(QStringLiteral("AsOfWeekSpin"));
-    placeTwips(AsOfWeekSpin, 4716, 1620, 1380, 276);
+    AsOfWeekBox =
+        placeControl<Panel3D>(frame, "AsOfWeekBox", {shifted(4176), 972, 2508, 264}, QString());
+    pnlDate = placeControl<Panel3D>(frame, "pnlDate", {shifted(4176), 1260, 2508, 300}, QString());
+    for (Panel3D* panel : {AsOfWeekBox, pnlDate}) {
+        panel->setAlignment(Qt::AlignCenter);
+        panel->setBevel(Panel3D::Bevel::Inset);
+    }
+    AsOfWeekSpin = placeControl<SpinButton>(frame, "AsOfWeekSpin", {shifted(4716), 1620, 1380, 276},
+                                            Qt::Horizontal);
     cmdChart =
-        placeControl<PictureButton>(frame, "cmdChart", TwipsBox{6180, 1572, 444, 372}, QString(),
+        placeControl<PictureButton>(frame, "cmdChart", {shifted(6180), 1572, 444, 372}, QString(),
                                     pictureIcon(QStringLiteral("icons/chart.svg")));
     cmdChart->setToolTip(QStringLiteral("Season chart"));
+    cmdOK = placeControl<PictureButton>(frame, "cmdOK", {shifted(5940), 5832, 732, 900},
+                                        QStringLiteral("OK"),
+                                        pictureIcon(QStringLiteral("icons/ok.svg")));
+}
 
-    cmdOK =
-        new PictureButton(QStringLiteral("OK"), pictureIcon(QStringLiteral("icons/ok.svg")), frame);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    placeTwips(cmdOK, 5940, 5832, 732, 900);
-
-    // Opening.
+void LeagueStandings::onOpen() {
     PoolData& pool = context_.pool;
     const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
     for (int i = members; i < ScreenRows; ++i) {
         const auto slot = static_cast<size_t>(i);
-        for (Panel3D* box : {MemBox[slot], tieBox[slot], RPtsBox[slot], PtsBox[slot]})
+        for (Panel3D* box :
+             {PlaceBox[slot], MemBox[slot], tieBox[slot], RPtsBox[slot], PtsBox[slot]})
             box->hide();
     }
     BuildStandings(pool);
@@ -136,19 +188,6 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     LastRow = static_cast<qint16>(members > ScreenRows ? ScreenRows - 1 : members - 1);
     AsOfRace = pool.LastResultRace;
     ShowStandings(AsOfRace);
-
-    for (QWidget* area : {static_cast<QWidget*>(frame), static_cast<QWidget*>(memberFrame),
-                          static_cast<QWidget*>(raceFrame), static_cast<QWidget*>(pointFrame)})
-        area->installEventFilter(this);
-    for (size_t i = 0; i < MemBox.size(); ++i)
-        for (Panel3D* box : {MemBox[i], tieBox[i], RPtsBox[i], PtsBox[i]})
-            box->installEventFilter(this);
-
-    connect(AsOfWeekSpin, &SpinButton::spinUp, this, &LeagueStandings::onSpinUp);
-    connect(AsOfWeekSpin, &SpinButton::spinDown, this, &LeagueStandings::onSpinDown);
-    connect(MemScroll, &QScrollBar::valueChanged, this, &LeagueStandings::onScroll);
-    connect(cmdOK, &PictureButton::clicked, this, &LeagueStandings::onOk);
-    connect(cmdChart, &PictureButton::clicked, this, &LeagueStandings::onChart);
 }
 
 void LeagueStandings::ShowStandings(qint16 race) {
@@ -167,6 +206,7 @@ void LeagueStandings::ShowStandings(qint16 race) {
             break;
         const StandingRow& row = pool.StandingTable[r][static_cast<size_t>(k)];
         const auto m = static_cast<size_t>(std::clamp<int>(row.Member, 0, MaxMembers - 1));
+        PlaceBox[i]->setText(QString::number(k + 1));
         MemBox[i]->setText(pool.MemberName[m]);
         tieBox[i]->setText(plainNumber(pool.PredSpeed[r][m]));
         RPtsBox[i]->setText(QString::number(row.RacePoints));

@@ -45,11 +45,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildRows(QWidget* frame);
+    void buildRaceControls(QWidget* frame);
+    // Opening: hides the rows without a member, builds the standings and
+    // shows the latest race with results from the top.
+    void onOpen();
+
     AppContext& context_;
     qint16 AsOfRace = 0;
     qint16 FirstRow = 0;
     qint16 LastRow = -1;
 
+    std::array<Panel3D*, ScreenRows> PlaceBox{}; // the row's place, 1 for the best
     std::array<Panel3D*, ScreenRows> MemBox{};
     std::array<Panel3D*, ScreenRows> tieBox{};
     std::array<Panel3D*, ScreenRows> RPtsBox{};

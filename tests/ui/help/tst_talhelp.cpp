@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void okCloses();
     void documentationFile();
     void noManualIsAMessage();
+    void failingOpenerIsAMessage_data();
+    void failingOpenerIsAMessage();
 };
 
 void TestTalHelp::texts() {
@@ -87,7 +90,24 @@ void TestTalHelp::texts() {
     for (const auto& [name, text] : maker) {
         QVERIFY2(!text.isEmpty(), name);
         QCOMPARE(f.find<QLabel>(name)->text(), text);
+        // Lines a user can act on: no promises of support nobody gives.
+        QVERIFY2(!text.contains(QLatin1String("telephone")) &&
+                     !text.contains(QLatin1String("the project README")),
+                 qPrintable(text));
     }
+    // The contact lines name where the manual is and where the project lives.
+    const QString manual = QFileInfo(installedManual()).absolutePath();
+    QVERIFY(!manual.isEmpty());
+    const QString contacts = texts.postal + texts.city + texts.phone + texts.email;
+    const auto shown = [](QString folder) {
+        if (folder.startsWith(QDir::homePath() + QLatin1Char('/')))
+            folder = QLatin1Char('~') + folder.mid(QDir::homePath().size());
+        return folder;
+    };
+    QVERIFY2(contacts.contains(shown(manual)), qPrintable(contacts));
+    QVERIFY(!projectFolder().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("README.md"))));
+    QVERIFY2(contacts.contains(shown(projectFolder())), qPrintable(contacts));
     QVERIFY(!f.find<QLabel>("LogoImage")->pixmap().isNull());
     QCOMPARE(f.find<QToolButton>("cmdOK")->text(), QStringLiteral("OK"));
     QCOMPARE(f.window->palette().color(QPalette::Window), QColor(192, 192, 192));
@@ -245,6 +265,46 @@ void TestTalHelp::noManualIsAMessage() {
     viewDocumentation(context); // no launcher at all
     QCOMPARE(messages.messages.size(), 1);
     QCOMPARE(messages.messages[0].title, QStringLiteral("Tallomo Message"));
+}
+
+void TestTalHelp::failingOpenerIsAMessage_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason"); // empty: no message
+    QTest::newRow("opener fails with a status") << "exit 4"
+                                                << "ended with exit status 4.";
+    QTest::newRow("opener killed") << "kill -9 $$"
+                                   << "stopped before it could open the file.";
+    QTest::newRow("opener succeeds") << "exit 0" << QString();
+}
+
+void TestTalHelp::failingOpenerIsAMessage() {
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    // A stand-in for the desktop's opener that ends as the row says.
+    QTemporaryDir tmp;
+    const QString opener = QDir(tmp.path()).filePath(QStringLiteral("opener"));
+    writeBytes(opener, "#!/bin/sh\n" + script.toUtf8() + "\n");
+    QFile(opener).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString wri = QDir(tmp.path()).filePath(QStringLiteral("talsc.wri"));
+    writeBytes(wri, "{\\rtf1 notes}");
+
+    QtDocumentLauncher launcher(opener);
+    auto pool = makePool(0, 0, 0);
+    RecordingMessageService messages;
+    AppContext context{*pool, tmp.path(), messages};
+    context.launcher = &launcher;
+    viewDocumentation(context);
+    // The command returned at once; the opener's end arrives later.
+    QVERIFY(messages.messages.isEmpty());
+    if (reason.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(messages.messages.isEmpty());
+        return;
+    }
+    QTRY_COMPARE(messages.messages.size(), 1);
+    const QString text = messages.messages[0].text;
+    QVERIFY2(text.contains(wri) && text.contains(QStringLiteral("opener ") + reason),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestTalHelp)

@@ -2,6 +2,7 @@
 #include "core/poolchanges.h"
 #include "fixtures.h"
 #include "platform/doclauncher.h"
+#include "platform/framethrottle.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
@@ -136,7 +137,14 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { applyTestStyle(); }
+    void initTestCase() {
+        applyTestStyle();
+        // Every step takes a frame, so each one is painted.
+        FrameThrottle::setClock([]() -> qint64 {
+            static qint64 now = 0;
+            return now += FrameThrottle::FrameMs;
+        });
+    }
 
     void controls();
     void geometry_data();

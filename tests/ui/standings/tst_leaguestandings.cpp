@@ -1,4 +1,6 @@
+#include "core/loader.h"
 #include "core/poolrules.h"
+#include "fixtures.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
@@ -8,6 +10,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -105,6 +108,8 @@ void checkScreen(const Fixture& f, int race, int first) {
         int total = 0;
         for (int r = 0; r <= race; ++r)
             total += racePoints(m, r);
+        // Every row tells its place, scrolled or not.
+        QCOMPARE(f.text(QStringLiteral("PlaceBox%1").arg(i)), QString::number(first + i + 1));
         QCOMPARE(f.text(QStringLiteral("tieBox%1").arg(i)),
                  QString::number(predictedSpeed(m, race)));
         QCOMPARE(f.text(QStringLiteral("RPtsBox%1").arg(i)), QString::number(racePoints(m, race)));
@@ -137,6 +142,7 @@ private Q_SLOTS:
     void formats();
     void noRaceWithResultsShowsNothing();
     void openedFromTheMainWindowCommand();
+    void screenshot();
 };
 
 void TestLeagueStandings::controls() {
@@ -145,6 +151,7 @@ void TestLeagueStandings::controls() {
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Pool Standings"));
     const QList<QPair<QString, QString>> captions = {{"Panel3D81", "Name "},
                                                      {"Panel3D6", "TieBrk"},
+                                                     {"PlaceHead", "#"},
                                                      {"Panel3D1", "Pts"},
                                                      {"Panel3D78", "Standings as of race"}};
     for (const auto& [name, caption] : captions) {
@@ -154,12 +161,13 @@ void TestLeagueStandings::controls() {
                  qPrintable(name));
     }
     QCOMPARE(f.find<Frame3D>(QStringLiteral("MemberFrame"))->title(), QStringLiteral("Member"));
+    QCOMPARE(f.find<Frame3D>(QStringLiteral("PlaceFrame"))->title(), QStringLiteral("Place"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("Frame3D2"))->title(), QStringLiteral("Race"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("PointFrame"))->title(), QStringLiteral("Points"));
     QVERIFY(f.find(QStringLiteral("AsOfWeekSpin")));
     QCOMPARE(f.find<QToolButton>(QStringLiteral("cmdOK"))->text(), QStringLiteral("OK"));
     // The 25 screen rows, one below the other in each column.
-    for (const char* column : {"MemBox", "tieBox", "RPtsBox", "PtsBox"}) {
+    for (const char* column : {"PlaceBox", "MemBox", "tieBox", "RPtsBox", "PtsBox"}) {
         int lastTop = -1;
         for (int i = 0; i < 25; ++i) {
             QWidget* box = f.find(QString::fromLatin1(column) + QString::number(i));
@@ -174,18 +182,23 @@ void TestLeagueStandings::controls() {
 void TestLeagueStandings::geometry_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("twipsRect"); // left, top, width, height in its frame
+    // The place column's frame stands left of the members; every other
+    // control of the window's frame keeps its layout, 720 twips further right.
+    const int d = 720;
     const QList<QPair<const char*, QRect>> controls = {
-        {"Frame3D1", {0, 0, 6780, 6816}},       {"MemberFrame", {120, 180, 1884, 6564}},
-        {"Panel3D81", {72, 240, 1092, 252}},    {"MemBox0", {96, 480, 1152, 252}},
-        {"MemBox24", {96, 6240, 1152, 252}},    {"Panel3D6", {1152, 240, 684, 252}},
-        {"tieBox0", {1248, 480, 504, 252}},     {"tieBox24", {1248, 6240, 504, 252}},
-        {"Frame3D2", {2052, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
-        {"RPtsBox0", {132, 480, 612, 252}},     {"RPtsBox24", {132, 6240, 612, 252}},
-        {"PointFrame", {3024, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
-        {"PtsBox24", {144, 6240, 504, 252}},    {"MemScroll", {3840, 240, 252, 6492}},
-        {"Panel3D78", {4284, 540, 2424, 384}},  {"AsOfWeekBox", {4176, 972, 2508, 264}},
-        {"pnlDate", {4176, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716, 1620, 1380, 276}},
-        {"cmdOK", {5940, 5832, 732, 900}},
+        {"Frame3D1", {0, 0, 6780 + d, 6816}},       {"PlaceFrame", {120, 180, 672, 6564}},
+        {"PlaceHead", {72, 240, 528, 252}},         {"PlaceBox0", {72, 480, 528, 252}},
+        {"PlaceBox24", {72, 6240, 528, 252}},       {"MemberFrame", {120 + d, 180, 1884, 6564}},
+        {"Panel3D81", {72, 240, 1092, 252}},        {"MemBox0", {96, 480, 1152, 252}},
+        {"MemBox24", {96, 6240, 1152, 252}},        {"Panel3D6", {1152, 240, 684, 252}},
+        {"tieBox0", {1248, 480, 504, 252}},         {"tieBox24", {1248, 6240, 504, 252}},
+        {"Frame3D2", {2052 + d, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
+        {"RPtsBox0", {132, 480, 612, 252}},         {"RPtsBox24", {132, 6240, 612, 252}},
+        {"PointFrame", {3024 + d, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
+        {"PtsBox24", {144, 6240, 504, 252}},        {"MemScroll", {3840 + d, 240, 252, 6492}},
+        {"Panel3D78", {4284 + d, 540, 2424, 384}},  {"AsOfWeekBox", {4176 + d, 972, 2508, 264}},
+        {"pnlDate", {4176 + d, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716 + d, 1620, 1380, 276}},
+        {"cmdOK", {5940 + d, 5832, 732, 900}},
     };
     for (const auto& [name, rect] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << rect;
@@ -220,7 +233,7 @@ void TestLeagueStandings::opening() {
     QCOMPARE(f.window->asOfRace(), qint16{3});
     for (int i = 0; i < 25; ++i) {
         const bool used = i < members;
-        for (const char* column : {"MemBox", "tieBox", "RPtsBox", "PtsBox"})
+        for (const char* column : {"PlaceBox", "MemBox", "tieBox", "RPtsBox", "PtsBox"})
             QCOMPARE(f.find(QString::fromLatin1(column) + QString::number(i))->isVisible(), used);
     }
     auto* scroll = f.find<QScrollBar>(QStringLiteral("MemScroll"));
@@ -367,6 +380,25 @@ void TestLeagueStandings::openedFromTheMainWindowCommand() {
     QCOMPARE(race, QStringLiteral("2) Race 2"));
     QVERIFY(okClosed);
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+}
+
+// The picture for the README and the manual, when TALLOMO_SCREENSHOTS names a
+// folder: the demo season's invented members as of its latest race.
+void TestLeagueStandings::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
+    QCOMPARE(pool->MemberCount, qint16{12});
+    RecordingMessageService messages;
+    AppContext context{*pool, QString(), messages};
+    LeagueStandings window(context);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(child<QLabel>(&window, QStringLiteral("PlaceBox0"))->text(), QStringLiteral("1"));
+    QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("standings-window.png"))));
 }
 
 QTEST_MAIN(TestLeagueStandings)
