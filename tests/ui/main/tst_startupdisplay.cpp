@@ -91,6 +91,8 @@ void TestStartupDisplay::oneFrameShowsOnlyTheStatesThatMatter() {
     ScreenLog log;
     AppContext context{*pool, tmp.path(), log};
     MainWindow window(context);
+    window.show();
+    window.load();
     QCOMPARE(pool->MemberCount, qint16{400});
 
     // The first step shows at once; the rest of the frame's steps collapse
