@@ -1,5 +1,6 @@
 // Tallomo: an office pool manager for stock-car races.
 
+#include "app/commandline.h"
 #include "core/appcontext.h"
 #include "core/pooldata.h"
 #include "platform/appstyle.h"
@@ -9,11 +10,18 @@
 #include "ui/main/mainwindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
+    // Any argument asks for a command: it runs without a window or a display.
+    if (argc > 1) {
+        QCoreApplication core(argc, argv);
+        return tallomo::cli::runOnConsole(QCoreApplication::arguments().mid(1));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallomo"));
     QApplication::setDesktopFileName(QStringLiteral("tallomo"));

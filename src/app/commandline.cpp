@@ -1,0 +1,187 @@
+#include "commandline.h"
+
+#include "core/datafiles.h"
+#include "core/loader.h"
+#include "exchange/outputfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tallomo::cli {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {QStringLiteral("export"),
+         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]"),
+         QStringLiteral("writes the standings, picks, results or schedule as CSV "
+                        "(the standings also as HTML)"),
+         runExport},
+    };
+    return table;
+}
+
+bool wantsCommandLine(const QStringList& args) {
+    return !args.isEmpty();
+}
+
+QString versionText() {
+    return QStringLiteral("Tallomo 1.0");
+}
+
+QString usageText() {
+    QString text = QStringLiteral("Usage: tallomo [--help | --version]\n");
+    for (const Command& command : commands())
+        text += QStringLiteral("       tallomo ") + command.usage + QLatin1Char('\n');
+    text += QStringLiteral("\nWith no arguments Tallomo opens its window on the pool in the "
+                           "working directory.\n\nCommands:\n");
+    for (const Command& command : commands())
+        text += QStringLiteral("  ") + command.name.leftJustified(10) + command.summary +
+                QLatin1Char('\n');
+    text += QStringLiteral(
+        "\nexport KIND is standings, picks, results or schedule. N is the race number\n"
+        "(1 is the first race): the standings as of race N (default: the last race\n"
+        "with results), the picks or results of race N (default: every race).\n"
+        "--format defaults to csv (html is for the standings), --output to standard\n"
+        "output, --pool to the working directory. The pool is only read.\n"
+        "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
+    return text;
+}
+
+void writeLine(QIODevice& device, const QString& line) {
+    device.write((line + QLatin1Char('\n')).toUtf8());
+}
+
+int fail(CommandIo& io, const QString& text) {
+    writeLine(io.err, QStringLiteral("tallomo: ") + text);
+    return ExitFailed;
+}
+
+int usageError(CommandIo& io, const QString& text) {
+    writeLine(io.err, QStringLiteral("tallomo: ") + text);
+    io.err.write(usageText().toUtf8());
+    return ExitUsage;
+}
+
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
+                     const QStringList& flagOptions) {
+    ParsedArgs parsed;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!arg.startsWith(QStringLiteral("--")) || arg == QStringLiteral("--")) {
+            parsed.positional << arg;
+            continue;
+        }
+        const int equals = arg.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        if (flagOptions.contains(name) && equals < 0) {
+            parsed.flags.insert(name);
+        } else if (!valueOptions.contains(name)) {
+            parsed.error = QStringLiteral("unknown option %1").arg(name);
+            return parsed;
+        } else if (parsed.options.contains(name)) {
+            parsed.error = QStringLiteral("%1 given twice").arg(name);
+            return parsed;
+        } else if (equals >= 0) {
+            parsed.options.insert(name, arg.mid(equals + 1));
+        } else if (i + 1 < args.size()) {
+            parsed.options.insert(name, args[++i]);
+        } else {
+            parsed.error = QStringLiteral("%1 needs a value").arg(name);
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+int parseRaceNumber(const QString& text) {
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok && number >= 1 ? number - 1 : -1;
+}
+
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+    const QFileInfo folder(dir);
+    if (!folder.isDir()) {
+        error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        error = QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    const QDir d(dir);
+    bool any = false;
+    for (const QString& name :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        any = any || d.exists(name);
+    if (!any) {
+        error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    SilentLoadObserver silent;
+    loadPool(dir, pool, silent);
+    return true;
+}
+
+bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error) {
+    if (path.isEmpty()) {
+        if (io.out.write(bytes) != bytes.size()) {
+            error = QStringLiteral("cannot write to standard output");
+            return false;
+        }
+        return true;
+    }
+    QString why;
+    if (!writeFileAtomically(path, bytes, &why)) {
+        error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    }
+    return true;
+}
+
+int run(const QStringList& args, CommandIo& io) {
+    if (args.isEmpty())
+        return usageError(io, QStringLiteral("no command given"));
+    const QString& first = args.first();
+    if (first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
+        first == QStringLiteral("help")) {
+        io.out.write(usageText().toUtf8());
+        return ExitOk;
+    }
+    if (first == QStringLiteral("--version")) {
+        writeLine(io.out, versionText());
+        return ExitOk;
+    }
+    for (const Command& command : commands()) {
+        if (command.name == first) {
+            const QStringList rest = args.mid(1);
+            if (rest.contains(QStringLiteral("--help"))) {
+                writeLine(io.out, QStringLiteral("Usage: tallomo ") + command.usage);
+                return ExitOk;
+            }
+            return command.run(rest, io);
+        }
+    }
+    if (first.startsWith(QLatin1Char('-')))
+        return usageError(io, QStringLiteral("unknown option %1").arg(first));
+    return usageError(io, QStringLiteral("unknown command %1").arg(first));
+}
+
+int runOnConsole(const QStringList& args) {
+    QFile out;
+    QFile err;
+    if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
+        return ExitFailed;
+    CommandIo io{out, err, QDir::currentPath()};
+    const int status = run(args, io);
+    if (!out.flush() && status == ExitOk) {
+        std::fputs("tallomo: cannot write to standard output\n", stderr);
+        return ExitFailed;
+    }
+    return status;
+}
+
+} // namespace tallomo::cli

@@ -1,0 +1,91 @@
+#pragma once
+
+// The command line: `tallomo COMMAND ...` runs one command without a window
+// and without a display, and ends with its exit status. Commands are rows of
+// one table (name, usage, what it does, the function that runs it), so a new
+// command is one more row and one more function.
+
+#include "core/pooldata.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace tallomo::cli {
+
+// Exit statuses.
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1; // the data cannot give what was asked; one line on stderr
+constexpr int ExitUsage = 2;  // a bad command line; the usage on stderr
+
+// Where a command writes and the folder it starts in.
+struct CommandIo {
+    QIODevice& out;
+    QIODevice& err;
+    QString workingDir;
+};
+
+struct Command {
+    QString name;    // "export"
+    QString usage;   // "export KIND [--race N] ..." (without the program name)
+    QString summary; // one line for --help
+    // Runs with the arguments after the command's name; returns the exit status.
+    std::function<int(const QStringList& args, CommandIo& io)> run;
+};
+
+// Every command the program knows, in the order --help lists them.
+const std::vector<Command>& commands();
+
+// Whether the arguments (without the program name) ask for the command line
+// rather than the window: anything at all does.
+bool wantsCommandLine(const QStringList& args);
+
+// Runs the command line (arguments without the program name).
+int run(const QStringList& args, CommandIo& io);
+// The same on the process's stdout and stderr, in the current directory.
+int runOnConsole(const QStringList& args);
+
+// The full usage text, ending with a line end.
+QString usageText();
+QString versionText();
+
+// Helpers shared by the commands.
+
+// The arguments split into positional ones, options with a value
+// ("--race 3" or "--race=3") and flags ("--dry-run").
+struct ParsedArgs {
+    QStringList positional;
+    QHash<QString, QString> options;
+    QSet<QString> flags;
+    QString error; // set when an option is unknown or lacks its value
+};
+ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
+                     const QStringList& flagOptions = {});
+
+// A race as users number it (1 is the first race), as a race index from 0;
+// -1 when the text is not a whole number of at least 1.
+int parseRaceNumber(const QString& text);
+
+// Writes the line (a line end is added) to the device.
+void writeLine(QIODevice& device, const QString& line);
+// "tallomo: TEXT" on stderr; returns ExitFailed.
+int fail(CommandIo& io, const QString& text);
+// "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
+int usageError(CommandIo& io, const QString& text);
+
+// Loads the pool of `dir` into `pool` without changing any of its files.
+// False, with `error` set, when the folder holds no readable pool.
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
+
+// Writes the bytes to the file (atomically) or, for an empty path, to `out`.
+bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);
+
+// The commands themselves.
+int runExport(const QStringList& args, CommandIo& io);
+
+} // namespace tallomo::cli

@@ -1,0 +1,64 @@
+// tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]
+
+#include "commandline.h"
+
+#include "exchange/exports.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace tallomo::cli {
+
+int runExport(const QStringList& args, CommandIo& io) {
+    const ParsedArgs parsed =
+        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--format"),
+                         QStringLiteral("--output"), QStringLiteral("--pool")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
+    if (parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("export needs a KIND"));
+    if (parsed.positional.size() > 1)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    const std::optional<ExportKind> kind = exportKindFromName(parsed.positional.first());
+    if (!kind)
+        return usageError(io, QStringLiteral("unknown export %1").arg(parsed.positional.first()));
+
+    ExportRequest request;
+    request.kind = *kind;
+    if (parsed.options.contains(QStringLiteral("--race"))) {
+        request.race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));
+        if (request.race < 0)
+            return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
+    }
+    const QString format = parsed.options.value(QStringLiteral("--format"), QStringLiteral("csv"));
+    if (format == QStringLiteral("csv"))
+        request.format = ExportFormat::Csv;
+    else if (format == QStringLiteral("html"))
+        request.format = ExportFormat::Html;
+    else
+        return usageError(io, QStringLiteral("--format is csv or html, not %1").arg(format));
+    if (!exportSupports(request.kind, request.format))
+        return usageError(io, QStringLiteral("only the standings can be exported as html"));
+
+    QString dir = parsed.options.value(QStringLiteral("--pool"), io.workingDir);
+    if (dir.isEmpty())
+        dir = io.workingDir;
+    dir = QDir(io.workingDir).absoluteFilePath(dir);
+    QString output = parsed.options.value(QStringLiteral("--output"));
+    if (!output.isEmpty())
+        output = QDir(io.workingDir).absoluteFilePath(output);
+
+    auto pool = std::make_unique<PoolData>();
+    QString error;
+    if (!loadPoolReadOnly(dir, *pool, error))
+        return fail(io, error);
+    const ExportResult result = makeExport(*pool, request);
+    if (!result.ok)
+        return fail(io, result.error);
+    if (!writeOutput(io, output, result.bytes, error))
+        return fail(io, error);
+    return ExitOk;
+}
+
+} // namespace tallomo::cli

@@ -1,0 +1,59 @@
+#pragma once
+
+// What the pool can be shared as: the standings, the picks, the official
+// results and the schedule as CSV, and the standings as one self-contained
+// HTML page with the season chart. The figures are the standings table's
+// own, shown as the standings window and the printed standings show them.
+// Exports only read the pool (and build the standings when out of date).
+
+#include "core/pooldata.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace tallomo {
+
+enum class ExportKind { Standings, Picks, Results, Schedule };
+enum class ExportFormat { Csv, Html };
+
+// "standings", "picks", "results", "schedule".
+QString exportKindName(ExportKind kind);
+std::optional<ExportKind> exportKindFromName(const QString& name);
+// Whether the kind can be written in the format (HTML is the standings page).
+bool exportSupports(ExportKind kind, ExportFormat format);
+// A file name to offer: "standings.csv", "standings.html", ...
+QString defaultExportFileName(ExportKind kind, ExportFormat format);
+
+struct ExportRequest {
+    ExportKind kind = ExportKind::Standings;
+    // Race index from 0; -1 for the default (the last race with results for
+    // the standings, every race for the others).
+    int race = -1;
+    ExportFormat format = ExportFormat::Csv;
+};
+
+struct ExportResult {
+    bool ok = false;
+    QByteArray bytes;
+    QString error; // one line, when not ok
+};
+
+// Checks the request against the pool and writes the export into memory.
+ExportResult makeExport(PoolData& pool, const ExportRequest& request);
+
+// The single exports. The standings ones need a built table and a race
+// 0..LastResultRace; the others take -1 for every race.
+QByteArray standingsCsv(const PoolData& pool, int race);
+QByteArray standingsHtml(PoolData& pool, int race);
+QByteArray picksCsv(const PoolData& pool, int race);
+QByteArray resultsCsv(const PoolData& pool, int race);
+QByteArray scheduleCsv(const PoolData& pool, int race);
+
+// The header rows, shared with anything that reads these files back.
+QStringList picksHeader();
+QStringList resultsHeader();
+
+} // namespace tallomo
