@@ -587,15 +587,30 @@ QVector<int> PicksImport::races() const {
 
 QString PicksImport::countText() const {
     const QVector<int> raceList = races();
-    QStringList numbers;
-    for (int race : raceList)
-        numbers.append(QString::number(race + 1));
     const qsizetype n = rows.size();
-    return QStringLiteral("%1 %2 picks for %3 %4")
+    if (raceList.size() <= 1)
+        return QStringLiteral("%1 %2 picks for race %3")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("member's") : QStringLiteral("members'"))
+            .arg(raceList.isEmpty() ? QString() : QString::number(raceList[0] + 1));
+    // Runs of races shortened: "races 1-3, 5".
+    QStringList runs;
+    for (qsizetype i = 0; i < raceList.size();) {
+        qsizetype j = i;
+        while (j + 1 < raceList.size() && raceList[j + 1] == raceList[j] + 1)
+            ++j;
+        runs.append(j == i ? QString::number(raceList[i] + 1)
+                           : QStringLiteral("%1-%2").arg(raceList[i] + 1).arg(raceList[j] + 1));
+        i = j + 1;
+    }
+    QVector<int> members;
+    for (const ImportRow& row : rows)
+        if (row.member >= 0 && !members.contains(row.member))
+            members.append(row.member);
+    return QStringLiteral("%1 picks of %2 members for races %3")
         .arg(n)
-        .arg(n == 1 ? QStringLiteral("member's") : QStringLiteral("members'"))
-        .arg(raceList.size() == 1 ? QStringLiteral("race") : QStringLiteral("races"))
-        .arg(numbers.join(QStringLiteral(", ")));
+        .arg(members.size())
+        .arg(runs.join(QStringLiteral(", ")));
 }
 
 PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race) {

@@ -53,7 +53,7 @@ struct PicksImport {
     QVector<RacePicks> changedPicks() const;
     // The races the rows are for, ascending, as positions.
     QVector<int> races() const;
-    // "12 members' picks for race 5", "24 members' picks for races 4, 5".
+    // "12 members' picks for race 5", "24 picks of 12 members for races 4-5".
     QString countText() const;
 };
 

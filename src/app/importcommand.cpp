@@ -1,0 +1,140 @@
+// tallomo import picks FILE [--race N] [--pool DIR] [--dry-run]
+// tallomo export entry-template [--race N] [--output FILE] [--pool DIR]
+
+#include "commandline.h"
+
+#include "core/poolchanges.h"
+#include "exchange/entrytemplate.h"
+#include "exchange/picksimport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+namespace tallomo::cli {
+
+namespace {
+
+QString raceCountText(int count) {
+    return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
+}
+
+// --pool as an absolute folder, the working directory by default.
+QString poolDir(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
+}
+
+// --race N as a race index; -1 when not given, -2 when it is no race number.
+int raceOption(const ParsedArgs& parsed) {
+    if (!parsed.options.contains(QStringLiteral("--race")))
+        return -1;
+    const int race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));
+    return race < 0 ? -2 : race;
+}
+
+// "12 members' picks for race 5 imported", with how many were stored already.
+QString importSummary(const PicksImport& import, bool dryRun) {
+    const qsizetype changed = import.changedPicks().size();
+    const qsizetype unchanged = import.rows.size() - changed;
+    QString text = import.countText();
+    if (dryRun) {
+        text +=
+            QStringLiteral(" checked: %1 would change; nothing was stored (dry run)").arg(changed);
+        return text;
+    }
+    text += QStringLiteral(" imported");
+    if (unchanged > 0)
+        text +=
+            changed == 0
+                ? QStringLiteral(" (all of them were stored already)")
+                : QStringLiteral(" (%1 changed, %2 stored already)").arg(changed).arg(unchanged);
+    return text;
+}
+
+} // namespace
+
+int runImport(const QStringList& args, CommandIo& io) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
+                                        {QStringLiteral("--dry-run")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
+    if (parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("import needs what to import (picks)"));
+    if (parsed.positional.first() != QStringLiteral("picks"))
+        return usageError(io, QStringLiteral("unknown import %1").arg(parsed.positional.first()));
+    if (parsed.positional.size() < 2)
+        return usageError(io, QStringLiteral("import picks needs a FILE"));
+    if (parsed.positional.size() > 2)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[2]));
+    const int race = raceOption(parsed);
+    if (race == -2)
+        return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
+
+    const QString dir = poolDir(parsed, io);
+    auto pool = std::make_unique<PoolData>();
+    QString error;
+    if (!loadPoolReadOnly(dir, *pool, error))
+        return fail(io, error);
+    if (race >= pool->RaceCount)
+        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
+                            .arg(race + 1)
+                            .arg(raceCountText(pool->RaceCount)));
+
+    const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(io, QStringLiteral("cannot read %1: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const PicksImport import = readPicksImport(file.readAll(), *pool, race);
+    const QStringList problems = import.problems();
+    if (!problems.isEmpty()) {
+        for (const QString& problem : problems)
+            writeLine(io.err, problem);
+        writeLine(io.err,
+                  problems.size() == 1
+                      ? QStringLiteral("1 problem: nothing was imported")
+                      : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
+        return ExitFailed;
+    }
+    const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
+    if (!dryRun) {
+        PoolFolder folder(dir);
+        const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
+        if (!outcome.ok)
+            return fail(io, outcome.message);
+    }
+    writeLine(io.out, importSummary(import, dryRun));
+    return ExitOk;
+}
+
+int exportEntryTemplate(const ParsedArgs& parsed, CommandIo& io) {
+    if (parsed.positional.size() > 1)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    if (parsed.options.value(QStringLiteral("--format"), QStringLiteral("csv")) !=
+        QStringLiteral("csv"))
+        return usageError(io, QStringLiteral("the entry template is written as csv only"));
+    int race = raceOption(parsed);
+    if (race == -2)
+        return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
+
+    auto pool = std::make_unique<PoolData>();
+    QString error;
+    if (!loadPoolReadOnly(poolDir(parsed, io), *pool, error))
+        return fail(io, error);
+    if (race < 0)
+        race = nextRaceToPick(*pool);
+    if (race < 0 || race >= pool->RaceCount)
+        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
+                            .arg(race + 1)
+                            .arg(raceCountText(pool->RaceCount)));
+    QString output = parsed.options.value(QStringLiteral("--output"));
+    if (!output.isEmpty())
+        output = QDir(io.workingDir).absoluteFilePath(output);
+    if (!writeOutput(io, output, entryTemplateCsv(*pool, race), error))
+        return fail(io, error);
+    return ExitOk;
+}
+
+} // namespace tallomo::cli
