@@ -309,6 +309,7 @@ bool RowReader::readHeader(const CsvRecord& header) {
                 .arg(header.line));
         ok = false;
     }
+    result_.hasRaceColumn = columns_[RaceField] >= 0;
     if (columns_[RaceField] < 0 && race_ < 0) {
         result_.fileProblems.append(
             QStringLiteral("line %1: no \"Race\" column, and no race was given").arg(header.line));

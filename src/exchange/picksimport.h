@@ -45,6 +45,8 @@ struct PicksImport {
     // Problems of the file as a whole (unreadable, header), before any row's.
     QStringList fileProblems;
     QVector<ImportRow> rows;
+    // Whether the header has a Race column (otherwise the caller gives the race).
+    bool hasRaceColumn = false;
 
     // Every problem, file first, then row by row in line order.
     QStringList problems() const;
