@@ -46,10 +46,10 @@ int runExport(const QStringList& args, CommandIo& io) {
     QString dir = parsed.options.value(QStringLiteral("--pool"), io.workingDir);
     if (dir.isEmpty())
         dir = io.workingDir;
-    dir = QDir(io.workingDir).absoluteFilePath(dir);
+    dir = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(dir));
     QString output = parsed.options.value(QStringLiteral("--output"));
     if (!output.isEmpty())
-        output = QDir(io.workingDir).absoluteFilePath(output);
+        output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
 
     auto pool = std::make_unique<PoolData>();
     QString error;

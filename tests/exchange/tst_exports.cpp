@@ -1,0 +1,330 @@
+// The CSV and HTML exports on a small pool, checked against exact text, the
+// printed standings and a real HTML parser.
+
+#include "exchange/csv.h"
+#include "exchange/exports.h"
+#include "exchange/outputfile.h"
+#include "exchange/seasonchart.h"
+#include "printing/recordingprinter.h"
+#include "printing/reports.h"
+#include "scoring/standings.h"
+#include "support/poolbuilder.h"
+#include "support/sharepool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+const QString PlaceHeads =
+    QStringLiteral("1st,2nd,3rd,4th,5th,6th,7th,8th,9th,10th,Half Way Leader,Race Lap Leader,"
+                   "Cars In Lead Lap,Ave. Winning Speed");
+
+QByteArray exported(PoolData& pool, ExportKind kind, int race,
+                    ExportFormat format = ExportFormat::Csv) {
+    const ExportResult result = makeExport(pool, {kind, race, format});
+    if (!result.ok)
+        qWarning("export failed: %s", qPrintable(result.error));
+    return result.bytes;
+}
+
+// What Python's HTML parser reads from the page.
+QJsonObject parseHtml(const QString& path) {
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral(TALLOMO_HTML_READER), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+} // namespace
+
+class TestExports : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void csvField_data();
+    void csvField();
+    void csvDocumentEndsRecordsWithCrLf();
+    void exactCsv_data();
+    void exactCsv();
+    void refusals_data();
+    void refusals();
+    void standingsMatchPrintedStandings_data();
+    void standingsMatchPrintedStandings();
+    void htmlParsesAndShowsTheStandings();
+    void chartDataFollowsTheTable();
+    void outputFileReplacesWholeOrNotAtAll();
+};
+
+void TestExports::csvField_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain text stays bare") << "Harbor 200"
+                                           << "Harbor 200";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("comma is quoted") << "Mesa, Night"
+                                     << "\"Mesa, Night\"";
+    QTest::newRow("quote is doubled and quoted") << "the \"Ace\""
+                                                 << "\"the \"\"Ace\"\"\"";
+    QTest::newRow("line feed is quoted") << "two\nlines"
+                                         << "\"two\nlines\"";
+    QTest::newRow("carriage return is quoted") << "a\rb"
+                                               << "\"a\rb\"";
+    QTest::newRow("semicolon and blanks stay bare") << " a; b "
+                                                    << " a; b ";
+    QTest::newRow("accents stay as typed")
+        << QStringLiteral("Zoë Ågren") << QStringLiteral("Zoë Ågren");
+}
+
+void TestExports::csvField() {
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(tallomo::csvField(text), field);
+}
+
+void TestExports::csvDocumentEndsRecordsWithCrLf() {
+    const QByteArray bytes =
+        csvDocument({{QStringLiteral("a"), QStringLiteral("b,c")}, {QStringLiteral("Zoë"), {}}});
+    QCOMPARE(bytes, QByteArray("a,\"b,c\"\r\nZo\xc3\xab,\r\n"));
+}
+
+void TestExports::exactCsv_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("race");
+    QTest::addColumn<QStringList>("lines");
+    const auto k = [](ExportKind kind) { return static_cast<int>(kind); };
+    QTest::newRow("standings as of the last race with results")
+        << k(ExportKind::Standings) << -1
+        << QStringList{"Place,Member,Total,Speed difference,Harbor 200,\"Mesa, Night 300\"",
+                       "1,<b>Mike</b>,505,140,155,350", "2,Alma Pruett,460,1,285,175",
+                       "3,Nils Oduya,100,140,100,0"};
+    QTest::newRow("standings as of race 1, speed ties at half even")
+        << k(ExportKind::Standings) << 0
+        << QStringList{"Place,Member,Total,Speed difference,Harbor 200", "1,Alma Pruett,285,0,285",
+                       "2,<b>Mike</b>,155,2,155", "3,Nils Oduya,100,150,100"};
+    QTest::newRow("picks of race 1, no pick as an empty field")
+        << k(ExportKind::Picks) << 0
+        << QStringList{
+               "Race,Member," + PlaceHeads,
+               "1,Alma Pruett,Ann Rook,Bo Tarn,Cy Vale,Ann Rook,,,,,,,Bo Tarn,Ann Rook,12,151",
+               "1,<b>Mike</b>,Bo Tarn,Ann Rook,Cy Vale,Di Wren,,,,,,,Ann Rook,Ann Rook,11,149",
+               "1,Nils Oduya,Ann Rook,,,,,,,,,,,,,"};
+    QTest::newRow("picks of every race on the schedule")
+        << k(ExportKind::Picks) << -1
+        << QStringList{
+               "Race,Member," + PlaceHeads,
+               "1,Alma Pruett,Ann Rook,Bo Tarn,Cy Vale,Ann Rook,,,,,,,Bo Tarn,Ann Rook,12,151",
+               "1,<b>Mike</b>,Bo Tarn,Ann Rook,Cy Vale,Di Wren,,,,,,,Ann Rook,Ann Rook,11,149",
+               "1,Nils Oduya,Ann Rook,,,,,,,,,,,,,",
+               "2,Alma Pruett,Cy Vale,Bo Tarn,Ann Rook,Di Wren,,,,,,,,Cy Vale,,139.4",
+               "2,<b>Mike</b>,Cy Vale,Ann Rook,Bo Tarn,Di Wren,,,,,,,Cy Vale,Ann Rook,20,",
+               "2,Nils Oduya,,,,,,,,,,,,,,",
+               "3,Alma Pruett,,,,,,,,,,,,,,",
+               "3,<b>Mike</b>,,,,,,,,,,,,,,",
+               "3,Nils Oduya,,,,,,,,,,,,,,"};
+    QTest::newRow("results of every race with results")
+        << k(ExportKind::Results) << -1
+        << QStringList{
+               "Race,Race name,Date," + PlaceHeads,
+               "1,Harbor 200,\"Sunday, Feb 18 1996\",Ann Rook,Bo Tarn,Cy Vale,Di Wren,,,,,,,"
+               "Bo Tarn,Ann Rook,12,150.5",
+               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
+               "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
+    QTest::newRow("results of race 2")
+        << k(ExportKind::Results) << 1
+        << QStringList{"Race,Race name,Date," + PlaceHeads,
+                       "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
+                       "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
+    QTest::newRow("schedule") << k(ExportKind::Schedule) << -1
+                              << QStringList{"Race,Race name,Date",
+                                             "1,Harbor 200,\"Sunday, Feb 18 1996\"",
+                                             "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\"",
+                                             "3,Pine 400,\"Sunday, Mar 3 1996\""};
+}
+
+void TestExports::exactCsv() {
+    QFETCH(int, kind);
+    QFETCH(int, race);
+    QFETCH(QStringList, lines);
+    auto pool = makeSharePool();
+    QCOMPARE(QString::fromUtf8(exported(*pool, static_cast<ExportKind>(kind), race)),
+             QString::fromUtf8(crlf(lines)));
+}
+
+void TestExports::refusals_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("race");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("noResults");
+    QTest::addColumn<QString>("error");
+    const auto k = [](ExportKind kind) { return static_cast<int>(kind); };
+    const int csv = static_cast<int>(ExportFormat::Csv);
+    const int html = static_cast<int>(ExportFormat::Html);
+    QTest::newRow("standings as of a race without results")
+        << k(ExportKind::Standings) << 2 << csv << false << "race 3 has no results yet";
+    QTest::newRow("standings before any results")
+        << k(ExportKind::Standings) << -1 << html << true << "no race has results yet";
+    QTest::newRow("results before any results")
+        << k(ExportKind::Results) << -1 << csv << true << "no race has results yet";
+    QTest::newRow("picks of a race past the schedule")
+        << k(ExportKind::Picks) << 3 << csv << false
+        << "there is no race 4; the schedule has races 1 to 3";
+    QTest::newRow("schedule as html") << k(ExportKind::Schedule) << -1 << html << false
+                                      << "the schedule can only be exported as CSV";
+}
+
+void TestExports::refusals() {
+    QFETCH(int, kind);
+    QFETCH(int, race);
+    QFETCH(int, format);
+    QFETCH(bool, noResults);
+    QFETCH(QString, error);
+    auto pool = makeSharePool();
+    if (noResults)
+        pool->LastResultRace = -1;
+    const ExportResult result =
+        makeExport(*pool, {static_cast<ExportKind>(kind), race, static_cast<ExportFormat>(format)});
+    QVERIFY(!result.ok);
+    QVERIFY(result.bytes.isEmpty());
+    QCOMPARE(result.error, error);
+}
+
+void TestExports::standingsMatchPrintedStandings_data() {
+    QTest::addColumn<int>("members");
+    QTest::addColumn<int>("race");
+    QTest::newRow("small pool, last race") << 3 << 1;
+    QTest::newRow("small pool, first race") << 3 << 0;
+    QTest::newRow("sixty members over two pages, ties everywhere") << 60 << 1;
+}
+
+void TestExports::standingsMatchPrintedStandings() {
+    QFETCH(int, members);
+    QFETCH(int, race);
+    auto pool = makeSharePool();
+    // More members share the first two's picks, so equal totals are ranked by speed.
+    for (int m = 3; m < members; ++m) {
+        const auto s = static_cast<std::size_t>(m);
+        pool->MemberName[s] = QStringLiteral("Extra %1").arg(m);
+        for (std::size_t r = 0; r < 2; ++r) {
+            for (std::size_t p = 0; p < ScoredPlaces; ++p)
+                pool->PredPlace[r][p][s] = pool->PredPlace[r][p][s % 2];
+            pool->PredSpeed[r][s] = 130 + m % 17;
+        }
+    }
+    pool->MemberCount = static_cast<qint16>(members);
+    const QStringList csv = QString::fromUtf8(exported(*pool, ExportKind::Standings, race))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), members + 1);
+
+    RecordingPrinter printer;
+    BuildStandings(*pool);
+    PrintStandings(*pool, printer, static_cast<qint16>(race));
+    QCOMPARE(printer.jobs.size(), 1);
+    QStringList printedRows;
+    for (const QString& line : printer.jobs.first().textLines()) {
+        // Member lines: place, name cut to 13, race points, total between bars.
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() == 4 && !line.startsWith(QStringLiteral("###")) &&
+            !line.startsWith(QStringLiteral("Rank")))
+            printedRows << line;
+    }
+    QCOMPARE(printedRows.size(), members);
+    for (int i = 0; i < members; ++i) {
+        const QStringList fields = csv[i + 1].split(QLatin1Char(','));
+        const QStringList cells = printedRows[i].split(QLatin1Char('|'));
+        QCOMPARE(cells[0].left(4).trimmed(), fields[0]);
+        QCOMPARE(cells[0].mid(4).trimmed(), fields[1].left(13).trimmed());
+        QCOMPARE(cells[1].trimmed(), fields.last()); // points in the as-of race
+        QCOMPARE(cells[2].trimmed(), fields[2]);     // total
+    }
+}
+
+void TestExports::htmlParsesAndShowsTheStandings() {
+    auto pool = makeSharePool();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("standings.html"));
+    QVERIFY(
+        writeFileAtomically(path, exported(*pool, ExportKind::Standings, -1, ExportFormat::Html)));
+    const QJsonObject page = parseHtml(path);
+    QVERIFY(!page.isEmpty());
+    QCOMPARE(page[QStringLiteral("h1")].toString(),
+             QStringLiteral("Tallomo - Stock Car (1996 Season)"));
+    QVERIFY(page[QStringLiteral("title")].toString().contains(
+        QStringLiteral("Standings as of race 2) Mesa, Night 300")));
+    QCOMPARE(page[QStringLiteral("head")].toArray().toVariantList(),
+             QVariantList({"Place", "Member", "Race points", "Total"}));
+    const QJsonArray rows = page[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 3);
+    BuildStandings(*pool);
+    for (int k = 0; k < 3; ++k) {
+        const StandingRow& row = pool->StandingTable[1][static_cast<std::size_t>(k)];
+        const QJsonArray cells = rows[k].toArray();
+        QCOMPARE(cells.size(), 4);
+        QCOMPARE(cells[0].toString(), QString::number(k + 1));
+        QCOMPARE(cells[1].toString(), pool->MemberName[static_cast<std::size_t>(row.Member)]);
+        QCOMPARE(cells[2].toString(), QString::number(row.RacePoints));
+        QCOMPARE(cells[3].toString(), QString::number(row.TotalPoints));
+    }
+    // The markup in a name is text on the page, never a tag.
+    QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("<b>Mike</b>"));
+    QCOMPARE(page[QStringLiteral("scripts")].toInt(), 0);
+    QCOMPARE(page[QStringLiteral("external")].toArray().size(), 0);
+    QCOMPARE(page[QStringLiteral("svg")].toInt(), 1);
+    QCOMPARE(page[QStringLiteral("polylines")].toInt(), 3);
+    QVERIFY(page[QStringLiteral("printStyle")].toBool());
+    QCOMPARE(page[QStringLiteral("unclosed")].toArray().size(), 0);
+}
+
+void TestExports::chartDataFollowsTheTable() {
+    auto pool = makeSharePool();
+    const SeasonChartData data = seasonChartData(*pool);
+    QCOMPARE(data.races, QStringList({"1) Harbor 200", "2) Mesa, Night 300"}));
+    QCOMPARE(data.memberCount(), 3);
+    // Ordered by place after the last race; places and totals race by race.
+    QCOMPARE(data.lines[0].name, QStringLiteral("<b>Mike</b>"));
+    QCOMPARE(data.lines[0].places, std::vector<int>({2, 1}));
+    QCOMPARE(data.lines[0].totals, std::vector<double>({155, 505}));
+    QCOMPARE(data.lines[1].places, std::vector<int>({1, 2}));
+    QCOMPARE(data.lines[2].places, std::vector<int>({3, 3}));
+    QCOMPARE(seasonChartData(*pool, 0).raceCount(), 1);
+    pool->LastResultRace = -1;
+    pool->StandingsBuilt = FlagFalse;
+    QCOMPARE(seasonChartData(*pool).raceCount(), 0);
+    QVERIFY(seasonChartSvg(seasonChartData(*pool)).startsWith("<svg"));
+}
+
+void TestExports::outputFileReplacesWholeOrNotAtAll() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(writeFileAtomically(path, "old\r\n"));
+    QVERIFY(writeFileAtomically(path, "new\r\n"));
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+
+    // A folder where the file should go, or a file where its folder should
+    // be, makes the write fail, even for root: the error is told and nothing
+    // else in the folder changes.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.csv")));
+    QString error;
+    QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("taken.csv")), "x", &error));
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(!writeFileAtomically(path + QStringLiteral("/inside.csv"), "x", &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readBytes(path), QByteArray("new\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"out.csv", "taken.csv"}));
+}
+
+QTEST_GUILESS_MAIN(TestExports)
+#include "tst_exports.moc"
