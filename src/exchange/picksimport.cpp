@@ -213,6 +213,14 @@ bool isEmptyEntry(const RaceEntry& entry, qint16 noDriver) {
            entry.leadLap == 0;
 }
 
+RaceEntry noPicks(qint16 noDriver) {
+    RaceEntry entry;
+    entry.places.fill(noDriver);
+    entry.halfWay = noDriver;
+    entry.lapLeader = noDriver;
+    return entry;
+}
+
 RaceEntry storedEntry(const PoolData& pool, int race, int member) {
     RaceEntry entry;
     for (int k = 0; k < ScoredPlaces; ++k)
@@ -335,7 +343,8 @@ void RowReader::readRow(const CsvRecord& record) {
     }
     findMember(record, row);
     findRace(record, row);
-    if (row.member >= 0 && row.race >= 0) {
+    const bool found = row.member >= 0 && row.race >= 0;
+    if (found) {
         const auto key = qMakePair(row.member, row.race);
         if (const auto it = seen_.constFind(key); it != seen_.constEnd())
             row.problems.append(QStringLiteral("line %1: a second row for %2 in race %3 (the "
@@ -347,21 +356,25 @@ void RowReader::readRow(const CsvRecord& record) {
         else
             seen_.insert(key, row.line);
         row.stored = storedEntry(pool_, row.race, row.member);
-        row.picks = row.stored; // a column the file lacks keeps what is stored
-        for (int field = FirstPlaceField; field < FieldCount; ++field) {
-            if (columns_[at(field)] < 0)
-                continue;
-            const QString text = cell(record, field);
-            if (isDriverField(field))
-                readDriver(text, field, row);
-            else if (field == SpeedField)
-                readSpeed(text, row);
-            else
-                readCars(text, row);
-        }
-        if (row.good())
-            listChanges(row);
+    } else {
+        row.stored = noPicks(NoDriver(pool_));
     }
+    // The picks are checked even when the member or race is unknown, so that
+    // one reading lists every problem of the row.
+    row.picks = row.stored; // a column the file lacks keeps what is stored
+    for (int field = FirstPlaceField; field < FieldCount; ++field) {
+        if (columns_[at(field)] < 0)
+            continue;
+        const QString text = cell(record, field);
+        if (isDriverField(field))
+            readDriver(text, field, row);
+        else if (field == SpeedField)
+            readSpeed(text, row);
+        else
+            readCars(text, row);
+    }
+    if (found && row.good())
+        listChanges(row);
     result_.rows.append(row);
 }
 
