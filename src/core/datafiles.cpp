@@ -1,5 +1,7 @@
 #include "datafiles.h"
 
+#include "filebytes.h"
+#include "filesystem.h"
 #include "poolrules.h"
 #include "raceblock.h"
 #include "valuefile.h"
@@ -31,15 +33,23 @@ void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {
     in.readInt16(*b.leadLap);
 }
 
-void writeBlock(ValueWriter& out, const RaceBlock<const PoolData>& b) {
-    for (const qint16* place : b.places)
-        out.integer(*place);
-    out.real(*b.speed).integer(*b.halfWay).integer(*b.lapLeader).integer(*b.leadLap);
+void writeEntry(ValueWriter& out, const RaceEntry& e) {
+    for (const qint16 place : e.places)
+        out.integer(place);
+    out.real(e.speed).integer(e.halfWay).integer(e.lapLeader).integer(e.leadLap);
+}
+
+WriteStatus commitBytes(const QString& dir, const QString& fileName, const QByteArray& bytes) {
+    ValueWriter out;
+    out.raw(bytes);
+    return out.commit(dir, fileName);
 }
 
 } // namespace
 
 QString WriteStatus::message() const {
+    if (!onDisk.isEmpty())
+        return QStringLiteral("Could not write %1: %2. %3").arg(fileName, reason, onDisk);
     return QStringLiteral("Could not write %1: %2. Nothing was changed.").arg(fileName, reason);
 }
 
@@ -71,24 +81,37 @@ bool readDrivers(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Drivers, in))
         return false;
+    readDrivers(in, pool);
+    return true;
+}
+
+void readDrivers(ValueReader& in, PoolData& pool) {
     int count = 0;
     while (count < MaxDrivers && in.readText(pool.DriverName[at(count)]))
         ++count;
     pool.DriverCount = static_cast<qint16>(count);
-    return true;
 }
 
-WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
+QByteArray driversBytes(const QStringList& names) {
     ValueWriter out;
     for (const QString& name : names)
         out.text(name);
-    return out.commit(dir, files::Drivers);
+    return out.bytes();
+}
+
+WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
+    return commitBytes(dir, files::Drivers, driversBytes(names));
 }
 
 bool readSchedule(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Schedule, in))
         return false;
+    readSchedule(in, pool);
+    return true;
+}
+
+void readSchedule(ValueReader& in, PoolData& pool) {
     in.readDate(pool.SeasonDate);
     int count = 0;
     while (count < MaxRaces && in.readText(pool.RaceName[at(count)])) {
@@ -96,22 +119,31 @@ bool readSchedule(const QString& dir, PoolData& pool) {
         ++count;
     }
     pool.RaceCount = static_cast<qint16>(count);
-    return true;
 }
 
-WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
-                          const QStringList& dateTexts) {
+QByteArray scheduleBytes(const QDate& season, const QStringList& names,
+                         const QStringList& dateTexts) {
     ValueWriter out;
     out.date(season);
     for (int r = 0; r < names.size(); ++r)
         out.text(names.at(r)).text(r < dateTexts.size() ? dateTexts.at(r) : QString());
-    return out.commit(dir, files::Schedule);
+    return out.bytes();
+}
+
+WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
+                          const QStringList& dateTexts) {
+    return commitBytes(dir, files::Schedule, scheduleBytes(season, names, dateTexts));
 }
 
 bool readMembers(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Members, in))
         return false;
+    readMembers(in, pool);
+    return true;
+}
+
+void readMembers(ValueReader& in, PoolData& pool) {
     qint16 count = pool.MemberCount;
     in.readInt16(count);
     count = std::clamp<qint16>(count, 0, std::min<qint16>(pool.MemberLimit, MaxMembers));
@@ -123,38 +155,49 @@ bool readMembers(const QString& dir, PoolData& pool) {
     qint16 defaultMember = pool.DefaultMember;
     if (in.readInt16(defaultMember) && defaultMember < MaxMembers)
         pool.DefaultMember = std::max<qint16>(defaultMember, 0);
-    return true;
 }
 
-WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
+QByteArray membersBytes(const QStringList& names, int defaultMember) {
     ValueWriter out;
     out.integer(names.size());
     for (const QString& name : names)
         out.text(name);
     out.integer(std::max(0, defaultMember));
-    return out.commit(dir, files::Members);
+    return out.bytes();
+}
+
+WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
+    return commitBytes(dir, files::Members, membersBytes(names, defaultMember));
 }
 
 bool readPool(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Pool, in))
         return false;
+    readPool(in, pool);
+    return true;
+}
+
+void readPool(ValueReader& in, PoolData& pool) {
     for (size_t p = 0; p < ScoredPlaces; ++p)
         in.readInt32(pool.PlacePoints[p]);
     in.readInt32(pool.HalfWayPoints);
     in.readInt32(pool.LapLeaderPoints);
     in.readInt32(pool.LeadLapPoints);
-    return true;
 }
 
-WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
+QByteArray poolBytes(const ScoringSettings& settings) {
     ValueWriter out;
     for (const qint32 points : settings.PlacePoints)
         out.integer(points);
     out.integer(settings.HalfWayPoints)
         .integer(settings.LapLeaderPoints)
         .integer(settings.LeadLapPoints);
-    return out.commit(dir, files::Pool);
+    return out.bytes();
+}
+
+WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
+    return commitBytes(dir, files::Pool, poolBytes(settings));
 }
 
 bool readResults(const QString& dir, PoolData& pool) {
@@ -173,13 +216,17 @@ void readResults(ValueReader& in, PoolData& pool) {
         readBlock(in, resultBlock(pool, at(r)));
 }
 
-WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
+QByteArray resultsBytes(const SeasonEntries& results, int lastResultRace) {
     const int last = std::clamp(lastResultRace, -1, MaxRaces - 1);
     ValueWriter out;
     out.integer(last);
     for (int r = 0; r <= last; ++r)
-        writeBlock(out, resultBlock(pool, at(r)));
-    return out.commit(dir, files::Results);
+        writeEntry(out, results[at(r)]);
+    return out.bytes();
+}
+
+WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
+    return commitBytes(dir, files::Results, resultsBytes(resultsOf(pool), lastResultRace));
 }
 
 bool readPredictions(const QString& dir, PoolData& pool, int member) {
@@ -188,9 +235,15 @@ bool readPredictions(const QString& dir, PoolData& pool, int member) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, memberFileName(member), in))
         return false;
+    readPredictions(in, pool, member);
+    return true;
+}
+
+void readPredictions(ValueReader& in, PoolData& pool, int member) {
+    if (member < 0 || member >= MaxMembers)
+        return;
     for (size_t r = 0; r < MaxRaces; ++r)
         readBlock(in, predictionBlock(pool, r, at(member)));
-    return true;
 }
 
 WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourceMember,
@@ -198,10 +251,25 @@ WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourc
     const QString fileName = memberFileName(filePosition);
     if (sourceMember < 0 || sourceMember >= MaxMembers)
         return WriteStatus::failure(fileName, QStringLiteral("no such member"));
+    return commitBytes(dir, fileName, predictionsBytes(picksOf(pool, sourceMember)));
+}
+
+QByteArray predictionsBytes(const SeasonEntries& picks) {
     ValueWriter out;
-    for (size_t r = 0; r < MaxRaces; ++r)
-        writeBlock(out, predictionBlock(pool, r, at(sourceMember)));
-    return out.commit(dir, fileName);
+    for (const RaceEntry& entry : picks)
+        writeEntry(out, entry);
+    return out.bytes();
+}
+
+QByteArray archiveBytes(const SeasonEntries& picks, int raceCount) {
+    ValueWriter out;
+    const int races = std::clamp(raceCount, 0, MaxRaces);
+    for (int r = 0; r < races; ++r) {
+        for (const qint16 place : picks[at(r)].places)
+            out.integer(place);
+        out.real(picks[at(r)].speed);
+    }
+    return out.bytes();
 }
 
 WriteStatus writePredictions(const QString& dir, const PoolData& pool, int member) {
@@ -213,20 +281,12 @@ WriteStatus writeArchive(const QString& dir, const PoolData& pool, int sourceMem
     const QString fileName = archiveFileName(filePosition);
     if (sourceMember < 0 || sourceMember >= MaxMembers)
         return WriteStatus::failure(fileName, QStringLiteral("no such member"));
-    const auto m = at(sourceMember);
-    ValueWriter out;
-    const int races = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-    for (int r = 0; r < races; ++r) {
-        for (size_t p = 0; p < ScoredPlaces; ++p)
-            out.integer(pool.PredPlace[at(r)][p][m]);
-        out.real(pool.PredSpeed[at(r)][m]);
-    }
-    return out.commit(dir, fileName);
+    return commitBytes(dir, fileName, archiveBytes(picksOf(pool, sourceMember), pool.RaceCount));
 }
 
 bool predictionFileExists(const QString& dir, int member) {
-    QFile file(QDir(dir).filePath(memberFileName(member)));
-    return file.open(QIODevice::ReadOnly);
+    // Only a regular file counts: a FIFO of that name must not block the caller.
+    return realFileSystem().kind(QDir(dir).filePath(memberFileName(member))) == FileKind::Regular;
 }
 
 } // namespace tallomo

@@ -2,7 +2,8 @@
 
 // One read and one write function per data file of the pool.
 //
-// Readers fill PoolData from a file in the working directory. The caller sets
+// Readers fill PoolData from a file in the working directory (or from its
+// bytes already read, the ValueReader overloads). The caller sets
 // the defaults first; a value that cannot be read keeps its default and
 // reading goes on. A reader returns false only when the file cannot be opened.
 //
@@ -37,6 +38,9 @@ struct WriteStatus {
     bool ok = true;
     QString fileName;
     QString reason;
+    // What is on disk when a failed change could not put every file back;
+    // empty when nothing was changed.
+    QString onDisk;
 
     explicit operator bool() const { return ok; }
     QString message() const;
@@ -55,20 +59,24 @@ void applyScoring(PoolData& pool, const ScoringSettings& settings);
 
 // drivers.dat: DriverName 0.. and DriverCount (at most 64 names are kept).
 bool readDrivers(const QString& dir, PoolData& pool);
+void readDrivers(ValueReader& in, PoolData& pool);
 WriteStatus writeDrivers(const QString& dir, const QStringList& names);
 
 // schedule.dat: SeasonDate, then name/date pairs (at most 40 races are kept).
 // readSchedule returns false when the file cannot be opened.
 bool readSchedule(const QString& dir, PoolData& pool);
+void readSchedule(ValueReader& in, PoolData& pool);
 WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
                           const QStringList& dateTexts);
 
 // members.dat: count (cut to MemberLimit), names, DefaultMember (never negative).
 bool readMembers(const QString& dir, PoolData& pool);
+void readMembers(ValueReader& in, PoolData& pool);
 WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember);
 
 // pool.dat: the 13 scoring values.
 bool readPool(const QString& dir, PoolData& pool);
+void readPool(ValueReader& in, PoolData& pool);
 WriteStatus writePool(const QString& dir, const ScoringSettings& settings);
 
 // results.dat: LastResultRace, then one 14-line block per race 0..LastResultRace.
@@ -81,6 +89,7 @@ WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResul
 
 // Prediction file of member position `member` (00000000.PRD ...): 40 blocks of 14 lines.
 bool readPredictions(const QString& dir, PoolData& pool, int member);
+void readPredictions(ValueReader& in, PoolData& pool, int member);
 // Writes the predictions held for `sourceMember` into the prediction file of
 // position `filePosition` (the same member unless the member list is being re-ordered).
 WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourceMember,

@@ -1,12 +1,15 @@
 #include "loader.h"
 
 #include "datafiles.h"
+#include "filecommit.h"
+#include "filesystem.h"
 #include "platform/textformat.h"
 #include "poolrules.h"
 #include "valuefile.h"
 
 #include <QDir>
 
+#include <cerrno>
 #include <cmath>
 
 namespace tallomo {
@@ -47,20 +50,74 @@ QString seasonTitle(const QDate& season) {
            QStringLiteral(" Season)");
 }
 
+QString unusableFilesMessage(const QStringList& lines) {
+    return QStringLiteral("These files could not be used, so Tallomo starts with their default "
+                          "values:\n") +
+           lines.join(QLatin1Char('\n')) +
+           QStringLiteral("\nThey are left as they are. The first save that replaces one "
+                          "copies it to the Backups folder first.");
+}
+
 void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
+    PoolFolder folder(dir);
+    loadPool(folder, pool, observer);
+}
+
+void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
+    const QString& dir = folder.dir();
+    FileSystem& fs = folder.fs();
     Progress progress(observer);
     pool.VersionText = QStringLiteral("Version 1.0");
 
+    // A save cut short is finished (or undone) before anything is read.
+    if (!folder.readOnly()) {
+        const RecoveryOutcome recovery = recoverCommit(fs, dir);
+        if (!recovery.ok) {
+            folder.setReadOnly(true);
+            observer.loadMessage(recovery.message +
+                                 QStringLiteral(" The pool opens read-only, so that nothing is "
+                                                "overwritten. Make sure the folder can be "
+                                                "written, then start Tallomo again."));
+        }
+    } else if (commitPending(fs, dir)) {
+        observer.loadMessage(QStringLiteral(
+            "The last save in this folder was cut short. It is finished the next time Tallomo "
+            "opens the pool for changes; until then some files may show their old contents."));
+    }
+
+    // Reads a data file's bytes; one that exists but cannot be used is noted.
+    QStringList unusable;
+    QStringList unusableLines;
+    auto open = [&](const QString& name, ValueReader& in) {
+        const QString path = QDir(dir).filePath(name);
+        QByteArray bytes;
+        const FsStatus s = fs.readFile(path, bytes);
+        if (s) {
+            in = ValueReader(bytes);
+            return true;
+        }
+        if (s.error != ENOENT || fs.exists(path)) {
+            unusable << name;
+            unusableLines << QStringLiteral("%1 (%2)").arg(name, s.reason);
+        }
+        return false;
+    };
+    ValueReader in(QByteArray{});
+
     // Drivers.
     observer.loadStatus(QStringLiteral("Reading: drivers.dat"));
-    if (!readDrivers(dir, pool))
+    if (open(files::Drivers, in))
+        readDrivers(in, pool);
+    else
         pool.DriverCount = 0;
     progress.set(5);
     markNoDriver(pool);
 
     // Scoring settings.
     observer.loadStatus(QStringLiteral("Reading: pool.dat"));
-    if (!readPool(dir, pool)) {
+    if (open(files::Pool, in)) {
+        readPool(in, pool);
+    } else {
         for (size_t p = 0; p < ScoredPlaces; ++p)
             pool.PlacePoints[p] = static_cast<qint32>(100 - 10 * p);
         pool.HalfWayPoints = 0;
@@ -74,7 +131,8 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
     const QDate defaultSeason(1996, 1, 1);
     if (!pool.SeasonDate.isValid())
         pool.SeasonDate = defaultSeason; // kept when the file's first value is unreadable
-    if (readSchedule(dir, pool)) {
+    if (open(files::Schedule, in)) {
+        readSchedule(in, pool);
         observer.loadTitle(seasonTitle(pool.SeasonDate));
         if (pool.RaceCount == 0) {
             resultsAvailable = false;
@@ -95,7 +153,9 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
     // Members.
     observer.loadStatus(QStringLiteral("Reading: members.dat"));
     pool.MemberLimit = MaxMembers;
-    if (!readMembers(dir, pool)) {
+    if (open(files::Members, in)) {
+        readMembers(in, pool);
+    } else {
         pool.MemberCount = 0;
         pool.DefaultMember = 0;
     }
@@ -111,7 +171,9 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
                             QStringLiteral("'s prediction file"));
         resetPredictions(pool, m);
         pool.MemberFile[slot] = memberFileName(m);
-        if (!readPredictions(dir, pool, m)) {
+        if (open(memberFileName(m), in)) {
+            readPredictions(in, pool, m);
+        } else if (!unusable.contains(memberFileName(m))) {
             missing += QLatin1Char('\n') + pool.MemberName[slot];
             anyMissing = true;
         }
@@ -123,11 +185,13 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
     // Results. An empty or unreadable file means no race has results.
     resetResults(pool);
     pool.LastResultRace = -1;
-    ValueReader results(QByteArray{});
-    if (ValueReader::fromFile(QDir(dir).filePath(files::Results), results)) {
+    if (open(files::Results, in)) {
         observer.loadStatus(QStringLiteral("Reading: results.dat"));
-        readResults(results, pool);
+        readResults(in, pool);
     }
+    folder.setUnusableFiles(unusable);
+    if (!unusableLines.isEmpty())
+        observer.loadMessage(unusableFilesMessage(unusableLines));
 
     progress.set(55);
     progress.set(100);

@@ -4,6 +4,7 @@
 // reports its progress, messages and the resulting command states.
 
 #include "pooldata.h"
+#include "poolfolder.h"
 
 #include <QString>
 
@@ -38,8 +39,21 @@ public:
     void loadFinished() override {}
 };
 
-// Runs the whole start-up load from the data files in `dir` into `pool`.
+// Runs the whole start-up load from the data files in folder.dir() into `pool`.
+//
+// Unless the folder is read-only, a save that was interrupted (a crash, a
+// power cut) is finished or undone first; a read-only load changes nothing
+// on disk and says when such a save is pending. Only regular files of at
+// most MaxDataFileBytes are read, so nothing can block or grow. A data file
+// that exists but cannot be used is named in one message, the pool starts
+// with that file's defaults, and the file is recorded in
+// folder.unusableFiles() so that the first save replacing it backs it up.
+void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer);
+// The same for the real file system, writable.
 void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer);
+
+// The message naming the files that could not be used, one "NAME (reason)" a line.
+QString unusableFilesMessage(const QStringList& lines);
 
 // The main window's season title for the given season date.
 QString seasonTitle(const QDate& season);

@@ -12,7 +12,10 @@
 // these functions and show its outcome; they never write a file themselves.
 
 #include "datafiles.h"
+#include "filesystem.h"
 #include "pooldata.h"
+#include "poolfolder.h"
+#include "raceentry.h"
 
 #include <QDate>
 #include <QString>
@@ -23,60 +26,6 @@
 #include <memory>
 
 namespace tallomo {
-
-class FileSystem;
-
-// One race's values: a member's picks or the official result.
-struct RaceEntry {
-    std::array<qint16, ScoredPlaces> places{};
-    double speed = 0;
-    qint16 halfWay = 0;
-    qint16 lapLeader = 0;
-    qint16 leadLap = 0;
-
-    friend bool operator==(const RaceEntry& a, const RaceEntry& b) {
-        return a.places == b.places && a.speed == b.speed && a.halfWay == b.halfWay &&
-               a.lapLeader == b.lapLeader && a.leadLap == b.leadLap;
-    }
-    friend bool operator!=(const RaceEntry& a, const RaceEntry& b) { return !(a == b); }
-};
-
-// A value for every race 0..39: one member's picks, or the official results.
-using SeasonEntries = std::array<RaceEntry, MaxRaces>;
-
-// "No pick": every driver NoDriver, speed and cars 0.
-RaceEntry emptyEntry(const PoolData& pool);
-RaceEntry predictionOf(const PoolData& pool, int race, int member);
-RaceEntry resultOf(const PoolData& pool, int race);
-SeasonEntries picksOf(const PoolData& pool, int member);
-SeasonEntries resultsOf(const PoolData& pool);
-
-// The pool's folder: where its files live, how they are written, and what
-// start-up found out about them.
-class PoolFolder {
-public:
-    // fs is the file-operation seam; null means the real file system.
-    explicit PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
-    ~PoolFolder();
-
-    const QString& dir() const { return dir_; }
-    FileSystem& fs() { return *fs_; }
-
-    // Another run holds the pool: every change is refused with a message.
-    bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
-
-    // Data files that exist but could not be used at start-up. The first
-    // change that would replace one copies it to Backups/ first.
-    const QStringList& unusableFiles() const { return unusable_; }
-    void setUnusableFiles(const QStringList& names) { unusable_ = names; }
-
-private:
-    QString dir_;
-    std::shared_ptr<FileSystem> fs_;
-    bool readOnly_ = false;
-    QStringList unusable_;
-};
 
 // What a change did. On failure `message` is the text to show the user; it
 // names the file and says what is on disk now.

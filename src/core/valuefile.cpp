@@ -1,11 +1,12 @@
 #include "valuefile.h"
 
+#include "filecommit.h"
+#include "filesystem.h"
 #include "platform/textformat.h"
 
 #include <QByteArrayView>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -86,10 +87,10 @@ ValueReader::ValueReader(const QString& text)
     : ValueReader(text.toUtf8()) {}
 
 bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!realFileSystem().readFile(path, bytes))
         return false;
-    reader = ValueReader(file.readAll());
+    reader = ValueReader(bytes);
     return true;
 }
 
@@ -286,15 +287,15 @@ ValueWriter& ValueWriter::date(const QDate& value) {
     return *this;
 }
 
+ValueWriter& ValueWriter::raw(const QByteArray& lines) {
+    bytes_ += lines;
+    return *this;
+}
+
 WriteStatus ValueWriter::commit(const QString& dir, const QString& fileName) const {
-    QSaveFile file(QDir(dir).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        return WriteStatus::failure(fileName, file.errorString());
-    if (file.write(bytes_) != bytes_.size())
-        return WriteStatus::failure(fileName, file.errorString());
-    if (!file.commit())
-        return WriteStatus::failure(fileName, file.errorString());
-    return {};
+    FileCommit change(realFileSystem(), dir);
+    change.put(fileName, bytes_);
+    return change.commit();
 }
 
 } // namespace tallomo

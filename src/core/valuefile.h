@@ -11,7 +11,7 @@
 // Past the end of the data every read fails.
 //
 // ValueWriter builds a file's lines in memory, one value per CR LF line, and
-// replaces the file atomically on commit.
+// replaces the file atomically on commit (see FileCommit).
 
 #include "datafiles.h"
 
@@ -40,7 +40,8 @@ public:
     // A driver index that fits the driver slots (0..64); anything else keeps the target.
     bool readDriverIndex(qint16& target);
 
-    // Reads the file at path; false when it cannot be opened.
+    // Reads the regular file at path (at most MaxDataFileBytes); false when it
+    // cannot be opened or read, or is not a regular file of that size.
     static bool fromFile(const QString& path, ValueReader& reader);
 
 private:
@@ -63,9 +64,12 @@ public:
     ValueWriter& integer(qint64 value);
     ValueWriter& real(double value);
     ValueWriter& date(const QDate& value);
+    // Lines already in the file format.
+    ValueWriter& raw(const QByteArray& lines);
 
     const QByteArray& bytes() const { return bytes_; }
-    // Replaces dir/fileName with the lines written so far.
+    // Replaces dir/fileName with the lines written so far: a temporary file,
+    // written and synced with every step checked, renamed over the old one.
     WriteStatus commit(const QString& dir, const QString& fileName) const;
 
 private:

@@ -1,0 +1,440 @@
+#include "filecommit.h"
+
+#include <QDir>
+#include <QSet>
+
+#include <cerrno>
+
+namespace tallomo {
+
+namespace {
+
+const QByteArray RecordHeader = "Tallomo commit 1";
+
+bool plainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+// Link failures that mean "this file system has no hard links here": the
+// bytes are copied instead.
+bool noLinks(const FsStatus& s) {
+    return s.error == EPERM || s.error == ENOTSUP || s.error == EOPNOTSUPP || s.error == EXDEV ||
+           s.error == EMLINK || s.error == ENOSYS;
+}
+
+const QString PartlyForward = QStringLiteral(
+    "Some files are already changed: quit Tallomo and start it again, and it finishes "
+    "the change before the pool opens.");
+const QString PartlyBack = QStringLiteral(
+    "Some files are changed and some are not: quit Tallomo and start it again, and it puts "
+    "the old files back before the pool opens.");
+
+// Runs the recorded renames and removals; every step can be repeated.
+FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
+    for (const CommitRecord::Put& put : record.puts) {
+        const QString staged = dir.filePath(put.name + NewSuffix);
+        if (!fs.exists(staged))
+            continue; // renamed before
+        const FsStatus s = fs.rename(staged, dir.filePath(put.name));
+        if (!s) {
+            failed = put.name;
+            return s;
+        }
+    }
+    for (const QString& name : record.removes) {
+        if (!fs.exists(dir.filePath(name)))
+            continue;
+        const FsStatus s = fs.remove(dir.filePath(name));
+        if (!s) {
+            failed = name;
+            return s;
+        }
+    }
+    const FsStatus s = fs.syncDir(dir.path());
+    if (!s)
+        failed = dir.dirName();
+    return s;
+}
+
+// Puts every recorded file back as it was; every step can be repeated.
+FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
+    auto restore = [&](const QString& name, bool existed) {
+        const QString target = dir.filePath(name);
+        const QString staged = dir.filePath(name + NewSuffix);
+        const QString old = dir.filePath(name + OldSuffix);
+        FsStatus s;
+        if (fs.exists(staged)) {
+            s = fs.remove(staged); // never renamed: the file is as it was
+        } else if (fs.exists(old)) {
+            s = fs.rename(old, target);
+        } else if (!existed && fs.exists(target)) {
+            s = fs.remove(target);
+        }
+        if (!s)
+            failed = name;
+        return s;
+    };
+    for (const CommitRecord::Put& put : record.puts) {
+        if (const FsStatus s = restore(put.name, put.existed); !s)
+            return s;
+    }
+    for (const QString& name : record.removes) {
+        if (const FsStatus s = restore(name, true); !s)
+            return s;
+    }
+    const FsStatus s = fs.syncDir(dir.path());
+    if (!s)
+        failed = dir.dirName();
+    return s;
+}
+
+// Removes every temporary and old file left in the folder.
+void discardLeftovers(FileSystem& fs, const QDir& dir) {
+    const QStringList names = fs.entries(dir.path());
+    for (const QString& name : names) {
+        if (name.endsWith(NewSuffix) || name.endsWith(OldSuffix))
+            fs.remove(dir.filePath(name));
+    }
+}
+
+} // namespace
+
+QByteArray commitRecordBytes(const CommitRecord& record) {
+    QByteArray out = RecordHeader + '\n';
+    for (const CommitRecord::Put& put : record.puts)
+        out += "put " + QByteArray(put.existed ? "1 " : "0 ") + put.name.toUtf8() + '\n';
+    for (const QString& name : record.removes)
+        out += "remove " + name.toUtf8() + '\n';
+    out += "end\n";
+    if (record.undo)
+        out += "undo\n";
+    return out;
+}
+
+bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
+    record = CommitRecord();
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || lines.first() != RecordHeader)
+        return false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (record.complete) {
+            if (line == "undo")
+                record.undo = true;
+            else if (!line.isEmpty())
+                return false;
+            continue;
+        }
+        if (line == "end") {
+            record.complete = true;
+        } else if (line.startsWith("put 0 ") || line.startsWith("put 1 ")) {
+            const QString name = QString::fromUtf8(line.mid(6));
+            if (!plainName(name))
+                return false;
+            record.puts.push_back({name, line.at(4) == '1'});
+        } else if (line.startsWith("remove ")) {
+            const QString name = QString::fromUtf8(line.mid(7));
+            if (!plainName(name))
+                return false;
+            record.removes << name;
+        } else if (!line.isEmpty() || i + 1 < lines.size()) {
+            // A torn last line is an incomplete record; anything else is not ours.
+            if (i + 1 < lines.size())
+                return false;
+        }
+    }
+    return true;
+}
+
+FileCommit::FileCommit(FileSystem& fs, const QString& dir)
+    : fs_(fs)
+    , dir_(dir) {}
+
+QString FileCommit::path(const QString& name) const {
+    return QDir(dir_).filePath(name);
+}
+
+void FileCommit::put(const QString& name, const QByteArray& bytes) {
+    for (Put& p : puts_) {
+        if (p.name == name) {
+            p.bytes = bytes;
+            return;
+        }
+    }
+    puts_.push_back({name, bytes});
+}
+
+void FileCommit::move(const QString& from, const QString& to) {
+    if (from != to)
+        moves_.push_back({from, to});
+}
+
+void FileCommit::remove(const QString& name) {
+    if (!removes_.contains(name))
+        removes_ << name;
+}
+
+QStringList FileCommit::touchedNames() const {
+    QStringList names;
+    for (const Put& p : puts_)
+        names << p.name;
+    for (const Move& m : moves_)
+        names << m.to;
+    names << removes_;
+    return names;
+}
+
+FsStatus FileCommit::stageMove(const Move& m) {
+    const QString staged = path(m.to + NewSuffix);
+    FsStatus s = fs_.link(path(m.from), staged);
+    if (s || !noLinks(s))
+        return s;
+    QByteArray bytes;
+    s = fs_.readFile(path(m.from), bytes);
+    return s ? writeWholeFile(fs_, staged, bytes) : s;
+}
+
+FsStatus FileCommit::keepOld(const QString& name) {
+    const QString old = path(name + OldSuffix);
+    FsStatus s = fs_.link(path(name), old);
+    if (s || !noLinks(s))
+        return s;
+    QByteArray bytes;
+    s = fs_.readFile(path(name), bytes);
+    return s ? writeWholeFile(fs_, old, bytes) : s;
+}
+
+void FileCommit::discardStaged(const QStringList& names) {
+    for (const QString& name : names) {
+        if (fs_.exists(path(name + NewSuffix)))
+            fs_.remove(path(name + NewSuffix));
+        if (fs_.exists(path(name + OldSuffix)))
+            fs_.remove(path(name + OldSuffix));
+    }
+}
+
+WriteStatus FileCommit::commitSingle() {
+    const Put& p = puts_.first();
+    const QString target = path(p.name);
+    const QString staged = path(p.name + NewSuffix);
+    const QString old = path(p.name + OldSuffix);
+    if (fs_.exists(staged))
+        fs_.remove(staged);
+    FsStatus s = writeWholeFile(fs_, staged, p.bytes);
+    if (!s) {
+        discardStaged({p.name});
+        return WriteStatus::failure(p.name, s.reason);
+    }
+    const bool existed = fs_.exists(target);
+    if (existed) {
+        if (fs_.exists(old))
+            fs_.remove(old);
+        s = keepOld(p.name);
+        if (!s) {
+            discardStaged({p.name});
+            return WriteStatus::failure(p.name, s.reason);
+        }
+    }
+    s = fs_.rename(staged, target);
+    if (!s) {
+        discardStaged({p.name});
+        return WriteStatus::failure(p.name, s.reason);
+    }
+    s = fs_.syncDir(dir_);
+    if (!s) {
+        // The new file may not survive a power cut: put the old one back.
+        WriteStatus failure = WriteStatus::failure(p.name, s.reason);
+        FsStatus back = existed ? fs_.rename(old, target) : fs_.remove(target);
+        if (back)
+            back = fs_.syncDir(dir_);
+        if (!back)
+            failure.onDisk = QStringLiteral("The new %1 is in place, but it may not survive "
+                                            "a power cut.")
+                                 .arg(p.name);
+        discardStaged({p.name});
+        return failure;
+    }
+    if (existed)
+        fs_.remove(old);
+    return {};
+}
+
+WriteStatus FileCommit::commit() {
+    const QDir dir(dir_);
+    // An earlier commit that did not finish is finished first, so that its
+    // record and temporary names are free.
+    if (fs_.exists(path(CommitRecordName))) {
+        const RecoveryOutcome earlier = recoverCommit(fs_, dir_);
+        if (!earlier.ok)
+            return WriteStatus::failure(CommitRecordName, earlier.message);
+    }
+    if (isEmpty())
+        return {};
+    if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1)
+        return commitSingle();
+
+    CommitRecord record;
+    QStringList staged; // names with a temporary or old file to discard on failure
+    auto fail = [&](const QString& name, const FsStatus& s) {
+        discardStaged(staged);
+        if (fs_.exists(path(CommitRecordName)))
+            fs_.remove(path(CommitRecordName));
+        return WriteStatus::failure(name, s.reason);
+    };
+
+    // 1. New contents and moved files under their temporary names.
+    for (const Put& p : puts_) {
+        staged << p.name;
+        if (fs_.exists(path(p.name + NewSuffix)))
+            fs_.remove(path(p.name + NewSuffix));
+        if (const FsStatus s = writeWholeFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
+            return fail(p.name, s);
+        record.puts.push_back({p.name, fs_.exists(path(p.name))});
+    }
+    for (const Move& m : moves_) {
+        staged << m.to;
+        if (fs_.exists(path(m.to + NewSuffix)))
+            fs_.remove(path(m.to + NewSuffix));
+        if (const FsStatus s = stageMove(m); !s)
+            return fail(m.from, s);
+        record.puts.push_back({m.to, fs_.exists(path(m.to))});
+    }
+    for (const QString& name : removes_) {
+        if (fs_.exists(path(name)))
+            record.removes << name;
+    }
+
+    // 2. The files being replaced or removed keep a second name until the end.
+    QStringList olds;
+    for (const CommitRecord::Put& p : record.puts) {
+        if (p.existed)
+            olds << p.name;
+    }
+    olds << record.removes;
+    for (const QString& name : olds) {
+        if (!staged.contains(name))
+            staged << name;
+        if (fs_.exists(path(name + OldSuffix)))
+            fs_.remove(path(name + OldSuffix));
+        if (const FsStatus s = keepOld(name); !s)
+            return fail(name, s);
+    }
+    if (const FsStatus s = fs_.syncDir(dir_); !s)
+        return fail(dir.dirName(), s);
+
+    // 3. The record.
+    record.complete = true;
+    if (const FsStatus s = writeWholeFile(fs_, path(CommitRecordName), commitRecordBytes(record));
+        !s)
+        return fail(CommitRecordName, s);
+    if (const FsStatus s = fs_.syncDir(dir_); !s)
+        return fail(CommitRecordName, s);
+
+    // 4. The renames and removals.
+    QString failed;
+    const FsStatus done = rollForward(fs_, dir, record, failed);
+    if (!done) {
+        WriteStatus failure = WriteStatus::failure(failed, done.reason);
+        // Marks the record so that a crash from here on also undoes the change.
+        int fd = -1;
+        FsStatus marked = fs_.openForAppend(path(CommitRecordName), fd);
+        if (marked) {
+            marked = fs_.write(fd, "undo\n");
+            if (marked)
+                marked = fs_.sync(fd);
+            const FsStatus closed = fs_.close(fd);
+            if (marked)
+                marked = closed;
+        }
+        QString ignored;
+        if (!marked) {
+            // The record still says "finish": try once more to finish.
+            if (rollForward(fs_, dir, record, ignored)) {
+                discardStaged(olds);
+                fs_.remove(path(CommitRecordName));
+                fs_.syncDir(dir_);
+                return {};
+            }
+            failure.onDisk = PartlyForward;
+            return failure;
+        }
+        if (!rollBack(fs_, dir, record, ignored)) {
+            failure.onDisk = PartlyBack;
+            return failure;
+        }
+        discardStaged(staged);
+        if (!fs_.remove(path(CommitRecordName)) || !fs_.syncDir(dir_)) {
+            // The old files are back; the marked record only repeats that at the next start.
+        }
+        return failure;
+    }
+
+    // 5. Done: the old names and the record go (leftovers are cleared at the next start).
+    for (const QString& name : olds)
+        fs_.remove(path(name + OldSuffix));
+    fs_.remove(path(CommitRecordName));
+    fs_.syncDir(dir_);
+    return {};
+}
+
+RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
+    RecoveryOutcome outcome;
+    const QDir dir(dirPath);
+    const QString recordPath = dir.filePath(CommitRecordName);
+    CommitRecord record;
+    bool haveRecord = false;
+    if (fs.exists(recordPath)) {
+        outcome.found = true;
+        QByteArray bytes;
+        const FsStatus read = fs.readFile(recordPath, bytes);
+        if (!read) {
+            outcome.ok = false;
+            outcome.message =
+                QStringLiteral("Could not read %1: %2.").arg(CommitRecordName, read.reason);
+            return outcome;
+        }
+        haveRecord = parseCommitRecord(bytes, record);
+    }
+    if (haveRecord && record.complete) {
+        QString failed;
+        const FsStatus s =
+            record.undo ? rollBack(fs, dir, record, failed) : rollForward(fs, dir, record, failed);
+        if (!s) {
+            outcome.ok = false;
+            outcome.message =
+                QStringLiteral("Could not finish the last save of %1: %2.").arg(failed, s.reason);
+            return outcome;
+        }
+    }
+    // Temporary files of an incomplete commit (and old names of a finished one) go.
+    const QStringList names = fs.entries(dirPath);
+    for (const QString& name : names) {
+        if (name.endsWith(NewSuffix) || name.endsWith(OldSuffix))
+            outcome.found = true;
+    }
+    discardLeftovers(fs, dir);
+    if (fs.exists(recordPath)) {
+        const FsStatus s = fs.remove(recordPath);
+        if (!s) {
+            outcome.ok = false;
+            outcome.message =
+                QStringLiteral("Could not remove %1: %2.").arg(CommitRecordName, s.reason);
+            return outcome;
+        }
+    }
+    if (outcome.found)
+        fs.syncDir(dirPath);
+    return outcome;
+}
+
+bool commitPending(FileSystem& fs, const QString& dir) {
+    const QString recordPath = QDir(dir).filePath(CommitRecordName);
+    if (!fs.exists(recordPath))
+        return false;
+    QByteArray bytes;
+    CommitRecord record;
+    return fs.readFile(recordPath, bytes) && parseCommitRecord(bytes, record) && record.complete;
+}
+
+} // namespace tallomo

@@ -1,0 +1,112 @@
+#pragma once
+
+// All-or-nothing changes of several files in the pool folder.
+//
+// A FileCommit collects the files of one change: new contents (put), files
+// that take another name (move, used when members are renumbered) and files
+// that go (remove). commit() then
+//   1. writes every new content under a temporary name (NAME.tallomo-new),
+//      synced, and links every moved file to its temporary name;
+//   2. links every file it replaces or removes to NAME.tallomo-old, so that
+//      a failure can put it back;
+//   3. writes and syncs the intent record (tallomo-commit.record) that names
+//      every rename and removal and ends with an "end" line;
+//   4. renames, removes, syncs the folder;
+//   5. removes the old links and the record.
+// A crash before the record is complete leaves every data file as it was;
+// one after it is finished by recoverCommit() at the next start. A failure in
+// step 4 marks the record "undo" and puts the old files back.
+//
+// A commit of one new content and nothing else needs no record: the rename
+// replaces the file in one step.
+
+#include "datafiles.h"
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace tallomo {
+
+inline const QString CommitRecordName = QStringLiteral("tallomo-commit.record");
+inline const QString NewSuffix = QStringLiteral(".tallomo-new");
+inline const QString OldSuffix = QStringLiteral(".tallomo-old");
+
+// The intent record: what a commit renames and removes, in order.
+struct CommitRecord {
+    struct Put {
+        QString name;
+        bool existed = false; // a file of that name was there before the commit
+    };
+    QVector<Put> puts;     // NAME.tallomo-new becomes NAME
+    QStringList removes;   // NAME goes
+    bool complete = false; // the record ends with its "end" line
+    bool undo = false;     // the commit failed half-way and is being undone
+};
+
+// The record's text: a header line, "put 0|1 NAME" and "remove NAME" lines, "end".
+QByteArray commitRecordBytes(const CommitRecord& record);
+// Reads a record; false when the bytes are not one. A name that is not a
+// plain file name of the folder (a path, "." or "..") makes the whole record
+// unusable, so recovery never touches anything outside the folder.
+bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record);
+
+class FileCommit {
+public:
+    FileCommit(FileSystem& fs, const QString& dir);
+
+    // NAME gets these bytes.
+    void put(const QString& name, const QByteArray& bytes);
+    // The file now named `from` is named `to` afterwards (its bytes are not rewritten).
+    void move(const QString& from, const QString& to);
+    // NAME goes.
+    void remove(const QString& name);
+
+    bool isEmpty() const { return puts_.isEmpty() && moves_.isEmpty() && removes_.isEmpty(); }
+    // Every name whose file the commit replaces or removes (whether it exists or not).
+    QStringList touchedNames() const;
+
+    // Carries the change out. On failure the status names the file; its
+    // onDisk text says what is on disk when the old files could not all be
+    // put back (empty: nothing was changed).
+    WriteStatus commit();
+
+private:
+    struct Put {
+        QString name;
+        QByteArray bytes;
+    };
+    struct Move {
+        QString from;
+        QString to;
+    };
+    QString path(const QString& name) const;
+    FsStatus stageMove(const Move& m);
+    FsStatus keepOld(const QString& name);
+    WriteStatus commitSingle();
+    void discardStaged(const QStringList& names);
+
+    FileSystem& fs_;
+    QString dir_;
+    QVector<Put> puts_;
+    QVector<Move> moves_;
+    QStringList removes_;
+};
+
+// What start-up found of an interrupted commit.
+struct RecoveryOutcome {
+    bool found = false; // there was a record or leftover temporary files
+    bool ok = true;     // the folder is consistent now
+    QString message;    // on failure: what is wrong, naming the file
+};
+
+// Finishes a commit whose record is complete (or undoes one marked "undo")
+// and discards the temporary files of one whose record is not.
+RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dir);
+
+// Whether a complete record waits to be finished (read-only loading does not finish it).
+bool commitPending(FileSystem& fs, const QString& dir);
+
+} // namespace tallomo

@@ -1,0 +1,221 @@
+#include "filesystem.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tallomo {
+
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Retries a call that a signal interrupted.
+template <typename Call> auto retry(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR)
+            return result;
+    }
+}
+
+FsStatus status(int result) {
+    return result < 0 ? FsStatus::fromErrno(errno) : FsStatus{};
+}
+
+} // namespace
+
+FsStatus FsStatus::fromErrno(int errnum) {
+    FsStatus s;
+    s.error = errnum == 0 ? -1 : errnum;
+    s.reason = QString::fromLocal8Bit(std::strerror(errnum));
+    return s;
+}
+
+FsStatus FsStatus::failure(const QString& reason) {
+    FsStatus s;
+    s.error = -1;
+    s.reason = reason;
+    return s;
+}
+
+FsStatus FileSystem::openForWrite(const QString& path, int& fd) {
+    const QByteArray name = native(path);
+    fd = retry(
+        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    return status(fd);
+}
+
+FsStatus FileSystem::openForAppend(const QString& path, int& fd) {
+    const QByteArray name = native(path);
+    fd = retry(
+        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); });
+    return status(fd);
+}
+
+FsStatus FileSystem::write(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = retry([&] { return ::write(fd, data, static_cast<size_t>(left)); });
+        if (written < 0)
+            return FsStatus::fromErrno(errno);
+        if (written == 0)
+            return FsStatus::fromErrno(ENOSPC);
+        data += written;
+        left -= written;
+    }
+    return {};
+}
+
+FsStatus FileSystem::sync(int fd) {
+    return status(retry([&] { return ::fsync(fd); }));
+}
+
+FsStatus FileSystem::close(int fd) {
+    // close is not retried: after EINTR the descriptor is gone on Linux.
+    return status(::close(fd));
+}
+
+FsStatus FileSystem::rename(const QString& from, const QString& to) {
+    return status(::rename(native(from).constData(), native(to).constData()));
+}
+
+FsStatus FileSystem::link(const QString& from, const QString& to) {
+    return status(::link(native(from).constData(), native(to).constData()));
+}
+
+FsStatus FileSystem::remove(const QString& path) {
+    return status(::unlink(native(path).constData()));
+}
+
+FsStatus FileSystem::makeDir(const QString& path) {
+    return status(::mkdir(native(path).constData(), 0777));
+}
+
+FsStatus FileSystem::removeDir(const QString& path) {
+    return status(::rmdir(native(path).constData()));
+}
+
+FsStatus FileSystem::syncDir(const QString& dir) {
+    const QByteArray name = native(dir);
+    const int fd =
+        retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    FsStatus s = status(retry([&] { return ::fsync(fd); }));
+    // Some file systems cannot sync a directory; their names are then as
+    // durable as they get.
+    if (!s && (s.error == EINVAL || s.error == ENOTSUP))
+        s = {};
+    ::close(fd);
+    return s;
+}
+
+FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 limit) {
+    const QByteArray name = native(path);
+    // Non-blocking, so that a FIFO opens at once instead of waiting for a writer.
+    const int fd = retry(
+        [&] { return ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    struct stat info {};
+    FsStatus s;
+    if (::fstat(fd, &info) != 0) {
+        s = FsStatus::fromErrno(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        s = FsStatus::failure(QStringLiteral("it is a folder, not a file"));
+    } else if (!S_ISREG(info.st_mode)) {
+        s = FsStatus::failure(QStringLiteral("it is not a regular file"));
+    } else if (info.st_size > limit) {
+        s = FsStatus::failure(QStringLiteral("it is larger than %1 MB").arg(limit / (1024 * 1024)));
+    } else {
+        QByteArray data(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+        qsizetype got = 0;
+        // Reads to the end, but never past the limit, should the file grow.
+        for (;;) {
+            if (got == data.size()) {
+                if (data.size() > limit)
+                    break;
+                data.resize(std::max<qsizetype>(data.size() * 2, 4096));
+            }
+            const ssize_t n = retry([&] {
+                return ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+            });
+            if (n < 0) {
+                s = FsStatus::fromErrno(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += n;
+        }
+        if (s && got > limit)
+            s = FsStatus::failure(
+                QStringLiteral("it is larger than %1 MB").arg(limit / (1024 * 1024)));
+        if (s) {
+            data.truncate(got);
+            bytes = data;
+        }
+    }
+    ::close(fd);
+    return s;
+}
+
+FileKind FileSystem::kind(const QString& path) {
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(info.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(info.st_mode))
+        return FileKind::Directory;
+    return FileKind::Other;
+}
+
+bool FileSystem::exists(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0;
+}
+
+QStringList FileSystem::entries(const QString& dir) {
+    QStringList names;
+    DIR* d = ::opendir(native(dir).constData());
+    if (!d)
+        return names;
+    while (const dirent* entry = ::readdir(d)) {
+        const QString entryName = QFile::decodeName(entry->d_name);
+        if (entryName != QLatin1String(".") && entryName != QLatin1String(".."))
+            names << entryName;
+    }
+    ::closedir(d);
+    return names;
+}
+
+FileSystem& realFileSystem() {
+    static FileSystem fs;
+    return fs;
+}
+
+FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    int fd = -1;
+    FsStatus s = fs.openForWrite(path, fd);
+    if (!s)
+        return s;
+    s = fs.write(fd, bytes);
+    if (s)
+        s = fs.sync(fd);
+    const FsStatus closed = fs.close(fd);
+    return s ? closed : s;
+}
+
+} // namespace tallomo

@@ -1,0 +1,451 @@
+#include "poolchanges.h"
+
+#include "backups.h"
+#include "filebytes.h"
+#include "filecommit.h"
+#include "poolrules.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace tallomo {
+
+namespace {
+
+size_t at(int index) {
+    return static_cast<size_t>(index);
+}
+
+ChangeOutcome refused(const QString& message) {
+    ChangeOutcome out;
+    out.ok = false;
+    out.message = message;
+    return out;
+}
+
+ChangeOutcome readOnlyRefusal() {
+    return refused(QStringLiteral("This pool is open read-only because another Tallomo holds it. "
+                                  "Nothing was saved."));
+}
+
+// Commits the change, after backing up what it replaces when asked to (and
+// always any file start-up could not use). The unusable files the commit
+// replaced are usable from now on.
+ChangeOutcome runCommit(PoolFolder& folder, FileCommit& commit, bool backUp) {
+    ChangeOutcome out;
+    const QStringList touched = commit.touchedNames();
+    QStringList keep;
+    for (const QString& name : touched) {
+        if (backUp || folder.unusableFiles().contains(name))
+            keep << name;
+    }
+    if (!keep.isEmpty()) {
+        const BackupOutcome backup = backUpFiles(folder.fs(), folder.dir(), keep);
+        if (!backup.ok)
+            return refused(backup.message);
+        out.backupFolder = backup.folder;
+    }
+    const WriteStatus status = commit.commit();
+    if (!status) {
+        out.ok = false;
+        out.message = status.message();
+        return out;
+    }
+    QStringList unusable = folder.unusableFiles();
+    for (const QString& name : touched)
+        unusable.removeAll(name);
+    folder.setUnusableFiles(unusable);
+    return out;
+}
+
+bool fileThere(PoolFolder& folder, const QString& name) {
+    return folder.fs().kind(QDir(folder.dir()).filePath(name)) == FileKind::Regular;
+}
+
+int raceSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+}
+
+int memberSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+}
+
+int driverSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
+}
+
+} // namespace
+
+PoolFolder::PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs)
+    : dir_(dir)
+    , fs_(fs ? std::move(fs) : std::make_shared<FileSystem>()) {}
+
+PoolFolder::~PoolFolder() = default;
+
+ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
+                              const SeasonEntries& picks) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    if (member < 0 || member >= memberSpan(pool))
+        return refused(QStringLiteral("There is no member %1 to save picks for.").arg(member + 1));
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(memberFileName(member), predictionsBytes(picks));
+    ChangeOutcome out = runCommit(folder, commit, false);
+    if (!out)
+        return out;
+    storePicks(pool, member, picks);
+    pool.MemberFile[at(member)] = memberFileName(member);
+    invalidateStandings(pool);
+    return out;
+}
+
+ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
+                                    const QVector<RacePicks>& picks) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    std::vector<int> members;
+    std::vector<SeasonEntries> seasons;
+    for (const RacePicks& p : picks) {
+        if (p.member < 0 || p.member >= memberSpan(pool) || p.race < 0 || p.race >= MaxRaces)
+            return refused(QStringLiteral("Picks for member %1, race %2 cannot be stored: there "
+                                          "is no such member or race. Nothing was saved.")
+                               .arg(p.member + 1)
+                               .arg(p.race + 1));
+        auto found = std::find(members.begin(), members.end(), p.member);
+        if (found == members.end()) {
+            members.push_back(p.member);
+            seasons.push_back(picksOf(pool, p.member));
+            found = members.end() - 1;
+        }
+        seasons[at(static_cast<int>(found - members.begin()))][at(p.race)] = p.picks;
+    }
+    FileCommit commit(folder.fs(), folder.dir());
+    for (size_t i = 0; i < members.size(); ++i)
+        commit.put(memberFileName(members[i]), predictionsBytes(seasons[i]));
+    ChangeOutcome out = runCommit(folder, commit, false);
+    if (!out)
+        return out;
+    for (size_t i = 0; i < members.size(); ++i) {
+        storePicks(pool, members[i], seasons[i]);
+        pool.MemberFile[at(members[i])] = memberFileName(members[i]);
+    }
+    invalidateStandings(pool);
+    return out;
+}
+
+ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
+                          const SeasonEntries& results) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    if (race < 0 || race >= raceSpan(pool))
+        return refused(QStringLiteral("There is no race %1 to save results for.").arg(race + 1));
+    if (race > pool.LastResultRace + 1)
+        return refused(QStringLiteral("Results are entered in race order: race %1 comes first.")
+                           .arg(pool.LastResultRace + 2));
+    // Saving an earlier race never lowers the raced range.
+    const int last = std::max<int>(race, pool.LastResultRace);
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::Results, resultsBytes(results, last));
+    ChangeOutcome out = runCommit(folder, commit, false);
+    if (!out)
+        return out;
+    for (int r = 0; r <= last; ++r)
+        storeResult(pool, r, results[at(r)]);
+    pool.LastResultRace = static_cast<qint16>(last);
+    invalidateStandings(pool);
+    return out;
+}
+
+ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringList& names,
+                             const QVector<int>& origin) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    const int oldCount = driverSpan(pool);
+    const int newCount = static_cast<int>(names.size());
+    if (newCount > MaxDrivers)
+        return refused(QStringLiteral("The pool holds at most %1 drivers.").arg(MaxDrivers));
+    if (origin.size() != names.size())
+        return refused(QStringLiteral("The driver list is incomplete. Nothing was saved."));
+
+    // Where every stored index goes: a kept driver to its new place, a
+    // deleted one and "(none)" to the new "(none)".
+    std::array<qint16, DriverSlots> map{};
+    map.fill(static_cast<qint16>(newCount));
+    std::vector<bool> kept(at(oldCount), false);
+    for (int i = 0; i < newCount; ++i) {
+        const int o = origin.at(i);
+        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+            return refused(QStringLiteral("The driver list is inconsistent. Nothing was saved."));
+        if (o >= 0) {
+            kept[at(o)] = true;
+            map[at(o)] = static_cast<qint16>(i);
+        }
+    }
+    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    auto remap = [&](qint16 v) { return v >= 0 && v < DriverSlots ? map[at(v)] : map[0]; };
+    auto remapEntry = [&](RaceEntry e) {
+        for (qint16& p : e.places)
+            p = remap(p);
+        e.halfWay = remap(e.halfWay);
+        e.lapLeader = remap(e.lapLeader);
+        return e;
+    };
+    auto remapSeason = [&](SeasonEntries s) {
+        for (RaceEntry& e : s)
+            e = remapEntry(e);
+        return s;
+    };
+    bool identity = newCount == oldCount;
+    for (int d = 0; d <= oldCount && identity; ++d)
+        identity = map[at(d)] == d;
+
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::Drivers, driversBytes(names));
+    const int members = memberSpan(pool);
+    std::vector<SeasonEntries> picks;
+    SeasonEntries results = resultsOf(pool);
+    bool renumbered = false;
+    if (!identity) {
+        picks.reserve(at(members));
+        for (int m = 0; m < members; ++m) {
+            const SeasonEntries before = picksOf(pool, m);
+            picks.push_back(remapSeason(before));
+            if (picks.back() != before && fileThere(folder, memberFileName(m))) {
+                commit.put(memberFileName(m), predictionsBytes(picks.back()));
+                renumbered = true;
+            }
+        }
+        const SeasonEntries before = results;
+        results = remapSeason(before);
+        bool resultsMoved = false;
+        for (int r = 0; r <= pool.LastResultRace; ++r)
+            resultsMoved = resultsMoved || results[at(r)] != before[at(r)];
+        if (resultsMoved) {
+            commit.put(files::Results, resultsBytes(results, pool.LastResultRace));
+            renumbered = true;
+        }
+    }
+    ChangeOutcome out = runCommit(folder, commit, deleted || renumbered);
+    if (!out)
+        return out;
+
+    for (int i = 0; i < DriverSlots; ++i)
+        pool.DriverName[at(i)].clear();
+    for (int i = 0; i < newCount; ++i)
+        pool.DriverName[at(i)] = names.at(i);
+    pool.DriverCount = static_cast<qint16>(newCount);
+    markNoDriver(pool);
+    if (!identity) {
+        for (int m = 0; m < members; ++m)
+            storePicks(pool, m, picks[at(m)]);
+        for (int r = 0; r < MaxRaces; ++r)
+            storeResult(pool, r, results[at(r)]);
+    }
+    invalidateStandings(pool);
+    return out;
+}
+
+RaceContents raceContents(const PoolData& pool, int race) {
+    RaceContents contents;
+    if (race < 0 || race >= MaxRaces)
+        return contents;
+    contents.hasResults = race <= pool.LastResultRace;
+    const RaceEntry none = emptyEntry(pool);
+    for (int m = 0; m < memberSpan(pool); ++m) {
+        if (predictionOf(pool, race, m) != none)
+            ++contents.membersWithPicks;
+    }
+    return contents;
+}
+
+ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& season,
+                           const QVector<ScheduleEntry>& races) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    const int oldCount = raceSpan(pool);
+    const int newCount = static_cast<int>(races.size());
+    if (newCount > MaxRaces)
+        return refused(QStringLiteral("The schedule holds at most %1 races.").arg(MaxRaces));
+
+    std::vector<bool> kept(at(oldCount), false);
+    int raced = 0; // kept races with results, which must stay first and in order
+    for (int i = 0; i < newCount; ++i) {
+        const int o = races.at(i).origin;
+        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+            return refused(QStringLiteral("The schedule is inconsistent. Nothing was saved."));
+        if (o >= 0)
+            kept[at(o)] = true;
+        if (o >= 0 && o <= pool.LastResultRace) {
+            if (raced != i || (i > 0 && races.at(i - 1).origin > o))
+                return refused(QStringLiteral("Races with results must stay first, in their "
+                                              "order. Nothing was saved."));
+            ++raced;
+        }
+    }
+    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    const int newLast = raced - 1;
+
+    auto moveSeason = [&](const SeasonEntries& before, const RaceEntry& none) {
+        SeasonEntries after;
+        after.fill(none);
+        for (int i = 0; i < newCount; ++i) {
+            if (races.at(i).origin >= 0)
+                after[at(i)] = before[at(races.at(i).origin)];
+        }
+        return after;
+    };
+    const RaceEntry none = emptyEntry(pool);
+
+    QStringList names, dates;
+    for (const ScheduleEntry& race : races) {
+        names << race.name;
+        dates << race.dateText;
+    }
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::Schedule, scheduleBytes(season, names, dates));
+
+    bool moved = false;
+    const SeasonEntries oldResults = resultsOf(pool);
+    const SeasonEntries results = moveSeason(oldResults, none);
+    bool resultsChanged = newLast != pool.LastResultRace;
+    for (int r = 0; r <= newLast; ++r)
+        resultsChanged = resultsChanged || results[at(r)] != oldResults[at(r)];
+    if (resultsChanged) {
+        commit.put(files::Results, resultsBytes(results, newLast));
+        moved = true;
+    }
+    const int members = memberSpan(pool);
+    std::vector<SeasonEntries> picks;
+    picks.reserve(at(members));
+    for (int m = 0; m < members; ++m) {
+        const SeasonEntries before = picksOf(pool, m);
+        picks.push_back(moveSeason(before, none));
+        if (picks.back() != before && fileThere(folder, memberFileName(m))) {
+            commit.put(memberFileName(m), predictionsBytes(picks.back()));
+            moved = true;
+        }
+    }
+    ChangeOutcome out = runCommit(folder, commit, deleted && moved);
+    if (!out)
+        return out;
+
+    pool.SeasonDate = season;
+    for (int r = 0; r < RaceSlots; ++r) {
+        pool.RaceName[at(r)].clear();
+        pool.RaceDateText[at(r)].clear();
+    }
+    for (int r = 0; r < newCount; ++r) {
+        pool.RaceName[at(r)] = names.at(r);
+        pool.RaceDateText[at(r)] = dates.at(r);
+    }
+    pool.RaceCount = static_cast<qint16>(newCount);
+    for (int r = 0; r < MaxRaces; ++r)
+        storeResult(pool, r, results[at(r)]);
+    pool.LastResultRace = static_cast<qint16>(newLast);
+    for (int m = 0; m < members; ++m)
+        storePicks(pool, m, picks[at(m)]);
+    invalidateStandings(pool);
+    return out;
+}
+
+ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
+                             const QVector<MemberListEntry>& entries, int defaultMember) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    const int count = static_cast<int>(entries.size());
+    if (count > std::min<int>(pool.MemberLimit, MaxMembers))
+        return refused(QStringLiteral("The pool holds at most %1 members.")
+                           .arg(std::min<int>(pool.MemberLimit, MaxMembers)));
+    const int oldCount = memberSpan(pool);
+    const int span = std::max(count, oldCount);
+
+    std::vector<bool> exists(at(span));
+    for (int p = 0; p < span; ++p)
+        exists[at(p)] = fileThere(folder, memberFileName(p));
+
+    FileCommit commit(folder.fs(), folder.dir());
+    std::vector<SeasonEntries> picks;
+    picks.reserve(at(count));
+    std::vector<bool> kept(at(oldCount), false);
+    bool renumbered = false;
+    const SeasonEntries empty = emptySeason(NoDriver(pool));
+    for (int i = 0; i < count; ++i) {
+        const int o = entries.at(i).origin;
+        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+            return refused(QStringLiteral("The member list is inconsistent. Nothing was saved."));
+        if (o >= 0)
+            kept[at(o)] = true;
+        if (o >= 0 && exists[at(o)]) {
+            picks.push_back(picksOf(pool, o));
+            if (o != i) {
+                // The member's own file takes the new number: renamed, not rewritten.
+                commit.move(memberFileName(o), memberFileName(i));
+                renumbered = true;
+            }
+        } else {
+            // A new member, or one without a file: nothing on file at this position.
+            picks.push_back(empty);
+            if (exists[at(i)]) {
+                commit.remove(memberFileName(i));
+                renumbered = true;
+            }
+        }
+    }
+    for (int p = count; p < oldCount; ++p) {
+        if (exists[at(p)]) {
+            commit.remove(memberFileName(p));
+            renumbered = true;
+        }
+    }
+    // The picks of every removed member that had a file are archived.
+    bool removed = false;
+    for (int p = 0; p < oldCount; ++p) {
+        if (!kept[at(p)]) {
+            removed = true;
+            if (exists[at(p)])
+                commit.put(archiveFileName(p), archiveBytes(picksOf(pool, p), pool.RaceCount));
+        }
+    }
+    QStringList names;
+    names.reserve(count);
+    for (const MemberListEntry& entry : entries)
+        names << entry.name;
+    const int defaultPosition = std::clamp(defaultMember, 0, MaxMembers - 1);
+    commit.put(files::Members, membersBytes(names, defaultPosition));
+
+    ChangeOutcome out = runCommit(folder, commit, removed || renumbered);
+    if (!out)
+        return out;
+
+    for (int i = 0; i < count; ++i) {
+        pool.MemberName[at(i)] = names.at(i);
+        pool.MemberFile[at(i)] = memberFileName(i);
+        storePicks(pool, i, picks[at(i)]);
+    }
+    for (int p = count; p < oldCount; ++p) {
+        pool.MemberName[at(p)].clear();
+        pool.MemberFile[at(p)].clear();
+        resetPredictions(pool, p);
+    }
+    pool.MemberCount = static_cast<qint16>(count);
+    pool.DefaultMember = static_cast<qint16>(defaultPosition);
+    invalidateStandings(pool);
+    return out;
+}
+
+ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::Pool, poolBytes(settings));
+    ChangeOutcome out = runCommit(folder, commit, false);
+    if (!out)
+        return out;
+    applyScoring(pool, settings);
+    invalidateStandings(pool);
+    return out;
+}
+
+} // namespace tallomo

@@ -1,0 +1,85 @@
+#include "raceentry.h"
+
+#include "poolrules.h"
+#include "raceblock.h"
+
+namespace tallomo {
+
+namespace {
+
+size_t at(int index) {
+    return static_cast<size_t>(index);
+}
+
+template <typename Pool> RaceEntry entryOf(const RaceBlock<Pool>& b) {
+    RaceEntry e;
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        e.places[p] = *b.places[p];
+    e.speed = *b.speed;
+    e.halfWay = *b.halfWay;
+    e.lapLeader = *b.lapLeader;
+    e.leadLap = *b.leadLap;
+    return e;
+}
+
+void store(const RaceBlock<PoolData>& b, const RaceEntry& e) {
+    for (size_t p = 0; p < ScoredPlaces; ++p)
+        *b.places[p] = e.places[p];
+    *b.speed = e.speed;
+    *b.halfWay = e.halfWay;
+    *b.lapLeader = e.lapLeader;
+    *b.leadLap = e.leadLap;
+}
+
+} // namespace
+
+RaceEntry emptyEntry(const PoolData& pool) {
+    return emptySeason(NoDriver(pool)).front();
+}
+
+SeasonEntries emptySeason(qint16 driverCount) {
+    RaceEntry e;
+    e.places.fill(driverCount);
+    e.halfWay = driverCount;
+    e.lapLeader = driverCount;
+    SeasonEntries season;
+    season.fill(e);
+    return season;
+}
+
+RaceEntry predictionOf(const PoolData& pool, int race, int member) {
+    return entryOf(predictionBlock(pool, at(race), at(member)));
+}
+
+RaceEntry resultOf(const PoolData& pool, int race) {
+    return entryOf(resultBlock(pool, at(race)));
+}
+
+SeasonEntries picksOf(const PoolData& pool, int member) {
+    SeasonEntries season;
+    for (int r = 0; r < MaxRaces; ++r)
+        season[at(r)] = predictionOf(pool, r, member);
+    return season;
+}
+
+SeasonEntries resultsOf(const PoolData& pool) {
+    SeasonEntries season;
+    for (int r = 0; r < MaxRaces; ++r)
+        season[at(r)] = resultOf(pool, r);
+    return season;
+}
+
+void storePrediction(PoolData& pool, int race, int member, const RaceEntry& entry) {
+    store(predictionBlock(pool, at(race), at(member)), entry);
+}
+
+void storeResult(PoolData& pool, int race, const RaceEntry& entry) {
+    store(resultBlock(pool, at(race)), entry);
+}
+
+void storePicks(PoolData& pool, int member, const SeasonEntries& picks) {
+    for (int r = 0; r < MaxRaces; ++r)
+        storePrediction(pool, r, member, picks[at(r)]);
+}
+
+} // namespace tallomo

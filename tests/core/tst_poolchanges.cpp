@@ -1,0 +1,501 @@
+#include "core/filebytes.h"
+#include "core/poolchanges.h"
+#include "core/poolrules.h"
+#include "support/poolbuilder.h"
+#include "support/poolchecks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+size_t at(int index) {
+    return static_cast<size_t>(index);
+}
+
+// The inode of a file: a file rewritten through a temporary name gets a new one.
+ino_t inodeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A pool folder on disk with the pool in memory, as start-up leaves them.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<PoolData> pool;
+    std::unique_ptr<PoolFolder> folder;
+
+    Fixture(int drivers, int races, int members, int lastResultRace) {
+        pool = makePool(drivers, races, members);
+        fillPool(*pool, lastResultRace);
+        writePoolFiles(dir.path(), *pool);
+        folder = std::make_unique<PoolFolder>(dir.path());
+        pool->StandingsBuilt = FlagTrue;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // No temporary file, old copy or commit record is left behind.
+    QStringList leftovers() const {
+        QStringList found;
+        for (const QString& name : filesIn(dir.path())) {
+            if (name.contains(QLatin1String(".tallomo-")) ||
+                name.startsWith(QLatin1String("tallomo-")))
+                found << name;
+        }
+        return found;
+    }
+};
+
+QStringList namesOf(const PoolData& pool) {
+    QStringList names;
+    for (int m = 0; m < pool.MemberCount; ++m)
+        names << pool.MemberName[at(m)];
+    return names;
+}
+
+// Every stored driver position of the pool as driver names.
+QStringList picksAsNames(const PoolData& pool, int member) {
+    QStringList out;
+    for (int r = 0; r < MaxRaces; ++r) {
+        const RaceEntry e = predictionOf(pool, r, member);
+        for (const qint16 d : e.places)
+            out << driverAt(pool, d);
+        out << driverAt(pool, e.halfWay) << driverAt(pool, e.lapLeader);
+    }
+    return out;
+}
+
+QStringList resultsAsNames(const PoolData& pool) {
+    QStringList out;
+    for (int r = 0; r <= pool.LastResultRace; ++r) {
+        const RaceEntry e = resultOf(pool, r);
+        for (const qint16 d : e.places)
+            out << driverAt(pool, d);
+        out << driverAt(pool, e.halfWay) << driverAt(pool, e.lapLeader);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPoolChanges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void memberList_data();
+    void memberList();
+    void driverList_data();
+    void driverList();
+    void schedule_data();
+    void schedule();
+    void scheduleKeepsRacedRacesFirst();
+    void raceContentsForTheQuestion();
+    void results_data();
+    void results();
+    void predictions();
+    void predictionsOfMany();
+    void scoring();
+    void readOnlyRefusesEveryChange();
+    void unusableFileIsBackedUpBeforeItIsReplaced();
+    void backupsKeepTheNewestTwenty();
+};
+
+void TestPoolChanges::memberList_data() {
+    QTest::addColumn<int>("members");
+    QTest::addColumn<int>("withoutFile"); // a member whose prediction file is missing, or -1
+    QTest::addColumn<QVector<int>>("origins");
+    QTest::addColumn<QStringList>("archives");
+    QTest::addColumn<bool>("backup");
+
+    QTest::newRow("delete first") << 4 << -1 << QVector<int>{1, 2, 3} << QStringList{"X0000000.PRD"}
+                                  << true;
+    QTest::newRow("delete middle")
+        << 4 << -1 << QVector<int>{0, 1, 3} << QStringList{"X0000002.PRD"} << true;
+    QTest::newRow("delete last") << 4 << -1 << QVector<int>{0, 1, 2} << QStringList{"X0000003.PRD"}
+                                 << true;
+    QTest::newRow("clear then add two")
+        << 3 << -1 << QVector<int>{-1, -1}
+        << QStringList{"X0000000.PRD", "X0000001.PRD", "X0000002.PRD"} << true;
+    QTest::newRow("add one") << 2 << -1 << QVector<int>{0, 1, -1} << QStringList{} << false;
+    QTest::newRow("last moved to the front")
+        << 3 << -1 << QVector<int>{2, 0, 1} << QStringList{} << true;
+    QTest::newRow("unchanged") << 3 << -1 << QVector<int>{0, 1, 2} << QStringList{} << false;
+    QTest::newRow("member without a file moves up over a file")
+        << 3 << 1 << QVector<int>{1, 2} << QStringList{"X0000000.PRD"} << true;
+    QTest::newRow("deleted member without a file leaves no archive")
+        << 3 << 1 << QVector<int>{0, 2} << QStringList{} << true;
+}
+
+// Every member keeps exactly its own picks, in memory and on disk; removed
+// members are archived; new members start with no picks and no file.
+void TestPoolChanges::memberList() {
+    QFETCH(int, members);
+    QFETCH(int, withoutFile);
+    QFETCH(QVector<int>, origins);
+    QFETCH(QStringList, archives);
+    QFETCH(bool, backup);
+
+    Fixture f(6, 5, members, 1);
+    if (withoutFile >= 0) {
+        QVERIFY(QFile::remove(f.path(memberFileName(withoutFile))));
+        resetPredictions(*f.pool, withoutFile);
+    }
+    const auto before = std::make_unique<PoolData>(*f.pool);
+    QMap<QString, QByteArray> oldBytes;
+    for (const QString& name : filesIn(f.dir.path()))
+        oldBytes[name] = readBytes(f.path(name));
+
+    QVector<MemberListEntry> entries;
+    for (int i = 0; i < origins.size(); ++i)
+        entries.push_back({origins[i] >= 0 ? before->MemberName[at(origins[i])]
+                                           : QStringLiteral("Newcomer %1").arg(i + 1),
+                           origins[i]});
+    const ChangeOutcome out = saveMemberList(*f.folder, *f.pool, entries, 1);
+    QVERIFY2(out.ok, qPrintable(out.message));
+
+    const auto disk = loadFrom(f.dir.path());
+    for (const PoolData* pool : {f.pool.get(), disk.get()}) {
+        QCOMPARE(pool->MemberCount, origins.size());
+        QCOMPARE(pool->DefaultMember, 1);
+        for (int i = 0; i < origins.size(); ++i) {
+            const int o = origins[i];
+            QCOMPARE(pool->MemberName[at(i)], entries[i].name);
+            const SeasonEntries expected =
+                o >= 0 && o != withoutFile ? picksOf(*before, o) : emptySeason(NoDriver(*pool));
+            QVERIFY2(picksOf(*pool, i) == expected,
+                     qPrintable(QStringLiteral("position %1").arg(i)));
+        }
+    }
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    for (int i = 0; i < origins.size(); ++i) {
+        const bool hasFile = origins[i] >= 0 && origins[i] != withoutFile;
+        QCOMPARE(QFileInfo::exists(f.path(memberFileName(i))), hasFile);
+    }
+    for (int p = static_cast<int>(origins.size()); p < members; ++p)
+        QVERIFY(!QFileInfo::exists(f.path(memberFileName(p))));
+    for (const QString& archive : archives) {
+        const int p = archive.mid(1, 7).toInt();
+        QCOMPARE(readBytes(f.path(archive)), archiveBytes(picksOf(*before, p), before->RaceCount));
+    }
+    QCOMPARE(f.leftovers(), QStringList());
+
+    QCOMPARE(!out.backupFolder.isEmpty(), backup);
+    if (backup) {
+        // The backup holds every file the change replaced or removed, as it was.
+        const QString folder = f.path(out.backupFolder);
+        QVERIFY(filesIn(folder).contains(files::Members));
+        for (const QString& name : filesIn(folder))
+            QCOMPARE(readBytes(QDir(folder).filePath(name)), oldBytes.value(name));
+    }
+}
+
+void TestPoolChanges::driverList_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QVector<int>>("origins");
+    QTest::addColumn<bool>("rewritten"); // the prediction files get new bytes
+
+    const QStringList four = {"Driver 1", "Driver 2", "Driver 3", "Driver 4"};
+    QTest::newRow("OK without a change") << four << QVector<int>{0, 1, 2, 3} << false;
+    QTest::newRow("a name edited in place")
+        << QStringList{"Driver 1", "Driver Two", "Driver 3", "Driver 4"} << QVector<int>{0, 1, 2, 3}
+        << false;
+    QTest::newRow("a driver added that sorts first")
+        << (QStringList{"Aaron Able"} + four) << QVector<int>{-1, 0, 1, 2, 3} << true;
+    QTest::newRow("a driver added at the end")
+        << (four + QStringList{"Zeke Zane"}) << QVector<int>{0, 1, 2, 3, -1} << true;
+    QTest::newRow("the second driver deleted")
+        << QStringList{"Driver 1", "Driver 3", "Driver 4"} << QVector<int>{0, 2, 3} << true;
+    QTest::newRow("every driver deleted") << QStringList{} << QVector<int>{} << true;
+    QTest::newRow("reordered") << QStringList{"Driver 4", "Driver 1", "Driver 2", "Driver 3"}
+                               << QVector<int>{3, 0, 1, 2} << true;
+}
+
+// Every stored pick and result names the same driver as before, "(none)"
+// when its driver went; an OK that moves no position rewrites no file.
+void TestPoolChanges::driverList() {
+    QFETCH(QStringList, names);
+    QFETCH(QVector<int>, origins);
+    QFETCH(bool, rewritten);
+
+    Fixture f(4, 3, 3, 1);
+    const auto before = std::make_unique<PoolData>(*f.pool);
+    const ino_t inode = inodeOf(f.path(memberFileName(0)));
+    const QByteArray oldPicks = readBytes(f.path(memberFileName(0)));
+
+    const ChangeOutcome out = saveDriverList(*f.folder, *f.pool, names, origins);
+    QVERIFY2(out.ok, qPrintable(out.message));
+
+    // What each old driver is called now: its new name, or "(none)" when it went.
+    auto expectedName = [&](const QString& oldName) {
+        for (int i = 0; i < origins.size(); ++i) {
+            if (origins[i] >= 0 && before->DriverName[at(origins[i])] == oldName)
+                return names[i];
+        }
+        return QStringLiteral("(none)");
+    };
+    const auto disk = loadFrom(f.dir.path());
+    for (const PoolData* pool : {f.pool.get(), disk.get()}) {
+        QCOMPARE(pool->DriverCount, names.size());
+        QCOMPARE(pool->DriverName[at(pool->DriverCount)], QStringLiteral("(none)"));
+        for (int m = 0; m < before->MemberCount; ++m) {
+            QStringList expected;
+            for (const QString& name : picksAsNames(*before, m))
+                expected << expectedName(name);
+            QCOMPARE(picksAsNames(*pool, m), expected);
+        }
+        QStringList expectedResults;
+        for (const QString& name : resultsAsNames(*before))
+            expectedResults << expectedName(name);
+        QCOMPARE(resultsAsNames(*pool), expectedResults);
+    }
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(inodeOf(f.path(memberFileName(0))) != inode, rewritten);
+    QCOMPARE(readBytes(f.path(memberFileName(0))) != oldPicks, rewritten);
+    QCOMPARE(f.leftovers(), QStringList());
+    bool deleted = false;
+    for (int d = 0; d < 4; ++d)
+        deleted = deleted || !origins.contains(d);
+    QCOMPARE(!out.backupFolder.isEmpty(), deleted || rewritten);
+}
+
+void TestPoolChanges::schedule_data() {
+    QTest::addColumn<QVector<int>>("origins");
+    QTest::addColumn<int>("last");
+    // Five races, races 0..2 with results.
+    QTest::newRow("a raced race deleted in the middle") << QVector<int>{0, 2, 3, 4} << 1;
+    QTest::newRow("the first race deleted") << QVector<int>{1, 2, 3, 4} << 1;
+    QTest::newRow("a race without results deleted") << QVector<int>{0, 1, 2, 4} << 2;
+    QTest::newRow("every raced race deleted") << QVector<int>{3, 4} << -1;
+    QTest::newRow("a race added") << QVector<int>{0, 1, 2, 3, 4, -1} << 2;
+    QTest::newRow("the last race deleted, a new one added") << QVector<int>{0, 1, 2, 3, -1} << 2;
+    QTest::newRow("unchanged") << QVector<int>{0, 1, 2, 3, 4} << 2;
+    QTest::newRow("every race deleted") << QVector<int>{} << -1;
+}
+
+// Results and every member's picks move with their race; LastResultRace
+// counts the raced races that remain; a new race starts empty.
+void TestPoolChanges::schedule() {
+    QFETCH(QVector<int>, origins);
+    QFETCH(int, last);
+
+    Fixture f(6, 5, 3, 2);
+    const auto before = std::make_unique<PoolData>(*f.pool);
+    QVector<ScheduleEntry> races;
+    for (int i = 0; i < origins.size(); ++i) {
+        const int o = origins[i];
+        races.push_back({o >= 0 ? before->RaceName[at(o)] : QStringLiteral("New Oval"),
+                         o >= 0 ? before->RaceDateText[at(o)] : QString(), o});
+    }
+    const QDate season(1997, 1, 1);
+    const ChangeOutcome out = saveSchedule(*f.folder, *f.pool, season, races);
+    QVERIFY2(out.ok, qPrintable(out.message));
+
+    const auto disk = loadFrom(f.dir.path());
+    const RaceEntry none = emptyEntry(*before);
+    for (const PoolData* pool : {f.pool.get(), disk.get()}) {
+        QCOMPARE(pool->RaceCount, origins.size());
+        QCOMPARE(pool->SeasonDate, season);
+        QCOMPARE(int(pool->LastResultRace), last);
+        for (int i = 0; i < MaxRaces; ++i) {
+            const int o = i < origins.size() ? origins[i] : -1;
+            if (i < origins.size())
+                QCOMPARE(pool->RaceName[at(i)], races[i].name);
+            if (i <= last)
+                QVERIFY(resultOf(*pool, i) == resultOf(*before, o));
+            for (int m = 0; m < before->MemberCount; ++m) {
+                const RaceEntry expected = o >= 0 ? predictionOf(*before, o, m) : none;
+                QVERIFY2(predictionOf(*pool, i, m) == expected,
+                         qPrintable(QStringLiteral("race %1 member %2").arg(i).arg(m)));
+            }
+        }
+    }
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.leftovers(), QStringList());
+    bool deleted = false;
+    for (int r = 0; r < 5; ++r)
+        deleted = deleted || !origins.contains(r);
+    QCOMPARE(!out.backupFolder.isEmpty(), deleted);
+}
+
+// A schedule that puts a race without results before one with results is
+// refused: the results file holds races 0..LastResultRace only.
+void TestPoolChanges::scheduleKeepsRacedRacesFirst() {
+    Fixture f(6, 5, 2, 1);
+    const QByteArray schedule = readBytes(f.path(files::Schedule));
+    const QVector<ScheduleEntry> races = {{"Race 3", "", 2}, {"Race 1", "", 0}, {"Race 2", "", 1}};
+    const ChangeOutcome out = saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races);
+    QVERIFY(!out.ok);
+    QVERIFY(out.message.contains(QLatin1String("Nothing was saved")));
+    QCOMPARE(readBytes(f.path(files::Schedule)), schedule);
+    QCOMPARE(f.pool->RaceCount, 5);
+}
+
+void TestPoolChanges::raceContentsForTheQuestion() {
+    Fixture f(6, 5, 3, 1);
+    resetPredictions(*f.pool, 1);
+    QCOMPARE(raceContents(*f.pool, 0).hasResults, true);
+    QCOMPARE(raceContents(*f.pool, 0).membersWithPicks, 2);
+    QCOMPARE(raceContents(*f.pool, 2).hasResults, false);
+    QCOMPARE(bool(raceContents(*f.pool, 2)), true);
+    for (int m = 0; m < 3; ++m)
+        storePrediction(*f.pool, 3, m, emptyEntry(*f.pool));
+    QCOMPARE(bool(raceContents(*f.pool, 3)), false);
+}
+
+void TestPoolChanges::results_data() {
+    QTest::addColumn<int>("race");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("last");
+    // Four races, races 0 and 1 with results.
+    QTest::newRow("the next race extends the raced range") << 2 << true << 2;
+    QTest::newRow("the last raced race") << 1 << true << 1;
+    QTest::newRow("an earlier race never lowers it") << 0 << true << 1;
+    QTest::newRow("a race beyond the next is refused") << 3 << false << 1;
+    QTest::newRow("no such race") << 4 << false << 1;
+}
+
+void TestPoolChanges::results() {
+    QFETCH(int, race);
+    QFETCH(bool, ok);
+    QFETCH(int, last);
+    Fixture f(6, 4, 2, 1);
+    const QByteArray old = readBytes(f.path(files::Results));
+    SeasonEntries results = resultsOf(*f.pool);
+    if (race < MaxRaces)
+        results[at(race)] = ownResult(*f.pool, 30 + race);
+    const ChangeOutcome out = saveResults(*f.folder, *f.pool, race, results);
+    QCOMPARE(out.ok, ok);
+    QCOMPARE(int(f.pool->LastResultRace), last);
+    if (!ok) {
+        QVERIFY(!out.message.isEmpty());
+        QCOMPARE(readBytes(f.path(files::Results)), old);
+        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+        return;
+    }
+    QCOMPARE(readBytes(f.path(files::Results)), resultsBytes(results, last));
+    QVERIFY(resultOf(*f.pool, race) == results[at(race)]);
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.leftovers(), QStringList());
+}
+
+void TestPoolChanges::predictions() {
+    Fixture f(6, 4, 3, 1);
+    const SeasonEntries picks = ownPicks(*f.pool, 40);
+    const QByteArray other = readBytes(f.path(memberFileName(2)));
+    const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 1, picks);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QVERIFY(out.backupFolder.isEmpty());
+    QCOMPARE(readBytes(f.path(memberFileName(1))), predictionsBytes(picks));
+    QCOMPARE(readBytes(f.path(memberFileName(2))), other);
+    QVERIFY(picksOf(*f.pool, 1) == picks);
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.leftovers(), QStringList());
+    QVERIFY(!savePredictions(*f.folder, *f.pool, 3, picks).ok); // no member 4
+}
+
+void TestPoolChanges::predictionsOfMany() {
+    Fixture f(6, 4, 3, 1);
+    const RaceEntry a = ownResult(*f.pool, 7);
+    const RaceEntry b = ownResult(*f.pool, 8);
+    const auto before = std::make_unique<PoolData>(*f.pool);
+    const ChangeOutcome out =
+        savePredictionsOfMany(*f.folder, *f.pool, {{0, 2, a}, {2, 0, b}, {0, 3, b}});
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const auto disk = loadFrom(f.dir.path());
+    for (const PoolData* pool : {f.pool.get(), disk.get()}) {
+        SeasonEntries first = picksOf(*before, 0);
+        first[2] = a;
+        first[3] = b;
+        SeasonEntries third = picksOf(*before, 2);
+        third[0] = b;
+        QVERIFY(picksOf(*pool, 0) == first);
+        QVERIFY(picksOf(*pool, 1) == picksOf(*before, 1));
+        QVERIFY(picksOf(*pool, 2) == third);
+    }
+    QVERIFY(!savePredictionsOfMany(*f.folder, *f.pool, {{0, 1, a}, {5, 1, a}}).ok);
+    QVERIFY(predictionOf(*f.pool, 1, 0) == predictionOf(*before, 1, 0));
+}
+
+void TestPoolChanges::scoring() {
+    Fixture f(6, 4, 1, -1);
+    ScoringSettings s;
+    s.PlacePoints = {50, 40, 30, 20, 10, 5, 4, 3, 2, 1};
+    s.LeadLapPoints = 7;
+    QVERIFY(saveScoring(*f.folder, *f.pool, s).ok);
+    QCOMPARE(f.pool->PlacePoints[1], 40);
+    QCOMPARE(f.pool->LeadLapPoints, 7);
+    QCOMPARE(readBytes(f.path(files::Pool)), poolBytes(s));
+    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+}
+
+// A pool opened read-only stores nothing: every change says why, memory
+// and every file stay as they were.
+void TestPoolChanges::readOnlyRefusesEveryChange() {
+    Fixture f(6, 4, 3, 1);
+    f.folder->setReadOnly(true);
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : filesIn(f.dir.path()))
+        bytes[name] = readBytes(f.path(name));
+    const auto before = std::make_unique<PoolData>(*f.pool);
+
+    QVector<ChangeOutcome> outcomes;
+    outcomes << savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 9))
+             << savePredictionsOfMany(*f.folder, *f.pool, {{0, 0, emptyEntry(*f.pool)}})
+             << saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool))
+             << saveDriverList(*f.folder, *f.pool, {"Only One"}, {-1})
+             << saveSchedule(*f.folder, *f.pool, QDate(2000, 1, 1), {})
+             << saveMemberList(*f.folder, *f.pool, {}, 0)
+             << saveScoring(*f.folder, *f.pool, ScoringSettings());
+    for (const ChangeOutcome& out : outcomes) {
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.contains(QLatin1String("read-only")), qPrintable(out.message));
+    }
+    for (const QString& name : filesIn(f.dir.path()))
+        QCOMPARE(readBytes(f.path(name)), bytes.value(name));
+    QCOMPARE(filesIn(f.dir.path()), bytes.keys());
+    QCOMPARE(f.pool->DriverCount, before->DriverCount);
+    QCOMPARE(f.pool->RaceCount, before->RaceCount);
+    QCOMPARE(namesOf(*f.pool), namesOf(*before));
+    QVERIFY(picksOf(*f.pool, 0) == picksOf(*before, 0));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+}
+
+// A data file start-up could not use is copied to Backups/ before the first
+// save replaces it; it is usable from then on.
+void TestPoolChanges::unusableFileIsBackedUpBeforeItIsReplaced() {
+    Fixture f(6, 4, 2, 1);
+    const QByteArray damaged = "\x01\x02 not a results file";
+    writeBytes(f.path(files::Results), damaged);
+    f.folder->setUnusableFiles({files::Results});
+    const ChangeOutcome out = saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool));
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QVERIFY(out.backupFolder.startsWith(QLatin1String("Backups/")));
+    QCOMPARE(readBytes(QDir(f.path(out.backupFolder)).filePath(files::Results)), damaged);
+    QCOMPARE(filesIn(f.path(out.backupFolder)), QStringList{files::Results});
+    QCOMPARE(f.folder->unusableFiles(), QStringList());
+    QVERIFY(saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool)).backupFolder.isEmpty());
+}
+
+void TestPoolChanges::backupsKeepTheNewestTwenty() {
+    Fixture f(6, 4, 2, -1);
+    QDir root(f.path(QStringLiteral("Backups")));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Backups")));
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(root.mkdir(QStringLiteral("2001-01-01 00.00.%1").arg(i, 2, 10, QLatin1Char('0'))));
+    QVERIFY(root.mkdir(QStringLiteral("my own copies")));
+    const ChangeOutcome out = saveMemberList(*f.folder, *f.pool, {{"Member 2", 1}}, 0);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const QStringList kept = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(kept.size(), 21);
+    QCOMPARE(kept.first(), QStringLiteral("2001-01-01 00.00.06"));
+    QVERIFY(kept.contains(QStringLiteral("my own copies")));
+    QVERIFY(kept.contains(out.backupFolder.mid(8)));
+}
+
+QTEST_GUILESS_MAIN(TestPoolChanges)
+#include "tst_poolchanges.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+// Pools whose every member holds picks of its own, and the checks that a
+// change kept them with their members, in memory and on disk.
+
+#include "core/pooldata.h"
+#include "core/raceentry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tallomo::test {
+
+// Picks only member `identity` has: every value differs between members
+// (the speed of every race is 100 + identity), "(none)" included at place 10.
+SeasonEntries ownPicks(const PoolData& pool, int identity);
+// Results only race `identity` has.
+RaceEntry ownResult(const PoolData& pool, int identity);
+
+// Gives every member its own picks and races 0..lastResultRace their own results.
+void fillPool(PoolData& pool, int lastResultRace);
+
+// Loads dir the way start-up does, without watching.
+std::unique_ptr<PoolData> loadFrom(const QString& dir);
+
+// The name a stored driver index stands for: "(none)" at DriverCount.
+QString driverAt(const PoolData& pool, qint16 index);
+
+// Names of the files in dir (not folders), sorted.
+QStringList filesIn(const QString& dir);
+
+} // namespace tallomo::test
