@@ -3,12 +3,15 @@
 
 #include "commandline.h"
 
+#include "core/datafiles.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
 #include "exchange/entrytemplate.h"
 #include "exchange/picksimport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -53,6 +56,27 @@ QString importSummary(const PicksImport& import, bool dryRun) {
     return text;
 }
 
+// Whether the folder holds a pool that can be read, as the exports check it.
+bool holdsPool(const QString& dir, QString& error) {
+    const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
+    if (!folder.isDir()) {
+        error = QStringLiteral("no pool folder %1").arg(name);
+        return false;
+    }
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        error = QStringLiteral("cannot read the pool folder %1").arg(name);
+        return false;
+    }
+    const QDir d(dir);
+    for (const QString& file :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        if (d.exists(file))
+            return true;
+    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
+    return false;
+}
+
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
@@ -73,10 +97,18 @@ int runImport(const QStringList& args, CommandIo& io) {
         return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
 
     const QString dir = poolDir(parsed, io);
-    auto pool = std::make_unique<PoolData>();
+    const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
     QString error;
-    if (!loadPoolReadOnly(dir, *pool, error))
+    if (!holdsPool(dir, error))
         return fail(io, error);
+    // The import stores through the folder it loaded: an interrupted save is
+    // finished first, and files that could not be used are backed up before
+    // they are replaced. A dry run changes nothing on disk.
+    PoolFolder folder(dir);
+    folder.setReadOnly(dryRun);
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(folder, *pool, silent);
     if (race >= pool->RaceCount)
         return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
                             .arg(race + 1)
@@ -98,9 +130,7 @@ int runImport(const QStringList& args, CommandIo& io) {
                       : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
         return ExitFailed;
     }
-    const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
     if (!dryRun) {
-        PoolFolder folder(dir);
         const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
         if (!outcome.ok)
             return fail(io, outcome.message);
