@@ -20,6 +20,8 @@ namespace tallomo::cli {
 namespace {
 
 QString raceCountText(int count) {
+    if (count == 0)
+        return QStringLiteral("no races");
     return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
 }
 
@@ -153,6 +155,8 @@ int exportEntryTemplate(const ParsedArgs& parsed, CommandIo& io) {
     QString error;
     if (!loadPoolReadOnly(poolDir(parsed, io), *pool, error))
         return fail(io, error);
+    if (pool->RaceCount == 0)
+        return fail(io, QStringLiteral("the schedule has no races"));
     if (race < 0)
         race = nextRaceToPick(*pool);
     if (race < 0 || race >= pool->RaceCount)
