@@ -22,6 +22,7 @@
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "scoring/standings.h"
+#include "ui/chart/seasonchartwindow.h"
 #include "ui/entry/resultspredict.h"
 #include "ui/main/mainwindow.h"
 #include "ui/setup/driversdialog.h"
@@ -187,6 +188,13 @@ int main(int argc, char** argv) {
         PrintWindow window(context);
         showAndClose(window);
     });
+    // The chart opens from the standings window, which has built the standings.
+    measure(
+        QStringLiteral("open-chart"), [&] { BuildStandings(*pool); },
+        [&] {
+            SeasonChartWindow window(context);
+            showAndClose(window);
+        });
     settle();
 
     // The reports, each for the last race (all 40 have results).

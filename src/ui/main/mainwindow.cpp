@@ -6,6 +6,7 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/exchange/filemenu.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
 #include "ui/windows.h"
@@ -241,6 +242,7 @@ void MainWindow::buildAnimation(QWidget* panel) {
 }
 
 void MainWindow::buildMenu() {
+    addFileMenu(menuBar(), context_, this);
     hlpFile_ = menuBar()->addMenu(QStringLiteral("&Help"));
     hlpFile_->setObjectName(QStringLiteral("hlpFile"));
     helpAbout_ = hlpFile_->addAction(QStringLiteral("&About Tallomo - Stock Car"));

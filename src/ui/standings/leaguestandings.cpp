@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "scoring/standings.h"
+#include "ui/chart/seasonchartwindow.h"
 #include "ui/main/pictures.h"
 #include "ui/windows.h"
 
@@ -105,6 +106,10 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     AsOfWeekSpin = new SpinButton(Qt::Horizontal, frame);
     AsOfWeekSpin->setObjectName(QStringLiteral("AsOfWeekSpin"));
     placeTwips(AsOfWeekSpin, 4716, 1620, 1380, 276);
+    cmdChart =
+        placeControl<PictureButton>(frame, "cmdChart", TwipsBox{6180, 1572, 444, 372}, QString(),
+                                    pictureIcon(QStringLiteral("icons/chart.svg")));
+    cmdChart->setToolTip(QStringLiteral("Season chart"));
 
     cmdOK =
         new PictureButton(QStringLiteral("OK"), pictureIcon(QStringLiteral("icons/ok.svg")), frame);
@@ -143,6 +148,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     connect(AsOfWeekSpin, &SpinButton::spinDown, this, &LeagueStandings::onSpinDown);
     connect(MemScroll, &QScrollBar::valueChanged, this, &LeagueStandings::onScroll);
     connect(cmdOK, &PictureButton::clicked, this, &LeagueStandings::onOk);
+    connect(cmdChart, &PictureButton::clicked, this, &LeagueStandings::onChart);
 }
 
 void LeagueStandings::ShowStandings(qint16 race) {
@@ -200,6 +206,10 @@ bool LeagueStandings::eventFilter(QObject* watched, QEvent* event) {
 
 void LeagueStandings::onOk() {
     accept();
+}
+
+void LeagueStandings::onChart() {
+    showSeasonChart(context_, this);
 }
 
 void showStandingsWindow(AppContext& context, QWidget* parent) {

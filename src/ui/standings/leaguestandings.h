@@ -33,6 +33,8 @@ public:
     void onSpinDown();
     void onScroll(int value);
     void onOk();
+    // Opens the season chart beside the race arrows.
+    void onChart();
 
     qint16 asOfRace() const { return AsOfRace; }
     qint16 firstRow() const { return FirstRow; }
@@ -56,6 +58,7 @@ private:
     Panel3D* AsOfWeekBox = nullptr;
     Panel3D* pnlDate = nullptr;
     SpinButton* AsOfWeekSpin = nullptr;
+    PictureButton* cmdChart = nullptr;
     PictureButton* cmdOK = nullptr;
 };
 

@@ -1,0 +1,151 @@
+#include "exportdialog.h"
+
+#include "exchange/outputfile.h"
+#include "platform/filechooser.h"
+#include "platform/messageservice.h"
+#include "platform/textformat.h"
+#include "platform/twips.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace tallomo {
+
+namespace {
+// The kinds in the order the list offers them.
+constexpr ExportKind Kinds[] = {ExportKind::Standings, ExportKind::Picks, ExportKind::Results,
+                                ExportKind::Schedule};
+
+QString kindCaption(ExportKind kind) {
+    switch (kind) {
+    case ExportKind::Standings:
+        return QStringLiteral("Standings");
+    case ExportKind::Picks:
+        return QStringLiteral("Picks");
+    case ExportKind::Results:
+        return QStringLiteral("Results");
+    case ExportKind::Schedule:
+        return QStringLiteral("Schedule");
+    }
+    return QString();
+}
+} // namespace
+
+ExportDialog::ExportDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , context_(context) {
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(QStringLiteral("Export"));
+    setFixedSize(twipsSize(5280, 2520));
+    buildControls();
+    for (ExportKind kind : Kinds)
+        cboKind->addItem(kindCaption(kind), static_cast<int>(kind));
+    optCsv->setChecked(true);
+    onKindChanged();
+
+    connect(cboKind, &QComboBox::currentIndexChanged, this, &ExportDialog::onKindChanged);
+    connect(cmdExport, &QPushButton::clicked, this, &ExportDialog::onExport);
+    connect(cmdCancel, &QPushButton::clicked, this, &ExportDialog::onCancel);
+}
+
+void ExportDialog::buildControls() {
+    lblKind = placeControl<QLabel>(this, "lblKind", TwipsBox{240, 240, 960, 300},
+                                   QStringLiteral("&Export:"));
+    cboKind = placeControl<QComboBox>(this, "cboKind", TwipsBox{1260, 216, 3780, 336});
+    lblRace = placeControl<QLabel>(this, "lblRace", TwipsBox{240, 720, 960, 300},
+                                   QStringLiteral("&Race:"));
+    cboRace = placeControl<QComboBox>(this, "cboRace", TwipsBox{1260, 696, 3780, 336});
+    optCsv = placeControl<QRadioButton>(this, "optCsv", TwipsBox{1260, 1176, 1800, 300},
+                                        QStringLiteral("&CSV (spreadsheet)"));
+    optHtml = placeControl<QRadioButton>(this, "optHtml", TwipsBox{3120, 1176, 1920, 300},
+                                         QStringLiteral("&HTML page"));
+    cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 1800, 1260, 420},
+                                          QStringLiteral("E&xport..."));
+    cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 1800, 1260, 420},
+                                          QStringLiteral("Cancel"));
+    lblKind->setBuddy(cboKind);
+    lblRace->setBuddy(cboRace);
+    cmdExport->setDefault(true);
+}
+
+ExportRequest ExportDialog::request() const {
+    ExportRequest chosen;
+    chosen.kind = static_cast<ExportKind>(cboKind->currentData().toInt());
+    chosen.race = cboRace->currentIndex() < 0 ? -1 : cboRace->currentData().toInt();
+    chosen.format = optHtml->isChecked() ? ExportFormat::Html : ExportFormat::Csv;
+    return chosen;
+}
+
+void ExportDialog::fillRaces() {
+    const PoolData& pool = context_.pool;
+    const ExportKind kind = static_cast<ExportKind>(cboKind->currentData().toInt());
+    const int scheduled = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+    const int raced = std::min<int>(pool.LastResultRace, scheduled - 1);
+    // The standings and the results exist only for races with results.
+    const bool resultsOnly = kind == ExportKind::Standings || kind == ExportKind::Results;
+    const int last = resultsOnly ? raced : scheduled - 1;
+    cboRace->clear();
+    if (kind != ExportKind::Standings)
+        cboRace->addItem(resultsOnly ? QStringLiteral("Every race with results")
+                                     : QStringLiteral("Every race"),
+                         -1);
+    for (int r = 0; r <= last; ++r)
+        cboRace->addItem(formatNumber(r + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
+                             pool.RaceName[static_cast<std::size_t>(r)],
+                         r);
+    // The standings open on the latest race, as the standings window does.
+    if (kind == ExportKind::Standings)
+        cboRace->setCurrentIndex(cboRace->count() - 1);
+}
+
+void ExportDialog::onKindChanged() {
+    fillRaces();
+    const bool html = exportSupports(request().kind, ExportFormat::Html);
+    optHtml->setEnabled(html);
+    if (!html)
+        optCsv->setChecked(true);
+}
+
+void ExportDialog::onExport() {
+    const ExportRequest chosen = request();
+    ExportResult result = makeExport(context_.pool, chosen);
+    if (!result.ok) {
+        context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.error));
+        return;
+    }
+    const bool html = chosen.format == ExportFormat::Html;
+    const QString path = fileChooser().saveFileName(
+        this, QStringLiteral("Export %1").arg(kindCaption(chosen.kind)),
+        QDir(context_.dir).filePath(defaultExportFileName(chosen.kind, chosen.format)),
+        html ? QStringLiteral("HTML page (*.html)") : QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString why;
+    if (!writeFileAtomically(path, result.bytes, &why)) {
+        context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")
+                                          .arg(QDir::toNativeSeparators(path), why)
+                                          .trimmed());
+        return;
+    }
+    context_.messages.information(
+        QStringLiteral("The %1 were exported to %2.")
+            .arg(exportKindName(chosen.kind), QDir::toNativeSeparators(path)));
+    accept();
+}
+
+void ExportDialog::onCancel() {
+    reject();
+}
+
+void showExportDialog(AppContext& context, QWidget* parent) {
+    ExportDialog dialog(context, parent);
+    dialog.exec();
+}
+
+} // namespace tallomo

@@ -1,0 +1,48 @@
+#pragma once
+
+// The Export dialog: what to export (standings, picks, results, schedule),
+// which race, CSV or HTML, and then the file through the file chooser. The
+// pool is only read; the file is written whole or not at all.
+
+#include "core/appcontext.h"
+#include "exchange/exports.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace tallomo {
+
+class ExportDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit ExportDialog(AppContext& context, QWidget* parent = nullptr);
+
+    // The choice the controls show.
+    ExportRequest request() const;
+
+    void onKindChanged();
+    void onExport();
+    void onCancel();
+
+private:
+    void buildControls();
+    void fillRaces();
+
+    AppContext& context_;
+    QLabel* lblKind = nullptr;
+    QComboBox* cboKind = nullptr;
+    QLabel* lblRace = nullptr;
+    QComboBox* cboRace = nullptr;
+    QRadioButton* optCsv = nullptr;
+    QRadioButton* optHtml = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QPushButton* cmdCancel = nullptr;
+};
+
+void showExportDialog(AppContext& context, QWidget* parent); // modal
+
+} // namespace tallomo

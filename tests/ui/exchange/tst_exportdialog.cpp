@@ -1,0 +1,252 @@
+// The File menu of the main window and the Export dialog through their widgets.
+
+#include "exchange/exports.h"
+#include "platform/doclauncher.h"
+#include "platform/filechooser.h"
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "support/poolbuilder.h"
+#include "support/sharepool.h"
+#include "ui/exchange/exportdialog.h"
+#include "ui/exchange/filemenu.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+struct Fixture {
+    Fixture() {
+        installFileChooser(&chooser);
+        dialog = std::make_unique<ExportDialog>(context);
+        dialog->show();
+    }
+    ~Fixture() {
+        dialog.reset();
+        installFileChooser(nullptr);
+    }
+    template <typename T> T* find(const QString& name) const {
+        return child<T>(dialog.get(), name);
+    }
+    QComboBox* kind() const { return find<QComboBox>(QStringLiteral("cboKind")); }
+    QComboBox* race() const { return find<QComboBox>(QStringLiteral("cboRace")); }
+    QStringList items(QComboBox* box) const {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+    void chooseKind(const QString& caption) {
+        kind()->setFocus();
+        while (kind()->currentText() != caption && kind()->currentIndex() < kind()->count() - 1)
+            QTest::keyClick(kind(), Qt::Key_Down);
+        while (kind()->currentText() != caption && kind()->currentIndex() > 0)
+            QTest::keyClick(kind(), Qt::Key_Up);
+    }
+    void clickExport() {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdExport")), Qt::LeftButton);
+    }
+
+    std::unique_ptr<PoolData> pool = makeSharePool();
+    QTemporaryDir tmp;
+    RecordingMessageService messages;
+    RecordingFileChooser chooser;
+    RecordingDocumentLauncher launcher;
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    std::unique_ptr<ExportDialog> dialog;
+};
+} // namespace
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void racesFollowTheKind_data();
+    void racesFollowTheKind();
+    void exportWritesTheChosenFile_data();
+    void exportWritesTheChosenFile();
+    void cancelledChooserWritesNothing();
+    void failedWriteNamesTheFile();
+    void nothingToExportIsRefused();
+    void fileMenuBesideHelp();
+    void openPoolFolder();
+};
+
+void TestExportDialog::racesFollowTheKind_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("races");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("html");
+    QTest::newRow("standings: races with results, the latest first chosen")
+        << "Standings" << QStringList{"1) Harbor 200", "2) Mesa, Night 300"} << "2) Mesa, Night 300"
+        << true;
+    QTest::newRow("picks: every race on the schedule")
+        << "Picks"
+        << QStringList{"Every race", "1) Harbor 200", "2) Mesa, Night 300", "3) Pine 400"}
+        << "Every race" << false;
+    QTest::newRow("results: races with results")
+        << "Results"
+        << QStringList{"Every race with results", "1) Harbor 200", "2) Mesa, Night 300"}
+        << "Every race with results" << false;
+    QTest::newRow("schedule") << "Schedule"
+                              << QStringList{"Every race", "1) Harbor 200", "2) Mesa, Night 300",
+                                             "3) Pine 400"}
+                              << "Every race" << false;
+}
+
+void TestExportDialog::racesFollowTheKind() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, races);
+    QFETCH(QString, current);
+    QFETCH(bool, html);
+    Fixture f;
+    QCOMPARE(f.items(f.kind()), QStringList({"Standings", "Picks", "Results", "Schedule"}));
+    f.find<QRadioButton>(QStringLiteral("optHtml"))->setChecked(true);
+    f.chooseKind(kind);
+    QCOMPARE(f.kind()->currentText(), kind);
+    QCOMPARE(f.items(f.race()), races);
+    QCOMPARE(f.race()->currentText(), current);
+    auto* optHtml = f.find<QRadioButton>(QStringLiteral("optHtml"));
+    QCOMPARE(optHtml->isEnabled(), html);
+    // CSV comes back when HTML is not offered.
+    QCOMPARE(f.find<QRadioButton>(QStringLiteral("optCsv"))->isChecked(), !html);
+}
+
+void TestExportDialog::exportWritesTheChosenFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("raceRow");
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<int>("exportKind");
+    QTest::addColumn<int>("race");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("standings as of race 1")
+        << "Standings" << 0 << false << static_cast<int>(ExportKind::Standings) << 0
+        << "standings.csv";
+    QTest::newRow("standings page")
+        << "Standings" << 1 << true << static_cast<int>(ExportKind::Standings) << 1
+        << "standings.html";
+    QTest::newRow("picks of race 3")
+        << "Picks" << 3 << false << static_cast<int>(ExportKind::Picks) << 2 << "picks.csv";
+    QTest::newRow("every result") << "Results" << 0 << false
+                                  << static_cast<int>(ExportKind::Results) << -1 << "results.csv";
+}
+
+void TestExportDialog::exportWritesTheChosenFile() {
+    QFETCH(QString, kind);
+    QFETCH(int, raceRow);
+    QFETCH(bool, html);
+    QFETCH(int, exportKind);
+    QFETCH(int, race);
+    QFETCH(QString, suggested);
+    Fixture f;
+    f.chooseKind(kind);
+    f.race()->setCurrentIndex(raceRow);
+    if (html)
+        QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
+    const QString path = f.tmp.filePath(QStringLiteral("out.file"));
+    f.chooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.chooser.suggested, QStringList{f.tmp.filePath(suggested)});
+    QVERIFY(f.dialog->result() == QDialog::Accepted);
+    auto expected = makeSharePool();
+    const ExportResult wanted =
+        makeExport(*expected, {static_cast<ExportKind>(exportKind), race,
+                               html ? ExportFormat::Html : ExportFormat::Csv});
+    QVERIFY(wanted.ok);
+    QCOMPARE(readBytes(path), wanted.bytes);
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The %1 were exported to %2.")
+                             .arg(exportKindName(static_cast<ExportKind>(exportKind)), path)});
+}
+
+void TestExportDialog::cancelledChooserWritesNothing() {
+    Fixture f;
+    f.chooser.answer.clear();
+    f.clickExport();
+    QCOMPARE(f.chooser.captions, QStringList{"Export Standings"});
+    QVERIFY(f.dialog->isVisible());
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(QDir(f.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestExportDialog::failedWriteNamesTheFile() {
+    Fixture f;
+    const QString path = f.tmp.filePath(QStringLiteral("taken.csv"));
+    QVERIFY(QDir().mkdir(path));
+    f.chooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
+    QVERIFY(f.messages.texts().first().startsWith(
+        QStringLiteral("The export could not be written to ") + path));
+    QVERIFY(f.dialog->isVisible());
+}
+
+void TestExportDialog::nothingToExportIsRefused() {
+    Fixture f;
+    f.pool->LastResultRace = -1;
+    f.pool->StandingsBuilt = FlagFalse;
+    f.dialog = std::make_unique<ExportDialog>(f.context);
+    f.dialog->show();
+    QCOMPARE(f.race()->count(), 0);
+    f.clickExport();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("Nothing to export: no race has results yet.")});
+    QCOMPARE(f.messages.beeps, 1);
+    QVERIFY(f.chooser.captions.isEmpty());
+}
+
+void TestExportDialog::fileMenuBesideHelp() {
+    QTemporaryDir tmp;
+    writePoolFiles(tmp.path(), *makeSharePool());
+    auto pool = std::make_unique<PoolData>();
+    RecordingMessageService messages;
+    RecordingDocumentLauncher launcher;
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    MainWindow window(context);
+    QStringList menus;
+    for (QAction* action : window.menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, QStringList({"&File", "&Help"}));
+    auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(file);
+    QStringList items;
+    for (QAction* action : file->actions())
+        items << action->text();
+    QCOMPARE(items, QStringList({"&Export...", "&Open Pool Folder"}));
+
+    QString opened;
+    whenModalOpens([&](QWidget* modal) {
+        if (qobject_cast<ExportDialog*>(modal))
+            opened = modal->windowTitle();
+    });
+    window.findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
+    QCOMPARE(opened, QStringLiteral("Export"));
+
+    window.findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->trigger();
+    QCOMPARE(launcher.openedFolders, QStringList{tmp.path()});
+}
+
+void TestExportDialog::openPoolFolder() {
+    Fixture f;
+    f.launcher.succeeds = false;
+    tallomo::openPoolFolder(f.context);
+    QCOMPARE(f.launcher.openedFolders, QStringList{f.tmp.path()});
+    QCOMPARE(f.messages.texts(),
+             QStringList{
+                 QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.tmp.path())});
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"
