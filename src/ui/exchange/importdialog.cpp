@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -87,7 +88,7 @@ void ImportDialog::buildFileRow(QBoxLayout* layout) {
     txtFile = new QLineEdit(this);
     txtFile->setObjectName(QStringLiteral("txtFile"));
     txtFile->setReadOnly(true);
-    cmdBrowse = new QPushButton(QStringLiteral("Choose File..."), this);
+    cmdBrowse = new QPushButton(QStringLiteral("Choose File…"), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     lstRace = new QComboBox(this);
     lstRace->setObjectName(QStringLiteral("lstRace"));
@@ -255,6 +256,14 @@ void ImportDialog::onImport() {
 
 void ImportDialog::onCancel() {
     reject();
+}
+
+QAction* addImportPicksAction(QMenu* menu, AppContext& context, QWidget* window) {
+    QAction* action = menu->addAction(QStringLiteral("&Import Picks…"));
+    action->setObjectName(QStringLiteral("mnuImportPicks"));
+    QObject::connect(action, &QAction::triggered, window,
+                     [&context, window]() { showImportPicksDialog(context, window); });
+    return action;
 }
 
 void showImportPicksDialog(AppContext& context, QWidget* parent) {

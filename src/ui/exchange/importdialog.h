@@ -14,9 +14,11 @@
 #include <functional>
 
 class QBoxLayout;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableWidget;
 
@@ -26,6 +28,10 @@ namespace tallomo {
 using ImportFileChooser = std::function<QString(QWidget* parent, const QString& startDir)>;
 // Replaces the standard file dialog (tests use this); an empty function restores it.
 void setImportFileChooser(ImportFileChooser chooser);
+
+// Adds "Import Picks…" (object name mnuImportPicks) to the File menu; `window`
+// parents the dialog it opens.
+QAction* addImportPicksAction(QMenu* menu, AppContext& context, QWidget* window);
 
 class ImportDialog : public QDialog {
     Q_OBJECT

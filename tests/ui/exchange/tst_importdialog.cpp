@@ -5,11 +5,15 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "ui/exchange/importdialog.h"
+#include "ui/main/mainwindow.h"
 #include "ui/windows.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -169,27 +173,40 @@ private Q_SLOTS:
         QCOMPARE(predictionOf(*f.pool, 1, 2).places[0], qint16(8));
     }
 
-    // The menu's opener asks for the file first: cancelling it opens nothing.
-    void openerAsksForTheFileFirst() {
+    // File > Import Picks… asks for the file first: cancelling it opens
+    // nothing; a chosen file opens the dialog on its rows.
+    void fileMenuAsksForTheFileFirst() {
         DialogFixture f;
-        int asked = 0;
-        setImportFileChooser([&asked](QWidget*, const QString&) {
-            ++asked;
+        auto pool = std::make_unique<PoolData>();
+        AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
+        MainWindow window(context);
+        auto* action = window.findChild<QAction*>(QStringLiteral("mnuImportPicks"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("&Import Picks\u2026"));
+        QVERIFY(window.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().contains(action));
+
+        QStringList asked;
+        setImportFileChooser([&asked](QWidget*, const QString& startDir) {
+            asked << startDir;
             return QString();
         });
-        showImportPicksDialog(f.context, nullptr);
-        QCOMPARE(asked, 1);
+        action->trigger();
+        QCOMPARE(asked, QStringList{f.dir.path()});
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
         const QString file = f.writeFile(ThreeMembers);
         setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        QString title;
         int rows = -1;
-        whenModalOpens([&rows](QWidget* modal) {
+        whenModalOpens([&](QWidget* modal) {
+            title = modal->windowTitle();
             if (auto* grid = modal->findChild<QTableWidget*>(QStringLiteral("grdRows")))
                 rows = grid->rowCount();
         });
-        showImportPicksDialog(f.context, nullptr);
+        action->trigger();
+        QCOMPARE(title, QStringLiteral("Import Picks"));
         QCOMPARE(rows, 3);
+        QCOMPARE(predictionOf(*pool, 0, 1), predictionOf(*makeImportPool(), 0, 1));
     }
 };
 
