@@ -118,8 +118,14 @@ void ImportDialog::buildTable(QBoxLayout* layout) {
     grdRows->verticalHeader()->hide();
     grdRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdRows->setWordWrap(false);
-    grdRows->horizontalHeader()->setStretchLastSection(true);
+    grdRows->setWordWrap(true);
+    // Line, member and race fit their text; the changes and the problems
+    // share the rest (each cell's tool tip holds its whole text).
+    QHeaderView* header = grdRows->horizontalHeader();
+    for (int c : {LineColumn, MemberColumn, RaceColumn})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ChangesColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(ProblemsColumn, QHeaderView::Stretch);
     layout->addWidget(grdRows, 1);
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -199,7 +205,8 @@ void ImportDialog::showRows() {
                      problems.join(QStringLiteral("; "))},
                     !row.good());
     }
-    grdRows->resizeColumnsToContents();
+
+    grdRows->resizeRowsToContents();
 
     const qsizetype changed = import_.changedPicks().size();
     const qsizetype problems = import_.problems().size();
