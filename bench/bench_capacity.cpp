@@ -11,6 +11,8 @@
 
 #include "core/loader.h"
 #include "core/poolrules.h"
+#include "exchange/exports.h"
+#include "exchange/picksimport.h"
 #include "scoring/standings.h"
 
 #include <QDir>
@@ -82,6 +84,17 @@ int main(int argc, char** argv) {
             std::exit(1);
     });
 
+    // Checking a file of every member's picks for every race against the
+    // pool, as the import does before it stores anything.
+    const QByteArray picks = picksCsv(*loaded, -1);
+    PicksImport checked;
+    const double importCheck = medianMs(wanted("import-check") ? runs : 1, noPrep,
+                                        [&] { checked = readPicksImport(picks, *loaded); });
+    if (!checked.problems().isEmpty() || !checked.changedPicks().isEmpty()) {
+        std::fprintf(stderr, "the exported picks do not read back unchanged\n");
+        return 1;
+    }
+
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     if (sink < 0)
@@ -90,6 +103,8 @@ int main(int argc, char** argv) {
     std::printf("load: %.2f ms\n", load);
     std::printf("build-standings: %.2f ms\n", standings);
     std::printf("write-all: %.2f ms\n", write);
+    std::printf("import-check: %.2f ms (%lld rows, %lld bytes)\n", importCheck,
+                static_cast<long long>(checked.rows.size()), static_cast<long long>(picks.size()));
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

@@ -39,25 +39,6 @@ int raceOption(const ParsedArgs& parsed) {
     return race < 0 ? -2 : race;
 }
 
-// "12 members' picks for race 5 imported", with how many were stored already.
-QString importSummary(const PicksImport& import, bool dryRun) {
-    const qsizetype changed = import.changedPicks().size();
-    const qsizetype unchanged = import.rows.size() - changed;
-    QString text = import.countText();
-    if (dryRun) {
-        text +=
-            QStringLiteral(" checked: %1 would change; nothing was stored (dry run)").arg(changed);
-        return text;
-    }
-    text += QStringLiteral(" imported");
-    if (unchanged > 0)
-        text +=
-            changed == 0
-                ? QStringLiteral(" (all of them were stored already)")
-                : QStringLiteral(" (%1 changed, %2 stored already)").arg(changed).arg(unchanged);
-    return text;
-}
-
 // Whether the folder holds a pool that can be read, as the exports check it.
 bool holdsPool(const QString& dir, QString& error) {
     const QFileInfo folder(dir);
@@ -117,11 +98,12 @@ int runImport(const QStringList& args, CommandIo& io) {
                             .arg(raceCountText(pool->RaceCount)));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(io, QStringLiteral("cannot read %1: %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const PicksImport import = readPicksImport(file.readAll(), *pool, race);
+    QByteArray bytes;
+    QString reason;
+    if (!readPicksFile(path, bytes, reason))
+        return fail(
+            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    const PicksImport import = readPicksImport(bytes, *pool, race);
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
@@ -137,7 +119,11 @@ int runImport(const QStringList& args, CommandIo& io) {
         if (!outcome.ok)
             return fail(io, outcome.message);
     }
-    writeLine(io.out, importSummary(import, dryRun));
+    writeLine(io.out, dryRun ? import.countText() +
+                                   QStringLiteral(" checked: %1 would change; nothing was stored "
+                                                  "(dry run)")
+                                       .arg(import.changedPicks().size())
+                             : import.importedText());
     return ExitOk;
 }
 

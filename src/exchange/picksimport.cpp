@@ -4,6 +4,8 @@
 #include "csvreader.h"
 #include "platform/textformat.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -124,65 +126,98 @@ struct NameMatch {
     QVector<int> suggestions; // nearest names when nothing matched
 };
 
-// Matches a typed name against names[0..count-1]: exactly, then folded
-// (case, accents and spacing ignored), then, when `bySurname`, a unique
-// surname ("Vantassel", or "R. Vantassel" with the initial of the first name).
-NameMatch matchName(const QString& typed, const QString* names, int count, bool bySurname) {
-    NameMatch match;
-    for (int i = 0; i < count; ++i)
-        if (names[i] == typed)
-            match.found.append(i);
-    if (!match.found.isEmpty())
-        return match;
-
-    const QString folded = foldedName(typed);
-    QVector<QString> foldedNames;
-    for (int i = 0; i < count; ++i) {
-        foldedNames.append(foldedName(names[i]));
-        if (foldedNames.back() == folded)
-            match.found.append(i);
-    }
-    if (!match.found.isEmpty())
-        return match;
-
-    const QStringList words = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const bool surnameOnly = words.size() == 1;
-    QString initial;
-    if (words.size() == 2) {
-        QString first = words[0];
-        first.remove(QLatin1Char('.'));
-        if (first.size() == 1)
-            initial = first;
-    }
-    if (bySurname && (surnameOnly || !initial.isEmpty())) {
-        const QString surname = words.back();
+// A list of names (drivers, members or races) prepared for matching typed
+// names against it, once per import: a full file asks it hundreds of
+// thousands of times.
+class NameList {
+public:
+    NameList(const QString* names, int count, bool bySurname)
+        : names_(names)
+        , bySurname_(bySurname) {
         for (int i = 0; i < count; ++i) {
-            if (lastWord(foldedNames[at(i)]) != surname || foldedNames[at(i)] == surname)
-                continue;
-            if (initial.isEmpty() || foldedNames[at(i)].startsWith(initial))
-                match.found.append(i);
+            const QString folded = foldedName(names[i]);
+            folded_.append(folded);
+            exact_[names[i]].append(i);
+            byFolded_[folded].append(i);
+            if (folded.contains(QLatin1Char(' ')))
+                bySurnameMap_[lastWord(folded)].append(i);
         }
-        if (!match.found.isEmpty())
-            return match;
     }
 
-    // Nothing fits: suggest the nearest names, a typing slip or two away.
-    int best = std::max<int>(2, static_cast<int>(folded.size()) / 4);
-    for (int i = 0; i < count; ++i) {
-        int distance = editDistance(folded, foldedNames[at(i)]);
-        if (surnameOnly)
-            distance = std::min(distance, editDistance(folded, lastWord(foldedNames[at(i)])));
-        else if (words.size() > 1 && lastWord(foldedNames[at(i)]) == words.back())
-            distance = std::min(distance, 1); // the right surname with another first name
-        if (distance < best) {
-            best = distance;
-            match.suggestions.clear();
+    const QString* names() const { return names_; }
+
+    // Exactly, then folded (case, accents and spacing ignored), then, for
+    // drivers, a unique surname ("Vantassel", or "R. Vantassel" with the
+    // initial of the first name); otherwise the nearest names.
+    NameMatch match(const QString& typed) {
+        NameMatch result;
+        if (const auto it = exact_.constFind(typed); it != exact_.constEnd()) {
+            result.found = it.value();
+            return result;
         }
-        if (distance == best && match.suggestions.size() < 3)
-            match.suggestions.append(i);
+        const QString folded = foldedName(typed);
+        if (const auto it = byFolded_.constFind(folded); it != byFolded_.constEnd()) {
+            result.found = it.value();
+            return result;
+        }
+        const QStringList words = folded.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (bySurname_ && !words.isEmpty()) {
+            QString initial;
+            if (words.size() == 2) {
+                initial = words[0];
+                initial.remove(QLatin1Char('.'));
+            }
+            if (words.size() == 1 || initial.size() == 1) {
+                for (int i : bySurnameMap_.value(words.back()))
+                    if (initial.isEmpty() || folded_[i].startsWith(initial))
+                        result.found.append(i);
+                if (!result.found.isEmpty())
+                    return result;
+            }
+        }
+        result.suggestions = nearest(folded, words);
+        return result;
     }
-    return match;
-}
+
+private:
+    // The names a typing slip or two away. Suggestions are worked out for a
+    // bounded number of distinct names, so that a file of nonsense still
+    // reads quickly; later unknown names get no suggestion.
+    QVector<int> nearest(const QString& folded, const QStringList& words) {
+        if (const auto it = nearest_.constFind(folded); it != nearest_.constEnd())
+            return it.value();
+        if (nearest_.size() >= MaxSuggested || folded.size() > MaxNameLength)
+            return {};
+        QVector<int> suggestions;
+        int best = std::max<int>(2, static_cast<int>(folded.size()) / 4);
+        for (int i = 0; i < folded_.size(); ++i) {
+            int distance = editDistance(folded, folded_[i]);
+            if (words.size() == 1)
+                distance = std::min(distance, editDistance(folded, lastWord(folded_[i])));
+            else if (words.size() > 1 && lastWord(folded_[i]) == words.back())
+                distance = std::min(distance, 1); // the right surname with another first name
+            if (distance < best) {
+                best = distance;
+                suggestions.clear();
+            }
+            if (distance == best && suggestions.size() < 3)
+                suggestions.append(i);
+        }
+        nearest_.insert(folded, suggestions);
+        return suggestions;
+    }
+
+    static constexpr int MaxSuggested = 500;
+    static constexpr int MaxNameLength = 80;
+
+    const QString* names_;
+    bool bySurname_;
+    QVector<QString> folded_;
+    QHash<QString, QVector<int>> exact_;
+    QHash<QString, QVector<int>> byFolded_;
+    QHash<QString, QVector<int>> bySurnameMap_;
+    QHash<QString, QVector<int>> nearest_;
+};
 
 QStringList namesAt(const QString* names, const QVector<int>& positions) {
     QStringList list;
@@ -250,7 +285,10 @@ public:
     RowReader(const PoolData& pool, int race, PicksImport& result)
         : pool_(pool)
         , race_(race)
-        , result_(result) {}
+        , result_(result)
+        , drivers_(pool.DriverName.data(), std::clamp<int>(pool.DriverCount, 0, MaxDrivers), true)
+        , members_(pool.MemberName.data(), std::clamp<int>(pool.MemberCount, 0, MaxMembers), false)
+        , races_(pool.RaceName.data(), std::clamp<int>(pool.RaceCount, 0, MaxRaces), false) {}
 
     // Finds the columns in the header; false when the rows can't be read.
     bool readHeader(const CsvRecord& header);
@@ -280,6 +318,9 @@ private:
     std::array<QString, FieldCount> headers_{};
     int headerFields_ = 0;
     QHash<QPair<int, int>, int> seen_; // (member, race) -> line of its first row
+    NameList drivers_;
+    NameList members_;
+    NameList races_;
 };
 
 bool RowReader::readHeader(const CsvRecord& header) {
@@ -384,7 +425,7 @@ void RowReader::findMember(const CsvRecord& record, ImportRow& row) {
         row.problems.append(columnProblem(row, MemberField, QStringLiteral("no member given")));
         return;
     }
-    const NameMatch match = matchName(typed, pool_.MemberName.data(), pool_.MemberCount, false);
+    const NameMatch match = members_.match(typed);
     if (match.found.size() == 1)
         row.member = match.found[0];
     else if (match.found.isEmpty())
@@ -422,7 +463,7 @@ void RowReader::findRace(const CsvRecord& record, ImportRow& row) {
         }
         race = number - 1;
     } else {
-        const NameMatch match = matchName(typed, pool_.RaceName.data(), pool_.RaceCount, false);
+        const NameMatch match = races_.match(typed);
         if (match.found.size() != 1) {
             row.problems.append(columnProblem(
                 row, RaceField,
@@ -454,7 +495,7 @@ void RowReader::readDriver(const QString& text, int field, ImportRow& row) {
         slot = noDriver;
         return;
     }
-    const NameMatch match = matchName(text, pool_.DriverName.data(), pool_.DriverCount, true);
+    const NameMatch match = drivers_.match(text);
     if (match.found.size() == 1) {
         slot = static_cast<qint16>(match.found[0]);
     } else if (match.found.contains(stored)) {
@@ -625,6 +666,45 @@ QString PicksImport::countText() const {
         .arg(n)
         .arg(members.size())
         .arg(runs.join(QStringLiteral(", ")));
+}
+
+QString PicksImport::importedText() const {
+    const qsizetype changed = changedPicks().size();
+    const qsizetype unchanged = rows.size() - changed;
+    QString text = countText() + QStringLiteral(" imported");
+    if (unchanged > 0)
+        text +=
+            changed == 0
+                ? QStringLiteral(" (all of them were stored already)")
+                : QStringLiteral(" (%1 changed, %2 stored already)").arg(changed).arg(unchanged);
+    return text;
+}
+
+bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        reason = QStringLiteral("it is not a file");
+        return false;
+    }
+    if (info.size() > MaxPicksFileBytes) {
+        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    bytes = file.read(MaxPicksFileBytes + 1);
+    if (bytes.size() > MaxPicksFileBytes) {
+        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race) {

@@ -57,7 +57,18 @@ struct PicksImport {
     QVector<int> races() const;
     // "12 members' picks for race 5", "24 picks of 12 members for races 4-5".
     QString countText() const;
+    // After storing: "12 members' picks for race 5 imported", with how many
+    // of them were stored already when not all changed.
+    QString importedText() const;
 };
+
+// The largest picks file read: a whole season of 500 members is about 5 MB.
+constexpr qint64 MaxPicksFileBytes = 32 * 1024 * 1024;
+
+// Reads a picks file. Only a regular file of at most MaxPicksFileBytes is
+// opened, so that a device, a pipe or a huge file can neither block nor
+// exhaust memory; false with `reason` set otherwise.
+bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason);
 
 // Checks the file's bytes against the pool. `race` is the race position for
 // rows that name none (no Race column, or an empty field); -1 when the

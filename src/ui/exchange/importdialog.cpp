@@ -39,6 +39,8 @@ QString chooseFile(QWidget* parent, const QString& startDir) {
                                         QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
 }
 
+constexpr int MaxWrappedRows = 1000;
+
 enum Column { LineColumn, MemberColumn, RaceColumn, ChangesColumn, ProblemsColumn, ColumnCount };
 
 // A problem without its "line 7, " prefix: the table shows the line itself.
@@ -146,21 +148,25 @@ void ImportDialog::buildButtons(QBoxLayout* layout) {
 }
 
 bool ImportDialog::openFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        context_.messages.exclamation(QStringLiteral("The file %1 cannot be read: %2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray bytes;
+    QString reason;
+    if (!readPicksFile(path, bytes, reason)) {
+        context_.messages.exclamation(QStringLiteral("The file %1 cannot be read: %2.")
+                                          .arg(QDir::toNativeSeparators(path), reason));
         return false;
     }
     path_ = path;
-    bytes_ = file.readAll();
+    bytes_ = bytes;
     txtFile->setText(QDir::toNativeSeparators(path));
     lstRace->setCurrentIndex(0);
     import_ = readPicksImport(bytes_, context_.pool, -1);
     // A file without a Race column is most likely for the race members pick next.
-    if (!import_.hasRaceColumn && context_.pool.RaceCount > 0)
+    if (!import_.hasRaceColumn && context_.pool.RaceCount > 0) {
         lstRace->setCurrentIndex(lstRace->findData(nextRaceToPick(context_.pool)));
-    readAgain();
+        readAgain();
+    } else {
+        showRows();
+    }
     return true;
 }
 
@@ -206,7 +212,10 @@ void ImportDialog::showRows() {
                     !row.good());
     }
 
-    grdRows->resizeRowsToContents();
+    // Rows grow to show their whole text; a season's file of thousands of
+    // rows keeps one line each (the tool tips hold the rest), which stays fast.
+    if (grdRows->rowCount() <= MaxWrappedRows)
+        grdRows->resizeRowsToContents();
 
     const qsizetype changed = import_.changedPicks().size();
     const qsizetype problems = import_.problems().size();
@@ -257,7 +266,7 @@ void ImportDialog::onImport() {
         readAgain(); // memory is as it was; show the rows against it again
         return;
     }
-    context_.messages.information(import_.countText() + QStringLiteral(" imported."));
+    context_.messages.information(import_.importedText() + QLatin1Char('.'));
     accept();
 }
 

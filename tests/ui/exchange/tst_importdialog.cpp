@@ -104,7 +104,9 @@ private Q_SLOTS:
         const auto before = f.snapshot();
 
         QTest::mouseClick(cmdImport, Qt::LeftButton);
-        QCOMPARE(f.messages.texts(), QStringList{"3 members' picks for race 1 imported."});
+        QCOMPARE(
+            f.messages.texts(),
+            QStringList{"3 members' picks for race 1 imported (2 changed, 1 stored already)."});
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(predictionOf(*f.pool, 0, 0).places[0], qint16(4));
