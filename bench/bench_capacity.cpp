@@ -2,14 +2,18 @@
 // with every prediction file, and results for all 40 races.
 //
 // Prints the median of several runs of: reading the pool's bytes raw (the
-// floor), start-up loading, building the standings from scratch, and writing
-// every data file; then the peak resident memory.
+// floor), start-up loading, building the standings from scratch, writing
+// every data file, and three changes of the pool: one member's picks saved,
+// Members OK after deleting the first of the 500 members, and Drivers OK
+// after deleting the last driver and adding one that sorts first (every
+// stored pick and result is renumbered); then the peak resident memory.
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
 #include "fullpool.h"
 
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
@@ -86,14 +90,52 @@ int main(int argc, char** argv) {
 
     // Checking a file of every member's picks for every race against the
     // pool, as the import does before it stores anything.
-    const QByteArray picks = picksCsv(*loaded, -1);
+    const QByteArray picksFile = picksCsv(*loaded, -1);
     PicksImport checked;
     const double importCheck = medianMs(wanted("import-check") ? runs : 1, noPrep,
-                                        [&] { checked = readPicksImport(picks, *loaded); });
+                                        [&] { checked = readPicksImport(picksFile, *loaded); });
     if (!checked.problems().isEmpty() || !checked.changedPicks().isEmpty()) {
         std::fprintf(stderr, "the exported picks do not read back unchanged\n");
         return 1;
     }
+    // Each change starts from a fresh copy of the full pool in its own folder.
+    std::unique_ptr<QTemporaryDir> changeDir;
+    std::unique_ptr<PoolFolder> folder;
+    auto freshPool = [&] {
+        changeDir = std::make_unique<QTemporaryDir>(dir + QStringLiteral("-change-XXXXXX"));
+        if (!changeDir->isValid() || !writeAll(changeDir->path(), *source))
+            std::exit(1);
+        folder = std::make_unique<PoolFolder>(changeDir->path());
+        *loaded = *source;
+    };
+    auto check = [](const ChangeOutcome& out) {
+        if (!out.ok) {
+            std::fprintf(stderr, "%s\n", qPrintable(out.message));
+            std::exit(1);
+        }
+    };
+    const SeasonEntries picks = picksOf(*source, 3);
+    const double savePicks = medianMs(wanted("save-picks") ? runs : 1, freshPool,
+                                      [&] { check(savePredictions(*folder, *loaded, 17, picks)); });
+
+    QVector<MemberListEntry> lessFirst;
+    for (int m = 1; m < MaxMembers; ++m)
+        lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
+    const double membersDelete =
+        medianMs(wanted("members-ok-delete-first") ? runs : 1, freshPool,
+                 [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
+
+    QStringList drivers{QStringLiteral("Aaberg, Anders")};
+    QVector<int> origins{-1};
+    for (int d = 0; d + 1 < MaxDrivers; ++d) {
+        drivers << source->DriverName[static_cast<size_t>(d)];
+        origins << d;
+    }
+    const double driversRenumber =
+        medianMs(wanted("drivers-ok-renumber") ? runs : 1, freshPool,
+                 [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
+    folder.reset();
+    changeDir.reset();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -104,7 +146,11 @@ int main(int argc, char** argv) {
     std::printf("build-standings: %.2f ms\n", standings);
     std::printf("write-all: %.2f ms\n", write);
     std::printf("import-check: %.2f ms (%lld rows, %lld bytes)\n", importCheck,
-                static_cast<long long>(checked.rows.size()), static_cast<long long>(picks.size()));
+                static_cast<long long>(checked.rows.size()),
+                static_cast<long long>(picksFile.size()));
+    std::printf("save-picks: %.2f ms\n", savePicks);
+    std::printf("members-ok-delete-first: %.2f ms\n", membersDelete);
+    std::printf("drivers-ok-renumber: %.2f ms\n", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

@@ -30,6 +30,10 @@ const QString PartlyBack = QStringLiteral(
     "Some files are changed and some are not: quit Tallomo and start it again, and it puts "
     "the old files back before the pool opens.");
 
+const QString Undecided = QStringLiteral(
+    "Tallomo could not tidy up after the failure: quit Tallomo and start it again, and the pool "
+    "opens either as it was or with this change finished.");
+
 // Runs the recorded renames and removals; every step can be repeated.
 FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
     for (const CommitRecord::Put& put : record.puts) {
@@ -114,7 +118,10 @@ QByteArray commitRecordBytes(const CommitRecord& record) {
 
 bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
     record = CommitRecord();
-    const QList<QByteArray> lines = bytes.split('\n');
+    QList<QByteArray> lines = bytes.split('\n');
+    // What follows the last line end is a line cut short by a crash: it
+    // never counted, since every step after the record waits for its sync.
+    lines.removeLast();
     if (lines.isEmpty() || lines.first() != RecordHeader)
         return false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -138,10 +145,8 @@ bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
             if (!plainName(name))
                 return false;
             record.removes << name;
-        } else if (!line.isEmpty() || i + 1 < lines.size()) {
-            // A torn last line is an incomplete record; anything else is not ours.
-            if (i + 1 < lines.size())
-                return false;
+        } else {
+            return false;
         }
     }
     return true;
@@ -277,10 +282,12 @@ WriteStatus FileCommit::commit() {
     CommitRecord record;
     QStringList staged; // names with a temporary or old file to discard on failure
     auto fail = [&](const QString& name, const FsStatus& s) {
+        WriteStatus failure = WriteStatus::failure(name, s.reason);
+        // A record that stays may be complete, and the next start would finish it.
+        if (fs_.exists(path(CommitRecordName)) && !fs_.remove(path(CommitRecordName)))
+            failure.onDisk = Undecided;
         discardStaged(staged);
-        if (fs_.exists(path(CommitRecordName)))
-            fs_.remove(path(CommitRecordName));
-        return WriteStatus::failure(name, s.reason);
+        return failure;
     };
 
     // 1. New contents and moved files under their temporary names.
@@ -288,7 +295,7 @@ WriteStatus FileCommit::commit() {
         staged << p.name;
         if (fs_.exists(path(p.name + NewSuffix)))
             fs_.remove(path(p.name + NewSuffix));
-        if (const FsStatus s = writeWholeFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
+        if (const FsStatus s = writeUnsyncedFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
             return fail(p.name, s);
         record.puts.push_back({p.name, fs_.exists(path(p.name))});
     }
@@ -319,6 +326,13 @@ WriteStatus FileCommit::commit() {
             fs_.remove(path(name + OldSuffix));
         if (const FsStatus s = keepOld(name); !s)
             return fail(name, s);
+    }
+    // Every new file reaches the disk before the record can.
+    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
+        const QString name = puts_.isEmpty() ? dir.dirName() : puts_.first().name;
+        const qsizetype more = puts_.size() - 1;
+        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
+                    s);
     }
     if (const FsStatus s = fs_.syncDir(dir_); !s)
         return fail(dir.dirName(), s);

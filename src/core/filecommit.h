@@ -5,10 +5,11 @@
 // A FileCommit collects the files of one change: new contents (put), files
 // that take another name (move, used when members are renumbered) and files
 // that go (remove). commit() then
-//   1. writes every new content under a temporary name (NAME.tallomo-new),
-//      synced, and links every moved file to its temporary name;
+//   1. writes every new content under a temporary name (NAME.tallomo-new)
+//      and links every moved file to its temporary name;
 //   2. links every file it replaces or removes to NAME.tallomo-old, so that
-//      a failure can put it back;
+//      a failure can put it back; then syncs the file system once (one sync
+//      for hundreds of files, which per-file syncs would make take seconds);
 //   3. writes and syncs the intent record (tallomo-commit.record) that names
 //      every rename and removal and ends with an "end" line;
 //   4. renames, removes, syncs the folder;

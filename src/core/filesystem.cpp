@@ -121,6 +121,17 @@ FsStatus FileSystem::syncDir(const QString& dir) {
     return s;
 }
 
+FsStatus FileSystem::syncFileSystem(const QString& dir) {
+    const QByteArray name = native(dir);
+    const int fd =
+        retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    FsStatus s = status(retry([&] { return ::syncfs(fd); }));
+    ::close(fd);
+    return s;
+}
+
 FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 limit) {
     const QByteArray name = native(path);
     // Non-blocking, so that a FIFO opens at once instead of waiting for a writer.
@@ -204,6 +215,16 @@ QStringList FileSystem::entries(const QString& dir) {
 FileSystem& realFileSystem() {
     static FileSystem fs;
     return fs;
+}
+
+FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    int fd = -1;
+    FsStatus s = fs.openForWrite(path, fd);
+    if (!s)
+        return s;
+    s = fs.write(fd, bytes);
+    const FsStatus closed = fs.close(fd);
+    return s ? closed : s;
 }
 
 FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {

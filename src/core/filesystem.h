@@ -48,6 +48,10 @@ public:
     virtual FsStatus removeDir(const QString& path);
     // Makes the names in dir durable (renames, new and removed files).
     virtual FsStatus syncDir(const QString& dir);
+    // Writes every file of the file system holding dir to the disk and
+    // reports a write-back failure of any of them (one call instead of one
+    // sync per file, for commits of hundreds of files).
+    virtual FsStatus syncFileSystem(const QString& dir);
 
     // Reads a regular file of at most limit bytes. A FIFO, a device, a
     // directory or a larger file is refused without blocking or reading on.
@@ -67,5 +71,7 @@ FileSystem& realFileSystem();
 // Writes a whole new file: open, write, sync, close, each checked. A failed
 // write leaves a partial file at path; callers write to temporary names.
 FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes);
+// The same without the sync, for files synced together afterwards.
+FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes);
 
 } // namespace tallomo

@@ -78,12 +78,6 @@ int driverSpan(const PoolData& pool) {
 
 } // namespace
 
-PoolFolder::PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs)
-    : dir_(dir)
-    , fs_(fs ? std::move(fs) : std::make_shared<FileSystem>()) {}
-
-PoolFolder::~PoolFolder() = default;
-
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
                               const SeasonEntries& picks) {
     if (folder.readOnly())

@@ -128,7 +128,25 @@ bool ValueReader::next(QByteArrayView& value) {
     };
     if (data[pos_] == '"') {
         const qsizetype start = pos_ + 1;
-        const qsizetype close = bytes_.indexOf('"', start);
+        qsizetype close = bytes_.indexOf('"', start);
+        // A quote inside the text (a hand-edited `"Bob "The Rocket" Smith"`)
+        // is not its end: the text ends at the first quote of the line that
+        // is followed by nothing but blanks up to a comma or the line end.
+        // With no such quote the first one ends it, as in a damaged line.
+        auto ends = [&](qsizetype quote) {
+            qsizetype after = quote + 1;
+            while (after < size && isBlank(data[after]))
+                ++after;
+            return after >= size || data[after] == ',' || isLineEnd(data[after]);
+        };
+        if (close >= 0 && !ends(close)) {
+            for (qsizetype q = close + 1; q < size && !isLineEnd(data[q]); ++q) {
+                if (data[q] == '"' && ends(q)) {
+                    close = q;
+                    break;
+                }
+            }
+        }
         if (close < 0) {
             // No closing quote anywhere: the text ends with its line, so a
             // damaged value cannot swallow the rest of the file.
@@ -145,12 +163,10 @@ bool ValueReader::next(QByteArrayView& value) {
         return true;
     }
 
+    // An unquoted value keeps its trailing blanks: only leading ones are skipped.
     const qsizetype start = pos_;
     pos_ = toDelimiter(pos_);
-    qsizetype end = pos_;
-    while (end > start && isBlank(data[end - 1]))
-        --end;
-    value = QByteArrayView(data + start, end - start);
+    value = QByteArrayView(data + start, pos_ - start);
     skipDelimiter();
     return true;
 }
@@ -160,6 +176,9 @@ bool ValueReader::readText(QString& target) {
     if (!next(value))
         return false;
     target = decode(value);
+    // No file can store a double quote inside a text; it reads as an apostrophe,
+    // and every save writes it so, so a name is never cut at a quote.
+    target.replace(QLatin1Char('"'), QLatin1Char('\''));
     return true;
 }
 
@@ -267,7 +286,9 @@ void ValueWriter::line(const QByteArray& value) {
 }
 
 ValueWriter& ValueWriter::text(const QString& value) {
-    line('"' + value.toUtf8() + '"');
+    QByteArray bytes = value.toUtf8();
+    bytes.replace('"', '\'');
+    line('"' + bytes + '"');
     return *this;
 }
 

@@ -3,11 +3,14 @@
 // The value-line format shared by every data file.
 //
 // ValueReader hands out one value at a time: leading blanks and tabs are
-// skipped; a value starting with a double quote runs to the next double quote
-// (commas included) and the rest of its line up to a comma or line end is
-// skipped (a quote that never closes ends with its line); any other value
-// runs to the next comma or line end. Each read... call consumes one value
-// and returns whether it converted; on failure the target keeps what it held.
+// skipped; a value starting with a double quote runs to the first double
+// quote on its line that only blanks separate from a comma or the line end
+// (commas and inner quotes included); failing that, to the next double quote,
+// and the rest of its line up to a comma or line end is skipped (a quote that
+// never closes ends with its line). Any other value runs to the next comma or
+// line end and keeps its trailing blanks. A double quote inside a text reads
+// as an apostrophe, and ValueWriter writes it so: the format cannot hold one. Each read... call
+// consumes one value and returns whether it converted; on failure the target keeps what it held.
 // Past the end of the data every read fails.
 //
 // ValueWriter builds a file's lines in memory, one value per CR LF line, and

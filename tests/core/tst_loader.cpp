@@ -1,4 +1,5 @@
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolrules.h"
 #include "support/poolbuilder.h"
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <sys/stat.h>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -98,6 +100,9 @@ private Q_SLOTS:
     void firstRunDefaults();
     void missingPredictionsGetDefaults();
     void gaugeAtFullCapacity();
+    void unusableFiles_data();
+    void unusableFiles();
+    void readOnlyLoadWritesNothing();
 };
 
 void TestLoader::loadSequence_data() {
@@ -315,6 +320,102 @@ void TestLoader::gaugeAtFullCapacity() {
     QCOMPARE(tail, QStringList({"gauge 55", "gauge 100", "finished", "results 1", "standings 0"}));
     QVERIFY(observer.events.contains(QStringLiteral("title Tallomo - Stock Car (1996 Season)")));
     QCOMPARE(observer.picks, 1);
+}
+
+void TestLoader::unusableFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("members.dat is a FIFO") << "members.dat"
+                                           << "fifo"
+                                           << "it is not a regular file";
+    QTest::newRow("members.dat links to /dev/zero") << "members.dat"
+                                                    << "zero"
+                                                    << "it is not a regular file";
+    QTest::newRow("members.dat is a folder") << "members.dat"
+                                             << "folder"
+                                             << "it is a folder, not a file";
+    QTest::newRow("results.dat is larger than 4 MB") << "results.dat"
+                                                     << "large"
+                                                     << "it is larger than 4 MB";
+    QTest::newRow("a prediction file is a FIFO") << "00000001.PRD"
+                                                 << "fifo"
+                                                 << "it is not a regular file";
+    QTest::newRow("drivers.dat links to nothing") << "drivers.dat"
+                                                  << "dangling"
+                                                  << "No such file or directory";
+}
+
+// A data file that exists but cannot be used never blocks or grows the
+// start-up: it is named in one message, its values keep their defaults, and
+// the folder remembers it for the backup before the first save replaces it.
+void TestLoader::unusableFiles() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    setUp(QStringLiteral("three members"), dir.path());
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), path));
+    else
+        writeBytes(path, QByteArray(4 * 1024 * 1024 + 1, '7'));
+
+    PoolData pool;
+    RecordingObserver observer;
+    PoolFolder folder(dir.path());
+    loadPool(folder, pool, observer);
+    const QString expected = QStringLiteral("message ") +
+                             unusableFilesMessage({QStringLiteral("%1 (%2)").arg(name, reason)});
+    QCOMPARE(observer.events.filter(QStringLiteral("could not be used")), QStringList{expected});
+    QCOMPARE(folder.unusableFiles(), QStringList{name});
+    QVERIFY(observer.events.contains(QStringLiteral("finished")));
+    if (name == files::Members)
+        QCOMPARE(pool.MemberCount, 0);
+    if (name == files::Results)
+        QCOMPARE(pool.LastResultRace, -1);
+    if (name == files::Drivers)
+        QCOMPARE(pool.DriverCount, 0);
+    if (name == QLatin1String("00000001.PRD")) {
+        QCOMPARE(pool.MemberCount, 3);
+        QVERIFY(observer.events.filter(QStringLiteral("do not have their predictions")).isEmpty());
+    }
+}
+
+// A read-only load leaves an unfinished save as it is and says so; the next
+// writable start finishes it.
+void TestLoader::readOnlyLoadWritesNothing() {
+    QTemporaryDir dir;
+    setUp(QStringLiteral("three members"), dir.path());
+    writeBytes(dir.filePath(QStringLiteral("members.dat.tallomo-new")),
+               "1\r\n\"Only One\"\r\n0\r\n");
+    writeBytes(dir.filePath(CommitRecordName), "Tallomo commit 1\nput 1 members.dat\nend\n");
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+
+    PoolData pool;
+    RecordingObserver observer;
+    PoolFolder folder(dir.path());
+    folder.setReadOnly(true);
+    loadPool(folder, pool, observer);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name), files);
+    QCOMPARE(pool.MemberCount, 3);
+    QCOMPARE(observer.events.filter(QStringLiteral("was cut short")).size(), 1);
+
+    PoolData writable;
+    RecordingObserver quiet;
+    loadPool(dir.path(), writable, quiet);
+    QCOMPARE(writable.MemberCount, 1);
+    QCOMPARE(writable.MemberName[0], QStringLiteral("Only One"));
+    QVERIFY(!QFileInfo::exists(dir.filePath(CommitRecordName)));
+    QVERIFY(quiet.events.filter(QStringLiteral("cut short")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLoader)

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void readOnlyRefusesEveryChange();
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
+    void quotedNameSurvivesMembersOk();
 };
 
 void TestPoolChanges::memberList_data() {
@@ -495,6 +496,22 @@ void TestPoolChanges::backupsKeepTheNewestTwenty() {
     QCOMPARE(kept.first(), QStringLiteral("2001-01-01 00.00.06"));
     QVERIFY(kept.contains(QStringLiteral("my own copies")));
     QVERIFY(kept.contains(out.backupFolder.mid(8)));
+}
+
+// A name with double quotes from a hand-edited members.dat keeps every word
+// through Members OK and the next start.
+void TestPoolChanges::quotedNameSurvivesMembersOk() {
+    Fixture f(6, 4, 2, -1);
+    writeBytes(f.path(files::Members),
+               "2\r\n\"Bob \"The Rocket\" Smith\"\r\n\"Member 2\"\r\n0\r\n");
+    auto pool = loadFrom(f.dir.path());
+    const QString name = QStringLiteral("Bob 'The Rocket' Smith");
+    QCOMPARE(pool->MemberName[0], name);
+    const ChangeOutcome out =
+        saveMemberList(*f.folder, *pool, {{pool->MemberName[0], 0}, {pool->MemberName[1], 1}}, 0);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QVERIFY(readBytes(f.path(files::Members)).contains("\"Bob 'The Rocket' Smith\"\r\n"));
+    QCOMPARE(loadFrom(f.dir.path())->MemberName[0], name);
 }
 
 QTEST_GUILESS_MAIN(TestPoolChanges)

@@ -119,7 +119,13 @@ void TestValueFile::readingRules_data() {
     row("empty quoted text", "\"\"\r\n5\r\n", {t, i}, {"", "5"});
     row("unquoted text runs to the comma", "plain words,more\r\nlast\r\n", {t, t, t, t},
         {"plain words", "more", "last", "!"});
-    row("unquoted text loses trailing blanks", "name  \t\r\n", {t}, {"name"});
+    row("unquoted text keeps its trailing blanks", "name  \t\r\n name ,x\r\n", {t, t, t},
+        {"name  \t", "name ", "x"});
+    row("a quote inside quoted text reads as an apostrophe",
+        "\"Bob \"The Rocket\" Smith\"\r\n\"a \"b\" c\" , 5\r\n", {t, t, i},
+        {"Bob 'The Rocket' Smith", "a 'b' c", "5"});
+    row("a quote inside unquoted text reads as an apostrophe", "Bob \"Bo\" Jones,x\r\n", {t, t},
+        {"Bob 'Bo' Jones", "x"});
     row("several values on one line", "1,2,3\r\n4\r\n", {i, i, i, i, i}, {"1", "2", "3", "4", "!"});
     row("leading blanks and tabs are skipped", " \t 12\r\n\t\"x\"\r\n   -3 ,7\r\n", {i, t, i, i},
         {"12", "x", "-3", "7"});
@@ -283,19 +289,24 @@ void TestValueFile::writerNeverUsesLocale() {
     QCOMPARE(real, -1234.5);
 }
 
-// The format cannot hold a double quote inside a text (the dialogs refuse
-// one), but should one get through, it costs only the rest of that text: the
-// values after it stay on their lines.
+// The format cannot hold a double quote inside a text: a name read from a
+// hand-edited file with quotes in it comes back whole, with apostrophes, and
+// stays so through every save; the values after it stay on their lines.
 void TestValueFile::quoteInTextKeepsTheLines() {
+    ValueReader file(QByteArray("\"Bob \"The Rocket\" Smith\"\r\n3\r\n"));
+    QString name;
+    QVERIFY(file.readText(name));
+    QCOMPARE(name, QStringLiteral("Bob 'The Rocket' Smith"));
+
     ValueWriter out;
-    out.text(QStringLiteral("Dale \"The Hammer\" Hartwell"))
-        .integer(3)
-        .text(QStringLiteral("next"));
+    out.text(name).text(QStringLiteral("Dale \"The Hammer\" Hartwell")).integer(3);
+    QCOMPARE(out.bytes(),
+             QByteArray("\"Bob 'The Rocket' Smith\"\r\n\"Dale 'The Hammer' Hartwell\"\r\n3\r\n"));
     ValueReader in(out.bytes());
     QStringList got;
-    for (const char* kind : {"text", "int16", "text", "text"})
+    for (const char* kind : {"text", "text", "int16", "text"})
         got << readOne(in, QString::fromLatin1(kind));
-    QCOMPARE(got, QStringList({"Dale ", "3", "next", "!"}));
+    QCOMPARE(got, QStringList({"Bob 'The Rocket' Smith", "Dale 'The Hammer' Hartwell", "3", "!"}));
 }
 
 QTEST_GUILESS_MAIN(TestValueFile)

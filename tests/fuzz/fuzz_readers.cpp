@@ -2,10 +2,12 @@
 //
 // The first byte picks what the rest of the input is: one of the data files
 // (read through the whole start-up load), a complete pool split at NUL bytes,
-// or a bare value stream read with every kind of read. Whatever the bytes,
+// a bare value stream read with every kind of read, or a commit's intent
+// record (parsed, then left for the start-up load to recover). Whatever the bytes,
 // nothing may crash, and every value read must stay inside the capacities.
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolrules.h"
 #include "core/valuefile.h"
@@ -151,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              static_cast<qsizetype>(size - 1));
     const QString& dir = workDir();
     clearDir(dir);
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0:
         put(dir, files::Drivers, payload);
         break;
@@ -183,9 +185,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 parts.at(i));
         break;
     }
-    default:
+    case 7:
         readValues(payload);
         return 0;
+    default: {
+        // An intent record: whatever it says, it names only plain files of
+        // the folder and reads back as written; recovery then runs on it.
+        CommitRecord record;
+        if (parseCommitRecord(payload, record)) {
+            for (const CommitRecord::Put& put : record.puts)
+                check(!put.name.contains(QLatin1Char('/')) && put.name != QLatin1String(".."),
+                      "record put name");
+            for (const QString& name : record.removes)
+                check(!name.contains(QLatin1Char('/')) && name != QLatin1String(".."),
+                      "record remove name");
+            if (record.complete) {
+                CommitRecord again;
+                check(parseCommitRecord(commitRecordBytes(record), again) && again.complete &&
+                          again.puts.size() == record.puts.size() &&
+                          again.removes == record.removes && again.undo == record.undo,
+                      "record round trip");
+            }
+        }
+        put(dir, files::Members, "2\r\n\"A\"\r\n\"B\"\r\n1\r\n");
+        put(dir, files::Members + NewSuffix, "1\r\n\"C\"\r\n0\r\n");
+        put(dir, CommitRecordName, payload);
+        break;
+    }
     }
     loadAndCheck(dir);
     return 0;

@@ -1,0 +1,454 @@
+#include "core/filebytes.h"
+#include "core/filecommit.h"
+#include "core/poolchanges.h"
+#include "core/poolrules.h"
+#include "support/faultyfs.h"
+#include "support/poolbuilder.h"
+#include "support/poolchecks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+size_t at(int index) {
+    return static_cast<size_t>(index);
+}
+
+// Everything stored in a pool, as text: two pools with the same snapshot
+// hold the same drivers, races, members, picks of every member and results.
+QStringList snapshot(const PoolData& pool) {
+    QStringList out;
+    for (int d = 0; d <= pool.DriverCount; ++d)
+        out << QStringLiteral("driver ") + pool.DriverName[at(d)];
+    out << pool.SeasonDate.toString(Qt::ISODate);
+    for (int r = 0; r < pool.RaceCount; ++r)
+        out << QStringLiteral("race %1 %2").arg(pool.RaceName[at(r)], pool.RaceDateText[at(r)]);
+    out << QStringLiteral("default %1 last %2").arg(pool.DefaultMember).arg(pool.LastResultRace);
+    auto entryText = [&](const RaceEntry& e) {
+        QStringList v;
+        for (const qint16 d : e.places)
+            v << pool.DriverName[at(d)];
+        v << QString::number(e.speed) << pool.DriverName[at(e.halfWay)]
+          << pool.DriverName[at(e.lapLeader)] << QString::number(e.leadLap);
+        return v.join(QLatin1Char('|'));
+    };
+    for (int m = 0; m < pool.MemberCount; ++m) {
+        out << QStringLiteral("member ") + pool.MemberName[at(m)];
+        for (int r = 0; r < MaxRaces; ++r)
+            out << entryText(predictionOf(pool, r, m));
+    }
+    for (int r = 0; r <= pool.LastResultRace; ++r)
+        out << QStringLiteral("result ") + entryText(resultOf(pool, r));
+    for (const qint32 points : pool.PlacePoints)
+        out << QString::number(points);
+    return out;
+}
+
+// Four drivers, five races (0..2 with results), four members with their own picks.
+std::unique_ptr<PoolData> writeFixture(const QString& dir) {
+    auto pool = makePool(4, 5, 4);
+    fillPool(*pool, 2);
+    writePoolFiles(dir, *pool);
+    return pool;
+}
+
+QStringList leftovers(const QString& dir) {
+    QStringList found;
+    for (const QString& name : filesIn(dir)) {
+        if (name.contains(QLatin1String(".tallomo-")) || name.startsWith(QLatin1String("tallomo-")))
+            found << name;
+    }
+    return found;
+}
+
+QMap<QString, QByteArray> contents(const QString& dir) {
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : filesIn(dir))
+        bytes[name] = readBytes(QDir(dir).filePath(name));
+    return bytes;
+}
+
+// One user action of each kind that commits several files (and one that commits one).
+ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& pool) {
+    auto members = [&](const QVector<int>& origins) {
+        QVector<MemberListEntry> entries;
+        for (int i = 0; i < origins.size(); ++i)
+            entries.push_back({origins[i] >= 0 ? pool.MemberName[at(origins[i])]
+                                               : QStringLiteral("Newcomer %1").arg(i + 1),
+                               origins[i]});
+        return saveMemberList(folder, pool, entries, 0);
+    };
+    if (change == QLatin1String("members OK, first deleted"))
+        return members({1, 2, 3});
+    if (change == QLatin1String("members OK, middle deleted"))
+        return members({0, 1, 3});
+    if (change == QLatin1String("members OK, cleared then two added"))
+        return members({-1, -1});
+    if (change == QLatin1String("drivers OK, one added that sorts first"))
+        return saveDriverList(folder, pool,
+                              {"Aaron Able", "Driver 1", "Driver 2", "Driver 3", "Driver 4"},
+                              {-1, 0, 1, 2, 3});
+    if (change == QLatin1String("schedule OK, a raced race deleted")) {
+        QVector<ScheduleEntry> races;
+        for (const int o : {0, 2, 3, 4})
+            races.push_back({pool.RaceName[at(o)], pool.RaceDateText[at(o)], o});
+        return saveSchedule(folder, pool, pool.SeasonDate, races);
+    }
+    if (change == QLatin1String("picks saved"))
+        return savePredictions(folder, pool, 1, ownPicks(pool, 33));
+    qFatal("unknown change %s", qPrintable(change));
+}
+
+const QStringList MultiFileChanges = {
+    "members OK, first deleted",          "members OK, middle deleted",
+    "members OK, cleared then two added", "drivers OK, one added that sorts first",
+    "schedule OK, a raced race deleted",  "picks saved"};
+
+} // namespace
+
+class TestFileCommit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stopAfterEveryStep_data();
+    void stopAfterEveryStep();
+    void failingDevice_data();
+    void failingDevice();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void puttingBackFails_data();
+    void puttingBackFails();
+    void record_data();
+    void record();
+    void recoveryLeavesUnrelatedFiles();
+};
+
+void TestFileCommit::stopAfterEveryStep_data() {
+    QTest::addColumn<QString>("change");
+    for (const QString& change : MultiFileChanges)
+        QTest::newRow(qPrintable(change)) << change;
+}
+
+// The machine stops after each single file step in turn; the next start
+// finds the pool entirely as before or entirely as after, every member with
+// exactly its own picks, and no temporary file left.
+void TestFileCommit::stopAfterEveryStep() {
+    QFETCH(QString, change);
+
+    QStringList before, after;
+    int total = 0;
+    {
+        QTemporaryDir dir;
+        auto pool = writeFixture(dir.path());
+        before = snapshot(*loadFrom(dir.path()));
+        auto fs = std::make_shared<FaultyFileSystem>();
+        PoolFolder folder(dir.path(), fs);
+        const ChangeOutcome out = runChange(change, folder, *pool);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        total = fs->steps();
+        after = snapshot(*loadFrom(dir.path()));
+        QCOMPARE(snapshot(*pool), after);
+        QVERIFY(before != after);
+    }
+    QVERIFY(total > 3);
+
+    int sawBefore = 0, sawAfter = 0;
+    for (int stop = 0; stop < total; ++stop) {
+        const QString where = QStringLiteral("stopped after %1 of %2 steps").arg(stop).arg(total);
+        QTemporaryDir dir;
+        auto pool = writeFixture(dir.path());
+        const QStringList memory = snapshot(*pool);
+        auto fs = std::make_shared<FaultyFileSystem>();
+        fs->stopAfter = stop;
+        PoolFolder folder(dir.path(), fs);
+        const ChangeOutcome out = runChange(change, folder, *pool);
+        // Memory follows only a commit that was carried out.
+        QVERIFY2(snapshot(*pool) == (out.ok ? after : memory), qPrintable(where));
+        if (!out.ok)
+            QVERIFY2(!out.message.isEmpty(), qPrintable(where));
+
+        const QStringList loaded = snapshot(*loadFrom(dir.path()));
+        QVERIFY2(loaded == before || loaded == after, qPrintable(where));
+        if (out.ok || out.message.contains(QLatin1String("Nothing was changed")))
+            QVERIFY2(loaded == (out.ok ? after : before), qPrintable(where + ": " + out.message));
+        QVERIFY2(leftovers(dir.path()).isEmpty(),
+                 qPrintable(where + ": " + leftovers(dir.path()).join(QLatin1Char(' '))));
+        QCOMPARE(snapshot(*loadFrom(dir.path())), loaded);
+        (loaded == before ? sawBefore : sawAfter)++;
+    }
+    QVERIFY(sawBefore > 0);
+    QVERIFY(change == QLatin1String("picks saved") || sawAfter > 0);
+}
+
+void TestFileCommit::failingDevice_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("picks saved, the disk full at write")
+        << "picks saved"
+        << "write"
+        << "00000001.PRD.tallomo-new" << ENOSPC << "00000001.PRD";
+    QTest::newRow("picks saved, the disk full at sync")
+        << "picks saved"
+        << "sync"
+        << "00000001.PRD.tallomo-new" << ENOSPC << "00000001.PRD";
+    QTest::newRow("picks saved, an I/O error at close")
+        << "picks saved"
+        << "close"
+        << "00000001.PRD.tallomo-new" << EIO << "00000001.PRD";
+    QTest::newRow("members OK, the disk full writing members.dat")
+        << "members OK, first deleted"
+        << "write"
+        << "members.dat.tallomo-new" << ENOSPC << "members.dat";
+    QTest::newRow("members OK, the disk full writing the archive")
+        << "members OK, first deleted"
+        << "write"
+        << "X0000000.PRD.tallomo-new" << ENOSPC << "X0000000.PRD";
+    QTest::newRow("members OK, an I/O error closing the archive")
+        << "members OK, first deleted"
+        << "close"
+        << "X0000000.PRD.tallomo-new" << EIO << "X0000000.PRD";
+    QTest::newRow("drivers OK, the disk full writing a prediction file")
+        << "drivers OK, one added that sorts first"
+        << "write"
+        << "00000002.PRD.tallomo-new" << ENOSPC << "00000002.PRD";
+    QTest::newRow("drivers OK, a write-back error syncing the new files")
+        << "drivers OK, one added that sorts first"
+        << "syncfs"
+        << "" << EIO << "drivers.dat (and 5 more files)";
+    QTest::newRow("drivers OK, the intent record cannot be written")
+        << "drivers OK, one added that sorts first"
+        << "write"
+        << "tallomo-commit.record" << ENOSPC << "tallomo-commit.record";
+    QTest::newRow("schedule OK, the disk full writing results.dat")
+        << "schedule OK, a raced race deleted"
+        << "write"
+        << "results.dat.tallomo-new" << ENOSPC << "results.dat";
+    QTest::newRow("members OK, the backup cannot be made") << "members OK, first deleted"
+                                                           << "mkdir"
+                                                           << "Backups" << ENOSPC << "Backups";
+}
+
+// A device that fails a write, sync or close: the change is cancelled, every
+// old file is byte-equal, memory is unchanged and the message names the file.
+void TestFileCommit::failingDevice() {
+    QFETCH(QString, change);
+    QFETCH(QString, op);
+    QFETCH(QString, file);
+    QFETCH(int, error);
+    QFETCH(QString, named);
+
+    QTemporaryDir dir;
+    auto pool = writeFixture(dir.path());
+    const QMap<QString, QByteArray> old = contents(dir.path());
+    const QStringList memory = snapshot(*pool);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    bool failed = false;
+    fs->fault = [&](const QString& step, const QString& path) {
+        if (step == op && (file.isEmpty() || path == file)) {
+            failed = true;
+            return error;
+        }
+        return 0;
+    };
+    PoolFolder folder(dir.path(), fs);
+    const ChangeOutcome out = runChange(change, folder, *pool);
+    QVERIFY(failed);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.message.contains(named), qPrintable(out.message));
+    QVERIFY2(out.message.contains(QString::fromLocal8Bit(std::strerror(error))),
+             qPrintable(out.message));
+    QVERIFY2(out.message.endsWith(QLatin1String("Nothing was changed.")), qPrintable(out.message));
+    QCOMPARE(snapshot(*pool), memory);
+    QCOMPARE(contents(dir.path()), old);
+}
+
+void TestFileCommit::fileSizeLimit_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("picks saved") << "picks saved"
+                                 << "00000001.PRD";
+    QTest::newRow("drivers OK rewriting every prediction file")
+        << "drivers OK, one added that sorts first"
+        << "00000000.PRD";
+}
+
+// A real device that fails: a child process writes under a file-size limit
+// (SIGXFSZ ignored, so writes fail with EFBIG instead of ending it).
+void TestFileCommit::fileSizeLimit() {
+    QFETCH(QString, change);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    writeFixture(dir.path());
+    const QMap<QString, QByteArray> old = contents(dir.path());
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only plain checks here: the exit code reports to the parent.
+        auto pool = loadFrom(dir.path());
+        const QStringList memory = snapshot(*pool);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024}; // smaller than a prediction file
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        PoolFolder folder(dir.path());
+        const ChangeOutcome out = runChange(change, folder, *pool);
+        if (out.ok)
+            ::_exit(11);
+        if (!out.message.contains(named) ||
+            !out.message.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+            ::_exit(12);
+        if (snapshot(*pool) != memory)
+            ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(contents(dir.path()), old);
+}
+
+void TestFileCommit::puttingBackFails_data() {
+    QTest::addColumn<bool>("markerFails");
+    QTest::addColumn<QString>("onDisk");
+    QTest::addColumn<bool>("endsAsAfter");
+    QTest::newRow("the old files cannot be renamed back")
+        << false << "puts the old files back" << false;
+    QTest::newRow("the record cannot be marked for undoing either")
+        << true << "finishes the change" << true;
+}
+
+// A rename fails half-way and every later rename fails too: the message says
+// what is on disk instead of "Nothing was changed", and the next start
+// brings the pool to one whole state, as the message said.
+void TestFileCommit::puttingBackFails() {
+    QFETCH(bool, markerFails);
+    QFETCH(QString, onDisk);
+    QFETCH(bool, endsAsAfter);
+
+    QTemporaryDir dir;
+    auto pool = writeFixture(dir.path());
+    const QStringList before = snapshot(*pool);
+    QStringList after;
+    {
+        QTemporaryDir other;
+        auto copy = writeFixture(other.path());
+        PoolFolder folder(other.path());
+        QVERIFY(runChange(QStringLiteral("members OK, first deleted"), folder, *copy).ok);
+        after = snapshot(*copy);
+    }
+    auto fs = std::make_shared<FaultyFileSystem>();
+    bool broken = false;
+    fs->fault = [&](const QString& op, const QString& path) {
+        if (op == QLatin1String("rename") && path == QLatin1String("00000001.PRD"))
+            broken = true;
+        if (broken && op == QLatin1String("rename"))
+            return EIO;
+        if (markerFails && op == QLatin1String("append"))
+            return ENOSPC;
+        return 0;
+    };
+    PoolFolder folder(dir.path(), fs);
+    const ChangeOutcome out = runChange(QStringLiteral("members OK, first deleted"), folder, *pool);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.message.contains(QLatin1String("00000001.PRD")), qPrintable(out.message));
+    QVERIFY2(out.message.contains(onDisk), qPrintable(out.message));
+    QVERIFY(!out.message.contains(QLatin1String("Nothing was changed")));
+    QCOMPARE(snapshot(*pool), before);
+    QCOMPARE(snapshot(*loadFrom(dir.path())), endsAsAfter ? after : before);
+    QCOMPARE(leftovers(dir.path()), QStringList());
+}
+
+void TestFileCommit::record_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("undo");
+    QTest::addColumn<int>("entries");
+
+    const QByteArray body = "Tallomo commit 1\nput 1 members.dat\nput 0 X0000000.PRD\n"
+                            "remove 00000003.PRD\n";
+    QTest::newRow("complete") << body + "end\n" << true << true << false << 3;
+    QTest::newRow("marked for undoing") << body + "end\nundo\n" << true << true << true << 3;
+    QTest::newRow("cut before its end") << body << true << false << false << 3;
+    QTest::newRow("cut inside a line") << body + "put 1 000" << true << false << false << 3;
+    QTest::newRow("a name with a folder in it")
+        << QByteArray("Tallomo commit 1\nput 1 ../members.dat\nend\n") << false << false << false
+        << 0;
+    QTest::newRow("a name that is the folder itself")
+        << QByteArray("Tallomo commit 1\nremove ..\nend\n") << false << false << false << 0;
+    QTest::newRow("not a record") << QByteArray("hello\n") << false << false << false << 0;
+    QTest::newRow("junk after the end") << body + "end\nremove members.dat\n"
+                                        << false << false << false << 0;
+}
+
+// The intent record reads back as written; a torn one is incomplete, and a
+// name that reaches outside the folder makes it no record at all.
+void TestFileCommit::record() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, parsed);
+    QFETCH(bool, complete);
+    QFETCH(bool, undo);
+    QFETCH(int, entries);
+    CommitRecord record;
+    QCOMPARE(parseCommitRecord(bytes, record), parsed);
+    if (!parsed)
+        return;
+    QCOMPARE(record.complete, complete);
+    QCOMPARE(record.undo, undo);
+    QCOMPARE(record.puts.size() + record.removes.size(), entries);
+    if (complete) {
+        QCOMPARE(commitRecordBytes(record), bytes);
+        QCOMPARE(record.puts.at(0).existed, true);
+        QCOMPARE(record.puts.at(1).existed, false);
+    }
+}
+
+// Recovery touches only its own temporary files and the files its record names.
+void TestFileCommit::recoveryLeavesUnrelatedFiles() {
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(QStringLiteral("notes.txt")), "mine");
+    writeBytes(dir.filePath(QStringLiteral("members.dat.tallomo-new")), "1\r\n\"New\"\r\n0\r\n");
+    writeBytes(dir.filePath(QStringLiteral("members.dat")), "1\r\n\"Old\"\r\n0\r\n");
+    // A record cut short: its temporary file goes, the data file stays.
+    writeBytes(dir.filePath(CommitRecordName), "Tallomo commit 1\nput 1 members.dat\n");
+    RecoveryOutcome outcome = recoverCommit(realFileSystem(), dir.path());
+    QVERIFY(outcome.ok);
+    QVERIFY(outcome.found);
+    QCOMPARE(filesIn(dir.path()), (QStringList{"members.dat", "notes.txt"}));
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("members.dat"))),
+             QByteArray("1\r\n\"Old\"\r\n0\r\n"));
+
+    // A complete record is finished.
+    writeBytes(dir.filePath(QStringLiteral("members.dat.tallomo-new")), "1\r\n\"New\"\r\n0\r\n");
+    writeBytes(dir.filePath(CommitRecordName), "Tallomo commit 1\nput 1 members.dat\nend\n");
+    QVERIFY(commitPending(realFileSystem(), dir.path()));
+    outcome = recoverCommit(realFileSystem(), dir.path());
+    QVERIFY(outcome.ok);
+    QCOMPARE(filesIn(dir.path()), (QStringList{"members.dat", "notes.txt"}));
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("members.dat"))),
+             QByteArray("1\r\n\"New\"\r\n0\r\n"));
+    QVERIFY(!commitPending(realFileSystem(), dir.path()));
+    QCOMPARE(recoverCommit(realFileSystem(), dir.path()).found, false);
+}
+
+QTEST_GUILESS_MAIN(TestFileCommit)
+#include "tst_filecommit.moc"

@@ -1,0 +1,104 @@
+#include "faultyfs.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace tallomo::test {
+
+FsStatus FaultyFileSystem::step(const QString& op, const QString& path) {
+    if (stopped_)
+        return FsStatus::failure(QStringLiteral("stopped"));
+    if (stopAfter >= 0 && steps_ >= stopAfter) {
+        stopped_ = true;
+        return FsStatus::failure(QStringLiteral("stopped"));
+    }
+    ++steps_;
+    if (fault) {
+        if (const int error = fault(op, QFileInfo(path).fileName()))
+            return FsStatus::fromErrno(error);
+    }
+    return {};
+}
+
+FsStatus FaultyFileSystem::openForWrite(const QString& path, int& fd) {
+    if (FsStatus s = step(QStringLiteral("open"), path); !s)
+        return s;
+    FsStatus s = FileSystem::openForWrite(path, fd);
+    if (s)
+        paths_.insert(fd, path);
+    return s;
+}
+
+FsStatus FaultyFileSystem::openForAppend(const QString& path, int& fd) {
+    if (FsStatus s = step(QStringLiteral("append"), path); !s)
+        return s;
+    FsStatus s = FileSystem::openForAppend(path, fd);
+    if (s)
+        paths_.insert(fd, path);
+    return s;
+}
+
+FsStatus FaultyFileSystem::write(int fd, const QByteArray& bytes) {
+    if (FsStatus s = step(QStringLiteral("write"), paths_.value(fd)); !s)
+        return s;
+    return FileSystem::write(fd, bytes);
+}
+
+FsStatus FaultyFileSystem::sync(int fd) {
+    if (FsStatus s = step(QStringLiteral("sync"), paths_.value(fd)); !s)
+        return s;
+    return FileSystem::sync(fd);
+}
+
+FsStatus FaultyFileSystem::close(int fd) {
+    // The descriptor is always released; a stopped or failed close still reports failure.
+    const FsStatus s = step(QStringLiteral("close"), paths_.value(fd));
+    paths_.remove(fd);
+    const FsStatus closed = FileSystem::close(fd);
+    return s ? closed : s;
+}
+
+FsStatus FaultyFileSystem::rename(const QString& from, const QString& to) {
+    if (FsStatus s = step(QStringLiteral("rename"), to); !s)
+        return s;
+    return FileSystem::rename(from, to);
+}
+
+FsStatus FaultyFileSystem::link(const QString& from, const QString& to) {
+    if (FsStatus s = step(QStringLiteral("link"), to); !s)
+        return s;
+    return FileSystem::link(from, to);
+}
+
+FsStatus FaultyFileSystem::remove(const QString& path) {
+    if (FsStatus s = step(QStringLiteral("remove"), path); !s)
+        return s;
+    return FileSystem::remove(path);
+}
+
+FsStatus FaultyFileSystem::makeDir(const QString& path) {
+    if (FsStatus s = step(QStringLiteral("mkdir"), path); !s)
+        return s;
+    return FileSystem::makeDir(path);
+}
+
+FsStatus FaultyFileSystem::removeDir(const QString& path) {
+    if (FsStatus s = step(QStringLiteral("rmdir"), path); !s)
+        return s;
+    return FileSystem::removeDir(path);
+}
+
+FsStatus FaultyFileSystem::syncDir(const QString& dir) {
+    if (FsStatus s = step(QStringLiteral("syncdir"), dir); !s)
+        return s;
+    return FileSystem::syncDir(dir);
+}
+
+FsStatus FaultyFileSystem::syncFileSystem(const QString& dir) {
+    if (FsStatus s = step(QStringLiteral("syncfs"), dir); !s)
+        return s;
+    return FileSystem::syncFileSystem(dir);
+}
+
+} // namespace tallomo::test
