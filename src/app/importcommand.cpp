@@ -6,6 +6,7 @@
 #include "core/datafiles.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
+#include "core/poollock.h"
 #include "exchange/entrytemplate.h"
 #include "exchange/picksimport.h"
 
@@ -87,6 +88,17 @@ int runImport(const QStringList& args, CommandIo& io) {
     // The import stores through the folder it loaded: an interrupted save is
     // finished first, and files that could not be used are backed up before
     // they are replaced. A dry run changes nothing on disk.
+    // Storing needs the pool to itself: a window holding it would keep the
+    // old picks in memory. A dry run only reads.
+    PoolLock lock(dir);
+    if (!dryRun) {
+        const PoolLock::State state = lock.tryLock();
+        if (state == PoolLock::State::HeldByOther)
+            return fail(io, QStringLiteral("the pool is in use by %1; nothing was imported")
+                                .arg(lock.holder().text()));
+        if (state == PoolLock::State::Failed)
+            return fail(io, QStringLiteral("%1 Nothing was imported.").arg(lock.error()));
+    }
     PoolFolder folder(dir);
     folder.setReadOnly(dryRun);
     auto pool = std::make_unique<PoolData>();

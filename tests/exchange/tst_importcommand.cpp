@@ -2,12 +2,15 @@
 // executable: exit statuses, the lines printed, and what is stored.
 
 #include "core/loader.h"
+#include "core/poollock.h"
 #include "importfixture.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -166,6 +169,45 @@ private Q_SLOTS:
         run = runTallomo({"import", "picks", "missing.csv"}, empty.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QStringLiteral("tallomo: %1 holds no Tallomo pool\n").arg(empty.path()));
+    }
+
+    // While another run holds the pool nothing is stored; a dry run still checks.
+    void refusedWhileThePoolIsInUse() {
+        ImportFixture f;
+        QTemporaryDir outside;
+        const QString file = QDir(outside.path()).filePath(QStringLiteral("picks.csv"));
+        writeBytes(file, TwoMembers);
+        PoolLock lock(f.dir.path());
+        QCOMPARE(lock.tryLock(), PoolLock::State::Taken);
+        const auto before = filesOf(f.dir.path());
+        Run run = runTallomo({"import", "picks", file, "--pool", f.dir.path()}, outside.path());
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("tallomo: the pool is in use by ")) &&
+                     run.err.endsWith(QStringLiteral("; nothing was imported\n")),
+                 qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+        QCOMPARE(filesOf(f.dir.path()), before);
+
+        run = runTallomo({"import", "picks", file, "--pool", f.dir.path(), "--dry-run"},
+                         outside.path());
+        QCOMPARE(run.status, 0);
+        QCOMPARE(filesOf(f.dir.path()), before);
+    }
+
+    // A folder or a pipe named as the file is refused without blocking.
+    void refusesWhatIsNotAFile() {
+        ImportFixture f;
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.csv")));
+        Run run = runTallomo({"import", "picks", "folder.csv"}, f.dir.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("tallomo: cannot read %1: it is not a file\n")
+                              .arg(f.path(QStringLiteral("folder.csv"))));
+        const QByteArray fifo = QFile::encodeName(f.path(QStringLiteral("pipe.csv")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        run = runTallomo({"import", "picks", "pipe.csv"}, f.dir.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.err, QStringLiteral("tallomo: cannot read %1: it is not a file\n")
+                              .arg(f.path(QStringLiteral("pipe.csv"))));
     }
 
     // A dry run checks and stores nothing; the import stores every row in
