@@ -1,5 +1,6 @@
 // The Import Picks dialog, driven through its widgets.
 
+#include "core/filesystem.h"
 #include "core/poolrules.h"
 #include "exchange/importfixture.h"
 #include "platform/messageservice.h"
@@ -53,6 +54,16 @@ struct DialogFixture : ImportFixture {
     QTemporaryDir outside;
     RecordingMessageService messages;
     AppContext context;
+};
+
+// Every rename fails, as on a full or failing disk.
+class FailingRename final : public FileSystem {
+public:
+    FsStatus rename(const QString&, const QString&) override {
+        ++renames;
+        return FsStatus::failure(QStringLiteral("the disk failed"));
+    }
+    int renames = 0;
 };
 
 QStringList tableRow(QTableWidget* table, int row) {
@@ -116,6 +127,31 @@ private Q_SLOTS:
         QVERIFY(after.value(memberFileName(0)) != before.value(memberFileName(0)));
         QVERIFY(after.value(memberFileName(1)) != before.value(memberFileName(1)));
         QCOMPARE(after.value(memberFileName(2)), before.value(memberFileName(2)));
+    }
+
+    // A commit that fails shows the change's message; memory and every file
+    // stay as they were and the dialog stays open on its rows.
+    void failedWriteKeepsEverything() {
+        DialogFixture f;
+        auto failing = std::make_shared<FailingRename>();
+        PoolFolder folder(f.dir.path(), failing);
+        f.context.folder = &folder;
+        const auto dialog = f.open(ThreeMembers);
+        const auto before = f.snapshot();
+        const auto untouched = makeImportPool();
+        QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdImport")),
+                          Qt::LeftButton);
+        QVERIFY(failing->renames > 0);
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].icon, RecordingMessageService::Icon::Exclamation);
+        QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral(".PRD")),
+                 qPrintable(f.messages.messages[0].text));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"))->rowCount(), 3);
+        QVERIFY(child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"))->isEnabled());
+        QCOMPARE(f.snapshot(), before);
+        for (int m = 0; m < 3; ++m)
+            QCOMPARE(predictionOf(*f.pool, 0, m), predictionOf(*untouched, 0, m));
     }
 
     // A row with problems shows them beside its line; Import stays off and
