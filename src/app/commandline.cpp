@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "core/loader.h"
+#include "core/poolfolder.h"
 #include "exchange/outputfile.h"
 
 #include <QDir>
@@ -125,8 +126,12 @@ bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
         error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
         return false;
     }
+    // Read-only: an interrupted save is left for the window to finish, and
+    // nothing on disk changes.
+    PoolFolder readOnly(dir);
+    readOnly.setReadOnly(true);
     SilentLoadObserver silent;
-    loadPool(dir, pool, silent);
+    loadPool(readOnly, pool, silent);
     return true;
 }
 

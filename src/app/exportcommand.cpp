@@ -3,6 +3,7 @@
 #include "commandline.h"
 
 #include "exchange/exports.h"
+#include "exchange/outputfile.h"
 
 #include <QDir>
 
@@ -50,6 +51,10 @@ int runExport(const QStringList& args, CommandIo& io) {
     QString output = parsed.options.value(QStringLiteral("--output"));
     if (!output.isEmpty())
         output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
+
+    if (!output.isEmpty() && isPoolFile(dir, output))
+        return fail(io, QStringLiteral("%1 is one of the pool's own files; export to another file")
+                            .arg(QDir::toNativeSeparators(output)));
 
     auto pool = std::make_unique<PoolData>();
     QString error;

@@ -52,7 +52,7 @@ QString raceNumber(int race) {
     return QString::number(race + 1);
 }
 
-// The member in each row of every race, turned around: the row of each member.
+// Where each member stands in a race's ranked rows (-1 for a member not found).
 std::vector<int> rowOfMember(const PoolData& pool, int race) {
     std::vector<int> rows(at(memberCount(pool)), -1);
     for (int k = 0; k < memberCount(pool); ++k) {

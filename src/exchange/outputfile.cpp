@@ -1,5 +1,11 @@
 #include "outputfile.h"
 
+#include "core/datafiles.h"
+#include "core/filecommit.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace tallomo {
@@ -25,6 +31,23 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return false;
     }
     return true;
+}
+
+bool isPoolFile(const QString& poolDir, const QString& path) {
+    const QFileInfo target(path);
+    const QFileInfo folder(poolDir);
+    const QString targetDir = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (targetDir.isEmpty() || targetDir != folder.canonicalFilePath())
+        return false;
+    const QString name = target.fileName();
+    for (const QString& data :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        if (name.compare(data, Qt::CaseInsensitive) == 0)
+            return true;
+    static const QRegularExpression prediction(QStringLiteral("^[0-9X][0-9]{7}\\.PRD$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return prediction.match(name).hasMatch() || name == CommitRecordName ||
+           name.endsWith(NewSuffix) || name.endsWith(OldSuffix);
 }
 
 } // namespace tallomo

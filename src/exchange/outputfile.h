@@ -12,4 +12,9 @@ namespace tallomo {
 // True on success; otherwise `error` (when given) says what went wrong.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Whether `path` names one of the pool's own files in `poolDir` (a data
+// file, a prediction or archive file, or a file of an unfinished save),
+// which an export must never replace.
+bool isPoolFile(const QString& poolDir, const QString& path);
+
 } // namespace tallomo

@@ -13,11 +13,4 @@ bool QtDocumentLauncher::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
-bool QtDocumentLauncher::openFolder(const QString& path) {
-    const QFileInfo folder(path);
-    if (!folder.isDir())
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
-}
-
 } // namespace tallomo

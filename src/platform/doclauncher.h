@@ -14,18 +14,12 @@ public:
     virtual ~DocumentLauncher() = default;
     // Starts a viewer on the file and returns at once; false when none could be started.
     virtual bool openDocument(const QString& path) = 0;
-    // Opens a folder in the desktop's file manager; false when it could not.
-    virtual bool openFolder(const QString& path) {
-        (void)path;
-        return false;
-    }
 };
 
 // The desktop's viewer (QDesktopServices).
 class QtDocumentLauncher final : public DocumentLauncher {
 public:
     bool openDocument(const QString& path) override;
-    bool openFolder(const QString& path) override;
 };
 
 // Keeps every path it was asked to open; answers with `succeeds`.
@@ -35,12 +29,7 @@ public:
         opened << path;
         return succeeds;
     }
-    bool openFolder(const QString& path) override {
-        openedFolders << path;
-        return succeeds;
-    }
     QStringList opened;
-    QStringList openedFolders;
     bool succeeds = true;
 };
 

@@ -1,11 +1,15 @@
 #include "filechooser.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace tallomo {
 
 namespace {
 FileChooser* installed = nullptr;
+FolderOpener* installedOpener = nullptr;
 } // namespace
 
 QString QtFileChooser::saveFileName(QWidget* parent, const QString& caption,
@@ -20,6 +24,22 @@ FileChooser& fileChooser() {
 
 void installFileChooser(FileChooser* chooser) {
     installed = chooser;
+}
+
+bool QtFolderOpener::openFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (!folder.isDir())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
+}
+
+FolderOpener& folderOpener() {
+    static QtFolderOpener desktop;
+    return installedOpener ? *installedOpener : desktop;
+}
+
+void installFolderOpener(FolderOpener* opener) {
+    installedOpener = opener;
 }
 
 } // namespace tallomo

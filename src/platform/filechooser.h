@@ -1,8 +1,9 @@
 #pragma once
 
-// Asks the user for the name of a file to save. Windows go through this seam
-// rather than QFileDialog, so that tests answer with a name (or a cancel)
-// and no test blocks on a modal file dialog.
+// What the desktop does with files for the windows: asking for the name of a
+// file to save, and opening a folder in the file manager. Windows go through
+// these seams rather than QFileDialog and QDesktopServices, so that tests
+// answer instead and no test blocks on a modal file dialog.
 
 #include <QString>
 #include <QStringList>
@@ -46,5 +47,34 @@ public:
 FileChooser& fileChooser();
 // Installs a chooser (nullptr returns to the standard dialog); the caller keeps ownership.
 void installFileChooser(FileChooser* chooser);
+
+class FolderOpener {
+public:
+    virtual ~FolderOpener() = default;
+    // Opens the folder in the desktop's file manager; false when it could not.
+    virtual bool openFolder(const QString& path) = 0;
+};
+
+// The desktop's file manager (QDesktopServices).
+class QtFolderOpener final : public FolderOpener {
+public:
+    bool openFolder(const QString& path) override;
+};
+
+// Keeps every folder it was asked to open; answers with `succeeds`.
+class RecordingFolderOpener final : public FolderOpener {
+public:
+    bool openFolder(const QString& path) override {
+        opened << path;
+        return succeeds;
+    }
+    QStringList opened;
+    bool succeeds = true;
+};
+
+// The opener windows use: the desktop's unless another is installed.
+FolderOpener& folderOpener();
+// Installs an opener (nullptr returns to the desktop's); the caller keeps ownership.
+void installFolderOpener(FolderOpener* opener);
 
 } // namespace tallomo

@@ -3,6 +3,7 @@
 // a pool that is only read.
 
 #include "app/commandline.h"
+#include "core/filecommit.h"
 #include "support/poolbuilder.h"
 #include "support/sharepool.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void exportsToStandardOutput();
     void exportsToAFileAndNeverWritesThePool();
     void failedOutputNamesTheFileAndKeepsTheOldOne();
+    void interruptedSaveIsLeftForTheWindow();
     void parseArgsReadsBothOptionForms();
 
 private:
@@ -164,6 +166,12 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
         << "tallomo: there is no race 9; the schedule has races 1 to 3";
     QTest::newRow("missing pool folder") << QStringList{"export", "schedule", "--pool", "nowhere"}
                                          << "tallomo: no pool folder POOL/nowhere";
+    QTest::newRow("output over a data file of the pool")
+        << QStringList{"export", "schedule", "--output", "members.dat"}
+        << "tallomo: POOL/members.dat is one of the pool's own files; export to another file";
+    QTest::newRow("output over a prediction file, any case")
+        << QStringList{"export", "picks", "--output", "../pool/00000001.prd"}
+        << "tallomo: POOL/00000001.prd is one of the pool's own files; export to another file";
     QTest::newRow("folder without a pool") << QStringList{"export", "schedule", "--pool", ".."}
                                            << "tallomo: TOP holds no Tallomo pool";
 }
@@ -171,7 +179,9 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
 void TestCommandLine::exportsThatTheDataCannotGive() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
+    const QMap<QString, QByteArray> before = snapshot(pool_);
     const Run run = runTallomo(args, pool_);
+    QCOMPARE(snapshot(pool_), before);
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
     // Folders are named in full, resolved from the folder the command ran in.
@@ -256,6 +266,22 @@ void TestCommandLine::failedOutputNamesTheFileAndKeepsTheOldOne() {
              qPrintable(err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
     QVERIFY(QFileInfo(output).isDir());
+}
+
+void TestCommandLine::interruptedSaveIsLeftForTheWindow() {
+    // A save stopped after its record was complete: start-up of the window
+    // would finish it; a command only reads and leaves it as it is.
+    writeBytes(QDir(pool_).filePath(QStringLiteral("members.dat") + NewSuffix),
+               crlf({"1", "\"Someone Else\"", "0"}));
+    CommitRecord record;
+    record.puts << CommitRecord::Put{QStringLiteral("members.dat"), true};
+    record.complete = true;
+    writeBytes(QDir(pool_).filePath(CommitRecordName), commitRecordBytes(record));
+    const QMap<QString, QByteArray> before = snapshot(pool_);
+    const Run run = runTallomo({QStringLiteral("export"), QStringLiteral("standings")}, pool_);
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains("Alma Pruett"));
+    QCOMPARE(snapshot(pool_), before);
 }
 
 void TestCommandLine::parseArgsReadsBothOptionForms() {

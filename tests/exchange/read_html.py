@@ -65,7 +65,7 @@ class Page(HTMLParser):
 
     def handle_data(self, data):
         top = self.stack[-1] if self.stack else ""
-        if top == "title":
+        if top == "title" and "head" in self.stack:
             self.title += data
         elif top == "h1":
             self.h1 += data

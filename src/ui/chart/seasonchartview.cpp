@@ -185,7 +185,7 @@ void SeasonChartView::drawAxes(QPainter& painter, const Frame& frame) const {
     const int step = placeStepFor(members, frame.plot.height());
     QList<int> marks{1};
     for (int place = step; place < members; place += step)
-        if (place > 1 && members - place >= step / 2.0)
+        if (place - 1 >= step * 0.75 && members - place >= step / 2.0)
             marks << place;
     if (members > 1)
         marks << members;
@@ -195,6 +195,13 @@ void SeasonChartView::drawAxes(QPainter& painter, const Frame& frame) const {
             QRectF(0, point.y() - metrics.height() / 2, frame.plot.left() - 6, metrics.height()),
             Qt::AlignRight | Qt::AlignVCenter, QString::number(place));
     }
+    painter.save();
+    painter.translate(metrics.height() / 2 + 1, frame.plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-frame.plot.height() / 2, -metrics.height() / 2, frame.plot.height(),
+                            metrics.height()),
+                     Qt::AlignCenter, QStringLiteral("Place"));
+    painter.restore();
 }
 
 void SeasonChartView::drawLegend(QPainter& painter, const Frame& frame, const QSize& size) const {

@@ -62,7 +62,7 @@ void SeasonChartWindow::buildControls() {
     cmdNone = placeControl<QPushButton>(this, "cmdNone", TwipsBox{10020, 5280, 1500, 420},
                                         QStringLiteral("&None"));
     cmdSave = placeControl<QPushButton>(this, "cmdSave", TwipsBox{8400, 5940, 1500, 540},
-                                        QStringLiteral("&Save..."));
+                                        QStringLiteral("&Save…"));
     cmdOK = placeControl<QPushButton>(this, "cmdOK", TwipsBox{10020, 5940, 1500, 540},
                                       QStringLiteral("OK"));
     cmdLeaders->setToolTip(QStringLiteral("Highlight the first %1 members").arg(Leaders));

@@ -66,7 +66,7 @@ void ExportDialog::buildControls() {
     optHtml = placeControl<QRadioButton>(this, "optHtml", TwipsBox{3120, 1176, 1920, 300},
                                          QStringLiteral("&HTML page"));
     cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 1800, 1260, 420},
-                                          QStringLiteral("E&xport..."));
+                                          QStringLiteral("E&xport…"));
     cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 1800, 1260, 420},
                                           QStringLiteral("Cancel"));
     lblKind->setBuddy(cboKind);
@@ -126,6 +126,12 @@ void ExportDialog::onExport() {
         html ? QStringLiteral("HTML page (*.html)") : QStringLiteral("CSV file (*.csv)"));
     if (path.isEmpty())
         return;
+    if (isPoolFile(context_.dir, path)) {
+        context_.messages.refuse(
+            QStringLiteral("%1 is one of the pool's own files. Choose another name for the export.")
+                .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
     QString why;
     if (!writeFileAtomically(path, result.bytes, &why)) {
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")

@@ -2,7 +2,7 @@
 
 #include "exportdialog.h"
 #include "importdialog.h"
-#include "platform/doclauncher.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@ namespace tallomo {
 QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
     QMenu* menu = bar->addMenu(QStringLiteral("&File"));
     menu->setObjectName(QStringLiteral("mnuFile"));
-    QAction* exportAction = menu->addAction(QStringLiteral("&Export..."));
+    QAction* exportAction = menu->addAction(QStringLiteral("&Export…"));
     exportAction->setObjectName(QStringLiteral("mnuExport"));
     QObject::connect(exportAction, &QAction::triggered, window,
                      [&context, window]() { showExportDialog(context, window); });
@@ -27,7 +27,7 @@ QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
 }
 
 void openPoolFolder(AppContext& context) {
-    if (context.launcher && context.launcher->openFolder(context.dir))
+    if (folderOpener().openFolder(context.dir))
         return;
     context.messages.exclamation(QStringLiteral("Tallomo could not open the pool folder %1.")
                                      .arg(QDir::toNativeSeparators(context.dir)));

@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window's File menu: Export... and Open Pool Folder.
+// The main window's File menu: Export… and Open Pool Folder.
 
 #include "core/appcontext.h"
 

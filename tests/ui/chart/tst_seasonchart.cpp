@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,7 +260,14 @@ void TestSeasonChart::screenshot() {
     const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
     if (out.isEmpty())
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    // Picks drawn at random (a fixed seed), so places move as in a real season.
     auto pool = movingPool(24, 12);
+    QRandomGenerator random(1996);
+    for (std::size_t r = 0; r < 12; ++r)
+        for (std::size_t m = 0; m < 24; ++m)
+            for (std::size_t p = 0; p < ScoredPlaces; ++p)
+                pool->PredPlace[r][p][m] =
+                    static_cast<qint16>(random.bounded(3) == 0 ? p : (p + 1) % ScoredPlaces);
     static const char* const names[] = {
         "Alma Pruett",  "Bernie Quist", "Cora Vantill", "Dale Okafor", "Edda Marsh",
         "Finn Rowe",    "Gail Sorrel",  "Hugo Brandt",  "Ines Calder", "Jonah Pike",

@@ -29,12 +29,14 @@ namespace {
 struct Fixture {
     Fixture() {
         installFileChooser(&chooser);
+        installFolderOpener(&folders);
         dialog = std::make_unique<ExportDialog>(context);
         dialog->show();
     }
     ~Fixture() {
         dialog.reset();
         installFileChooser(nullptr);
+        installFolderOpener(nullptr);
     }
     template <typename T> T* find(const QString& name) const {
         return child<T>(dialog.get(), name);
@@ -62,8 +64,8 @@ struct Fixture {
     QTemporaryDir tmp;
     RecordingMessageService messages;
     RecordingFileChooser chooser;
-    RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    RecordingFolderOpener folders;
+    AppContext context{*pool, tmp.path(), messages};
     std::unique_ptr<ExportDialog> dialog;
 };
 } // namespace
@@ -79,8 +81,11 @@ private Q_SLOTS:
     void cancelledChooserWritesNothing();
     void failedWriteNamesTheFile();
     void nothingToExportIsRefused();
+    void poolFilesAreNeverReplaced_data();
+    void poolFilesAreNeverReplaced();
     void fileMenuBesideHelp();
     void openPoolFolder();
+    void screenshot();
 };
 
 void TestExportDialog::racesFollowTheKind_data() {
@@ -207,6 +212,29 @@ void TestExportDialog::nothingToExportIsRefused() {
     QVERIFY(f.chooser.captions.isEmpty());
 }
 
+void TestExportDialog::poolFilesAreNeverReplaced_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("members file") << "members.dat";
+    QTest::newRow("results file in capitals") << "RESULTS.DAT";
+    QTest::newRow("prediction file") << "00000002.PRD";
+    QTest::newRow("archive file") << "X0000001.PRD";
+    QTest::newRow("record of an unfinished save") << "tallomo-commit.record";
+}
+
+void TestExportDialog::poolFilesAreNeverReplaced() {
+    QFETCH(QString, name);
+    Fixture f;
+    const QString path = f.tmp.filePath(name);
+    writeBytes(path, "kept\r\n");
+    f.chooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.messages.texts(),
+             QStringList{path + QStringLiteral(" is one of the pool's own files. Choose another "
+                                               "name for the export.")});
+    QCOMPARE(readBytes(path), QByteArray("kept\r\n"));
+    QVERIFY(f.dialog->isVisible());
+}
+
 void TestExportDialog::fileMenuBesideHelp() {
     QTemporaryDir tmp;
     writePoolFiles(tmp.path(), *makeSharePool());
@@ -224,7 +252,7 @@ void TestExportDialog::fileMenuBesideHelp() {
     QStringList items;
     for (QAction* action : file->actions())
         items << action->text();
-    QCOMPARE(items, QStringList({"&Export...", "&Import Picks…", "&Open Pool Folder"}));
+    QCOMPARE(items, QStringList({"&Export…", "&Import Picks…", "&Open Pool Folder"}));
 
     QString opened;
     whenModalOpens([&](QWidget* modal) {
@@ -234,18 +262,33 @@ void TestExportDialog::fileMenuBesideHelp() {
     window.findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
     QCOMPARE(opened, QStringLiteral("Export"));
 
+    RecordingFolderOpener folders;
+    installFolderOpener(&folders);
     window.findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->trigger();
-    QCOMPARE(launcher.openedFolders, QStringList{tmp.path()});
+    installFolderOpener(nullptr);
+    QCOMPARE(folders.opened, QStringList{tmp.path()});
 }
 
 void TestExportDialog::openPoolFolder() {
     Fixture f;
-    f.launcher.succeeds = false;
+    f.folders.succeeds = false;
     tallomo::openPoolFolder(f.context);
-    QCOMPARE(f.launcher.openedFolders, QStringList{f.tmp.path()});
+    QCOMPARE(f.folders.opened, QStringList{f.tmp.path()});
     QCOMPARE(f.messages.texts(),
              QStringList{
                  QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.tmp.path())});
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestExportDialog::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    Fixture f;
+    QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QTest::qWait(100);
+    QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("export-dialog.png"))));
 }
 
 QTEST_MAIN(TestExportDialog)
