@@ -2,6 +2,8 @@
 
 #include "core/valuefile.h"
 
+#include <QRegularExpression>
+
 namespace tallomo {
 
 namespace {
@@ -13,26 +15,33 @@ const QChar Lf = QLatin1Char('\n');
 } // namespace
 
 QChar detectSeparator(const QString& text) {
-    int commas = 0;
-    int semicolons = 0;
+    const QChar candidates[] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
+    int counts[] = {0, 0, 0};
     bool quoted = false;
     for (const QChar c : text) {
-        if (c == Quote)
+        if (c == Quote) {
             quoted = !quoted; // a doubled quote toggles twice and changes nothing
-        else if (!quoted && (c == Cr || c == Lf))
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == Cr || c == Lf)
             break;
-        else if (!quoted && c == QLatin1Char(','))
-            ++commas;
-        else if (!quoted && c == QLatin1Char(';'))
-            ++semicolons;
+        for (int i = 0; i < 3; ++i)
+            if (c == candidates[i])
+                ++counts[i];
     }
-    return semicolons > commas ? QLatin1Char(';') : QLatin1Char(',');
+    int best = 0;
+    for (int i = 1; i < 3; ++i)
+        if (counts[i] > counts[best])
+            best = i;
+    return candidates[best];
 }
 
-CsvTable parseCsv(const QString& text, QChar separator) {
+CsvTable parseCsv(const QString& text, QChar separator, int firstLine) {
     CsvTable table;
     table.separator = separator;
-    int line = 1;
+    int line = firstLine;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n) {
@@ -93,7 +102,15 @@ CsvTable parseCsv(const QString& text, QChar separator) {
 }
 
 CsvTable readCsv(const QByteArray& bytes) {
-    const QString text = decodeFileText(bytes);
+    QString text = decodeFileText(bytes);
+    // A spreadsheet may name the separator on a first line of its own: "sep=;".
+    static const QRegularExpression sepLine(QStringLiteral("^sep=(.)(\r\n|\n|\r)"));
+    if (const QRegularExpressionMatch m = sepLine.match(text); m.hasMatch()) {
+        const QChar separator = m.captured(1).at(0);
+        CsvTable table = parseCsv(text.mid(m.capturedLength()), separator, 2);
+        table.utf8 = bytes.isValidUtf8();
+        return table;
+    }
     CsvTable table = parseCsv(text, detectSeparator(text));
     table.utf8 = bytes.isValidUtf8();
     return table;

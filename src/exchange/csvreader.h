@@ -4,8 +4,9 @@
 // (RFC 4180): quoted fields may hold separators, doubled quotes and line
 // ends; records end with CR LF or LF. The bytes may be UTF-8, with or
 // without a byte-order mark, or Windows-1252 when they are not valid UTF-8.
-// The separator is a comma or, as spreadsheets in many European locales
-// write it, a semicolon; the header line tells which.
+// The separator is a comma, a semicolon (as spreadsheets in many European
+// locales write it) or a tab; the header line tells which, unless the file
+// starts with a spreadsheet's "sep=;" line, which names it.
 
 #include <QByteArray>
 #include <QChar>
@@ -30,14 +31,15 @@ struct CsvTable {
     int errorLine = 0;
 };
 
-// The separator of the text: whichever of comma and semicolon occurs more
-// often outside quotes on its first line (a comma when neither does).
+// The separator of the text: whichever of comma, semicolon and tab occurs
+// most often outside quotes on its first line (a comma when none does).
 QChar detectSeparator(const QString& text);
 
 // Splits text into records of fields.
-CsvTable parseCsv(const QString& text, QChar separator);
+// Splits text into records of fields; the text's first line is line `firstLine`.
+CsvTable parseCsv(const QString& text, QChar separator, int firstLine = 1);
 
-// Decodes the bytes, detects the separator and splits them.
+// Decodes the bytes, finds the separator and splits them.
 CsvTable readCsv(const QByteArray& bytes);
 
 } // namespace tallomo

@@ -41,6 +41,13 @@ private Q_SLOTS:
             << QByteArray("Member;Speed;Note\nAda;145,5;x, y\n")
             << rows({{"Member", "Speed", "Note"}, {"Ada", "145,5", "x, y"}}) << QVector<int>{1, 2}
             << QStringLiteral(";");
+        QTest::newRow("tabs") << QByteArray("Member\t1st\nAda, Quill\tx;y\n")
+                              << rows({{"Member", "1st"}, {"Ada, Quill", "x;y"}})
+                              << QVector<int>{1, 2} << QStringLiteral("\t");
+        QTest::newRow("separator named on a first line")
+            << QByteArray("sep=;\r\nMember,Note;1st\r\nAda;x\r\n")
+            << rows({{"Member,Note", "1st"}, {"Ada", "x"}}) << QVector<int>{2, 3}
+            << QStringLiteral(";");
         QTest::newRow("separator inside a quoted header does not count")
             << QByteArray("\"a;b;c\",d\n1,2\n") << rows({{"a;b;c", "d"}, {"1", "2"}})
             << QVector<int>{1, 2} << QStringLiteral(",");
