@@ -98,6 +98,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the exported picks do not read back unchanged\n");
         return 1;
     }
+    // The exports from a built table, as the command line makes them.
+    BuildStandings(*loaded);
+    QByteArray exported;
+    const double standingsHtml = medianMs(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
+    });
+    sink += exported.size();
+    const double picksCsv = medianMs(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
+        exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
+    });
+    sink += exported.size();
     // Each change starts from a fresh copy of the full pool in its own folder.
     std::unique_ptr<QTemporaryDir> changeDir;
     std::unique_ptr<PoolFolder> folder;
@@ -136,17 +147,6 @@ int main(int argc, char** argv) {
                  [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
     folder.reset();
     changeDir.reset();
-    // The exports from a built table, as the command line makes them.
-    BuildStandings(*loaded);
-    QByteArray exported;
-    const double standingsHtml = medianMs(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
-        exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
-    });
-    sink += exported.size();
-    const double picksCsv = medianMs(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
-        exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
-    });
-    sink += exported.size();
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -159,11 +159,11 @@ int main(int argc, char** argv) {
     std::printf("import-check: %.2f ms (%lld rows, %lld bytes)\n", importCheck,
                 static_cast<long long>(checked.rows.size()),
                 static_cast<long long>(picksFile.size()));
+    std::printf("export-standings-html: %.2f ms\n", standingsHtml);
+    std::printf("export-picks-csv: %.2f ms\n", picksCsv);
     std::printf("save-picks: %.2f ms\n", savePicks);
     std::printf("members-ok-delete-first: %.2f ms\n", membersDelete);
     std::printf("drivers-ok-renumber: %.2f ms\n", driversRenumber);
-    std::printf("export-standings-html: %.2f ms\n", standingsHtml);
-    std::printf("export-picks-csv: %.2f ms\n", picksCsv);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "core/filecommit.h"
+#include "core/poollock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,8 +47,8 @@ bool isPoolFile(const QString& poolDir, const QString& path) {
             return true;
     static const QRegularExpression prediction(QStringLiteral("^[0-9X][0-9]{7}\\.PRD$"),
                                                QRegularExpression::CaseInsensitiveOption);
-    return prediction.match(name).hasMatch() || name == CommitRecordName ||
-           name.endsWith(NewSuffix) || name.endsWith(OldSuffix);
+    return prediction.match(name).hasMatch() || name == CommitRecordName || name == LockFileName ||
+           name == LockOwnerFileName || name.endsWith(NewSuffix) || name.endsWith(OldSuffix);
 }
 
 } // namespace tallomo

@@ -13,8 +13,8 @@ namespace tallomo {
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Whether `path` names one of the pool's own files in `poolDir` (a data
-// file, a prediction or archive file, or a file of an unfinished save),
-// which an export must never replace.
+// file, a prediction or archive file, the lock of a running Tallomo, or a
+// file of an unfinished save), which an export must never replace.
 bool isPoolFile(const QString& poolDir, const QString& path);
 
 } // namespace tallomo

@@ -25,8 +25,11 @@ struct Run {
     QByteArray err;
 };
 
-Run runTallomo(const QStringList& args, const QString& workingDir) {
+Run runTallomo(const QStringList& args, const QString& workingDir,
+               const QString& standardOutput = QString()) {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display at all: a command must not need one.
@@ -82,6 +85,7 @@ private Q_SLOTS:
     void exportsToAFileAndNeverWritesThePool();
     void failedOutputNamesTheFileAndKeepsTheOldOne();
     void interruptedSaveIsLeftForTheWindow();
+    void fullStandardOutputFails();
     void parseArgsReadsBothOptionForms();
 
 private:
@@ -282,6 +286,16 @@ void TestCommandLine::interruptedSaveIsLeftForTheWindow() {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains("Alma Pruett"));
     QCOMPARE(snapshot(pool_), before);
+}
+
+void TestCommandLine::fullStandardOutputFails() {
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const Run run = runTallomo({QStringLiteral("export"), QStringLiteral("picks")}, pool_,
+                               QStringLiteral("/dev/full"));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("tallomo: cannot write to standard output\n"));
 }
 
 void TestCommandLine::parseArgsReadsBothOptionForms() {

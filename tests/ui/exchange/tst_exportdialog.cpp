@@ -219,6 +219,7 @@ void TestExportDialog::poolFilesAreNeverReplaced_data() {
     QTest::newRow("prediction file") << "00000002.PRD";
     QTest::newRow("archive file") << "X0000001.PRD";
     QTest::newRow("record of an unfinished save") << "tallomo-commit.record";
+    QTest::newRow("lock of a running program") << "tallomo.lock";
 }
 
 void TestExportDialog::poolFilesAreNeverReplaced() {
