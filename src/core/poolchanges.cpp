@@ -76,6 +76,13 @@ int driverSpan(const PoolData& pool) {
     return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
 }
 
+// A name as the files store it (and so as memory keeps it): no file can
+// hold a double quote inside a text.
+QString stored(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
 } // namespace
 
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
@@ -178,7 +185,9 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
         }
     }
     const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
-    auto remap = [&](qint16 v) { return v >= 0 && v < DriverSlots ? map[at(v)] : map[0]; };
+    auto remap = [&](qint16 v) {
+        return v >= 0 && v < DriverSlots ? map[at(v)] : static_cast<qint16>(newCount);
+    };
     auto remapEntry = [&](RaceEntry e) {
         for (qint16& p : e.places)
             p = remap(p);
@@ -228,7 +237,7 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     for (int i = 0; i < DriverSlots; ++i)
         pool.DriverName[at(i)].clear();
     for (int i = 0; i < newCount; ++i)
-        pool.DriverName[at(i)] = names.at(i);
+        pool.DriverName[at(i)] = stored(names.at(i));
     pool.DriverCount = static_cast<qint16>(newCount);
     markNoDriver(pool);
     if (!identity) {
@@ -300,28 +309,23 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Schedule, scheduleBytes(season, names, dates));
 
-    bool moved = false;
     const SeasonEntries oldResults = resultsOf(pool);
     const SeasonEntries results = moveSeason(oldResults, none);
     bool resultsChanged = newLast != pool.LastResultRace;
     for (int r = 0; r <= newLast; ++r)
         resultsChanged = resultsChanged || results[at(r)] != oldResults[at(r)];
-    if (resultsChanged) {
+    if (resultsChanged)
         commit.put(files::Results, resultsBytes(results, newLast));
-        moved = true;
-    }
     const int members = memberSpan(pool);
     std::vector<SeasonEntries> picks;
     picks.reserve(at(members));
     for (int m = 0; m < members; ++m) {
         const SeasonEntries before = picksOf(pool, m);
         picks.push_back(moveSeason(before, none));
-        if (picks.back() != before && fileThere(folder, memberFileName(m))) {
+        if (picks.back() != before && fileThere(folder, memberFileName(m)))
             commit.put(memberFileName(m), predictionsBytes(picks.back()));
-            moved = true;
-        }
     }
-    ChangeOutcome out = runCommit(folder, commit, deleted && moved);
+    ChangeOutcome out = runCommit(folder, commit, deleted);
     if (!out)
         return out;
 
@@ -331,8 +335,8 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         pool.RaceDateText[at(r)].clear();
     }
     for (int r = 0; r < newCount; ++r) {
-        pool.RaceName[at(r)] = names.at(r);
-        pool.RaceDateText[at(r)] = dates.at(r);
+        pool.RaceName[at(r)] = stored(names.at(r));
+        pool.RaceDateText[at(r)] = stored(dates.at(r));
     }
     pool.RaceCount = static_cast<qint16>(newCount);
     for (int r = 0; r < MaxRaces; ++r)
@@ -414,7 +418,7 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
         return out;
 
     for (int i = 0; i < count; ++i) {
-        pool.MemberName[at(i)] = names.at(i);
+        pool.MemberName[at(i)] = stored(names.at(i));
         pool.MemberFile[at(i)] = memberFileName(i);
         storePicks(pool, i, picks[at(i)]);
     }

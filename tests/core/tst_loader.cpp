@@ -2,6 +2,7 @@
 #include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolrules.h"
+#include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void unusableFiles_data();
     void unusableFiles();
     void readOnlyLoadWritesNothing();
+    void unfinishedSaveThatCannotBeFinished();
 };
 
 void TestLoader::loadSequence_data() {
@@ -416,6 +419,29 @@ void TestLoader::readOnlyLoadWritesNothing() {
     QCOMPARE(writable.MemberName[0], QStringLiteral("Only One"));
     QVERIFY(!QFileInfo::exists(dir.filePath(CommitRecordName)));
     QVERIFY(quiet.events.filter(QStringLiteral("cut short")).isEmpty());
+}
+
+// When an interrupted save cannot be finished at start-up, the message names
+// the file and the pool opens read-only, so that nothing overwrites it.
+void TestLoader::unfinishedSaveThatCannotBeFinished() {
+    QTemporaryDir dir;
+    setUp(QStringLiteral("three members"), dir.path());
+    writeBytes(dir.filePath(QStringLiteral("members.dat.tallomo-new")),
+               "1\r\n\"Only One\"\r\n0\r\n");
+    writeBytes(dir.filePath(CommitRecordName), "Tallomo commit 1\nput 1 members.dat\nend\n");
+    auto fs = std::make_shared<FaultyFileSystem>();
+    fs->fault = [](const QString& op, const QString&) {
+        return op == QLatin1String("rename") ? EIO : 0;
+    };
+    PoolFolder folder(dir.path(), fs);
+    PoolData pool;
+    RecordingObserver observer;
+    loadPool(folder, pool, observer);
+    QVERIFY(folder.readOnly());
+    const QStringList messages = observer.events.filter(QStringLiteral("read-only"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QLatin1String("members.dat")), qPrintable(messages.first()));
+    QVERIFY(QFileInfo::exists(dir.filePath(CommitRecordName)));
 }
 
 QTEST_GUILESS_MAIN(TestLoader)
