@@ -16,6 +16,7 @@
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "exchange/exports.h"
+#include "exchange/picksimport.h"
 #include "scoring/standings.h"
 
 #include <QDir>
@@ -103,6 +104,16 @@ int main(int argc, char** argv) {
             std::exit(1);
     });
 
+    // Checking a file of every member's picks for every race against the
+    // pool, as the import does before it stores anything.
+    const QByteArray picksFile = picksCsv(*loaded, -1);
+    PicksImport checked;
+    const Timing importCheck = timeRuns(wanted("import-check") ? runs : 1, noPrep,
+                                        [&] { checked = readPicksImport(picksFile, *loaded); });
+    if (!checked.problems().isEmpty() || !checked.changedPicks().isEmpty()) {
+        std::fprintf(stderr, "the exported picks do not read back unchanged\n");
+        return 1;
+    }
     // The exports from a built table, as the command line makes them.
     BuildStandings(*loaded);
     QByteArray exported;
@@ -110,7 +121,7 @@ int main(int argc, char** argv) {
         exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
     });
     sink += exported.size();
-    const Timing picksCsv = timeRuns(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
+    const Timing picksCsvTime = timeRuns(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
         exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
     });
     sink += exported.size();
@@ -161,8 +172,11 @@ int main(int argc, char** argv) {
     printFigure("load", load);
     printFigure("build-standings", standings);
     printFigure("write-all", write);
+    std::printf("import file: %lld rows, %lld bytes\n", static_cast<long long>(checked.rows.size()),
+                static_cast<long long>(picksFile.size()));
+    printFigure("import-check", importCheck);
     printFigure("export-standings-html", standingsHtml);
-    printFigure("export-picks-csv", picksCsv);
+    printFigure("export-picks-csv", picksCsvTime);
     printFigure("save-picks", savePicks);
     printFigure("members-ok-delete-first", membersDelete);
     printFigure("drivers-ok-renumber", driversRenumber);

@@ -20,6 +20,10 @@ const std::vector<Command>& commands() {
          QStringLiteral("writes the standings, picks, results or schedule as CSV "
                         "(the standings also as HTML)"),
          runExport},
+        {QStringLiteral("import"),
+         QStringLiteral("import picks FILE [--race N] [--pool DIR] [--dry-run]"),
+         QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
+         runImport},
     };
     return table;
 }

@@ -21,6 +21,8 @@ int runExport(const QStringList& args, CommandIo& io) {
         return usageError(io, QStringLiteral("export needs a KIND"));
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    if (parsed.positional.first() == QStringLiteral("entry-template"))
+        return exportEntryTemplate(parsed, io);
     const std::optional<ExportKind> kind = exportKindFromName(parsed.positional.first());
     if (!kind)
         return usageError(io, QStringLiteral("unknown export %1").arg(parsed.positional.first()));

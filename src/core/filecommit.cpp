@@ -1,7 +1,6 @@
 #include "filecommit.h"
 
 #include <QDir>
-#include <QSet>
 
 #include <cerrno>
 
@@ -378,9 +377,10 @@ WriteStatus FileCommit::commit() {
             return failure;
         }
         discardStaged(staged);
-        if (!fs_.remove(path(CommitRecordName)) || !fs_.syncDir(dir_)) {
-            // The old files are back; the marked record only repeats that at the next start.
-        }
+        // The old files are back. Should the marked record stay, the next
+        // start only repeats the undoing, which changes nothing more.
+        if (fs_.remove(path(CommitRecordName)))
+            fs_.syncDir(dir_);
         return failure;
     }
 

@@ -20,5 +20,7 @@ void showScheduleDialog(AppContext& context, QWidget* parent);  // modeless
 void showDriversDialog(AppContext& context, QWidget* parent);   // modeless
 void showPrintDialog(AppContext& context, QWidget* parent);     // modal
 void showStandingsWindow(AppContext& context, QWidget* parent); // modal
+// Asks for a file of picks, then shows its rows; modal.
+void showImportPicksDialog(AppContext& context, QWidget* parent);
 
 } // namespace tallomo

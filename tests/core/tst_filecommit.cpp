@@ -134,6 +134,8 @@ private Q_SLOTS:
     void record_data();
     void record();
     void recoveryLeavesUnrelatedFiles();
+    void withoutHardLinks_data();
+    void withoutHardLinks();
 };
 
 void TestFileCommit::stopAfterEveryStep_data() {
@@ -448,6 +450,42 @@ void TestFileCommit::recoveryLeavesUnrelatedFiles() {
              QByteArray("1\r\n\"New\"\r\n0\r\n"));
     QVERIFY(!commitPending(realFileSystem(), dir.path()));
     QCOMPARE(recoverCommit(realFileSystem(), dir.path()).found, false);
+}
+
+void TestFileCommit::withoutHardLinks_data() {
+    stopAfterEveryStep_data();
+}
+
+// On a file system without hard links (a FAT stick, some network shares)
+// moved files, old copies and backups are copied instead, with the same outcome.
+void TestFileCommit::withoutHardLinks() {
+    QFETCH(QString, change);
+    QStringList after;
+    {
+        QTemporaryDir dir;
+        auto pool = writeFixture(dir.path());
+        PoolFolder folder(dir.path());
+        QVERIFY(runChange(change, folder, *pool).ok);
+        after = snapshot(*loadFrom(dir.path()));
+    }
+    QTemporaryDir dir;
+    auto pool = writeFixture(dir.path());
+    const QMap<QString, QByteArray> old = contents(dir.path());
+    auto fs = std::make_shared<FaultyFileSystem>();
+    fs->fault = [](const QString& op, const QString&) {
+        return op == QLatin1String("link") ? EPERM : 0;
+    };
+    PoolFolder folder(dir.path(), fs);
+    const ChangeOutcome out = runChange(change, folder, *pool);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(snapshot(*pool), after);
+    QCOMPARE(snapshot(*loadFrom(dir.path())), after);
+    QCOMPARE(leftovers(dir.path()), QStringList());
+    if (!out.backupFolder.isEmpty()) {
+        const QString backup = dir.filePath(out.backupFolder);
+        for (const QString& name : filesIn(backup))
+            QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileCommit)

@@ -1,6 +1,7 @@
 #include "filemenu.h"
 
 #include "exportdialog.h"
+#include "importdialog.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
 
@@ -17,6 +18,7 @@ QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
     exportAction->setObjectName(QStringLiteral("mnuExport"));
     QObject::connect(exportAction, &QAction::triggered, window,
                      [&context, window]() { showExportDialog(context, window); });
+    addImportPicksAction(menu, context, window);
     QAction* folderAction = menu->addAction(QStringLiteral("&Open Pool Folder"));
     folderAction->setObjectName(QStringLiteral("mnuOpenFolder"));
     QObject::connect(folderAction, &QAction::triggered, window,

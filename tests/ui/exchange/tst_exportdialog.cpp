@@ -253,7 +253,7 @@ void TestExportDialog::fileMenuBesideHelp() {
     QStringList items;
     for (QAction* action : file->actions())
         items << action->text();
-    QCOMPARE(items, QStringList({"&Export…", "&Open Pool Folder"}));
+    QCOMPARE(items, QStringList({"&Export…", "&Import Picks…", "&Open Pool Folder"}));
 
     QString opened;
     whenModalOpens([&](QWidget* modal) {

@@ -1,0 +1,172 @@
+// tallomo import picks FILE [--race N] [--pool DIR] [--dry-run]
+// tallomo export entry-template [--race N] [--output FILE] [--pool DIR]
+
+#include "commandline.h"
+
+#include "core/datafiles.h"
+#include "core/loader.h"
+#include "core/poolchanges.h"
+#include "core/poollock.h"
+#include "exchange/entrytemplate.h"
+#include "exchange/picksimport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace tallomo::cli {
+
+namespace {
+
+QString raceCountText(int count) {
+    if (count == 0)
+        return QStringLiteral("no races");
+    return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
+}
+
+// --pool as an absolute folder, the working directory by default.
+QString poolDir(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
+}
+
+// --race N as a race index; -1 when not given, -2 when it is no race number.
+int raceOption(const ParsedArgs& parsed) {
+    if (!parsed.options.contains(QStringLiteral("--race")))
+        return -1;
+    const int race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));
+    return race < 0 ? -2 : race;
+}
+
+// Whether the folder holds a pool that can be read, as the exports check it.
+bool holdsPool(const QString& dir, QString& error) {
+    const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
+    if (!folder.isDir()) {
+        error = QStringLiteral("no pool folder %1").arg(name);
+        return false;
+    }
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        error = QStringLiteral("cannot read the pool folder %1").arg(name);
+        return false;
+    }
+    const QDir d(dir);
+    for (const QString& file :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        if (d.exists(file))
+            return true;
+    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
+    return false;
+}
+
+} // namespace
+
+int runImport(const QStringList& args, CommandIo& io) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
+                                        {QStringLiteral("--dry-run")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
+    if (parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("import needs what to import (picks)"));
+    if (parsed.positional.first() != QStringLiteral("picks"))
+        return usageError(io, QStringLiteral("unknown import %1").arg(parsed.positional.first()));
+    if (parsed.positional.size() < 2)
+        return usageError(io, QStringLiteral("import picks needs a FILE"));
+    if (parsed.positional.size() > 2)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[2]));
+    const int race = raceOption(parsed);
+    if (race == -2)
+        return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
+
+    const QString dir = poolDir(parsed, io);
+    const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
+    QString error;
+    if (!holdsPool(dir, error))
+        return fail(io, error);
+    // The import stores through the folder it loaded: an interrupted save is
+    // finished first, and files that could not be used are backed up before
+    // they are replaced. A dry run changes nothing on disk.
+    // Storing needs the pool to itself: a window holding it would keep the
+    // old picks in memory. A dry run only reads.
+    PoolLock lock(dir);
+    if (!dryRun) {
+        const PoolLock::State state = lock.tryLock();
+        if (state == PoolLock::State::HeldByOther)
+            return fail(io, QStringLiteral("the pool is in use by %1; nothing was imported")
+                                .arg(lock.holder().text()));
+        if (state == PoolLock::State::Failed)
+            return fail(io, QStringLiteral("%1 Nothing was imported.").arg(lock.error()));
+    }
+    PoolFolder folder(dir);
+    folder.setReadOnly(dryRun);
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(folder, *pool, silent);
+    if (race >= pool->RaceCount)
+        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
+                            .arg(race + 1)
+                            .arg(raceCountText(pool->RaceCount)));
+
+    const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
+    QByteArray bytes;
+    QString reason;
+    if (!readPicksFile(path, bytes, reason))
+        return fail(
+            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+    const PicksImport import = readPicksImport(bytes, *pool, race);
+    const QStringList problems = import.problems();
+    if (!problems.isEmpty()) {
+        for (const QString& problem : problems)
+            writeLine(io.err, problem);
+        writeLine(io.err,
+                  problems.size() == 1
+                      ? QStringLiteral("1 problem: nothing was imported")
+                      : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
+        return ExitFailed;
+    }
+    if (!dryRun) {
+        const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
+        if (!outcome.ok)
+            return fail(io, outcome.message);
+    }
+    writeLine(io.out, dryRun ? import.countText() +
+                                   QStringLiteral(" checked: %1 would change; nothing was stored "
+                                                  "(dry run)")
+                                       .arg(import.changedPicks().size())
+                             : import.importedText());
+    return ExitOk;
+}
+
+int exportEntryTemplate(const ParsedArgs& parsed, CommandIo& io) {
+    if (parsed.positional.size() > 1)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    if (parsed.options.value(QStringLiteral("--format"), QStringLiteral("csv")) !=
+        QStringLiteral("csv"))
+        return usageError(io, QStringLiteral("the entry template is written as csv only"));
+    int race = raceOption(parsed);
+    if (race == -2)
+        return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
+
+    auto pool = std::make_unique<PoolData>();
+    QString error;
+    if (!loadPoolReadOnly(poolDir(parsed, io), *pool, error))
+        return fail(io, error);
+    if (pool->RaceCount == 0)
+        return fail(io, QStringLiteral("the schedule has no races"));
+    if (race < 0)
+        race = nextRaceToPick(*pool);
+    if (race < 0 || race >= pool->RaceCount)
+        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
+                            .arg(race + 1)
+                            .arg(raceCountText(pool->RaceCount)));
+    QString output = parsed.options.value(QStringLiteral("--output"));
+    if (!output.isEmpty())
+        output = QDir(io.workingDir).absoluteFilePath(output);
+    if (!writeOutput(io, output, entryTemplateCsv(*pool, race), error))
+        return fail(io, error);
+    return ExitOk;
+}
+
+} // namespace tallomo::cli

@@ -1,0 +1,30 @@
+#include "entrytemplate.h"
+
+#include "csv.h"
+#include "exports.h"
+
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+
+namespace tallomo {
+
+QByteArray entryTemplateCsv(const PoolData& pool, int race) {
+    const QStringList header = picksHeader();
+    QList<QStringList> records{header};
+    for (int m = 0; m < pool.MemberCount; ++m) {
+        QStringList row{QString::number(race + 1), pool.MemberName[static_cast<size_t>(m)]};
+        while (row.size() < header.size())
+            row.append(QString());
+        records.append(row);
+    }
+    return csvDocument(records);
+}
+
+int nextRaceToPick(const PoolData& pool) {
+    if (pool.RaceCount <= 0)
+        return -1;
+    return std::min<int>(pool.LastResultRace + 1, pool.RaceCount - 1);
+}
+
+} // namespace tallomo

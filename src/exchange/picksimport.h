@@ -1,0 +1,89 @@
+#pragma once
+
+// Reads members' picks from a CSV file, as the picks export writes it or as
+// a spreadsheet or an online form gives it back, and checks every row
+// against the pool before anything is stored.
+//
+// Columns are found by their header in any order, case and spacing ignored;
+// columns that are not recognised (a time stamp, an e-mail address) are
+// skipped. A pick column the file lacks keeps what is stored. A file without
+// a Race column takes the race given by the caller.
+//
+// Members and races are found by name (a race also by its number, 1 for the
+// first race). Drivers are found by name: the exact name first, then the
+// name ignoring case, accents and spacing, then a unique surname. A name
+// that fits several drivers, or none, is a problem naming the line, the
+// column and the candidates.
+
+#include "core/poolchanges.h"
+#include "core/pooldata.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace tallomo {
+
+// One record of the file, matched against the pool.
+struct ImportRow {
+    int line = 0;               // where the record starts in the file, from 1
+    int member = -1;            // member position, -1 when it could not be found
+    int race = -1;              // race position, -1 when it could not be found
+    QString memberText;         // the member as the file names it
+    RaceEntry picks;            // what would be stored (valid when problems is empty)
+    RaceEntry stored;           // what is stored now (valid when member and race are found)
+    QStringList problems;       // full messages: "line 7, column "3rd": ..."
+    QStringList changes;        // "3rd: Rollo Vantassel (was Mira Dubecq)", in column order
+    bool replacesPicks = false; // the stored picks were not empty and change
+
+    bool good() const { return problems.isEmpty(); }
+    bool changed() const { return good() && picks != stored; }
+};
+
+struct PicksImport {
+    // Problems of the file as a whole (unreadable, header), before any row's.
+    QStringList fileProblems;
+    QVector<ImportRow> rows;
+    // Whether the header has a Race column (otherwise the caller gives the race).
+    bool hasRaceColumn = false;
+
+    // Every problem, file first, then row by row in line order.
+    QStringList problems() const;
+    bool good() const { return problems().isEmpty() && !rows.isEmpty(); }
+    // The rows whose picks differ from what is stored, ready for the commit.
+    QVector<RacePicks> changedPicks() const;
+    // The races the rows are for, ascending, as positions.
+    QVector<int> races() const;
+    // "12 members' picks for race 5", "24 picks of 12 members for races 4-5".
+    QString countText() const;
+    // After storing: "12 members' picks for race 5 imported", with how many
+    // of them were stored already when not all changed.
+    QString importedText() const;
+};
+
+// The largest picks file read: a whole season of 500 members is about 5 MB.
+constexpr qint64 MaxPicksFileBytes = 32 * 1024 * 1024;
+
+// Reads a picks file. Only a regular file of at most MaxPicksFileBytes is
+// opened, so that a device, a pipe or a huge file can neither block nor
+// exhaust memory; false with `reason` set otherwise.
+bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason);
+
+// Checks the file's bytes against the pool. `race` is the race position for
+// rows that name none (no Race column, or an empty field); -1 when the
+// caller gives none. A row naming another race than `race` is a problem.
+PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race = -1);
+
+// Stores every changed row in one commit. Nothing is stored when any row has
+// a problem; nothing is written when no row changes anything.
+ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksImport& import);
+
+// Text matching for names typed by people: NFD-decomposed with the accents
+// dropped, case-folded, blanks collapsed. "Zoë  Ávila" and "zoe avila" match.
+QString foldedName(const QString& name);
+
+// Levenshtein distance between two texts.
+int editDistance(const QString& a, const QString& b);
+
+} // namespace tallomo

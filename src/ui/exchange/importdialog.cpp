@@ -1,0 +1,293 @@
+#include "importdialog.h"
+
+#include "core/poolchanges.h"
+#include "exchange/entrytemplate.h"
+#include "platform/busycursor.h"
+#include "platform/messageservice.h"
+#include "ui/windows.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace tallomo {
+
+namespace {
+
+ImportFileChooser& fileChooser() {
+    static ImportFileChooser chooser;
+    return chooser;
+}
+
+QString chooseFile(QWidget* parent, const QString& startDir) {
+    if (fileChooser())
+        return fileChooser()(parent, startDir);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Picks"), startDir,
+                                        QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+}
+
+constexpr int MaxWrappedRows = 1000;
+
+enum Column { LineColumn, MemberColumn, RaceColumn, ChangesColumn, ProblemsColumn, ColumnCount };
+
+// A problem without its "line 7, " prefix: the table shows the line itself.
+QString withoutLine(const QString& problem) {
+    static const QRegularExpression prefix(QStringLiteral("^line \\d+(, |: )"));
+    return QString(problem).remove(prefix);
+}
+
+QString changesText(const ImportRow& row) {
+    if (!row.good())
+        return QString();
+    if (row.changes.isEmpty())
+        return QStringLiteral("No change: stored already");
+    const QString list = row.changes.join(QStringLiteral("; "));
+    return row.replacesPicks ? QStringLiteral("Replaces stored picks: ") + list
+                             : QStringLiteral("New picks: ") + list;
+}
+
+} // namespace
+
+void setImportFileChooser(ImportFileChooser chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent)
+    , context_(context) {
+    setObjectName(QStringLiteral("ImportPicks"));
+    setWindowTitle(QStringLiteral("Import Picks"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    buildFileRow(layout);
+    buildTable(layout);
+    buildButtons(layout);
+    resize(820, 420);
+
+    connect(cmdBrowse, &QPushButton::clicked, this, &ImportDialog::onBrowse);
+    connect(lstRace, qOverload<int>(&QComboBox::activated), this, &ImportDialog::onRaceChosen);
+    connect(cmdImport, &QPushButton::clicked, this, &ImportDialog::onImport);
+    connect(cmdCancel, &QPushButton::clicked, this, &ImportDialog::onCancel);
+    showRows();
+}
+
+void ImportDialog::buildFileRow(QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    txtFile = new QLineEdit(this);
+    txtFile->setObjectName(QStringLiteral("txtFile"));
+    txtFile->setReadOnly(true);
+    cmdBrowse = new QPushButton(QStringLiteral("Choose File…"), this);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    lstRace = new QComboBox(this);
+    lstRace->setObjectName(QStringLiteral("lstRace"));
+    lstRace->addItem(QStringLiteral("Race as in the file"), -1);
+    for (int r = 0; r < context_.pool.RaceCount; ++r)
+        lstRace->addItem(QStringLiteral("%1 - %2").arg(r + 1).arg(
+                             context_.pool.RaceName[static_cast<size_t>(r)]),
+                         r);
+    auto* fileLabel = new QLabel(QStringLiteral("&File"), this);
+    fileLabel->setBuddy(txtFile);
+    auto* raceLabel = new QLabel(QStringLiteral("&Race"), this);
+    raceLabel->setBuddy(lstRace);
+    row->addWidget(fileLabel);
+    row->addWidget(txtFile, 1);
+    row->addWidget(cmdBrowse);
+    row->addSpacing(12);
+    row->addWidget(raceLabel);
+    row->addWidget(lstRace);
+}
+
+void ImportDialog::buildTable(QBoxLayout* layout) {
+    grdRows = new QTableWidget(0, ColumnCount, this);
+    grdRows->setObjectName(QStringLiteral("grdRows"));
+    grdRows->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Member"),
+                                        QStringLiteral("Race"), QStringLiteral("Changes"),
+                                        QStringLiteral("Problems")});
+    grdRows->verticalHeader()->hide();
+    grdRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdRows->setWordWrap(true);
+    // Line, member and race fit their text; the changes and the problems
+    // share the rest (each cell's tool tip holds its whole text).
+    QHeaderView* header = grdRows->horizontalHeader();
+    for (int c : {LineColumn, MemberColumn, RaceColumn})
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ChangesColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(ProblemsColumn, QHeaderView::Stretch);
+    layout->addWidget(grdRows, 1);
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setWordWrap(true);
+    layout->addWidget(lblSummary);
+}
+
+void ImportDialog::buildButtons(QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    cmdImport = new QPushButton(QStringLiteral("&Import"), this);
+    cmdImport->setObjectName(QStringLiteral("cmdImport"));
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    row->addStretch(1);
+    row->addWidget(cmdImport);
+    row->addWidget(cmdCancel);
+}
+
+bool ImportDialog::openFile(const QString& path) {
+    QByteArray bytes;
+    QString reason;
+    if (!readPicksFile(path, bytes, reason)) {
+        context_.messages.exclamation(QStringLiteral("The file %1 cannot be read: %2.")
+                                          .arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    path_ = path;
+    bytes_ = bytes;
+    txtFile->setText(QDir::toNativeSeparators(path));
+    lstRace->setCurrentIndex(0);
+    import_ = readPicksImport(bytes_, context_.pool, -1);
+    // A file without a Race column is most likely for the race members pick next.
+    if (!import_.hasRaceColumn && context_.pool.RaceCount > 0) {
+        lstRace->setCurrentIndex(lstRace->findData(nextRaceToPick(context_.pool)));
+        readAgain();
+    } else {
+        showRows();
+    }
+    return true;
+}
+
+int ImportDialog::chosenRace() const {
+    return lstRace->currentData().toInt();
+}
+
+void ImportDialog::readAgain() {
+    if (!path_.isEmpty())
+        import_ = readPicksImport(bytes_, context_.pool, chosenRace());
+    showRows();
+}
+
+void ImportDialog::addTableRow(const QStringList& cells, bool problem) {
+    const int r = grdRows->rowCount();
+    grdRows->insertRow(r);
+    for (int c = 0; c < ColumnCount; ++c) {
+        auto* item = new QTableWidgetItem(cells.value(c));
+        item->setToolTip(cells.value(c));
+        if (problem && c == ProblemsColumn)
+            item->setForeground(QColor(0xA0, 0x10, 0x10));
+        grdRows->setItem(r, c, item);
+    }
+}
+
+void ImportDialog::showRows() {
+    grdRows->setRowCount(0);
+    for (const QString& problem : import_.fileProblems)
+        addTableRow({QString(), QString(), QString(), QString(), problem}, true);
+    const PoolData& pool = context_.pool;
+    for (const ImportRow& row : import_.rows) {
+        const QString member =
+            row.member >= 0 ? pool.MemberName[static_cast<size_t>(row.member)] : row.memberText;
+        const QString race = row.race >= 0 ? QStringLiteral("%1 - %2")
+                                                 .arg(row.race + 1)
+                                                 .arg(pool.RaceName[static_cast<size_t>(row.race)])
+                                           : QString();
+        QStringList problems;
+        for (const QString& problem : row.problems)
+            problems.append(withoutLine(problem));
+        addTableRow({QString::number(row.line), member, race, changesText(row),
+                     problems.join(QStringLiteral("; "))},
+                    !row.good());
+    }
+
+    // Rows grow to show their whole text; a season's file of thousands of
+    // rows keeps one line each (the tool tips hold the rest), which stays fast.
+    if (grdRows->rowCount() <= MaxWrappedRows)
+        grdRows->resizeRowsToContents();
+
+    const qsizetype changed = import_.changedPicks().size();
+    const qsizetype problems = import_.problems().size();
+    if (path_.isEmpty())
+        lblSummary->setText(QStringLiteral("Choose a CSV file of picks."));
+    else if (problems > 0)
+        lblSummary->setText(
+            QStringLiteral("%1: nothing can be imported until the file is corrected.")
+                .arg(problems == 1 ? QStringLiteral("1 problem")
+                                   : QStringLiteral("%1 problems").arg(problems)));
+    else if (changed == 0)
+        lblSummary->setText(import_.countText() +
+                            QStringLiteral(": every one is stored already, nothing changes."));
+    else
+        lblSummary->setText(
+            import_.countText() +
+            QStringLiteral(": %1 change what is stored. Import stores them.").arg(changed));
+    cmdImport->setEnabled(problems == 0 && changed > 0);
+}
+
+void ImportDialog::onBrowse() {
+    const QString start = path_.isEmpty() ? context_.dir : QFileInfo(path_).absolutePath();
+    const QString path = chooseFile(this, start);
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void ImportDialog::onRaceChosen(int) {
+    readAgain();
+}
+
+void ImportDialog::onImport() {
+    if (!import_.good())
+        return;
+    ChangeOutcome outcome;
+    {
+        BusyCursor busy(this);
+        std::unique_ptr<PoolFolder> ownFolder;
+        PoolFolder* folder = context_.folder;
+        if (!folder) {
+            ownFolder = std::make_unique<PoolFolder>(context_.dir);
+            folder = ownFolder.get();
+        }
+        outcome = storePicksImport(*folder, context_.pool, import_);
+    }
+    if (!outcome.ok) {
+        context_.messages.exclamation(outcome.message);
+        readAgain(); // memory is as it was; show the rows against it again
+        return;
+    }
+    context_.messages.information(import_.importedText() + QLatin1Char('.'));
+    accept();
+}
+
+void ImportDialog::onCancel() {
+    reject();
+}
+
+QAction* addImportPicksAction(QMenu* menu, AppContext& context, QWidget* window) {
+    QAction* action = menu->addAction(QStringLiteral("&Import Picks…"));
+    action->setObjectName(QStringLiteral("mnuImportPicks"));
+    QObject::connect(action, &QAction::triggered, window,
+                     [&context, window]() { showImportPicksDialog(context, window); });
+    return action;
+}
+
+void showImportPicksDialog(AppContext& context, QWidget* parent) {
+    ImportDialog dialog(context, parent);
+    const QString path = chooseFile(parent, context.dir);
+    if (path.isEmpty() || !dialog.openFile(path))
+        return;
+    dialog.exec();
+}
+
+} // namespace tallomo

@@ -1,0 +1,77 @@
+#pragma once
+
+// Import Picks: reads a CSV file of members' picks, shows every row with its
+// outcome (the member, the race, what changes, the problems) and stores the
+// picks only when the user confirms, all in one commit.
+
+#include "core/appcontext.h"
+#include "exchange/picksimport.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QBoxLayout;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+namespace tallomo {
+
+// Asks for the file to import; returns an empty path when the user cancels.
+using ImportFileChooser = std::function<QString(QWidget* parent, const QString& startDir)>;
+// Replaces the standard file dialog (tests use this); an empty function restores it.
+void setImportFileChooser(ImportFileChooser chooser);
+
+// Adds "Import Picks…" (object name mnuImportPicks) to the File menu; `window`
+// parents the dialog it opens.
+QAction* addImportPicksAction(QMenu* menu, AppContext& context, QWidget* window);
+
+class ImportDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ImportDialog(AppContext& context, QWidget* parent = nullptr);
+
+    // Reads the file and shows its rows; false when it cannot be read.
+    bool openFile(const QString& path);
+
+    // Handlers, one per user action.
+    void onBrowse(); // choose another file
+    void onRaceChosen(int index);
+    void onImport();
+    void onCancel();
+
+    const PicksImport& import() const { return import_; }
+
+    QLineEdit* txtFile = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QComboBox* lstRace = nullptr;
+    QTableWidget* grdRows = nullptr;
+    QLabel* lblSummary = nullptr;
+    QPushButton* cmdImport = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+private:
+    void buildFileRow(QBoxLayout* layout);
+    void buildTable(QBoxLayout* layout);
+    void buildButtons(QBoxLayout* layout);
+    // The race rows without a Race column are for; -1 to take the file's.
+    int chosenRace() const;
+    void readAgain();
+    void showRows();
+    void addTableRow(const QStringList& cells, bool problem);
+
+    AppContext& context_;
+    QString path_;
+    QByteArray bytes_;
+    PicksImport import_;
+};
+
+} // namespace tallomo

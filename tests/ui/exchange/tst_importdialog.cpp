@@ -1,0 +1,252 @@
+// The Import Picks dialog, driven through its widgets.
+
+#include "core/filesystem.h"
+#include "core/poolrules.h"
+#include "exchange/importfixture.h"
+#include "platform/messageservice.h"
+#include "support/modal.h"
+#include "ui/exchange/importdialog.h"
+#include "ui/main/mainwindow.h"
+#include "ui/windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// The import pool with its context, and a file of picks.
+struct DialogFixture : ImportFixture {
+    DialogFixture()
+        : context{*pool, dir.path(), messages, nullptr, nullptr, nullptr, folder.get()} {}
+
+    QString writeFile(const QByteArray& bytes) {
+        const QString file = filePath();
+        writeBytes(file, bytes);
+        return file;
+    }
+
+    // Opens the dialog and chooses the file through its Choose File button.
+    std::unique_ptr<ImportDialog> open(const QByteArray& bytes) {
+        const QString file = writeFile(bytes);
+        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        auto dialog = std::make_unique<ImportDialog>(context);
+        dialog->show();
+        QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdBrowse")),
+                          Qt::LeftButton);
+        return dialog;
+    }
+
+    // The picks file lies outside the pool's folder, as a download would.
+    QString filePath() const { return QDir(outside.path()).filePath(QStringLiteral("picks.csv")); }
+
+    QTemporaryDir outside;
+    RecordingMessageService messages;
+    AppContext context;
+};
+
+// Every rename fails, as on a full or failing disk.
+class FailingRename final : public FileSystem {
+public:
+    FsStatus rename(const QString&, const QString&) override {
+        ++renames;
+        return FsStatus::failure(QStringLiteral("the disk failed"));
+    }
+    int renames = 0;
+};
+
+QStringList tableRow(QTableWidget* table, int row) {
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells.append(table->item(row, c) ? table->item(row, c)->text() : QString());
+    return cells;
+}
+
+const QByteArray ThreeMembers = exportHeader() +
+                                "1,Ada Quill,Ike Dubecq,,,,,,,,,,,,,\r\n"
+                                "1,benno strack,Tessa Marlow,Okonkwo,,,,,,,,,,,,150\r\n"
+                                "1,Cleo Varga,,,,,,,,,,,,,,\r\n";
+
+} // namespace
+
+class TestImportDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void cleanup() { setImportFileChooser({}); }
+
+    // Every row shows its member, race and what changes; picks that replace
+    // stored ones say so. Import stores them and closes the dialog.
+    void showsRowsAndImportsOnConfirm() {
+        DialogFixture f;
+        f.store(0, 0, raceEntry({5, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 0));
+        const auto dialog = f.open(ThreeMembers);
+        auto* grdRows = child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"));
+        QVERIFY(grdRows);
+        QCOMPARE(child<QLineEdit>(dialog.get(), QStringLiteral("txtFile"))->text(), f.filePath());
+        QCOMPARE(grdRows->rowCount(), 3);
+        QCOMPARE(tableRow(grdRows, 0),
+                 (QStringList{"2", "Ada Quill", "1 - Harbor 300",
+                              "Replaces stored picks: 1st: Ike Dubecq (was Tessa Marlow)", ""}));
+        QCOMPARE(tableRow(grdRows, 1),
+                 (QStringList{"3", "Benno Strack", "1 - Harbor 300",
+                              "New picks: 1st: Tessa Marlow; 2nd: Bram Okonkwo; Ave. Winning "
+                              "Speed: 150",
+                              ""}));
+        QCOMPARE(tableRow(grdRows, 2), (QStringList{"4", "Cleo Varga", "1 - Harbor 300",
+                                                    "No change: stored already", ""}));
+        QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("3 members' picks for race 1: 2 change what is stored. Import "
+                                "stores them."));
+        auto* cmdImport = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        QVERIFY(cmdImport->isEnabled());
+        const auto before = f.snapshot();
+
+        QTest::mouseClick(cmdImport, Qt::LeftButton);
+        QCOMPARE(
+            f.messages.texts(),
+            QStringList{"3 members' picks for race 1 imported (2 changed, 1 stored already)."});
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(predictionOf(*f.pool, 0, 0).places[0], qint16(4));
+        QCOMPARE(predictionOf(*f.pool, 0, 1),
+                 raceEntry({5, 3, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 150));
+        const auto after = f.snapshot();
+        QVERIFY(after.value(memberFileName(0)) != before.value(memberFileName(0)));
+        QVERIFY(after.value(memberFileName(1)) != before.value(memberFileName(1)));
+        QCOMPARE(after.value(memberFileName(2)), before.value(memberFileName(2)));
+    }
+
+    // A commit that fails shows the change's message; memory and every file
+    // stay as they were and the dialog stays open on its rows.
+    void failedWriteKeepsEverything() {
+        DialogFixture f;
+        auto failing = std::make_shared<FailingRename>();
+        PoolFolder folder(f.dir.path(), failing);
+        f.context.folder = &folder;
+        const auto dialog = f.open(ThreeMembers);
+        const auto before = f.snapshot();
+        const auto untouched = makeImportPool();
+        QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdImport")),
+                          Qt::LeftButton);
+        QVERIFY(failing->renames > 0);
+        QCOMPARE(f.messages.messages.size(), 1);
+        QCOMPARE(f.messages.messages[0].icon, RecordingMessageService::Icon::Exclamation);
+        QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral(".PRD")),
+                 qPrintable(f.messages.messages[0].text));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"))->rowCount(), 3);
+        QVERIFY(child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"))->isEnabled());
+        QCOMPARE(f.snapshot(), before);
+        for (int m = 0; m < 3; ++m)
+            QCOMPARE(predictionOf(*f.pool, 0, m), predictionOf(*untouched, 0, m));
+    }
+
+    // A row with problems shows them beside its line; Import stays off and
+    // nothing is stored, whatever is clicked.
+    void problemsBlockTheImport() {
+        DialogFixture f;
+        const auto before = f.snapshot();
+        const auto dialog = f.open(exportHeader() + "1,Ada Quill,Ike Dubecq,,,,,,,,,,,,,\r\n"
+                                                    "1,Ada Quil,,,Rolo Vantasel,,,,,,,,,,,\r\n");
+        auto* grdRows = child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"));
+        QCOMPARE(grdRows->rowCount(), 2);
+        QCOMPARE(tableRow(grdRows, 1),
+                 (QStringList{"3", "Ada Quil", "1 - Harbor 300", "",
+                              "column \"Member\": no member named \"Ada Quil\" (did you mean "
+                              "\"Ada Quill\"?); column \"3rd\": no driver named \"Rolo "
+                              "Vantasel\" (did you mean \"Rollo Vantassel\"?)"}));
+        QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("lblSummary"))->text(),
+                 QStringLiteral("2 problems: nothing can be imported until the file is "
+                                "corrected."));
+        auto* cmdImport = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        QVERIFY(!cmdImport->isEnabled());
+        QTest::mouseClick(cmdImport, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(f.messages.messages.isEmpty());
+        QCOMPARE(f.snapshot(), before);
+        QCOMPARE(predictionOf(*f.pool, 0, 0), predictionOf(*makeImportPool(), 0, 0));
+    }
+
+    // A file without a Race column is read for the race members pick next;
+    // choosing another race reads it again for that one.
+    void raceChosenForAFileWithoutRaces() {
+        DialogFixture f;
+        f.pool->LastResultRace = 0;
+        const auto dialog = f.open("Name;P1\nCleo Varga;Juno Perrault\n");
+        auto* lstRace = child<QComboBox>(dialog.get(), QStringLiteral("lstRace"));
+        auto* grdRows = child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"));
+        QCOMPARE(lstRace->currentText(), QStringLiteral("2 - Pine Ridge 400"));
+        QCOMPARE(grdRows->item(0, 2)->text(), QStringLiteral("2 - Pine Ridge 400"));
+
+        lstRace->setFocus();
+        QTest::keyClick(lstRace, Qt::Key_Down);
+        QCOMPARE(lstRace->currentText(), QStringLiteral("3 - Dunmore 500"));
+        QCOMPARE(grdRows->item(0, 2)->text(), QStringLiteral("3 - Dunmore 500"));
+        QTest::keyClick(lstRace, Qt::Key_Home);
+        QCOMPARE(lstRace->currentText(), QStringLiteral("Race as in the file"));
+        QCOMPARE(
+            tableRow(grdRows, 0),
+            (QStringList{"", "", "", "", "line 1: no \"Race\" column, and no race was given"}));
+        QVERIFY(!child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"))->isEnabled());
+
+        QTest::keyClick(lstRace, Qt::Key_End);
+        QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdImport")),
+                          Qt::LeftButton);
+        QCOMPARE(predictionOf(*f.pool, 2, 2).places[0], qint16(6));
+        QCOMPARE(predictionOf(*f.pool, 1, 2).places[0], qint16(8));
+    }
+
+    // File > Import Picks… asks for the file first: cancelling it opens
+    // nothing; a chosen file opens the dialog on its rows.
+    void fileMenuAsksForTheFileFirst() {
+        DialogFixture f;
+        auto pool = std::make_unique<PoolData>();
+        AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
+        MainWindow window(context);
+        auto* action = window.findChild<QAction*>(QStringLiteral("mnuImportPicks"));
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("&Import Picks\u2026"));
+        QVERIFY(window.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().contains(action));
+
+        QStringList asked;
+        setImportFileChooser([&asked](QWidget*, const QString& startDir) {
+            asked << startDir;
+            return QString();
+        });
+        action->trigger();
+        QCOMPARE(asked, QStringList{f.dir.path()});
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        const QString file = f.writeFile(ThreeMembers);
+        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        QString title;
+        int rows = -1;
+        whenModalOpens([&](QWidget* modal) {
+            title = modal->windowTitle();
+            if (auto* grid = modal->findChild<QTableWidget*>(QStringLiteral("grdRows")))
+                rows = grid->rowCount();
+        });
+        action->trigger();
+        QCOMPARE(title, QStringLiteral("Import Picks"));
+        QCOMPARE(rows, 3);
+        QCOMPARE(predictionOf(*pool, 0, 1), predictionOf(*makeImportPool(), 0, 1));
+    }
+};
+
+QTEST_MAIN(TestImportDialog)
+#include "tst_importdialog.moc"
