@@ -433,6 +433,15 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     return out;
 }
 
+int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool) {
+    int count = 0;
+    for (int m = 0; m < memberSpan(pool); ++m) {
+        if (fileThere(folder, memberFileName(m)))
+            ++count;
+    }
+    return count;
+}
+
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings) {
     if (folder.readOnly())
         return readOnlyRefusal();

@@ -98,6 +98,9 @@ struct MemberListEntry {
 };
 ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
                              const QVector<MemberListEntry>& entries, int defaultMember);
+// How many of the members' prediction files are on disk, for the question
+// asked before Members Clear is applied.
+int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool);
 
 // Pool profile OK: the points of the ten places and the three categories.
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings);

@@ -146,6 +146,7 @@ void TestPoolChanges::memberList() {
         QVERIFY(QFile::remove(f.path(memberFileName(withoutFile))));
         resetPredictions(*f.pool, withoutFile);
     }
+    QCOMPARE(predictionFilesOnDisk(*f.folder, *f.pool), members - (withoutFile >= 0 ? 1 : 0));
     const auto before = std::make_unique<PoolData>(*f.pool);
     QMap<QString, QByteArray> oldBytes;
     for (const QString& name : filesIn(f.dir.path()))

@@ -218,6 +218,8 @@ private Q_SLOTS:
         auto pool = std::make_unique<PoolData>();
         AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
         MainWindow window(context);
+        window.show();
+        window.load();
         auto* action = window.findChild<QAction*>(QStringLiteral("mnuImportPicks"));
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("&Import Picks\u2026"));
