@@ -1,5 +1,6 @@
 // The five reports, line by line with their fonts, on the recording printer.
 
+#include "core/arrayindex.h"
 #include "platform/textformat.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
@@ -37,10 +38,6 @@ const PrintJob* onlyJob(const RecordingPrinter& printer) {
 QString placeCell(int place) {
     const QString digits = QString::number(place);
     return sp(place < 10 ? 2 : place < 100 ? 1 : 0) + digits + QLatin1Char(' ');
-}
-
-size_t at(int i) {
-    return static_cast<size_t>(i);
 }
 
 } // namespace

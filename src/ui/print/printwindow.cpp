@@ -14,7 +14,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,11 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
-#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
-
-#include <memory>
 
 namespace tallomo {
 
@@ -79,19 +75,6 @@ bool needsRace(int report) {
 QIcon picture(const QString& resource, QStyle::StandardPixmap fallback, const QStyle* style) {
     return QFileInfo::exists(resource) ? QIcon(resource) : style->standardIcon(fallback);
 }
-
-// Keeps the program's printer service when the program did not provide one,
-// so that the printer choice and orientations still last for the whole run.
-class PrinterServiceHolder : public QObject {
-public:
-    explicit PrinterServiceHolder(std::unique_ptr<PrinterService> service)
-        : QObject(QCoreApplication::instance())
-        , service_(std::move(service)) {}
-    PrinterService* service() const { return service_.get(); }
-
-private:
-    std::unique_ptr<PrinterService> service_;
-};
 
 } // namespace
 
@@ -442,12 +425,10 @@ void PrintWindow::onCancel() {
 }
 
 void showPrintDialog(AppContext& context, QWidget* parent) {
-    if (!context.printers) {
-        static QPointer<PrinterServiceHolder> holder;
-        if (!holder)
-            holder = new PrinterServiceHolder(createQtPrinterService(context.dir));
-        context.printers = holder->service();
-    }
+    // The program makes one printer service for the whole run (main.cpp), so
+    // the printer choice and orientations last from one dialog to the next.
+    if (!context.printers)
+        return;
     PrintWindow window(context, parent);
     window.exec();
 }

@@ -6,6 +6,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "ui/main/mainwindow.h"
@@ -66,7 +67,8 @@ struct Fixture {
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
     PoolFolder folder{tmp.path()};
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher, &folder};
+    RecordingPrinter printer;
+    AppContext context{*pool, tmp.path(), messages, nullptr, &printer, &launcher, &folder};
     std::unique_ptr<MainWindow> window;
     int exits = 0;
 };
