@@ -124,7 +124,7 @@ void PrintWindow::buildControls() {
 
     copiesPanel = placeControl<Panel3D>(Frame3D1, "copiesPanel", {360, 2340, 372, 252}, QString());
     copiesPanel->setBevel(Panel3D::Bevel::Inset);
-    // Twice the design's height, so that each arrow is big enough to hit.
+    // Twice the copies panel's height, so that each arrow is big enough to hit.
     copiesSpin =
         placeControl<SpinButton>(Frame3D1, "copiesSpin", {360, 2580, 372, 504}, Qt::Vertical);
     SSFrame1 = placeControl<Frame3D>(Frame3D1, "SSFrame1", {1056, 2064, 1788, 876},

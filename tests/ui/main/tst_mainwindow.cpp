@@ -401,7 +401,7 @@ void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
     f.window->show();
     QCOMPARE(f.pool->DriverCount, qint16(0));
     QCOMPARE(f.pool->VersionText, QString());
-    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QCOMPARE(f.window->windowTitle(), DefaultTitle);
     QVERIFY(f.messages.messages.isEmpty());
     QVERIFY(!f.window->timer1()->isActive());
 
@@ -567,7 +567,7 @@ void TestMainWindow::firstSeasonWithoutRestart() {
     auto* picks = f.find(QStringLiteral("cmdPredict"));
     auto* results = f.find(QStringLiteral("cmdResults"));
     auto* standings = f.find(QStringLiteral("cmdStandings"));
-    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QCOMPARE(f.window->windowTitle(), DefaultTitle);
     QVERIFY(!picks->isEnabled());
     QVERIFY(!results->isEnabled());
 
