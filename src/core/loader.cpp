@@ -5,6 +5,7 @@
 #include "filesystem.h"
 #include "platform/textformat.h"
 #include "poolrules.h"
+#include "poolstate.h"
 #include "valuefile.h"
 
 #include <QDir>
@@ -127,15 +128,14 @@ void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
 
     // Schedule.
     observer.loadStatus(QStringLiteral("Reading: schedule.dat"));
-    bool resultsAvailable = true;
     const QDate defaultSeason(1996, 1, 1);
     if (!pool.SeasonDate.isValid())
         pool.SeasonDate = defaultSeason; // kept when the file's first value is unreadable
-    if (open(files::Schedule, in)) {
+    const bool scheduleRead = open(files::Schedule, in);
+    if (scheduleRead) {
         readSchedule(in, pool);
         observer.loadTitle(seasonTitle(pool.SeasonDate));
         if (pool.RaceCount == 0) {
-            resultsAvailable = false;
             observer.loadResultsEnabled(false);
             observer.loadMessage(QStringLiteral("No races on schedule !"));
         }
@@ -144,7 +144,6 @@ void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
         pool.RaceCount = 0;
         pool.RaceName[0].clear();
         pool.RaceDateText[0] = QStringLiteral("01/01/1996");
-        resultsAvailable = false;
         observer.loadMessage(QStringLiteral("No schedule file available!"));
         observer.loadPicksEnabled(false);
         observer.loadResultsEnabled(false);
@@ -159,7 +158,9 @@ void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
         pool.MemberCount = 0;
         pool.DefaultMember = 0;
     }
-    observer.loadPicksEnabled(pool.MemberCount > 0 && pool.RaceCount > 0);
+    // The same rules give the states again whenever the schedule or the
+    // member list is stored later.
+    observer.loadPicksEnabled(commandStates(pool, scheduleRead).picks);
     progress.set(20);
 
     // Predictions.
@@ -197,8 +198,9 @@ void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
     progress.set(100);
     observer.loadFinished();
 
-    observer.loadResultsEnabled(resultsAvailable);
-    observer.loadStandingsEnabled(pool.LastResultRace != -1);
+    const PoolCommandStates states = commandStates(pool, scheduleRead);
+    observer.loadResultsEnabled(states.results);
+    observer.loadStandingsEnabled(states.standings);
     pool.StandingsBuilt = FlagFalse;
 }
 
