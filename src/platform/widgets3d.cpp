@@ -70,10 +70,11 @@ PictureButton::PictureButton(const QString& caption, const QIcon& picture, QWidg
 }
 
 void PictureButton::resizeEvent(QResizeEvent* event) {
-    // The picture takes what the caption leaves of the button's height.
-    const int textHeight = fontMetrics().height();
-    const int side =
-        std::max(8, std::min(event->size().width() - 8, event->size().height() - textHeight - 10));
+    // The picture takes what the caption, if it has one, leaves of the button's height.
+    const int captionHeight =
+        toolButtonStyle() == Qt::ToolButtonIconOnly ? 0 : fontMetrics().height() + 2;
+    const int side = std::max(
+        8, std::min(event->size().width() - 8, event->size().height() - captionHeight - 8));
     setIconSize(QSize(side, side));
     QToolButton::resizeEvent(event);
 }

@@ -158,10 +158,13 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
     }
     AsOfWeekSpin = placeControl<SpinButton>(frame, "AsOfWeekSpin", {shifted(4716), 1620, 1380, 276},
                                             Qt::Horizontal);
+    // The season chart opens from beside the race arrows: a picture only, so
+    // that it fills so small a button.
     cmdChart =
-        placeControl<PictureButton>(frame, "cmdChart", {shifted(6180), 1572, 444, 372}, QString(),
+        placeControl<PictureButton>(frame, "cmdChart", {shifted(6180), 1560, 504, 396}, QString(),
                                     pictureIcon(QStringLiteral("icons/chart.svg")));
-    cmdChart->setToolTip(QStringLiteral("Season chart"));
+    cmdChart->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    cmdChart->setToolTip(QStringLiteral("Season chart: each member's place after every race"));
     cmdOK = placeControl<PictureButton>(frame, "cmdOK", {shifted(5940), 5832, 732, 900},
                                         QStringLiteral("OK"),
                                         pictureIcon(QStringLiteral("icons/ok.svg")));
