@@ -1,7 +1,6 @@
 // Tallomo: an office pool manager for stock-car races.
 
 #include "app/commandline.h"
-#include "core/appcontext.h"
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
 #include "core/poollock.h"
@@ -9,6 +8,7 @@
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
 #include "printing/printerservice.h"
+#include "ui/appcontext.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/poolopening.h"
 

@@ -4,7 +4,7 @@
 // window, shows it (modal ones return when it closes; modeless ones return at
 // once) and lets it be destroyed when it closes.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 #include "platform/messageservice.h"
 #include "platform/widgets3d.h"
 #include "printing/printerservice.h"
-#include "printing/printwindow.h"
 #include "support/poolbuilder.h"
+#include "ui/print/printwindow.h"
 
 #include <QApplication>
 #include <QLabel>

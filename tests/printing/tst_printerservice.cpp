@@ -2,11 +2,11 @@
 // the reports printed through the real drawing path and read back as text.
 
 #include "printing/pagewriter.h"
-#include "printing/previewwindow.h"
 #include "printing/printerservice.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "support/poolbuilder.h"
+#include "ui/print/previewwindow.h"
 
 #include <QApplication>
 

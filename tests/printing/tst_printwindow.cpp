@@ -3,12 +3,12 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
-#include "printing/previewwindow.h"
 #include "printing/printerservice.h"
-#include "printing/printwindow.h"
 #include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "ui/print/previewwindow.h"
+#include "ui/print/printwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 // Pools built in code for tests, and small file helpers.
 
-#include "core/appcontext.h"
 #include "core/pooldata.h"
+#include "ui/appcontext.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // with results, the leaders highlighted, any member chosen from the list,
 // and the chart saved as a PNG image or an SVG drawing.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -9,8 +9,8 @@
 // in memory changes only when that store succeeded, so Cancel and closing the
 // window leave the pool exactly as it is stored.
 
-#include "core/appcontext.h"
 #include "core/poolchanges.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 #include <QString>

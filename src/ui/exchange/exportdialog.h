@@ -4,8 +4,8 @@
 // which race, CSV or HTML, and then the file through the file chooser. The
 // pool is only read; the file is written whole or not at all.
 
-#include "core/appcontext.h"
 #include "exchange/exports.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 

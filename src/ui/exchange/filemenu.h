@@ -2,7 +2,7 @@
 
 // The main window's File menu: Export… and Open Pool Folder.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 class QMenu;
 class QMenuBar;

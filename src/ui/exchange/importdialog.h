@@ -4,8 +4,8 @@
 // outcome (the member, the race, what changes, the problems) and stores the
 // picks only when the user confirms, all in one commit.
 
-#include "core/appcontext.h"
 #include "exchange/picksimport.h"
+#include "ui/appcontext.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "abouttexts.h"
 
 #include "documentation.h"
-#include "ui/main/pictures.h"
+#include "ui/pictures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
-#include "ui/main/pictures.h"
+#include "ui/pictures.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // The about window (TalHelp): product title and version, logo, credits, a
 // description of the program and where help is found.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // there is one, otherwise the user manual installed with Tallomo, in the
 // desktop's document viewer, without waiting for it.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QString>
 

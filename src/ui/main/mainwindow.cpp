@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "core/poolstate.h"
-#include "pictures.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -10,6 +9,7 @@
 #include "ui/exchange/filemenu.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
+#include "ui/pictures.h"
 #include "ui/windows.h"
 
 #include <QApplication>

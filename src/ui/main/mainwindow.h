@@ -5,9 +5,9 @@
 // load() reads the pool from the working directory with the progress in its
 // status panel and gauge.
 
-#include "core/appcontext.h"
 #include "core/loader.h"
 #include "platform/framethrottle.h"
+#include "ui/appcontext.h"
 
 #include <QMainWindow>
 

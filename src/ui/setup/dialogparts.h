@@ -4,8 +4,8 @@
 // buttons, the habits of a name box beside a list, and the single copy of a
 // modeless dialog.
 
-#include "core/appcontext.h"
 #include "platform/twips.h"
+#include "ui/appcontext.h"
 
 #include <QApplication>
 #include <QKeySequence>

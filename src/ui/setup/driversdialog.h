@@ -6,7 +6,7 @@
 // so that OK can move each stored pick and result along with its driver.
 // Cancel reloads the table from drivers.dat.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QStringList>
 #include <QVector>

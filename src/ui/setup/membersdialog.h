@@ -5,7 +5,7 @@
 // position its member held, so that OK keeps every member's picks with its
 // member. Cancel leaves everything as it was.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -4,8 +4,8 @@
 // and of the three other categories. The sliders hold the working values;
 // Save/OK stores them in the pool and pool.dat, Cancel drops them.
 
-#include "core/appcontext.h"
 #include "core/datafiles.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 

@@ -7,7 +7,7 @@
 // remembers the position its race held, so that OK moves the race's results
 // and picks along with it.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDate>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "platform/widgets3d.h"
 #include "scoring/standings.h"
 #include "ui/chart/seasonchartwindow.h"
-#include "ui/main/pictures.h"
+#include "ui/pictures.h"
 #include "ui/windows.h"
 
 #include <QCoreApplication>

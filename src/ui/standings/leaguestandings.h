@@ -3,7 +3,7 @@
 // The standings window (LeagueStandings): the standings as of one race with
 // results at a time, 25 members to a screen, best first.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 

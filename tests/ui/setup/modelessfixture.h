@@ -4,12 +4,12 @@
 // folder, a message recorder, the dialog opened the way the main window opens
 // it, and the gestures on its name box, buttons and lists.
 
-#include "core/appcontext.h"
 #include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "ui/appcontext.h"
 
 #include <QApplication>
 #include <QDir>

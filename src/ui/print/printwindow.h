@@ -4,7 +4,7 @@
 // in which orientation and how many copies; Print sends one job per copy and
 // Preview shows the chosen report on screen first.
 
-#include "core/appcontext.h"
+#include "ui/appcontext.h"
 
 #include <QDialog>
 
@@ -79,9 +79,5 @@ private:
     PictureButton* cmdPreview = nullptr;
     PictureButton* cmdCancel = nullptr;
 };
-
-// Opens the dialog modally on the context's printer service (made for the
-// whole run when the program has none yet).
-void showPrintDialog(AppContext& context, QWidget* parent);
 
 } // namespace tallomo

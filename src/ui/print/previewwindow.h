@@ -3,7 +3,7 @@
 // Shows one recorded print job page by page, laid out on the current
 // printer's paper, before anything is printed.
 
-#include "recordingprinter.h"
+#include "printing/recordingprinter.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // What every window receives: the one PoolData, the working directory and the
 // services. Windows keep a reference to it and no copy of shared data.
 
-#include "pooldata.h"
+#include "core/pooldata.h"
 
 #include <QString>
 

@@ -6,10 +6,11 @@
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "previewwindow.h"
-#include "printerservice.h"
-#include "recordingprinter.h"
-#include "reports.h"
+#include "printing/printerservice.h"
+#include "printing/recordingprinter.h"
+#include "printing/reports.h"
 #include "scoring/standings.h"
+#include "ui/windows.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "previewwindow.h"
 
-#include "pagewriter.h"
+#include "printing/pagewriter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
