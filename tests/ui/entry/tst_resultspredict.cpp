@@ -9,6 +9,7 @@
 #include "scoring/standings.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/entry/resultspredict.h"
 #include "ui/windows.h"
 
@@ -33,24 +34,10 @@ using namespace tallomo::test;
 namespace {
 
 // A pool on disk with its context, as the main window would hand it over.
-struct Fixture {
+struct Fixture : WindowFixture {
     explicit Fixture(int drivers = 8, int races = 4, int members = 3)
-        : pool(makePool(drivers, races, members))
-        , folder(dir.path())
-        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr} {
-        context.folder = &folder;
-        writePoolFiles(dir.path(), *pool);
-    }
-
-    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    QByteArray bytes(const QString& name) const { return readBytes(path(name)); }
-
-    // Every file of the pool folder with its content.
-    QMap<QString, QByteArray> snapshot() const {
-        QMap<QString, QByteArray> files;
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
-            files.insert(name, bytes(name));
-        return files;
+        : WindowFixture(drivers, races, members) {
+        writeFiles();
     }
 
     // Makes the file impossible to replace (a folder stands where it would go).
@@ -58,13 +45,6 @@ struct Fixture {
         QFile::remove(path(name));
         QVERIFY(QDir(dir.path()).mkdir(name));
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    RecordingMainCommands commands;
-    PoolFolder folder;
-    AppContext context;
 };
 
 std::unique_ptr<ResultsPredict> openWindow(Fixture& f, int mode) {
@@ -78,13 +58,6 @@ std::unique_ptr<ResultsPredict> openWindow(Fixture& f, int mode) {
     if (!QTest::qWaitForWindowActive(window.get()))
         qWarning("entry window not active");
     return window;
-}
-
-template <typename T> T* find(QWidget* w, const QString& name) {
-    T* found = child<T>(w, name);
-    if (!found)
-        qWarning("no control %s", qPrintable(name));
-    return found;
 }
 
 QComboBox* list(QWidget* w, const char* name) {
@@ -101,16 +74,6 @@ QLabel* driverLabel(QWidget* w, int k) {
 }
 QWidget* positionPanel(QWidget* w, int k) {
     return find<QWidget>(w, QStringLiteral("pnlPosition%1").arg(k));
-}
-
-// Steps a closed list to an entry with the keyboard: Home, then Down. Each
-// step is a choice of the user's.
-void keyTo(QComboBox* combo, int index) {
-    QVERIFY(combo);
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
 }
 
 // Chooses an entry with the keyboard and checks that the list took it.
@@ -151,20 +114,6 @@ void chooseWithMouse(QComboBox* combo, int index) {
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     QTRY_VERIFY(!view->isVisible());
-}
-
-void typeInto(QLineEdit* edit, const QString& text) {
-    QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
-}
-
-void click(QToolButton* b) {
-    QVERIFY(b);
-    QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-    QTest::mouseClick(b, Qt::LeftButton);
 }
 
 // Hovers every scored row and picks its driver, then the leaders, speed and cars.
@@ -1188,7 +1137,7 @@ void TestResultsPredict::saveShowsTheHourglass() {
         f.blockFile(mode == 0 ? QStringLiteral("00000000.PRD") : files::Results);
     PointerWatch watch;
     AppContext context{*f.pool, f.dir.path(), watch, &watch, nullptr, nullptr};
-    context.folder = &f.folder;
+    context.folder = f.folder.get();
     ResultsPredict w(context, QStringLiteral("Entry"));
     watch.window = &w;
     w.show();
@@ -1422,7 +1371,7 @@ void TestResultsPredict::readOnlyPoolStoresNothing() {
     setPicks(*f.pool, 0, 1, {7, 6, 5, 4, 3, 2, 1, 0, 7, 6});
     writePoolFiles(f.dir.path(), *f.pool);
     const auto files = f.snapshot();
-    f.folder.setReadOnly(true);
+    f.folder->setReadOnly(true);
     auto w = openWindow(f, 0);
     QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
     hover(driverLabel(w.get(), 0));
