@@ -1,5 +1,6 @@
 #include "fullpool.h"
 
+#include "core/arrayindex.h"
 #include "core/datafiles.h"
 #include "core/poolrules.h"
 #include "platform/textformat.h"
@@ -13,13 +14,7 @@
 
 namespace tallomo::bench {
 
-namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::unique_ptr<PoolData> fullPool() {
     auto pool = std::make_unique<PoolData>();

@@ -1,5 +1,6 @@
 #include "datafiles.h"
 
+#include "core/arrayindex.h"
 #include "filebytes.h"
 #include "filesystem.h"
 #include "poolrules.h"
@@ -18,10 +19,6 @@ namespace {
 
 bool openReader(const QString& dir, const QString& fileName, ValueReader& reader) {
     return ValueReader::fromFile(QDir(dir).filePath(fileName), reader);
-}
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
 }
 
 void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {

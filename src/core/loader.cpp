@@ -46,7 +46,7 @@ private:
 } // namespace
 
 QString seasonTitle(const QDate& season) {
-    return DesignTitle + QStringLiteral(" (") + formatDate(season, QStringLiteral("yyyy")) +
+    return DefaultTitle + QStringLiteral(" (") + formatDate(season, QStringLiteral("yyyy")) +
            QStringLiteral(" Season)");
 }
 

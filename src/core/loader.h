@@ -58,6 +58,7 @@ QString unusableFilesMessage(const QStringList& lines);
 // The main window's season title for the given season date.
 QString seasonTitle(const QDate& season);
 
-inline const QString DesignTitle = QStringLiteral("Tallomo - Stock Car");
+// The main window's title while no schedule is on file.
+inline const QString DefaultTitle = QStringLiteral("Tallomo - Stock Car");
 
 } // namespace tallomo

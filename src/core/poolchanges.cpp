@@ -1,6 +1,7 @@
 #include "poolchanges.h"
 
 #include "backups.h"
+#include "core/arrayindex.h"
 #include "filebytes.h"
 #include "filecommit.h"
 #include "poolrules.h"
@@ -13,10 +14,6 @@
 namespace tallomo {
 
 namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 ChangeOutcome refused(const QString& message) {
     ChangeOutcome out;

@@ -30,7 +30,7 @@ constexpr qint16 FlagFalse = 0;
 struct StandingRow {
     qint16 Member = 0;
     qint16 RacePoints = 0;
-    qint16 InitialMember = 0; // kept with the row; nothing reads it
+    qint16 InitialMember = 0; // stays 0: ordering and reports use Member
     double TotalPoints = 0;
 };
 

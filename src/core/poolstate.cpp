@@ -11,7 +11,7 @@ namespace tallomo {
 
 PoolCommandStates commandStates(const PoolData& pool, bool scheduleOnFile) {
     PoolCommandStates states;
-    states.title = scheduleOnFile ? seasonTitle(pool.SeasonDate) : DesignTitle;
+    states.title = scheduleOnFile ? seasonTitle(pool.SeasonDate) : DefaultTitle;
     states.picks = pool.MemberCount > 0 && pool.RaceCount > 0;
     states.results = pool.RaceCount > 0;
     states.standings = pool.LastResultRace != -1;

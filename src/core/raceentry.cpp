@@ -1,15 +1,12 @@
 #include "raceentry.h"
 
+#include "core/arrayindex.h"
 #include "poolrules.h"
 #include "raceblock.h"
 
 namespace tallomo {
 
 namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 template <typename Pool> RaceEntry entryOf(const RaceBlock<Pool>& b) {
     RaceEntry e;

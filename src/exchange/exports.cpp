@@ -1,5 +1,6 @@
 #include "exports.h"
 
+#include "core/arrayindex.h"
 #include "core/loader.h"
 #include "csv.h"
 #include "platform/textformat.h"
@@ -12,10 +13,6 @@
 namespace tallomo {
 
 namespace {
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
-
 int memberCount(const PoolData& pool) {
     return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
 }

@@ -1,5 +1,6 @@
 #include "picksimport.h"
 
+#include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "csvreader.h"
 #include "platform/textformat.h"
@@ -28,10 +29,6 @@ enum Field {
     SpeedField,
     FieldCount
 };
-
-size_t at(int i) {
-    return static_cast<size_t>(i);
-}
 
 const std::array<const char*, ScoredPlaces> Ordinals = {"1st", "2nd", "3rd", "4th", "5th",
                                                         "6th", "7th", "8th", "9th", "10th"};

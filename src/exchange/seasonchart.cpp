@@ -1,5 +1,6 @@
 #include "seasonchart.h"
 
+#include "core/arrayindex.h"
 #include "platform/textformat.h"
 #include "scoring/standings.h"
 
@@ -11,10 +12,6 @@
 namespace tallomo {
 
 namespace {
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
-
 QString number(double value) {
     return QString::number(value, 'f', 1);
 }

@@ -1,5 +1,6 @@
 #include "reports.h"
 
+#include "core/arrayindex.h"
 #include "platform/textformat.h"
 #include "printerservice.h"
 
@@ -15,10 +16,6 @@ const std::array<QString, ScoredPlaces> PlaceLabel = {
     QStringLiteral("10th Place")};
 
 namespace {
-
-constexpr std::size_t at(int index) {
-    return static_cast<std::size_t>(index);
-}
 
 QString spaces(int count) {
     return QString(std::max(0, count), QLatin1Char(' '));

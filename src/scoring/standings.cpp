@@ -1,5 +1,6 @@
 #include "standings.h"
 
+#include "core/arrayindex.h"
 #include "core/poolrules.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@
 namespace tallomo {
 
 namespace {
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
-
 // The last race that is scored, kept inside the race slots whatever was stored.
 int lastScoredRace(const PoolData& pool) {
     return std::min<int>(pool.LastResultRace, MaxRaces - 1);

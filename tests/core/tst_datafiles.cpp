@@ -272,9 +272,9 @@ void TestDataFiles::fixtureContents() {
                                               "Rusty Calloway", "Terry Lamonde"}));
     QCOMPARE(pool->DriverName[5], QStringLiteral("(none)"));
     QCOMPARE(summary(*pool, files::Schedule),
-             QStringLiteral("season=1996-01-01 races=3 first=Daytona 500|Sunday, Feb 18 1996 "
+             QStringLiteral("season=1996-01-01 races=3 first=Juniper 500|Sunday, Feb 18 1996 "
                             "last=|Sunday, Mar 3 1996"));
-    QCOMPARE(pool->RaceName[1], QStringLiteral("Rockingham, NC"));
+    QCOMPARE(pool->RaceName[1], QStringLiteral("Hollowmere, NC"));
     QCOMPARE(memberNames(*pool), QStringList({"Alice", "Bob, Jr.", "Zo\u00eb"}));
     QCOMPARE(pool->DefaultMember, qint16(1));
     QCOMPARE(summary(*pool, files::Pool), QStringLiteral("25 20 16 13 11 10 9 8 0 0 5 5 3"));
@@ -313,11 +313,11 @@ void TestDataFiles::damagedFiles_data() {
         << fixture("schedule-seasononly.dat") << files::Schedule << "season=1998-01-01 races=0";
     QTest::newRow("schedule: unreadable season date keeps 1996")
         << fixture("schedule-baddate.dat") << files::Schedule
-        << "season=1996-01-01 races=1 first=Daytona 500|Sunday, Feb 18 1996 "
-           "last=Daytona 500|Sunday, Feb 18 1996";
+        << "season=1996-01-01 races=1 first=Juniper 500|Sunday, Feb 18 1996 "
+           "last=Juniper 500|Sunday, Feb 18 1996";
     QTest::newRow("schedule: a name without its date")
-        << crlf({"#1999-05-06#", "\"Dover\""}) << files::Schedule
-        << "season=1999-05-06 races=1 first=Dover| last=Dover|";
+        << crlf({"#1999-05-06#", "\"Elsby\""}) << files::Schedule
+        << "season=1999-05-06 races=1 first=Elsby| last=Elsby|";
 
     QTest::newRow("members: count 600 is cut to 500, the next name is no default")
         << fixture("members-600.dat") << files::Members

@@ -1,3 +1,4 @@
+#include "core/arrayindex.h"
 #include "core/filebytes.h"
 #include "core/filecommit.h"
 #include "core/poolchanges.h"
@@ -23,10 +24,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 // Everything stored in a pool, as text: two pools with the same snapshot
 // hold the same drivers, races, members, picks of every member and results.

@@ -1,3 +1,4 @@
+#include "core/arrayindex.h"
 #include "core/filebytes.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
@@ -15,10 +16,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 // The inode of a file: a file rewritten through a temporary name gets a new one.
 ino_t inodeOf(const QString& path) {

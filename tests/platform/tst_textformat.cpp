@@ -150,20 +150,20 @@ void TestTextFormat::formatDate_data() {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("text");
-    const QDate daytona(1996, 2, 18);
-    QTest::newRow("schedule date") << daytona << "dddd, mmm d yyyy"
+    const QDate raceDay(1996, 2, 18);
+    QTest::newRow("schedule date") << raceDay << "dddd, mmm d yyyy"
                                    << "Sunday, Feb 18 1996";
     QTest::newRow("single-digit day") << QDate(1996, 3, 3) << "dddd, mmm d yyyy"
                                       << "Sunday, Mar 3 1996";
-    QTest::newRow("season year") << daytona << "yyyy"
+    QTest::newRow("season year") << raceDay << "yyyy"
                                  << "1996";
     QTest::newRow("long month") << QDate(1997, 9, 1) << "mmmm d, yyyy"
                                 << "September 1, 1997";
-    QTest::newRow("numeric with two-digit year") << daytona << "mm/dd/yy"
+    QTest::newRow("numeric with two-digit year") << raceDay << "mm/dd/yy"
                                                  << "02/18/96";
     QTest::newRow("short day name") << QDate(1996, 2, 24) << "ddd d"
                                     << "Sat 24";
-    QTest::newRow("upper-case tokens") << daytona << "DDDD, MMM D YYYY"
+    QTest::newRow("upper-case tokens") << raceDay << "DDDD, MMM D YYYY"
                                        << "Sunday, Feb 18 1996";
     QTest::newRow("invalid date") << QDate() << "dddd, mmm d yyyy"
                                   << "";

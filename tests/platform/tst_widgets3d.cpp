@@ -51,14 +51,14 @@ void TestWidgets3D::windowSizes() {
     sizeWindowTwips(&window, 7608, 5844);
     QCOMPARE(window.size(), twipsSize(7608 - 120, 5844 - 420));
 
-    // A child reaching past the design's client area widens the window to show it whole.
+    // A child reaching past the given client area widens the window to show it whole.
     QWidget wide;
     auto* child = new QWidget(&wide);
     placeTwips(child, 6708, 4704, 1908, 900);
     sizeWindowToFitTwips(&wide, 8628, 5688, 48);
     QCOMPARE(wide.width(), child->geometry().right() + 1 + twips(48));
     QCOMPARE(wide.height(), child->geometry().bottom() + 1 + twips(48));
-    // Children inside: the design size stands.
+    // Children inside: the given size stands.
     QWidget small;
     placeTwips(new QWidget(&small), 48, 48, 600, 600);
     sizeWindowToFitTwips(&small, 8628, 5688, 48);

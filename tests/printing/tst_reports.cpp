@@ -1,5 +1,6 @@
 // The five reports, line by line with their fonts, on the recording printer.
 
+#include "core/arrayindex.h"
 #include "platform/textformat.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
@@ -37,10 +38,6 @@ const PrintJob* onlyJob(const RecordingPrinter& printer) {
 QString placeCell(int place) {
     const QString digits = QString::number(place);
     return sp(place < 10 ? 2 : place < 100 ? 1 : 0) + digits + QLatin1Char(' ');
-}
-
-size_t at(int i) {
-    return static_cast<size_t>(i);
 }
 
 } // namespace
@@ -96,7 +93,7 @@ void TestReports::centredIndent() {
 
 void TestReports::scheduleAndDriverIndex() {
     auto pool = test::makePool(3, 2, 1);
-    pool->RaceName[1] = QStringLiteral("Daytona 500");
+    pool->RaceName[1] = QStringLiteral("Juniper 500");
     RecordingPrinter printer;
     PrintScheduleAndDriverIndex(*pool, printer);
     const PrintJob* job = onlyJob(printer);
@@ -109,7 +106,7 @@ void TestReports::scheduleAndDriverIndex() {
         QStringLiteral("{12b}##           Race                      Date"),
         QStringLiteral("{12b}____________________________|_________________________"),
         QStringLiteral("{12}01 Race 1                   - Sunday, Feb 18 1996"),
-        QStringLiteral("{12}02 Daytona 500              - Sunday, Feb 25 1996"),
+        QStringLiteral("{12}02 Juniper 500              - Sunday, Feb 25 1996"),
         NewPageMark,
         QStringLiteral("{16b}                   1996 Stock Car Drivers"),
         Product,
@@ -383,17 +380,17 @@ void TestReports::centredTitles_data() {
     QTest::addColumn<QString>("dateText");
     QTest::addColumn<QString>("titleLine");
     QTest::newRow("entry form, 33 characters: 23.5 goes up to 24")
-        << QStringLiteral("entry") << QStringLiteral("Michigan") << QStringLiteral("June 2")
-        << sp(24) + QStringLiteral("Predictions for Michigan - June 2");
+        << QStringLiteral("entry") << QStringLiteral("Brackton") << QStringLiteral("June 2")
+        << sp(24) + QStringLiteral("Predictions for Brackton - June 2");
     QTest::newRow("entry form, 35 characters: 22.5 goes down to 22")
-        << QStringLiteral("entry") << QStringLiteral("Sears Point") << QStringLiteral("May 5")
-        << sp(22) + QStringLiteral("Predictions for Sears Point - May 5");
+        << QStringLiteral("entry") << QStringLiteral("Fenley Bend") << QStringLiteral("May 5")
+        << sp(22) + QStringLiteral("Predictions for Fenley Bend - May 5");
     QTest::newRow("predictions, 33 characters")
-        << QStringLiteral("predictions") << QStringLiteral("Michigan") << QStringLiteral("June 2")
-        << sp(24) + QStringLiteral("Predictions for Michigan - June 2");
+        << QStringLiteral("predictions") << QStringLiteral("Brackton") << QStringLiteral("June 2")
+        << sp(24) + QStringLiteral("Predictions for Brackton - June 2");
     QTest::newRow("predictions, 35 characters")
-        << QStringLiteral("predictions") << QStringLiteral("Rockingham") << QStringLiteral("Feb 25")
-        << sp(22) + QStringLiteral("Predictions for Rockingham - Feb 25");
+        << QStringLiteral("predictions") << QStringLiteral("Hollowmere") << QStringLiteral("Feb 25")
+        << sp(22) + QStringLiteral("Predictions for Hollowmere - Feb 25");
     QTest::newRow("results, 33 characters, no date")
         << QStringLiteral("results") << QStringLiteral("Coca-Cola 600 (Night)")
         << QStringLiteral("May 26") << sp(24) + QStringLiteral("Results for Coca-Cola 600 (Night)");
@@ -406,9 +403,9 @@ void TestReports::centredTitles_data() {
         << QStringLiteral("Sunday, Mar 3 1996")
         << sp(20) + QStringLiteral("Race # 3 : Bristol - Sunday, Mar 3 1996");
     QTest::newRow("standings, 37 characters: 21.5 goes up to 22")
-        << QStringLiteral("standings") << QStringLiteral("Dover")
+        << QStringLiteral("standings") << QStringLiteral("Elsby")
         << QStringLiteral("Sunday, Mar 3 1996")
-        << sp(22) + QStringLiteral("Race # 3 : Dover - Sunday, Mar 3 1996");
+        << sp(22) + QStringLiteral("Race # 3 : Elsby - Sunday, Mar 3 1996");
     QTest::newRow("a title longer than the line starts in column 1")
         << QStringLiteral("entry") << QString(70, QLatin1Char('N')) << QStringLiteral("June 2")
         << QStringLiteral("Predictions for ") + QString(70, QLatin1Char('N')) +

@@ -1,3 +1,4 @@
+#include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "scoring/standings.h"
 #include "support/poolbuilder.h"
@@ -10,10 +11,6 @@
 using namespace tallomo;
 
 namespace {
-size_t at(int i) {
-    return static_cast<size_t>(i);
-}
-
 QList<int> memberOrder(const PoolData& pool, int race) {
     QList<int> order;
     for (int k = 0; k < pool.MemberCount; ++k)

@@ -1,4 +1,5 @@
 #include "seasonchartview.h"
+#include "core/arrayindex.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,10 +18,6 @@ constexpr double TopMargin = 14;
 constexpr double BottomMargin = 58; // race numbers, the axis title and the legend
 constexpr double SelectedRadius = 8;
 constexpr int LegendEntries = 8;
-
-std::size_t at(int i) {
-    return static_cast<std::size_t>(i);
-}
 
 // Place marks at a round step that leaves room between the labels.
 int placeStepFor(int members, double height) {

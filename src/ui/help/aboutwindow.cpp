@@ -120,8 +120,8 @@ void TalHelp::onOk() {
 
 bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == aboutField && event->type() == QEvent::KeyPress) {
-        // The description never changes: every key beeps, only moving through the text is let
-        // through.
+        // The about text is read-only: every key beeps, and only the keys that move
+        // through the text are let through.
         context_.messages.beep();
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plainMove = key->modifiers() == Qt::NoModifier ||

@@ -84,7 +84,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     , exitHandler_([] { QCoreApplication::exit(0); }) {
     initResources();
     setObjectName(QStringLiteral("Main"));
-    setWindowTitle(DesignTitle);
+    setWindowTitle(DefaultTitle);
     setWindowIcon(pictureIcon(QStringLiteral("logo.svg")));
     buildControls();
     buildMenu();

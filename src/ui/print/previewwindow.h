@@ -36,7 +36,7 @@ public:
 private:
     void buildButtons();
     void showPageNumber();
-    // The design's size, within the screen's free area, placed inside it.
+    // The window's own size, cut to the screen's free area and placed inside it.
     void fitToScreen();
 
     PrintJob job_;

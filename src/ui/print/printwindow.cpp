@@ -14,7 +14,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,11 +22,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
-#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
-
-#include <memory>
 
 namespace tallomo {
 
@@ -80,19 +76,6 @@ QIcon picture(const QString& resource, QStyle::StandardPixmap fallback, const QS
     return QFileInfo::exists(resource) ? QIcon(resource) : style->standardIcon(fallback);
 }
 
-// Keeps the program's printer service when the program did not provide one,
-// so that the printer choice and orientations still last for the whole run.
-class PrinterServiceHolder : public QObject {
-public:
-    explicit PrinterServiceHolder(std::unique_ptr<PrinterService> service)
-        : QObject(QCoreApplication::instance())
-        , service_(std::move(service)) {}
-    PrinterService* service() const { return service_.get(); }
-
-private:
-    std::unique_ptr<PrinterService> service_;
-};
-
 } // namespace
 
 PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
@@ -141,7 +124,7 @@ void PrintWindow::buildControls() {
 
     copiesPanel = placeControl<Panel3D>(Frame3D1, "copiesPanel", {360, 2340, 372, 252}, QString());
     copiesPanel->setBevel(Panel3D::Bevel::Inset);
-    // Twice the design's height, so that each arrow is big enough to hit.
+    // Twice the copies panel's height, so that each arrow is big enough to hit.
     copiesSpin =
         placeControl<SpinButton>(Frame3D1, "copiesSpin", {360, 2580, 372, 504}, Qt::Vertical);
     SSFrame1 = placeControl<Frame3D>(Frame3D1, "SSFrame1", {1056, 2064, 1788, 876},
@@ -442,12 +425,10 @@ void PrintWindow::onCancel() {
 }
 
 void showPrintDialog(AppContext& context, QWidget* parent) {
-    if (!context.printers) {
-        static QPointer<PrinterServiceHolder> holder;
-        if (!holder)
-            holder = new PrinterServiceHolder(createQtPrinterService(context.dir));
-        context.printers = holder->service();
-    }
+    // The program makes one printer service for the whole run (main.cpp), so
+    // the printer choice and orientations last from one dialog to the next.
+    if (!context.printers)
+        return;
     PrintWindow window(context, parent);
     window.exec();
 }

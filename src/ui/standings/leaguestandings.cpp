@@ -85,8 +85,8 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     initResources();
     setObjectName(QStringLiteral("LeagueStandings"));
     setWindowTitle(QStringLiteral("Pool Standings"));
-    // The client area is as wide as its frame (12 twips more than the design's
-    // 6768), so that the frame's right edge shows.
+    // The client area is as wide as its frame (12 twips more than the 6768 the
+    // rows need), so that the frame's right edge shows.
     setFixedSize(twipsSize(shifted(6780), 6816));
     auto* frame = placeControl<Frame3D>(this, "Frame3D1", {0, 0, shifted(6780), 6816}, QString());
     buildRows(frame);

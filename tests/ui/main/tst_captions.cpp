@@ -4,6 +4,7 @@
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "ui/main/mainwindow.h"
 
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<PoolData> pool_;
     RecordingMessageService messages_;
     RecordingDocumentLauncher launcher_;
+    RecordingPrinter printer_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<MainWindow> main_;
 };
@@ -100,7 +102,7 @@ void TestCaptions::initTestCase() {
         QVERIFY(QFile::copy(demo.filePath(name), QDir(tmp_.path()).filePath(name)));
     pool_ = std::make_unique<PoolData>();
     context_ = std::make_unique<AppContext>(
-        AppContext{*pool_, tmp_.path(), messages_, nullptr, nullptr, &launcher_});
+        AppContext{*pool_, tmp_.path(), messages_, nullptr, &printer_, &launcher_});
     main_ = std::make_unique<MainWindow>(*context_);
     main_->show();
     main_->load();

@@ -6,6 +6,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "ui/main/mainwindow.h"
@@ -66,7 +67,8 @@ struct Fixture {
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
     PoolFolder folder{tmp.path()};
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher, &folder};
+    RecordingPrinter printer;
+    AppContext context{*pool, tmp.path(), messages, nullptr, &printer, &launcher, &folder};
     std::unique_ptr<MainWindow> window;
     int exits = 0;
 };
@@ -399,7 +401,7 @@ void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
     f.window->show();
     QCOMPARE(f.pool->DriverCount, qint16(0));
     QCOMPARE(f.pool->VersionText, QString());
-    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QCOMPARE(f.window->windowTitle(), DefaultTitle);
     QVERIFY(f.messages.messages.isEmpty());
     QVERIFY(!f.window->timer1()->isActive());
 
@@ -565,7 +567,7 @@ void TestMainWindow::firstSeasonWithoutRestart() {
     auto* picks = f.find(QStringLiteral("cmdPredict"));
     auto* results = f.find(QStringLiteral("cmdResults"));
     auto* standings = f.find(QStringLiteral("cmdStandings"));
-    QCOMPARE(f.window->windowTitle(), DesignTitle);
+    QCOMPARE(f.window->windowTitle(), DefaultTitle);
     QVERIFY(!picks->isEnabled());
     QVERIFY(!results->isEnabled());
 

@@ -1,4 +1,5 @@
 #include "controltable.h"
+#include "core/arrayindex.h"
 #include "core/datafiles.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
@@ -29,10 +30,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-size_t at(int index) {
-    return static_cast<size_t>(index);
-}
 
 // Distinct picks for member m, so that any mix-up between members shows.
 void givePicks(PoolData& pool, int member) {

@@ -265,7 +265,7 @@ void TestScheduleDialog::readsRaceDates_data() {
     QTest::newRow("no such day") << "Feb 30 1996" << QDate();
     QTest::newRow("two-digit year") << "Feb 18 96" << QDate();
     QTest::newRow("extra words") << "Sunday, Feb 18 1996 at noon" << QDate();
-    QTest::newRow("text") << "Daytona 500" << QDate();
+    QTest::newRow("text") << "Juniper 500" << QDate();
     QTest::newRow("empty") << "" << QDate();
 }
 
@@ -311,7 +311,7 @@ void TestScheduleDialog::yearSpinMovesTheShownDate() {
     QCOMPARE(f.dialog->seasonDate(), QDate(1997, 1, 1));
     // The shown date moves into the new year, and a race added now is dated there.
     QCOMPARE(f.dateShown(), QStringLiteral("Thursday, Jan 2 1997"));
-    f.add(QStringLiteral("Daytona"));
+    f.add(QStringLiteral("Juniper"));
     QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Thursday, Jan 2 1997"));
     f.slider()->setValue(2);
     QCOMPARE(f.dateShown(), QStringLiteral("Friday, Jan 3 1997"));
@@ -364,12 +364,12 @@ void TestScheduleDialog::addAppendsWithShownDate() {
     Fixture f(2);
     QVERIFY(f.open());
     f.slider()->setValue(45);
-    f.type(QStringLiteral("Rockingham, NC"));
+    f.type(QStringLiteral("Hollowmere, NC"));
     if (byEnter)
         QTest::keyClick(f.nameInput(), Qt::Key_Return);
     else
         f.click("cmdAdd");
-    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Rockingham, NC"}));
+    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Hollowmere, NC"}));
     QCOMPARE(f.dates()->item(2)->text(), QStringLiteral("Thursday, Feb 15 1996"));
     QCOMPARE(f.countShown(), QStringLiteral("3"));
     QVERIFY(f.nameInput()->text().isEmpty());
@@ -497,7 +497,7 @@ void TestScheduleDialog::deleteKeepsRowsTogether() {
     // The date display shows the slider's date (put on Race 4 by its Edit):
     // the next race is dated.
     QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Mar 10 1996"));
-    f.add(QStringLiteral("Dover"));
+    f.add(QStringLiteral("Elsby"));
     QCOMPARE(f.dates()->item(3)->text(), QStringLiteral("Sunday, Mar 10 1996"));
     QCOMPARE(f.tracks()->count(), 4);
     f.slider()->setValue(2);
