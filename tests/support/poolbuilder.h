@@ -26,5 +26,8 @@ void writePoolFiles(const QString& dir, const PoolData& pool);
 QByteArray crlf(const QStringList& lines);
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// Copies a file as QFile::copy does (refused when `to` exists, permissions
+// kept) but without flushing the copy to the disk, which no fixture needs.
+bool copyFile(const QString& from, const QString& to);
 
 } // namespace tallomo::test

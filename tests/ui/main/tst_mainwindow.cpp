@@ -42,7 +42,7 @@ void copyPool(const QString& from, const QString& to) {
     for (const QString& name : source.entryList(QDir::Files)) {
         if (name.endsWith(QLatin1String(".py")))
             continue;
-        QFile::copy(source.filePath(name), QDir(to).filePath(name));
+        copyFile(source.filePath(name), QDir(to).filePath(name));
     }
 }
 
@@ -320,7 +320,7 @@ void TestMainWindow::loading() {
         } else {
             const QStringList parts = change.split(QLatin1Char('='));
             QFile::remove(dir.filePath(parts[0]));
-            QVERIFY(QFile::copy(FixtureDir + QLatin1Char('/') + parts[1], dir.filePath(parts[0])));
+            QVERIFY(copyFile(FixtureDir + QLatin1Char('/') + parts[1], dir.filePath(parts[0])));
         }
     }
     f.open();

@@ -1,5 +1,6 @@
 #include "controltable.h"
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 #include "core/poolrules.h"
 #include "modelessfixture.h"
 #include "ui/setup/driversdialog.h"
@@ -23,7 +24,7 @@ struct Fixture : ModelessFixture<DriversDialog> {
         markNoDriver(*pool);
         pool->StandingsBuilt = FlagTrue;
         if (writeFile)
-            QVERIFY(writeDrivers(dir.path(), drivers).ok);
+            writeBytes(path(files::Drivers), driversBytes(drivers));
     }
 
     QListWidget* list() const { return find<QListWidget>("lstDrivers"); }
