@@ -1,10 +1,14 @@
 // The print options dialog, driven through its widgets with a recording printer.
 
+#include "core/loader.h"
+#include "fixtures.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "printing/printerservice.h"
 #include "printing/recordingprinter.h"
+#include "printing/reports.h"
+#include "scoring/standings.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -106,6 +111,7 @@ private Q_SLOTS:
     void acceptedJobsAreConfirmed();
     void previewPrintsAndFitsTheScreen();
     void screenshots();
+    void reportScreenshots();
 };
 
 void TestPrintWindow::opens_data() {
@@ -668,7 +674,7 @@ void TestPrintWindow::screenshots() {
     RecordingMessageService messages;
     RecordingPrinter printers(
         {QStringLiteral("Office Laser"), QStringLiteral("Back Room Inkjet"), PdfPrinterName});
-    printers.setCurrentPrinter(2);
+    printers.acceptAsJob = 17;
     AppContext context{*pool, QDir::tempPath(), messages};
     context.printers = &printers;
     PrintWindow window(context);
@@ -676,6 +682,9 @@ void TestPrintWindow::screenshots() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     clickOn(child<QRadioButton>(&window, QStringLiteral("prdOption")));
     child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(2);
+    // One printout sent, so the panel under the options says where it went.
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    QVERIFY(child<QLabel>(&window, QStringLiteral("infoPanel"))->isVisible());
     QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("print-options.png"))));
     bool saved = false;
     test::whenModalOpens([&](QWidget* preview) {
@@ -684,6 +693,39 @@ void TestPrintWindow::screenshots() {
     });
     clickOn(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
     QVERIFY(saved);
+}
+
+// Two reports of the demo season as PDF files, when TALLOMO_SCREENSHOTS names
+// a folder: report-entry-form.pdf and report-standings.pdf, drawn by the PDF
+// printer exactly as a printout; the manual shows their first pages as PNG
+// (pdftoppm -r 72 -png -singlefile).
+void TestPrintWindow::reportScreenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
+    QCOMPARE(pool->MemberCount, qint16{12});
+    BuildStandings(*pool);
+    QTemporaryDir dir;
+    auto service = createQtPrinterService(dir.path());
+    for (int p = 0; p < service->printerCount(); ++p)
+        if (service->deviceName(p) == PdfPrinterName)
+            service->setCurrentPrinter(p);
+    QCOMPARE(service->deviceName(service->currentPrinter()), PdfPrinterName);
+    const auto saveAs = [&](const QString& name) {
+        const QStringList files = service->takeSavedFiles();
+        if (files.size() != 1)
+            return false;
+        const QString target = QDir(out).filePath(name);
+        QFile::remove(target);
+        return QFile::copy(files.first(), target);
+    };
+    PrintEntryForm(*pool, *service, static_cast<qint16>(pool->LastResultRace + 1));
+    QVERIFY(saveAs(QStringLiteral("report-entry-form.pdf")));
+    PrintStandings(*pool, *service, pool->LastResultRace);
+    QVERIFY(saveAs(QStringLiteral("report-standings.pdf")));
 }
 
 QTEST_MAIN(TestPrintWindow)

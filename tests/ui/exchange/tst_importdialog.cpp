@@ -1,8 +1,11 @@
 // The Import Picks dialog, driven through its widgets.
 
 #include "core/filesystem.h"
+#include "core/loader.h"
+#include "core/poolfolder.h"
 #include "core/poolrules.h"
 #include "exchange/importfixture.h"
+#include "fixtures.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
@@ -13,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -248,6 +252,54 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Import Picks"));
         QCOMPARE(rows, 3);
         QCOMPARE(predictionOf(*pool, 0, 1), predictionOf(*makeImportPool(), 0, 1));
+    }
+
+    // The picture for the manual, when TALLOMO_SCREENSHOTS names a folder: the
+    // demo season's coming race, one member's picks replaced and two rows
+    // with problems.
+    void screenshot() {
+        const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+        if (out.isEmpty())
+            QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+        QTemporaryDir dir;
+        const QDir demo(QStringLiteral(TALLOMO_FIXTURES_DIR "/demo"));
+        for (const QString& name :
+             demo.entryList({QStringLiteral("*.dat"), QStringLiteral("*.PRD")}))
+            QVERIFY(QFile::copy(demo.filePath(name), QDir(dir.path()).filePath(name)));
+        auto pool = std::make_unique<PoolData>();
+        SilentLoadObserver silent;
+        loadPool(dir.path(), *pool, silent);
+        QCOMPARE(pool->LastResultRace, qint16{7});
+        PoolFolder folder(dir.path());
+        RecordingMessageService messages;
+        AppContext context{*pool, dir.path(), messages, nullptr, nullptr, nullptr, &folder};
+
+        QTemporaryDir downloads;
+        const QString file = QDir(downloads.path()).filePath(QStringLiteral("race-9-picks.csv"));
+        writeBytes(file,
+                   exportHeader() +
+                       "9,Alma Pruett,Ace Ashcombe,Bo Hartwick,Cal Oakenfold,Dex Vantongeren,"
+                       "Eli Fenwright,Finn Ormsby,Gus Brumfitt,Hank Gravelle,Ike Northcott,"
+                       "Jax Underhill,Bo Hartwick,Ace Ashcombe,14,141.25\r\n"
+                       "9,Bernie Quist,Gus Brumfit,Fay Kestrell,Jo Jessop,Kit Quarrington,"
+                       "Kip Draycott,Ace Ashcombe,Cleo Kettleby,Ulf Larkspur,Val Wexley,"
+                       "Cal Oakenfold,Gus Brumfitt,Gus Brumfitt,13,141.14\r\n"
+                       "9,Carla Mendel,Jo Jessop,Gus Brumfitt,Wes Birchall,Zeke Lindqvist,"
+                       "Cleo Kettleby,Liv Yarrowbee,Ace Ashcombe,Dex Vantongeren,Otis Marlowe,"
+                       "Quin Colvane,Wes Birchall,Wes Birchall,20,1000\r\n");
+        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        ImportDialog dialog(context);
+        dialog.resize(900, 380);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(child<QPushButton>(&dialog, QStringLiteral("cmdBrowse")), Qt::LeftButton);
+        QCOMPARE(child<QTableWidget>(&dialog, QStringLiteral("grdRows"))->rowCount(), 3);
+        QVERIFY(!child<QPushButton>(&dialog, QStringLiteral("cmdImport"))->isEnabled());
+        // The file as it lies in a user's downloads, not in the test's folder.
+        child<QLineEdit>(&dialog, QStringLiteral("txtFile"))
+            ->setText(QStringLiteral("/home/pat/Downloads/race-9-picks.csv"));
+        QTest::qWait(100);
+        QVERIFY(dialog.grab().save(QDir(out).filePath(QStringLiteral("import-picks.png"))));
     }
 };
 

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void noManualIsAMessage();
     void failingOpenerIsAMessage_data();
     void failingOpenerIsAMessage();
+    void screenshot();
 };
 
 void TestTalHelp::texts() {
@@ -305,6 +306,16 @@ void TestTalHelp::failingOpenerIsAMessage() {
     const QString text = messages.messages[0].text;
     QVERIFY2(text.contains(wri) && text.contains(QStringLiteral("opener ") + reason),
              qPrintable(text));
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestTalHelp::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QVERIFY(f.window->grab().save(QDir(out).filePath(QStringLiteral("about-window.png"))));
 }
 
 QTEST_MAIN(TestTalHelp)

@@ -175,6 +175,7 @@ private Q_SLOTS:
     void exitEndsAtOnce();
     void helpMenu();
     void documentationFailureIsAMessage();
+    void screenshots();
 };
 
 void TestMainWindow::controls() {
@@ -770,6 +771,54 @@ void TestMainWindow::documentationFailureIsAMessage() {
     QVERIFY(
         f.messages.messages[0].text.contains(QLatin1String("No document viewer could be started")));
     QVERIFY(f.window->isVisible());
+}
+
+// Pictures for the README and the manual, when TALLOMO_SCREENSHOTS names a
+// folder: the main window on the demo season, and a first run in an empty
+// folder at the moment its first message comes up over the loading display.
+void TestMainWindow::screenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    {
+        Fixture f;
+        copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+        f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QTest::qWait(100);
+        QVERIFY(f.window->grab().save(QDir(out).filePath(QStringLiteral("main-window.png"))));
+    }
+    // Grabs the main window when the first message comes up.
+    class GrabOnMessage final : public MessageService {
+    public:
+        explicit GrabOnMessage(QString file)
+            : file_(std::move(file)) {}
+        void information(const QString&, const QString&) override { grab(); }
+        void exclamation(const QString&, const QString&) override { grab(); }
+        void beep() override {}
+        bool saved = false;
+
+    private:
+        void grab() {
+            if (saved)
+                return;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("Main"))
+                    saved = top->grab().save(file_);
+        }
+        QString file_;
+    };
+    QTemporaryDir tmp;
+    auto pool = std::make_unique<PoolData>();
+    GrabOnMessage messages(QDir(out).filePath(QStringLiteral("loading.png")));
+    PoolFolder folder(tmp.path());
+    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, nullptr, &folder};
+    MainWindow window(context);
+    window.setExitHandler([] {});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.load();
+    QVERIFY(messages.saved);
 }
 
 QTEST_MAIN(TestMainWindow)

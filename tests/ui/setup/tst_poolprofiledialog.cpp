@@ -404,6 +404,18 @@ private Q_SLOTS:
         QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
         QCOMPARE(f.slider(0)->value(), 95); // the working values are still there to retry
     }
+
+    // The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+    void screenshot() {
+        const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+        if (out.isEmpty())
+            QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+        Fixture f;
+        f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+        hover(f.label("lblLapPts")); // the panel at the bottom describes it
+        QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("poolprofile.png"))));
+    }
 };
 
 QTEST_MAIN(TestPoolProfileDialog)
