@@ -683,7 +683,7 @@ void TestPrintWindow::screenshots() {
     clickOn(child<QRadioButton>(&window, QStringLiteral("prdOption")));
     child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(2);
     // One printout sent, so the panel under the options says where it went.
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QVERIFY(child<QLabel>(&window, QStringLiteral("infoPanel"))->isVisible());
     QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("print-options.png"))));
     bool saved = false;

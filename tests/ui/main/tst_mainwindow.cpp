@@ -782,7 +782,7 @@ void TestMainWindow::screenshots() {
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
     {
         Fixture f;
-        copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+        copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
         f.open();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTest::qWait(100);
