@@ -105,13 +105,17 @@ void tabTo(const QString& name) {
 // Chooses an entry by opening the list and clicking it.
 void chooseWithMouse(QComboBox* combo, int index) {
     QVERIFY(combo);
+    // The opened list ignores a release that comes within a double-click time
+    // of opening; a short double-click time keeps that wait short.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(100);
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView* view = combo->view();
     QTRY_VERIFY(view->isVisible());
     const QModelIndex item = view->model()->index(index, 0);
     view->scrollTo(item);
-    // The opened list ignores a release that comes within a double-click time of opening.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QApplication::setDoubleClickInterval(doubleClick);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     QTRY_VERIFY(!view->isVisible());
 }
@@ -711,7 +715,8 @@ void TestResultsPredict::controlsSitOnTheirFrames() {
     QFETCH(QString, caption);
     QFETCH(QRect, rect);
     for (int mode : {0, 1}) {
-        Fixture f;
+        // The window is only built, so the pool need not be on disk.
+        WindowFixture f(8, 4, 3);
         f.pool->LeadLapPoints = 5;
         f.pool->EntryMode = static_cast<qint16>(mode);
         // Every control has its place once the window is built; it need not be shown.
