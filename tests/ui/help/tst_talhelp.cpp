@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/help/abouttexts.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
@@ -24,8 +25,10 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-struct Fixture {
-    Fixture() {
+struct Fixture : WindowFixture {
+    Fixture()
+        : WindowFixture(std::make_unique<PoolData>()) {
+        context.launcher = &launcher;
         pool->VersionText = QStringLiteral("Version 1.0");
         window = std::make_unique<TalHelp>(context);
         prepareAboutWindow(*window);
@@ -34,11 +37,7 @@ struct Fixture {
     template <typename T = QWidget> T* find(const char* name) const {
         return child<T>(window.get(), QString::fromLatin1(name));
     }
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
-    RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
     std::unique_ptr<TalHelp> window;
 };
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/widgets3d.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/standings/leaguestandings.h"
 #include "ui/windows.h"
 
@@ -57,9 +58,9 @@ std::unique_ptr<PoolData> standingsPool(int members, int raced) {
     return pool;
 }
 
-struct Fixture {
+struct Fixture : WindowFixture {
     Fixture(int members, int raced)
-        : pool(standingsPool(members, raced)) {
+        : WindowFixture(standingsPool(members, raced)) {
         window = std::make_unique<LeagueStandings>(context);
         window->show();
     }
@@ -85,9 +86,6 @@ struct Fixture {
         return -1;
     }
 
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
     std::unique_ptr<LeagueStandings> window;
 };
 
