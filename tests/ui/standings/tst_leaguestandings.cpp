@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <utility>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -330,15 +331,14 @@ void TestLeagueStandings::formats() {
     pool->PredSpeed[9][1] = 145.5;
     pool->RaceName[9] = QStringLiteral("Harbor 400");
     pool->LastResultRace = 9;
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
-    LeagueStandings window(context);
+    WindowFixture f(std::move(pool));
+    LeagueStandings window(f.context);
     window.show();
     const auto text = [&](const char* name) {
         return child<QLabel>(&window, QString::fromLatin1(name))->text();
     };
     QCOMPARE(text("AsOfWeekBox"), QStringLiteral("10) Harbor 400"));
-    QCOMPARE(text("pnlDate"), pool->RaceDateText[9]);
+    QCOMPARE(text("pnlDate"), f.pool->RaceDateText[9]);
     QCOMPARE(text("MemBox0"), QStringLiteral("Member 2"));
     QCOMPARE(text("PtsBox0"), QStringLiteral("123"));
     QCOMPARE(text("RPtsBox0"), QStringLiteral("0"));
@@ -390,9 +390,8 @@ void TestLeagueStandings::screenshot() {
     SilentLoadObserver silent;
     loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
     QCOMPARE(pool->MemberCount, qint16{12});
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
-    LeagueStandings window(context);
+    WindowFixture f(std::move(pool));
+    LeagueStandings window(f.context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(child<QLabel>(&window, QStringLiteral("PlaceBox0"))->text(), QStringLiteral("1"));
