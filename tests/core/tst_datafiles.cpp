@@ -32,7 +32,7 @@ std::unique_ptr<PoolData> load(const QString& dir) {
 void copyDir(const QString& from, const QString& to) {
     const QStringList names = QDir(from).entryList(QDir::Files);
     for (const QString& name : names)
-        QVERIFY(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
+        QVERIFY(copyFile(QDir(from).filePath(name), QDir(to).filePath(name)));
 }
 
 QStringList driverNames(const PoolData& pool) {

@@ -146,19 +146,21 @@ void TestFileCommit::stopAfterEveryStep_data() {
 // exactly its own picks, and no temporary file left.
 void TestFileCommit::stopAfterEveryStep() {
     QFETCH(QString, change);
+    // The next start recovers and loads the real files without waiting for the disk.
+    const auto quiet = std::make_shared<FaultyFileSystem>();
 
     QStringList before, after;
     int total = 0;
     {
         QTemporaryDir dir;
         auto pool = writeFixture(dir.path());
-        before = snapshot(*loadFrom(dir.path()));
+        before = snapshot(*loadFrom(dir.path(), quiet));
         auto fs = std::make_shared<FaultyFileSystem>();
         PoolFolder folder(dir.path(), fs);
         const ChangeOutcome out = runChange(change, folder, *pool);
         QVERIFY2(out.ok, qPrintable(out.message));
         total = fs->steps();
-        after = snapshot(*loadFrom(dir.path()));
+        after = snapshot(*loadFrom(dir.path(), quiet));
         QCOMPARE(snapshot(*pool), after);
         QVERIFY(before != after);
     }
@@ -179,13 +181,13 @@ void TestFileCommit::stopAfterEveryStep() {
         if (!out.ok)
             QVERIFY2(!out.message.isEmpty(), qPrintable(where));
 
-        const QStringList loaded = snapshot(*loadFrom(dir.path()));
+        const QStringList loaded = snapshot(*loadFrom(dir.path(), quiet));
         QVERIFY2(loaded == before || loaded == after, qPrintable(where));
         if (out.ok || out.message.contains(QLatin1String("Nothing was changed")))
             QVERIFY2(loaded == (out.ok ? after : before), qPrintable(where + ": " + out.message));
         QVERIFY2(leftovers(dir.path()).isEmpty(),
                  qPrintable(where + ": " + leftovers(dir.path()).join(QLatin1Char(' '))));
-        QCOMPARE(snapshot(*loadFrom(dir.path())), loaded);
+        QCOMPARE(snapshot(*loadFrom(dir.path(), quiet)), loaded);
         (loaded == before ? sawBefore : sawAfter)++;
     }
     QVERIFY(sawBefore > 0);
@@ -350,7 +352,7 @@ void TestFileCommit::puttingBackFails() {
     {
         QTemporaryDir other;
         auto copy = writeFixture(other.path());
-        PoolFolder folder(other.path());
+        PoolFolder folder(other.path(), std::make_shared<FaultyFileSystem>());
         QVERIFY(runChange(QStringLiteral("members OK, first deleted"), folder, *copy).ok);
         after = snapshot(*copy);
     }
@@ -461,7 +463,7 @@ void TestFileCommit::withoutHardLinks() {
     {
         QTemporaryDir dir;
         auto pool = writeFixture(dir.path());
-        PoolFolder folder(dir.path());
+        PoolFolder folder(dir.path(), std::make_shared<FaultyFileSystem>());
         QVERIFY(runChange(change, folder, *pool).ok);
         after = snapshot(*loadFrom(dir.path()));
     }

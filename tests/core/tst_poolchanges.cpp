@@ -2,6 +2,7 @@
 #include "core/filebytes.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
+#include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
 
@@ -33,7 +34,10 @@ struct Fixture {
         pool = makePool(drivers, races, members);
         fillPool(*pool, lastResultRace);
         writePoolFiles(dir.path(), *pool);
-        folder = std::make_unique<PoolFolder>(dir.path());
+        // The real files, with syncs that do not wait for the disk: what a
+        // change leaves is what these cases read back; durability is the
+        // commit tests' part.
+        folder = std::make_unique<PoolFolder>(dir.path(), std::make_shared<FaultyFileSystem>());
         pool->StandingsBuilt = FlagTrue;
     }
     QString path(const QString& name) const { return dir.filePath(name); }

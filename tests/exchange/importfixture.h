@@ -55,6 +55,14 @@ inline RaceEntry raceEntry(std::initializer_list<int> places, int halfWay, int l
     return entry;
 }
 
+// Stores one member's picks of one race through the folder, as an import does.
+inline void storePicks(PoolFolder& folder, PoolData& pool, int member, int race,
+                       const RaceEntry& entry) {
+    const ChangeOutcome outcome =
+        savePredictionsOfMany(folder, pool, {RacePicks{member, race, entry}});
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+}
+
 // The pool's files in a temporary folder, and the folder they are committed through.
 struct ImportFixture {
     ImportFixture()
@@ -75,9 +83,7 @@ struct ImportFixture {
     }
 
     void store(int member, int race, const RaceEntry& entry) {
-        const ChangeOutcome outcome =
-            savePredictionsOfMany(*folder, *pool, {RacePicks{member, race, entry}});
-        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        storePicks(*folder, *pool, member, race, entry);
     }
 
     QTemporaryDir dir;

@@ -79,7 +79,7 @@ private Q_SLOTS:
             QDirIterator it(fixture, QDir::Files);
             while (it.hasNext()) {
                 const QString from = it.next();
-                QVERIFY(QFile::copy(from, QDir(dir.path()).filePath(it.fileName())));
+                QVERIFY(copyFile(from, QDir(dir.path()).filePath(it.fileName())));
             }
         }
         const auto files = [&dir] {

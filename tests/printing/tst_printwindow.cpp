@@ -11,6 +11,7 @@
 #include "scoring/standings.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/print/previewwindow.h"
 #include "ui/print/printwindow.h"
 
@@ -60,22 +61,18 @@ private:
     QLabel* label_;
 };
 
-struct Fixture {
+struct Fixture : test::WindowFixture {
     explicit Fixture(int races = 6, int members = 3)
-        : pool(test::makePool(4, races, members))
+        : WindowFixture(4, races, members)
         , printer({QStringLiteral("Office Laser"), QStringLiteral("Label Printer"),
-                   QStringLiteral("Back Room")})
-        , context{*pool, QDir::tempPath(), messages} {
+                   QStringLiteral("Back Room")}) {
         context.printers = &printer;
     }
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
     RecordingPrinter printer;
-    AppContext context;
 };
 
 // Clicks a button; an option button on its round indicator, where it takes clicks.
-void click(QWidget* widget) {
+void clickOn(QWidget* widget) {
     QVERIFY(widget);
     if (qobject_cast<QRadioButton*>(widget))
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
@@ -273,7 +270,7 @@ void TestPrintWindow::opensOnTheCurrentPrinter() {
     QVERIFY(child<QRadioButton>(&window, QStringLiteral("optOrientation1"))->isChecked());
     QVERIFY(!child<QRadioButton>(&window, QStringLiteral("optOrientation0"))->isChecked());
     // Select takes the entry that looks selected, without a click on it.
-    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(f.printer.currentPrinter(), 2);
     QCOMPARE(f.printer.orientation(), 2);
@@ -294,31 +291,31 @@ void TestPrintWindow::optionGroupMovesRaceList() {
     QVERIFY(races && entry && results && predictions && standings && schedule);
     const int left = races->x();
 
-    click(entry);
+    clickOn(entry);
     QVERIFY(races->isVisible());
     QCOMPARE(races->y(), entry->y());
     races->setCurrentIndex(3);
 
-    click(results);
+    clickOn(results);
     QVERIFY(!entry->isChecked() && results->isChecked());
     QVERIFY(races->isVisible());
     QCOMPARE(races->y(), results->y());
     QCOMPARE(races->x(), left);
     QCOMPARE(races->currentIndex(), 3);
 
-    click(predictions);
+    clickOn(predictions);
     QCOMPARE(races->y(), predictions->y());
 
-    click(standings);
+    clickOn(standings);
     QVERIFY(!races->isVisible());
     QVERIFY(standings->isChecked() && !results->isChecked() && !predictions->isChecked());
 
-    click(entry);
+    clickOn(entry);
     QVERIFY(races->isVisible());
     QCOMPARE(races->y(), entry->y());
     QCOMPARE(races->currentIndex(), 3);
 
-    click(schedule);
+    clickOn(schedule);
     QVERIFY(!races->isVisible());
     QVERIFY(schedule->isChecked() && !entry->isChecked());
 }
@@ -331,18 +328,18 @@ void TestPrintWindow::copiesStayWithinLimits() {
     SpinButton* copies = spin(&window);
     QVERIFY(panel && copies);
 
-    click(copies->downButton());
+    clickOn(copies->downButton());
     QCOMPARE(window.CopyCount, qint16(1));
     QCOMPARE(panel->text(), QStringLiteral("1"));
     for (int i = 0; i < 14; ++i)
-        click(copies->upButton());
+        clickOn(copies->upButton());
     QCOMPARE(window.CopyCount, qint16(15));
     QCOMPARE(panel->text(), QStringLiteral("15"));
-    click(copies->upButton());
-    click(copies->upButton());
+    clickOn(copies->upButton());
+    clickOn(copies->upButton());
     QCOMPARE(window.CopyCount, qint16(15));
     QCOMPARE(panel->text(), QStringLiteral("15"));
-    click(copies->downButton());
+    clickOn(copies->downButton());
     QCOMPARE(panel->text(), QStringLiteral("14"));
     QCOMPARE(window.CopyCount, qint16(14));
 }
@@ -353,7 +350,7 @@ void TestPrintWindow::selectWithoutSelection() {
     PrintWindow window(f.context);
     window.show();
     child<QListWidget>(&window, QStringLiteral("lstPrinters"))->clearSelection();
-    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
     QCOMPARE(f.messages.messages.size(), 1);
     const auto& message = f.messages.messages.first();
     QCOMPARE(message.icon, RecordingMessageService::Icon::Exclamation);
@@ -379,20 +376,20 @@ void TestPrintWindow::selectTakesPrinterAndOrientation() {
 
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
-    click(select);
+    clickOn(select);
     QCOMPARE(f.printer.currentPrinter(), 1);
     QCOMPARE(current->text(), QStringLiteral("Label Printer"));
     QVERIFY(landscape->isChecked() && !portrait->isChecked());
     QCOMPARE(f.printer.orientation(), 2);
 
-    click(portrait);
+    clickOn(portrait);
     QCOMPARE(f.printer.orientation(), 1);
     QVERIFY(!landscape->isChecked());
-    click(landscape);
+    clickOn(landscape);
     QCOMPARE(f.printer.orientation(), 2);
     // Later jobs go to that printer in that orientation.
-    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QCOMPARE(f.printer.jobs.size(), 1);
     QCOMPARE(f.printer.jobs.first().printer, QStringLiteral("Label Printer"));
     QCOMPARE(f.printer.jobs.first().orientation, 2);
@@ -401,7 +398,7 @@ void TestPrintWindow::selectTakesPrinterAndOrientation() {
     list->item(2)->setData(Qt::UserRole, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(2)).center());
-    click(select);
+    clickOn(select);
     QCOMPARE(f.printer.currentPrinter(), 0);
     QCOMPARE(current->text(), QStringLiteral("Office Laser"));
     QVERIFY(portrait->isChecked());
@@ -417,11 +414,11 @@ void TestPrintWindow::printsOneJobPerCopy() {
     f.printer.onEndDoc = [&](const PrintJob&) {
         captions << (info->isVisible() ? info->text() : QStringLiteral("(hidden)"));
     };
-    click(child<QRadioButton>(&window, QStringLiteral("optEntry")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("optEntry")));
     child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(1);
-    click(spin(&window)->upButton());
-    click(spin(&window)->upButton());
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(spin(&window)->upButton());
+    clickOn(spin(&window)->upButton());
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
 
     QCOMPARE(f.printer.jobs.size(), 3);
     QCOMPARE(captions, (QStringList{QStringLiteral("Now printing copy 1 of 3"),
@@ -458,9 +455,9 @@ void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
     auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* painted = new PaintedTexts(info);
-    click(child<QRadioButton>(&window, QStringLiteral("standOption")));
-    click(spin(&window)->upButton());
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("standOption")));
+    clickOn(spin(&window)->upButton());
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
     QCOMPARE(painted->texts, (QStringList{QStringLiteral("Sorting pool members ..."),
                                           QStringLiteral("Now printing copy 1 of 2"),
@@ -474,7 +471,7 @@ void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
     QCOMPARE(f.printer.jobs.at(0).pages.at(0).lines.size(), 7 + 3);
 
     painted->texts.clear();
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QVERIFY(!painted->texts.contains(QStringLiteral("Sorting pool members ...")));
     QCOMPARE(f.printer.jobs.size(), 4);
 }
@@ -502,8 +499,8 @@ void TestPrintWindow::nothingToPrint() {
     PrintWindow window(f.context);
     window.show();
     if (!option.isEmpty())
-        click(child<QRadioButton>(&window, option));
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+        clickOn(child<QRadioButton>(&window, option));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QVERIFY(f.printer.jobs.isEmpty());
     QVERIFY(!f.printer.jobOpen());
     QVERIFY(!child<QWidget>(&window, QStringLiteral("infoPanel"))->isVisible());
@@ -525,10 +522,10 @@ void TestPrintWindow::printerErrorIsReported() {
     window.show();
     int attempts = 0;
     f.printer.onEndDoc = [&](const PrintJob&) { ++attempts; };
-    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
     for (int i = 0; i < 2; ++i)
-        click(spin(&window)->upButton());
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+        clickOn(spin(&window)->upButton());
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     // The first failing copy stops the rest.
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
@@ -539,7 +536,7 @@ void TestPrintWindow::printerErrorIsReported() {
 
     f.printer.failWith.clear();
     f.messages.clear();
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QCOMPARE(f.printer.jobs.size(), 3);
     QVERIFY(f.messages.messages.isEmpty());
 }
@@ -556,11 +553,11 @@ void TestPrintWindow::pdfPrinterSaysWhereFilesWent() {
     const auto found = list->findItems(PdfPrinterName, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     list->setCurrentItem(found.first());
-    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
     QCOMPARE(child<QLabel>(&window, QStringLiteral("lblSelectedPrinter"))->text(), PdfPrinterName);
 
-    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     const QString folder =
         QDir::toNativeSeparators(QDir(dir.path()).filePath(QStringLiteral("Printouts")));
     const QString one = QDir::toNativeSeparators(
@@ -570,9 +567,9 @@ void TestPrintWindow::pdfPrinterSaysWhereFilesWent() {
     QVERIFY(QFileInfo::exists(one));
 
     f.messages.clear();
-    click(child<QRadioButton>(&window, QStringLiteral("rsltOption")));
-    click(spin(&window)->upButton());
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("rsltOption")));
+    clickOn(spin(&window)->upButton());
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("The printouts were saved as PDF files in the folder\n") +
                          folder +
@@ -585,7 +582,7 @@ void TestPrintWindow::previewShowsPages() {
     f.pool->LastResultRace = 0;
     PrintWindow window(f.context);
     window.show();
-    click(child<QRadioButton>(&window, QStringLiteral("standOption")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("standOption")));
     int pages = -1;
     QStringList shown;
     test::whenModalOpens([&](QWidget* modal) {
@@ -594,15 +591,15 @@ void TestPrintWindow::previewShowsPages() {
         pages = preview->pageCount();
         auto* label = child<QLabel>(preview, QStringLiteral("lblPage"));
         shown << label->text();
-        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        clickOn(child<QToolButton>(preview, QStringLiteral("cmdNext")));
         shown << label->text();
-        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
-        click(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        clickOn(child<QToolButton>(preview, QStringLiteral("cmdNext")));
+        clickOn(child<QToolButton>(preview, QStringLiteral("cmdNext")));
         shown << label->text();
-        click(child<QToolButton>(preview, QStringLiteral("cmdPrevious")));
+        clickOn(child<QToolButton>(preview, QStringLiteral("cmdPrevious")));
         shown << label->text();
     });
-    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
     QCOMPARE(pages, 3); // 120 members: 50, 50 and 20 lines
     QCOMPARE(shown, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
                                  QStringLiteral("Page 3 of 3"), QStringLiteral("Page 2 of 3")}));
@@ -616,7 +613,7 @@ void TestPrintWindow::previewShowsPages() {
     fresh.show();
     bool opened = false;
     test::whenModalOpens([&](QWidget*) { opened = true; }, 300);
-    click(child<QToolButton>(&fresh, QStringLiteral("cmdPreview")));
+    clickOn(child<QToolButton>(&fresh, QStringLiteral("cmdPreview")));
     QCOMPARE(
         f.messages.texts(),
         QStringList{QStringLiteral("Choose the report to preview from the print options first.")});
@@ -629,16 +626,16 @@ void TestPrintWindow::acceptedJobsAreConfirmed() {
     f.printer.acceptAsJob = 42; // a queue that numbers the jobs it takes from 42 on
     PrintWindow window(f.context);
     window.show();
-    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
     QVERIFY(info->isVisible());
     QCOMPARE(info->text(), QStringLiteral("Sent to Office Laser as job 42"));
     QVERIFY(f.messages.messages.isEmpty());
 
-    click(spin(&window)->upButton());
-    click(spin(&window)->upButton());
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(spin(&window)->upButton());
+    clickOn(spin(&window)->upButton());
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QCOMPARE(info->text(), QStringLiteral("Sent to Office Laser as jobs 43, 44 and 45"));
 }
 
@@ -646,15 +643,15 @@ void TestPrintWindow::previewPrintsAndFitsTheScreen() {
     Fixture f;
     PrintWindow window(f.context);
     window.show();
-    click(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
     QRect previewFrame;
     QRect screen;
     test::whenModalOpens([&](QWidget* modal) {
         previewFrame = modal->frameGeometry();
         screen = modal->screen()->availableGeometry();
-        click(child<QToolButton>(modal, QStringLiteral("cmdPrint")));
+        clickOn(child<QToolButton>(modal, QStringLiteral("cmdPrint")));
     });
-    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
     QVERIFY2(screen.contains(previewFrame), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                            .arg(previewFrame.x())
                                                            .arg(previewFrame.y())
@@ -683,10 +680,10 @@ void TestPrintWindow::screenshots() {
     PrintWindow window(context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    click(child<QRadioButton>(&window, QStringLiteral("prdOption")));
+    clickOn(child<QRadioButton>(&window, QStringLiteral("prdOption")));
     child<QComboBox>(&window, QStringLiteral("cmbRaces"))->setCurrentIndex(2);
     // One printout sent, so the panel under the options says where it went.
-    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
     QVERIFY(child<QLabel>(&window, QStringLiteral("infoPanel"))->isVisible());
     QVERIFY(window.grab().save(QDir(out).filePath(QStringLiteral("print-options.png"))));
     bool saved = false;
@@ -694,7 +691,7 @@ void TestPrintWindow::screenshots() {
         QTest::qWait(100);
         saved = preview->grab().save(QDir(out).filePath(QStringLiteral("print-preview.png")));
     });
-    click(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
+    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPreview")));
     QVERIFY(saved);
 }
 

@@ -46,9 +46,7 @@ FsStatus FaultyFileSystem::write(int fd, const QByteArray& bytes) {
 }
 
 FsStatus FaultyFileSystem::sync(int fd) {
-    if (FsStatus s = step(QStringLiteral("sync"), paths_.value(fd)); !s)
-        return s;
-    return FileSystem::sync(fd);
+    return step(QStringLiteral("sync"), paths_.value(fd));
 }
 
 FsStatus FaultyFileSystem::close(int fd) {
@@ -90,15 +88,11 @@ FsStatus FaultyFileSystem::removeDir(const QString& path) {
 }
 
 FsStatus FaultyFileSystem::syncDir(const QString& dir) {
-    if (FsStatus s = step(QStringLiteral("syncdir"), dir); !s)
-        return s;
-    return FileSystem::syncDir(dir);
+    return step(QStringLiteral("syncdir"), dir);
 }
 
 FsStatus FaultyFileSystem::syncFileSystem(const QString& dir) {
-    if (FsStatus s = step(QStringLiteral("syncfs"), dir); !s)
-        return s;
-    return FileSystem::syncFileSystem(dir);
+    return step(QStringLiteral("syncfs"), dir);
 }
 
 } // namespace tallomo::test

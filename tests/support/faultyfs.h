@@ -7,6 +7,11 @@
 // With stopAfter set, the steps after that many are refused, as if the
 // machine stopped there: nothing more reaches the disk. A fault hook can fail
 // one chosen step with an errno instead.
+//
+// The syncs are counted and can fail, but never reach the disk: a stop is
+// simulated by refusing the later steps, so what the next start reads is the
+// page cache either way, and a real flush per step would only make the
+// tests wait on the disk (the commit tests keep one case on the real device).
 
 #include "core/filesystem.h"
 

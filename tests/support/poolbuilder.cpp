@@ -1,7 +1,9 @@
 #include "poolbuilder.h"
 
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 #include "core/poolrules.h"
+#include "core/raceentry.h"
 #include "platform/textformat.h"
 
 #include <QDir>
@@ -42,26 +44,29 @@ std::unique_ptr<PoolData> makePool(int drivers, int races, int members) {
 }
 
 void writePoolFiles(const QString& dir, const PoolData& pool) {
+    // The writers' own bytes, written plainly: a fixture needs the files, not
+    // a durable commit of each one.
+    const QDir folder(dir);
     QStringList drivers;
     for (int i = 0; i < pool.DriverCount; ++i)
         drivers << pool.DriverName[static_cast<size_t>(i)];
-    QVERIFY(writeDrivers(dir, drivers).ok);
+    writeBytes(folder.filePath(files::Drivers), driversBytes(drivers));
 
     QStringList names, dates;
     for (int r = 0; r < pool.RaceCount; ++r) {
         names << pool.RaceName[static_cast<size_t>(r)];
         dates << pool.RaceDateText[static_cast<size_t>(r)];
     }
-    QVERIFY(writeSchedule(dir, pool.SeasonDate, names, dates).ok);
+    writeBytes(folder.filePath(files::Schedule), scheduleBytes(pool.SeasonDate, names, dates));
 
     QStringList members;
     for (int m = 0; m < pool.MemberCount; ++m)
         members << pool.MemberName[static_cast<size_t>(m)];
-    QVERIFY(writeMembers(dir, members, pool.DefaultMember).ok);
-    QVERIFY(writePool(dir, scoringOf(pool)).ok);
-    QVERIFY(writeResults(dir, pool, pool.LastResultRace).ok);
+    writeBytes(folder.filePath(files::Members), membersBytes(members, pool.DefaultMember));
+    writeBytes(folder.filePath(files::Pool), poolBytes(scoringOf(pool)));
+    writeBytes(folder.filePath(files::Results), resultsBytes(resultsOf(pool), pool.LastResultRace));
     for (int m = 0; m < pool.MemberCount; ++m)
-        QVERIFY(writePredictions(dir, pool, m).ok);
+        writeBytes(folder.filePath(memberFileName(m)), predictionsBytes(picksOf(pool, m)));
 }
 
 QByteArray crlf(const QStringList& lines) {
@@ -82,6 +87,16 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool copyFile(const QString& from, const QString& to) {
+    QFile source(from);
+    QFile target(to);
+    if (target.exists() || !source.open(QIODevice::ReadOnly) ||
+        !target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    return target.write(bytes) == bytes.size() && target.setPermissions(source.permissions());
 }
 
 } // namespace tallomo::test

@@ -3,7 +3,6 @@
 // Pools built in code for tests, and small file helpers.
 
 #include "core/pooldata.h"
-#include "ui/appcontext.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,16 +26,8 @@ void writePoolFiles(const QString& dir, const PoolData& pool);
 QByteArray crlf(const QStringList& lines);
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
-
-// Records the main window's command updates.
-class RecordingMainCommands final : public MainCommands {
-public:
-    void setPicksEnabled(bool enabled) override { picks = enabled ? 1 : 0; }
-    void setStandingsEnabled(bool enabled) override { standings = enabled ? 1 : 0; }
-    void poolChanged() override { ++poolChanges; }
-    int picks = -1; // -1 until set
-    int standings = -1;
-    int poolChanges = 0; // how often the main window was told to follow the pool
-};
+// Copies a file as QFile::copy does (refused when `to` exists, permissions
+// kept) but without flushing the copy to the disk, which no fixture needs.
+bool copyFile(const QString& from, const QString& to);
 
 } // namespace tallomo::test

@@ -1,9 +1,12 @@
 #include "poolchecks.h"
 
 #include "core/loader.h"
+#include "core/poolfolder.h"
 #include "core/poolrules.h"
 
 #include <QDir>
+
+#include <utility>
 
 namespace tallomo::test {
 
@@ -44,10 +47,11 @@ void fillPool(PoolData& pool, int lastResultRace) {
         storeResult(pool, r, ownResult(pool, r));
 }
 
-std::unique_ptr<PoolData> loadFrom(const QString& dir) {
+std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs) {
     auto pool = std::make_unique<PoolData>();
     SilentLoadObserver observer;
-    loadPool(dir, *pool, observer);
+    PoolFolder folder(dir, std::move(fs));
+    loadPool(folder, *pool, observer);
     return pool;
 }
 

@@ -3,6 +3,7 @@
 // Pools whose every member holds picks of its own, and the checks that a
 // change kept them with their members, in memory and on disk.
 
+#include "core/filesystem.h"
 #include "core/pooldata.h"
 #include "core/raceentry.h"
 
@@ -22,8 +23,9 @@ RaceEntry ownResult(const PoolData& pool, int identity);
 // Gives every member its own picks and races 0..lastResultRace their own results.
 void fillPool(PoolData& pool, int lastResultRace);
 
-// Loads dir the way start-up does, without watching.
-std::unique_ptr<PoolData> loadFrom(const QString& dir);
+// Loads dir the way start-up does, without watching; through fs when given
+// (a FaultyFileSystem that fails nothing loads without waiting for the disk).
+std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
 
 // The name a stored driver index stands for: "(none)" at DriverCount.
 QString driverAt(const PoolData& pool, qint16 index);

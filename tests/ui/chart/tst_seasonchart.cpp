@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/sharepool.h"
+#include "support/windowfixture.h"
 #include "ui/chart/seasonchartview.h"
 #include "ui/chart/seasonchartwindow.h"
 #include "ui/standings/leaguestandings.h"
@@ -59,9 +60,9 @@ std::unique_ptr<PoolData> movingPool(int members, int races) {
     return pool;
 }
 
-struct Fixture {
+struct Fixture : WindowFixture {
     explicit Fixture(std::unique_ptr<PoolData> data)
-        : pool(std::move(data)) {
+        : WindowFixture(std::move(data)) {
         installFileChooser(&chooser);
         window = std::make_unique<SeasonChartWindow>(context);
         window->show();
@@ -84,11 +85,7 @@ struct Fixture {
         return names;
     }
 
-    std::unique_ptr<PoolData> pool;
-    QTemporaryDir tmp;
-    RecordingMessageService messages;
     RecordingFileChooser chooser;
-    AppContext context{*pool, tmp.path(), messages};
     std::unique_ptr<SeasonChartWindow> window;
 };
 } // namespace
@@ -184,11 +181,11 @@ void TestSeasonChart::save() {
     QFETCH(QString, name);
     QFETCH(QString, written);
     Fixture f(movingPool(30, 6));
-    f.chooser.answer = f.tmp.filePath(name);
+    f.chooser.answer = f.dir.filePath(name);
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
-    QCOMPARE(f.chooser.suggested, QStringList{f.tmp.filePath(QStringLiteral("season-chart.png"))});
+    QCOMPARE(f.chooser.suggested, QStringList{f.dir.filePath(QStringLiteral("season-chart.png"))});
     QVERIFY(f.messages.messages.isEmpty());
-    const QString path = f.tmp.filePath(written);
+    const QString path = f.dir.filePath(written);
     if (written.endsWith(QStringLiteral(".svg"))) {
         QSvgRenderer svg(path);
         QVERIFY(svg.isValid());
@@ -213,28 +210,25 @@ void TestSeasonChart::saveCancelledOrRefused() {
     Fixture f(movingPool(5, 3));
     f.chooser.answer.clear();
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
-    QCOMPARE(QDir(f.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QVERIFY(f.messages.messages.isEmpty());
 
     // A folder where the picture should go: the user is told, nothing is written.
-    QVERIFY(QDir(f.tmp.path()).mkdir(QStringLiteral("taken.png")));
-    f.chooser.answer = f.tmp.filePath(QStringLiteral("taken.png"));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("taken.png")));
+    f.chooser.answer = f.dir.filePath(QStringLiteral("taken.png"));
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
     QVERIFY2(f.messages.texts().first().startsWith(
                  QStringLiteral("The chart could not be saved to ") + f.chooser.answer),
              qPrintable(f.messages.texts().first()));
-    QCOMPARE(QDir(f.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"taken.png"});
 }
 
 void TestSeasonChart::opensFromTheStandingsWindow() {
-    auto pool = makeSharePool();
-    QTemporaryDir tmp;
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    LeagueStandings standings(context);
+    WindowFixture f(makeSharePool());
+    LeagueStandings standings(f.context);
     standings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&standings));
     auto* button = child<PictureButton>(&standings, QStringLiteral("cmdChart"));

@@ -7,6 +7,7 @@
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/sharepool.h"
+#include "support/windowfixture.h"
 #include "ui/exchange/exportdialog.h"
 #include "ui/exchange/filemenu.h"
 #include "ui/main/mainwindow.h"
@@ -26,8 +27,9 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-struct Fixture {
-    Fixture() {
+struct Fixture : WindowFixture {
+    Fixture()
+        : WindowFixture(makeSharePool()) {
         installFileChooser(&chooser);
         installFolderOpener(&folders);
         dialog = std::make_unique<ExportDialog>(context);
@@ -60,12 +62,8 @@ struct Fixture {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdExport")), Qt::LeftButton);
     }
 
-    std::unique_ptr<PoolData> pool = makeSharePool();
-    QTemporaryDir tmp;
-    RecordingMessageService messages;
     RecordingFileChooser chooser;
     RecordingFolderOpener folders;
-    AppContext context{*pool, tmp.path(), messages};
     std::unique_ptr<ExportDialog> dialog;
 };
 } // namespace
@@ -159,10 +157,10 @@ void TestExportDialog::exportWritesTheChosenFile() {
     f.race()->setCurrentIndex(raceRow);
     if (html)
         QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
-    const QString path = f.tmp.filePath(QStringLiteral("out.file"));
+    const QString path = f.dir.filePath(QStringLiteral("out.file"));
     f.chooser.answer = path;
     f.clickExport();
-    QCOMPARE(f.chooser.suggested, QStringList{f.tmp.filePath(suggested)});
+    QCOMPARE(f.chooser.suggested, QStringList{f.dir.filePath(suggested)});
     QVERIFY(f.dialog->result() == QDialog::Accepted);
     auto expected = makeSharePool();
     const ExportResult wanted =
@@ -182,12 +180,12 @@ void TestExportDialog::cancelledChooserWritesNothing() {
     QCOMPARE(f.chooser.captions, QStringList{"Export Standings"});
     QVERIFY(f.dialog->isVisible());
     QVERIFY(f.messages.messages.isEmpty());
-    QCOMPARE(QDir(f.tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestExportDialog::failedWriteNamesTheFile() {
     Fixture f;
-    const QString path = f.tmp.filePath(QStringLiteral("taken.csv"));
+    const QString path = f.dir.filePath(QStringLiteral("taken.csv"));
     QVERIFY(QDir().mkdir(path));
     f.chooser.answer = path;
     f.clickExport();
@@ -225,7 +223,7 @@ void TestExportDialog::poolFilesAreNeverReplaced_data() {
 void TestExportDialog::poolFilesAreNeverReplaced() {
     QFETCH(QString, name);
     Fixture f;
-    const QString path = f.tmp.filePath(name);
+    const QString path = f.dir.filePath(name);
     writeBytes(path, "kept\r\n");
     f.chooser.answer = path;
     f.clickExport();
@@ -274,10 +272,10 @@ void TestExportDialog::openPoolFolder() {
     Fixture f;
     f.folders.succeeds = false;
     tallomo::openPoolFolder(f.context);
-    QCOMPARE(f.folders.opened, QStringList{f.tmp.path()});
+    QCOMPARE(f.folders.opened, QStringList{f.dir.path()});
     QCOMPARE(f.messages.texts(),
              QStringList{
-                 QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.tmp.path())});
+                 QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.dir.path())});
 }
 
 // The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.

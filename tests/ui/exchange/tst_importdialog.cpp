@@ -8,6 +8,7 @@
 #include "fixtures.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
+#include "support/windowfixture.h"
 #include "ui/exchange/importdialog.h"
 #include "ui/main/mainwindow.h"
 #include "ui/windows.h"
@@ -31,9 +32,11 @@ using namespace tallomo::test;
 namespace {
 
 // The import pool with its context, and a file of picks.
-struct DialogFixture : ImportFixture {
+struct DialogFixture : WindowFixture {
     DialogFixture()
-        : context{*pool, dir.path(), messages, nullptr, nullptr, nullptr, folder.get()} {}
+        : WindowFixture(makeImportPool()) {
+        writeFiles();
+    }
 
     QString writeFile(const QByteArray& bytes) {
         const QString file = filePath();
@@ -56,8 +59,6 @@ struct DialogFixture : ImportFixture {
     QString filePath() const { return QDir(outside.path()).filePath(QStringLiteral("picks.csv")); }
 
     QTemporaryDir outside;
-    RecordingMessageService messages;
-    AppContext context;
 };
 
 // Every rename fails, as on a full or failing disk.
@@ -95,7 +96,7 @@ private Q_SLOTS:
     // stored ones say so. Import stores them and closes the dialog.
     void showsRowsAndImportsOnConfirm() {
         DialogFixture f;
-        f.store(0, 0, raceEntry({5, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 0));
+        storePicks(*f.folder, *f.pool, 0, 0, raceEntry({5, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 0));
         const auto dialog = f.open(ThreeMembers);
         auto* grdRows = child<QTableWidget>(dialog.get(), QStringLiteral("grdRows"));
         QVERIFY(grdRows);

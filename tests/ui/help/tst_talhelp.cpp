@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/help/abouttexts.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
@@ -24,8 +25,10 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-struct Fixture {
-    Fixture() {
+struct Fixture : WindowFixture {
+    Fixture()
+        : WindowFixture(std::make_unique<PoolData>()) {
+        context.launcher = &launcher;
         pool->VersionText = QStringLiteral("Version 1.0");
         window = std::make_unique<TalHelp>(context);
         prepareAboutWindow(*window);
@@ -34,11 +37,7 @@ struct Fixture {
     template <typename T = QWidget> T* find(const char* name) const {
         return child<T>(window.get(), QString::fromLatin1(name));
     }
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
-    RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
     std::unique_ptr<TalHelp> window;
 };
 } // namespace
@@ -115,16 +114,14 @@ void TestTalHelp::texts() {
 }
 
 void TestTalHelp::versionFollowsVersionText() {
-    auto pool = makePool(0, 0, 0);
-    pool->VersionText = QStringLiteral("Version 2.5");
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
+    WindowFixture f(0, 0, 0);
+    f.pool->VersionText = QStringLiteral("Version 2.5");
     QString caption, title;
     whenModalOpens([&](QWidget* modal) {
         caption = modal->windowTitle();
         title = child<QLabel>(modal, QStringLiteral("titleBox"))->text();
     });
-    showAboutWindow(context, nullptr);
+    showAboutWindow(f.context, nullptr);
     QCOMPARE(caption, QStringLiteral("About Tallomo - Stock Car  Version 2.5"));
     QCOMPARE(title, QStringLiteral("Tallomo - Stock Car  Version 2.5"));
 }
@@ -216,15 +213,13 @@ void TestTalHelp::descriptionStillScrolls() {
 }
 
 void TestTalHelp::okCloses() {
-    auto pool = makePool(0, 0, 0);
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
+    WindowFixture f(0, 0, 0);
     bool closedByOk = false;
     whenModalOpens([&](QWidget* modal) {
         QTest::mouseClick(child<QToolButton>(modal, QStringLiteral("cmdOK")), Qt::LeftButton);
         closedByOk = !modal->isVisible();
     });
-    showAboutWindow(context, nullptr);
+    showAboutWindow(f.context, nullptr);
     QVERIFY(closedByOk);
 }
 
@@ -257,15 +252,12 @@ void TestTalHelp::documentationFile() {
 void TestTalHelp::noManualIsAMessage() {
     // The real launcher refuses a file that is not there instead of ending the program.
     QtDocumentLauncher launcher;
-    QTemporaryDir tmp;
-    QVERIFY(!launcher.openDocument(QDir(tmp.path()).filePath(QStringLiteral("missing.wri"))));
+    WindowFixture f(0, 0, 0);
+    QVERIFY(!launcher.openDocument(f.path(QStringLiteral("missing.wri"))));
 
-    auto pool = makePool(0, 0, 0);
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    viewDocumentation(context); // no launcher at all
-    QCOMPARE(messages.messages.size(), 1);
-    QCOMPARE(messages.messages[0].title, QStringLiteral("Tallomo Message"));
+    viewDocumentation(f.context); // no launcher at all
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.messages.messages[0].title, QStringLiteral("Tallomo Message"));
 }
 
 void TestTalHelp::failingOpenerIsAMessage_data() {
@@ -282,28 +274,25 @@ void TestTalHelp::failingOpenerIsAMessage() {
     QFETCH(QString, script);
     QFETCH(QString, reason);
     // A stand-in for the desktop's opener that ends as the row says.
-    QTemporaryDir tmp;
-    const QString opener = QDir(tmp.path()).filePath(QStringLiteral("opener"));
+    WindowFixture f(0, 0, 0);
+    const QString opener = f.path(QStringLiteral("opener"));
     writeBytes(opener, "#!/bin/sh\n" + script.toUtf8() + "\n");
     QFile(opener).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const QString wri = QDir(tmp.path()).filePath(QStringLiteral("talsc.wri"));
+    const QString wri = f.path(QStringLiteral("talsc.wri"));
     writeBytes(wri, "{\\rtf1 notes}");
 
     QtDocumentLauncher launcher(opener);
-    auto pool = makePool(0, 0, 0);
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    context.launcher = &launcher;
-    viewDocumentation(context);
+    f.context.launcher = &launcher;
+    viewDocumentation(f.context);
     // The command returned at once; the opener's end arrives later.
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(f.messages.messages.isEmpty());
     if (reason.isEmpty()) {
         QTest::qWait(300);
-        QVERIFY(messages.messages.isEmpty());
+        QVERIFY(f.messages.messages.isEmpty());
         return;
     }
-    QTRY_COMPARE(messages.messages.size(), 1);
-    const QString text = messages.messages[0].text;
+    QTRY_COMPARE(f.messages.messages.size(), 1);
+    const QString text = f.messages.messages[0].text;
     QVERIFY2(text.contains(wri) && text.contains(QStringLiteral("opener ") + reason),
              qPrintable(text));
 }

@@ -6,6 +6,7 @@
 #include "platform/messageservice.h"
 #include "printing/recordingprinter.h"
 #include "support/modal.h"
+#include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAbstractButton>
@@ -86,12 +87,9 @@ private Q_SLOTS:
     void aboutWindow();
 
 private:
-    QTemporaryDir tmp_;
-    std::unique_ptr<PoolData> pool_;
-    RecordingMessageService messages_;
+    WindowFixture fixture_{std::make_unique<PoolData>()};
     RecordingDocumentLauncher launcher_;
     RecordingPrinter printer_;
-    std::unique_ptr<AppContext> context_;
     std::unique_ptr<MainWindow> main_;
 };
 
@@ -99,14 +97,15 @@ void TestCaptions::initTestCase() {
     applyTestStyle();
     const QDir demo(QStringLiteral(TALLOMO_FIXTURES_DIR "/demo"));
     for (const QString& name : demo.entryList({QStringLiteral("*.dat"), QStringLiteral("*.PRD")}))
-        QVERIFY(QFile::copy(demo.filePath(name), QDir(tmp_.path()).filePath(name)));
-    pool_ = std::make_unique<PoolData>();
-    context_ = std::make_unique<AppContext>(
-        AppContext{*pool_, tmp_.path(), messages_, nullptr, &printer_, &launcher_});
-    main_ = std::make_unique<MainWindow>(*context_);
+        QVERIFY(copyFile(demo.filePath(name), fixture_.path(name)));
+    // The main window answers the commands itself.
+    fixture_.context.mainCommands = nullptr;
+    fixture_.context.printers = &printer_;
+    fixture_.context.launcher = &launcher_;
+    main_ = std::make_unique<MainWindow>(fixture_.context);
     main_->show();
     main_->load();
-    QVERIFY(messages_.messages.isEmpty());
+    QVERIFY(fixture_.messages.messages.isEmpty());
 }
 
 void TestCaptions::cleanupTestCase() {

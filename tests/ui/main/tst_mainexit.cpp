@@ -4,6 +4,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 
 #include <QApplication>
@@ -26,16 +27,13 @@ private Q_SLOTS:
 };
 
 void TestMainExit::exitEndsTheProgramAtOnce() {
-    QTemporaryDir tmp;
-    auto source = makePool(3, 2, 2);
-    writePoolFiles(tmp.path(), *source);
-    auto pool = std::make_unique<PoolData>();
-    RecordingMessageService messages;
-    AppContext context{*pool, tmp.path(), messages};
-    MainWindow window(context);
+    WindowFixture f(std::make_unique<PoolData>());
+    writePoolFiles(f.dir.path(), *makePool(3, 2, 2));
+    f.context.mainCommands = nullptr; // the main window answers them itself
+    MainWindow window(f.context);
     window.show();
     window.load();
-    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(f.messages.messages.isEmpty());
 
     // A modeless window is open; Exit asks nothing and ends the loop with success.
     QMetaObject::invokeMethod(
@@ -49,8 +47,8 @@ void TestMainExit::exitEndsTheProgramAtOnce() {
         Qt::QueuedConnection);
     QTimer::singleShot(10000, [] { QCoreApplication::exit(99); }); // only if Exit failed
     QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(messages.messages.isEmpty());
-    QCOMPARE(messages.beeps, 0);
+    QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(f.messages.beeps, 0);
 }
 
 QTEST_MAIN(TestMainExit)

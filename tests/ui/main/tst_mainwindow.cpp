@@ -9,6 +9,7 @@
 #include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
@@ -41,13 +42,20 @@ void copyPool(const QString& from, const QString& to) {
     for (const QString& name : source.entryList(QDir::Files)) {
         if (name.endsWith(QLatin1String(".py")))
             continue;
-        QFile::copy(source.filePath(name), QDir(to).filePath(name));
+        copyFile(source.filePath(name), QDir(to).filePath(name));
     }
 }
 
 // A main window on a pool folder, with recorded messages and documents.
-struct Fixture {
-    Fixture() = default;
+struct Fixture : WindowFixture {
+    // An empty pool in memory: the window loads it from the folder. The main
+    // window answers the commands itself.
+    Fixture()
+        : WindowFixture(std::make_unique<PoolData>()) {
+        context.mainCommands = nullptr;
+        context.printers = &printer;
+        context.launcher = &launcher;
+    }
     void open() {
         window = std::make_unique<MainWindow>(context);
         window->setExitHandler([this] { ++exits; });
@@ -62,13 +70,8 @@ struct Fixture {
         return child<T>(window.get(), name);
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
-    RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
-    PoolFolder folder{tmp.path()};
     RecordingPrinter printer;
-    AppContext context{*pool, tmp.path(), messages, nullptr, &printer, &launcher, &folder};
     std::unique_ptr<MainWindow> window;
     int exits = 0;
 };
@@ -177,7 +180,7 @@ private Q_SLOTS:
 
 void TestMainWindow::controls() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     QCOMPARE(f.window->objectName(), QStringLiteral("Main"));
     const QList<QPair<QString, QString>> buttons = {
@@ -310,15 +313,15 @@ void TestMainWindow::loading() {
 
     Fixture f;
     if (!base.isEmpty())
-        copyPool(FixtureDir + QLatin1Char('/') + base, f.tmp.path());
-    const QDir dir(f.tmp.path());
+        copyPool(FixtureDir + QLatin1Char('/') + base, f.dir.path());
+    const QDir dir(f.dir.path());
     for (const QString& change : changes) {
         if (change.startsWith(QLatin1Char('-'))) {
             QVERIFY(QFile::remove(dir.filePath(change.mid(1))));
         } else {
             const QStringList parts = change.split(QLatin1Char('='));
             QFile::remove(dir.filePath(parts[0]));
-            QVERIFY(QFile::copy(FixtureDir + QLatin1Char('/') + parts[1], dir.filePath(parts[0])));
+            QVERIFY(copyFile(FixtureDir + QLatin1Char('/') + parts[1], dir.filePath(parts[0])));
         }
     }
     f.open();
@@ -395,7 +398,7 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
 // into the window that is on screen.
 void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/core"), f.dir.path());
     f.window = std::make_unique<MainWindow>(f.context);
     QVERIFY(!f.window->isVisible());
     QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
@@ -438,7 +441,7 @@ void TestMainWindow::gaugeNeverPassesItsEnd() {
 
 void TestMainWindow::demoPoolIsTheSeasonItDescribes() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     QCOMPARE(f.pool->RaceCount, qint16{36});
     QCOMPARE(f.pool->DriverCount, qint16{43});
@@ -487,7 +490,7 @@ void TestMainWindow::hints() {
     QFETCH(QString, button);
     QFETCH(QString, hint);
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     auto* status = f.find<QLabel>(QStringLiteral("activityBox"));
     QVERIFY(!status->isVisible());
@@ -498,8 +501,8 @@ void TestMainWindow::hints() {
 
 void TestMainWindow::standingsHintFollowsTheButtonState() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
-    QFile::remove(QDir(f.tmp.path()).filePath(QStringLiteral("results.dat")));
+    copyPool(FixtureDir + QStringLiteral("/core"), f.dir.path());
+    QFile::remove(QDir(f.dir.path()).filePath(QStringLiteral("results.dat")));
     f.open();
     auto* standings = f.find(QStringLiteral("cmdStandings"));
     auto* status = f.find<QLabel>(QStringLiteral("activityBox"));
@@ -519,7 +522,7 @@ void TestMainWindow::standingsHintFollowsTheButtonState() {
 
 void TestMainWindow::panelHidesTheStatusLine() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     auto* status = f.find(QStringLiteral("activityBox"));
     hover(f.find(QStringLiteral("cmdMembers")));
@@ -541,8 +544,8 @@ void TestMainWindow::panelHidesTheStatusLine() {
 
 void TestMainWindow::otherWindowsUpdateTheButtons() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/core"), f.tmp.path());
-    QFile::remove(QDir(f.tmp.path()).filePath(QStringLiteral("results.dat")));
+    copyPool(FixtureDir + QStringLiteral("/core"), f.dir.path());
+    QFile::remove(QDir(f.dir.path()).filePath(QStringLiteral("results.dat")));
     f.open();
     QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
     auto* picks = f.find(QStringLiteral("cmdPredict"));
@@ -574,7 +577,7 @@ void TestMainWindow::firstSeasonWithoutRestart() {
 
     // Schedule OK: the dialog stores the schedule, then tells the main window.
     const ChangeOutcome schedule = saveSchedule(
-        f.folder, *f.pool, QDate(2027, 1, 1),
+        *f.folder, *f.pool, QDate(2027, 1, 1),
         {{QStringLiteral("Harrowgate Oval"), QStringLiteral("Sunday, Feb 14 2027"), -1}});
     QVERIFY2(schedule.ok, qPrintable(schedule.message));
     f.context.mainCommands->poolChanged();
@@ -585,7 +588,7 @@ void TestMainWindow::firstSeasonWithoutRestart() {
 
     // Members OK.
     const ChangeOutcome members =
-        saveMemberList(f.folder, *f.pool, {{QStringLiteral("Wren Abernethy"), -1}}, 0);
+        saveMemberList(*f.folder, *f.pool, {{QStringLiteral("Wren Abernethy"), -1}}, 0);
     QVERIFY2(members.ok, qPrintable(members.message));
     f.context.mainCommands->poolChanged();
     QVERIFY(picks->isEnabled());
@@ -689,7 +692,7 @@ void TestMainWindow::buttonsOpenTheirWindows() {
     QFETCH(QString, title);
     QFETCH(int, entryMode);
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     f.pool->EntryMode = entryMode == 0 ? 1 : 0;
     QString opened;
@@ -711,7 +714,7 @@ void TestMainWindow::buttonsOpenTheirWindows() {
 
 void TestMainWindow::standingsShowsTheHourglass() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     Qt::CursorShape during = Qt::ArrowCursor;
     whenModalOpens([&](QWidget*) { during = f.window->cursor().shape(); });
@@ -734,7 +737,7 @@ void TestMainWindow::exitEndsAtOnce() {
 
 void TestMainWindow::helpMenu() {
     Fixture f;
-    copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
     auto* about = f.window->findChild<QAction*>(QStringLiteral("helpAbout"));
     auto* view = f.window->findChild<QAction*>(QStringLiteral("helpView"));
@@ -749,7 +752,7 @@ void TestMainWindow::helpMenu() {
     QVERIFY2(f.launcher.opened[0].endsWith(QLatin1String("manual.html")),
              qPrintable(f.launcher.opened[0]));
     QVERIFY(QFile::exists(f.launcher.opened[0]));
-    const QString wri = QDir(f.tmp.path()).filePath(QStringLiteral("talsc.wri"));
+    const QString wri = QDir(f.dir.path()).filePath(QStringLiteral("talsc.wri"));
     writeBytes(wri, "notes");
     view->trigger();
     view->trigger();
@@ -779,7 +782,7 @@ void TestMainWindow::screenshots() {
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
     {
         Fixture f;
-        copyPool(FixtureDir + QStringLiteral("/demo"), f.tmp.path());
+        copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
         f.open();
         QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
         QTest::qWait(100);

@@ -1,14 +1,15 @@
 #pragma once
 
-// What the tests of the two modeless setup dialogs share: a pool in its own
-// folder, a message recorder, the dialog opened the way the main window opens
-// it, and the gestures on its name box, buttons and lists.
+// What the tests of the two modeless setup dialogs add to the window fixture:
+// the dialog opened the way the main window opens it, and the gestures on its
+// name box, buttons and lists.
 
 #include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/appcontext.h"
 
 #include <QApplication>
@@ -25,12 +26,6 @@
 
 namespace tallomo::test {
 
-// Lets closed windows be destroyed and queued events run.
-inline void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 // Closes every window named `name` and lets it be destroyed.
 inline void closeWindows(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -40,11 +35,11 @@ inline void closeWindows(const QString& name) {
     settle();
 }
 
-template <typename Dialog> struct ModelessFixture {
+template <typename Dialog> struct ModelessFixture : WindowFixture {
     using Opener = void (*)(AppContext&, QWidget*);
 
     ModelessFixture(std::unique_ptr<PoolData> pool_, Opener opener, QString windowName)
-        : pool(std::move(pool_))
+        : WindowFixture(std::move(pool_))
         , open_(opener)
         , windowName_(std::move(windowName)) {}
 
@@ -117,14 +112,6 @@ template <typename Dialog> struct ModelessFixture {
         QTest::newRow("window closed") << "close";
     }
 
-    // Selects the row by keyboard: Home, then Down to the row.
-    static void keyRow(QListWidget* list, int row) {
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int n = 0; n < row; ++n)
-            QTest::keyClick(list, Qt::Key_Down);
-    }
-
     static void clickRow(QListWidget* list, int row) {
         QListWidgetItem* item = list->item(row);
         list->scrollToItem(item);
@@ -141,29 +128,17 @@ template <typename Dialog> struct ModelessFixture {
     // Points the dialog at a working folder that is a plain file, where
     // nothing can be created, not even by root; returns that file's path.
     QString blockWorkingFolder() {
-        const QString notAFolder = QDir(tmp.path()).filePath(QStringLiteral("plain"));
+        const QString notAFolder = QDir(dir.path()).filePath(QStringLiteral("plain"));
         writeBytes(notAFolder, "x");
         useFolder(notAFolder);
         return notAFolder;
     }
     // Points the dialog back at the pool's own folder.
-    void unblockWorkingFolder() { useFolder(tmp.path()); }
+    void unblockWorkingFolder() { useFolder(dir.path()); }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    RecordingMainCommands commands;
-    std::unique_ptr<PoolFolder> folder = std::make_unique<PoolFolder>(tmp.path());
-    AppContext context{*pool, tmp.path(), messages, &commands, nullptr, nullptr, folder.get()};
     QPointer<Dialog> dialog;
 
 private:
-    void useFolder(const QString& dir) {
-        folder = std::make_unique<PoolFolder>(dir);
-        context.dir = dir;
-        context.folder = folder.get();
-    }
-
     Opener open_;
     QString windowName_;
 };

@@ -1,5 +1,6 @@
 #include "controltable.h"
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 #include "core/poolrules.h"
 #include "modelessfixture.h"
 #include "ui/setup/driversdialog.h"
@@ -23,12 +24,12 @@ struct Fixture : ModelessFixture<DriversDialog> {
         markNoDriver(*pool);
         pool->StandingsBuilt = FlagTrue;
         if (writeFile)
-            QVERIFY(writeDrivers(tmp.path(), drivers).ok);
+            writeBytes(path(files::Drivers), driversBytes(drivers));
     }
 
     QListWidget* list() const { return find<QListWidget>("lstDrivers"); }
     QString countShown() const { return find<QLabel>("nofdPanel")->text(); }
-    void selectRow(int row) const { keyRow(list(), row); }
+    void selectRow(int row) const { keyToRow(list(), row); }
     QStringList shown() const { return rows(list()); }
     QStringList table() const {
         QStringList out;
@@ -36,7 +37,7 @@ struct Fixture : ModelessFixture<DriversDialog> {
             out << pool->DriverName[static_cast<size_t>(i)];
         return out;
     }
-    QString filePath() const { return QDir(tmp.path()).filePath(files::Drivers); }
+    QString filePath() const { return QDir(dir.path()).filePath(files::Drivers); }
 };
 
 QByteArray quotedLines(const QStringList& names) {
@@ -511,7 +512,7 @@ void TestDriversDialog::picksFollowTheirDrivers() {
     f.pool->PredPlace[0][1][0] = 2;
     f.pool->ResultPlace[0][0] = 1;
     f.pool->LastResultRace = 0;
-    writePoolFiles(f.tmp.path(), *f.pool);
+    writePoolFiles(f.dir.path(), *f.pool);
     QVERIFY(f.open());
     // Shown sorted: Brackley, Pellory.
     if (action == QLatin1String("add")) {

@@ -8,6 +8,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/setup/membersdialog.h"
 #include "ui/windows.h"
 
@@ -115,26 +116,16 @@ QStringList comboTexts(const QComboBox* combo) {
 }
 
 // A pool in its own directory with the dialog open on it.
-struct Fixture {
+struct Fixture : WindowFixture {
     explicit Fixture(int members, int drivers = 6, int races = 3)
-        : pool(makePool(drivers, races, members))
-        , folder(std::make_unique<PoolFolder>(dir.path()))
-        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
+        : WindowFixture(drivers, races, members) {
         for (int m = 0; m < members; ++m)
             givePicks(*pool, m);
         pool->StandingsBuilt = FlagTrue;
     }
-    void writeFiles() { writePoolFiles(dir.path(), *pool); }
     void open() {
         dialog = std::make_unique<MembersDialog>(context);
         dialog->show();
-    }
-    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    // Points the dialog at another folder, as if the pool lived there.
-    void useFolder(const QString& path) {
-        folder = std::make_unique<PoolFolder>(path);
-        context.dir = path;
-        context.folder = folder.get();
     }
 
     QLineEdit* nameInput() const { return child<QLineEdit>(dialog.get(), "nameInput"); }
@@ -152,10 +143,7 @@ struct Fixture {
     void select(int row) const {
         QListWidget* list = nameList();
         QVERIFY(list && row < list->count());
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int n = 0; n < row; ++n)
-            QTest::keyClick(list, Qt::Key_Down);
+        keyToRow(list, row);
         QCOMPARE(list->currentRow(), row);
         QVERIFY(list->item(row)->isSelected());
     }
@@ -165,12 +153,6 @@ struct Fixture {
         QTest::keyClick(nameInput(), Qt::Key_Return);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    RecordingMainCommands commands;
-    std::unique_ptr<PoolFolder> folder;
-    AppContext context;
     std::unique_ptr<MembersDialog> dialog;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/widgets3d.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/setup/poolprofiledialog.h"
 #include "ui/windows.h"
 
@@ -24,11 +25,9 @@ using namespace tallomo::test;
 
 namespace {
 
-struct Fixture {
+struct Fixture : WindowFixture {
     Fixture()
-        : pool(makePool(6, 3, 2))
-        , folder(std::make_unique<PoolFolder>(dir.path()))
-        , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
+        : WindowFixture(6, 3, 2) {
         pool->HalfWayPoints = 15;
         pool->LapLeaderPoints = 25;
         pool->LeadLapPoints = 5;
@@ -37,13 +36,6 @@ struct Fixture {
     void open() {
         dialog = std::make_unique<PoolProfileDialog>(context);
         dialog->show();
-    }
-    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
-    // Points the dialog at another folder, as if the pool lived there.
-    void useFolder(const QString& path) {
-        folder = std::make_unique<PoolFolder>(path);
-        context.dir = path;
-        context.folder = folder.get();
     }
 
     QCheckBox* check(int i) const {
@@ -73,12 +65,6 @@ struct Fixture {
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    RecordingMainCommands commands;
-    std::unique_ptr<PoolFolder> folder;
-    AppContext context;
     std::unique_ptr<PoolProfileDialog> dialog;
 };
 

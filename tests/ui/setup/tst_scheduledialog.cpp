@@ -19,7 +19,7 @@ struct Fixture : ModelessFixture<ScheduleDialog> {
         : ModelessFixture(makePool(4, races, 2), &showScheduleDialog, QStringLiteral("Schedule")) {
         pool->SeasonDate = season;
         pool->StandingsBuilt = FlagTrue;
-        writePoolFiles(tmp.path(), *pool);
+        writePoolFiles(dir.path(), *pool);
         scheduleAtStart = readBytes(filePath());
     }
 
@@ -33,7 +33,7 @@ struct Fixture : ModelessFixture<ScheduleDialog> {
         auto* spinYear = find<QWidget>("spinYear");
         QTest::mouseClick(child<QToolButton>(spinYear, QString::fromLatin1(arrow)), Qt::LeftButton);
     }
-    QString filePath() const { return QDir(tmp.path()).filePath(files::Schedule); }
+    QString filePath() const { return QDir(dir.path()).filePath(files::Schedule); }
 
     QByteArray scheduleAtStart;
 };
@@ -320,7 +320,7 @@ void TestScheduleDialog::yearSpinMovesTheShownDate() {
     QCOMPARE(f.yearShown(), QStringLiteral("1995"));
     QCOMPARE(f.dateShown(), QStringLiteral("Tuesday, Jan 3 1995"));
     // A date taken from a race by Edit moves too.
-    Fixture::keyRow(f.tracks(), 0);
+    keyToRow(f.tracks(), 0);
     f.click("cmdEdit");
     QCOMPARE(f.dateShown(), QStringLiteral("Sunday, Feb 18 1996"));
     f.spin("spinUp");
@@ -394,7 +394,7 @@ void TestScheduleDialog::duplicateOnlyWhenNoEditPending() {
     QCOMPARE(f.messages.beeps, 1);
 
     // Renaming a race to a listed name is accepted.
-    Fixture::keyRow(f.tracks(), 0);
+    keyToRow(f.tracks(), 0);
     f.click("cmdEdit");
     f.add(QStringLiteral("Race 3"));
     QCOMPARE(f.messages.beeps, 1);
@@ -404,7 +404,7 @@ void TestScheduleDialog::duplicateOnlyWhenNoEditPending() {
 void TestScheduleDialog::editReplacesNameAndDate() {
     Fixture f(3);
     QVERIFY(f.open());
-    Fixture::keyRow(f.tracks(), 1);
+    keyToRow(f.tracks(), 1);
     f.click("cmdEdit");
     QCOMPARE(f.dialog->pendingEdit(), 1);
     QCOMPARE(f.nameInput()->text(), QStringLiteral("Race 2"));
@@ -419,7 +419,7 @@ void TestScheduleDialog::editReplacesNameAndDate() {
     QCOMPARE(f.dates()->item(1)->text(), QStringLiteral("Sunday, Feb 25 1996"));
 
     // A new name and a date chosen with the slider.
-    Fixture::keyRow(f.dates(), 2);
+    keyToRow(f.dates(), 2);
     f.click("cmdEdit");
     f.slider()->setValue(100);
     f.add(QStringLiteral("Talladega"));
@@ -482,10 +482,10 @@ void TestScheduleDialog::listsStayAligned() {
 void TestScheduleDialog::deleteKeepsRowsTogether() {
     Fixture f(4);
     QVERIFY(f.open());
-    Fixture::keyRow(f.tracks(), 3);
+    keyToRow(f.tracks(), 3);
     f.click("cmdEdit");
     QCOMPARE(f.dialog->pendingEdit(), 3);
-    Fixture::keyRow(f.dates(), 1);
+    keyToRow(f.dates(), 1);
     f.click("cmdDelete");
     QCOMPARE(f.dialog->pendingEdit(), -1); // the edited row moved: the edit ends
     QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 3", "Race 4"}));
@@ -532,7 +532,7 @@ void TestScheduleDialog::refusals() {
     QCOMPARE(f.nameInput()->text(), name); // left for the user to correct
 
     // A full schedule still lets a race be renamed.
-    Fixture::keyRow(f.tracks(), races - 1);
+    keyToRow(f.tracks(), races - 1);
     f.click("cmdEdit");
     f.add(QStringLiteral("Homestead"));
     QCOMPARE(f.messages.messages.size(), 1);
@@ -549,7 +549,7 @@ void TestScheduleDialog::okWritesScheduleFile() {
     Fixture f(3);
     f.pool->RaceDateText[2] = QStringLiteral("3/3/1996");
     QVERIFY(f.open());
-    Fixture::keyRow(f.tracks(), 0);
+    keyToRow(f.tracks(), 0);
     f.click("cmdDelete");
     f.spin("spinUp");
     f.slider()->setValue(60);
@@ -577,7 +577,7 @@ void TestScheduleDialog::okWritesScheduleFile() {
 
     // The file reads back as the same schedule.
     PoolData reread;
-    QVERIFY(readSchedule(f.tmp.path(), reread));
+    QVERIFY(readSchedule(f.dir.path(), reread));
     QCOMPARE(reread.RaceCount, qint16(3));
     QCOMPARE(reread.RaceDateText[2], dates.at(2));
 }
@@ -592,9 +592,9 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     const Schedule before = scheduleOf(*f.pool);
     QVERIFY(f.open());
     f.add(QStringLiteral("Bristol"));
-    Fixture::keyRow(f.tracks(), 0);
+    keyToRow(f.tracks(), 0);
     f.click("cmdDelete");
-    Fixture::keyRow(f.tracks(), 0);
+    keyToRow(f.tracks(), 0);
     f.click("cmdEdit");
     f.add(QStringLiteral("Martinsville"));
     f.spin("spinUp");
@@ -644,7 +644,7 @@ void TestScheduleDialog::unchangedScheduleClosesUnasked() {
     Fixture f(3);
     QVERIFY(f.open());
     if (touched) {
-        Fixture::keyRow(f.tracks(), 1);
+        keyToRow(f.tracks(), 1);
         f.click("cmdEdit");
         f.slider()->setValue(200);
     }
@@ -720,7 +720,7 @@ void TestScheduleDialog::listsStayOneTable() {
         return;
     }
     if (step == QLatin1String("down")) {
-        Fixture::keyRow(dates, 0);
+        keyToRow(dates, 0);
         for (int n = 0; n < 20; ++n) {
             QTest::keyClick(dates, Qt::Key_Down);
             QCOMPARE(misalignedRow(tracks, dates), QString());
@@ -761,10 +761,10 @@ void TestScheduleDialog::everyRaceHasADate() {
         f.pool->RaceDateText[2] = QString();
     QVERIFY(f.open());
     if (before == QLatin1String("delete")) {
-        Fixture::keyRow(f.tracks(), 0);
+        keyToRow(f.tracks(), 0);
         f.click("cmdDelete");
     } else {
-        Fixture::keyRow(f.tracks(), 2);
+        keyToRow(f.tracks(), 2);
         f.click("cmdEdit");
     }
     f.add(QStringLiteral("Richmond"));
@@ -826,7 +826,7 @@ void TestScheduleDialog::deletingARaceWithDataAsksFirst() {
         f.pool->PredPlace[1][0][static_cast<size_t>(m)] = 2;
     QVERIFY(f.open());
     f.messages.answer = agree;
-    Fixture::keyRow(f.tracks(), 1);
+    keyToRow(f.tracks(), 1);
     f.click("cmdDelete");
     if (question.isEmpty()) {
         QVERIFY(f.messages.messages.isEmpty());

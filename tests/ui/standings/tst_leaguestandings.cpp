@@ -6,6 +6,7 @@
 #include "platform/widgets3d.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/standings/leaguestandings.h"
 #include "ui/windows.h"
 
@@ -18,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <utility>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -57,9 +59,9 @@ std::unique_ptr<PoolData> standingsPool(int members, int raced) {
     return pool;
 }
 
-struct Fixture {
+struct Fixture : WindowFixture {
     Fixture(int members, int raced)
-        : pool(standingsPool(members, raced)) {
+        : WindowFixture(standingsPool(members, raced)) {
         window = std::make_unique<LeagueStandings>(context);
         window->show();
     }
@@ -85,9 +87,6 @@ struct Fixture {
         return -1;
     }
 
-    std::unique_ptr<PoolData> pool;
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
     std::unique_ptr<LeagueStandings> window;
 };
 
@@ -332,15 +331,14 @@ void TestLeagueStandings::formats() {
     pool->PredSpeed[9][1] = 145.5;
     pool->RaceName[9] = QStringLiteral("Harbor 400");
     pool->LastResultRace = 9;
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
-    LeagueStandings window(context);
+    WindowFixture f(std::move(pool));
+    LeagueStandings window(f.context);
     window.show();
     const auto text = [&](const char* name) {
         return child<QLabel>(&window, QString::fromLatin1(name))->text();
     };
     QCOMPARE(text("AsOfWeekBox"), QStringLiteral("10) Harbor 400"));
-    QCOMPARE(text("pnlDate"), pool->RaceDateText[9]);
+    QCOMPARE(text("pnlDate"), f.pool->RaceDateText[9]);
     QCOMPARE(text("MemBox0"), QStringLiteral("Member 2"));
     QCOMPARE(text("PtsBox0"), QStringLiteral("123"));
     QCOMPARE(text("RPtsBox0"), QStringLiteral("0"));
@@ -392,9 +390,8 @@ void TestLeagueStandings::screenshot() {
     SilentLoadObserver silent;
     loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
     QCOMPARE(pool->MemberCount, qint16{12});
-    RecordingMessageService messages;
-    AppContext context{*pool, QString(), messages};
-    LeagueStandings window(context);
+    WindowFixture f(std::move(pool));
+    LeagueStandings window(f.context);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(child<QLabel>(&window, QStringLiteral("PlaceBox0"))->text(), QStringLiteral("1"));
