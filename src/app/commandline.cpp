@@ -46,9 +46,10 @@ QString usageText() {
         text += QStringLiteral("  ") + command.name.leftJustified(10) + command.summary +
                 QLatin1Char('\n');
     text += QStringLiteral(
-        "\nexport KIND is standings, picks, results or schedule. N is the race number\n"
-        "(1 is the first race): the standings as of race N (default: the last race\n"
-        "with results), the picks or results of race N (default: every race).\n"
+        "\nexport KIND is standings, picks, results, schedule or entry-template. N is the\n"
+        "race number (1 is the first race): the standings as of race N (default: the\n"
+        "last race with results), the picks or results of race N (default: every\n"
+        "race), an entry template for race N (default: the race members pick next).\n"
         "--format defaults to csv (html is for the standings), --output to standard\n"
         "output, --pool to the working directory. The pool is only read.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");

@@ -88,7 +88,5 @@ bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QS
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);
 int runImport(const QStringList& args, CommandIo& io);
-// export entry-template: one empty row per member, for a spreadsheet or a form.
-int exportEntryTemplate(const ParsedArgs& parsed, CommandIo& io);
 
 } // namespace tallomo::cli

@@ -21,8 +21,6 @@ int runExport(const QStringList& args, CommandIo& io) {
         return usageError(io, QStringLiteral("export needs a KIND"));
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
-    if (parsed.positional.first() == QStringLiteral("entry-template"))
-        return exportEntryTemplate(parsed, io);
     const std::optional<ExportKind> kind = exportKindFromName(parsed.positional.first());
     if (!kind)
         return usageError(io, QStringLiteral("unknown export %1").arg(parsed.positional.first()));
@@ -42,7 +40,9 @@ int runExport(const QStringList& args, CommandIo& io) {
     else
         return usageError(io, QStringLiteral("--format is csv or html, not %1").arg(format));
     if (!exportSupports(request.kind, request.format))
-        return usageError(io, QStringLiteral("only the standings can be exported as html"));
+        return usageError(io, request.kind == ExportKind::EntryTemplate
+                                  ? QStringLiteral("the entry template is written as csv only")
+                                  : QStringLiteral("only the standings can be exported as html"));
 
     QString dir = parsed.options.value(QStringLiteral("--pool"), io.workingDir);
     if (dir.isEmpty())

@@ -1,5 +1,4 @@
 // tallomo import picks FILE [--race N] [--pool DIR] [--dry-run]
-// tallomo export entry-template [--race N] [--output FILE] [--pool DIR]
 
 #include "commandline.h"
 
@@ -7,7 +6,6 @@
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poollock.h"
-#include "exchange/entrytemplate.h"
 #include "exchange/picksimport.h"
 
 #include <QDir>
@@ -136,36 +134,6 @@ int runImport(const QStringList& args, CommandIo& io) {
                                                   "(dry run)")
                                        .arg(import.changedPicks().size())
                              : import.importedText());
-    return ExitOk;
-}
-
-int exportEntryTemplate(const ParsedArgs& parsed, CommandIo& io) {
-    if (parsed.positional.size() > 1)
-        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
-    if (parsed.options.value(QStringLiteral("--format"), QStringLiteral("csv")) !=
-        QStringLiteral("csv"))
-        return usageError(io, QStringLiteral("the entry template is written as csv only"));
-    int race = raceOption(parsed);
-    if (race == -2)
-        return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
-
-    auto pool = std::make_unique<PoolData>();
-    QString error;
-    if (!loadPoolReadOnly(poolDir(parsed, io), *pool, error))
-        return fail(io, error);
-    if (pool->RaceCount == 0)
-        return fail(io, QStringLiteral("the schedule has no races"));
-    if (race < 0)
-        race = nextRaceToPick(*pool);
-    if (race < 0 || race >= pool->RaceCount)
-        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
-                            .arg(race + 1)
-                            .arg(raceCountText(pool->RaceCount)));
-    QString output = parsed.options.value(QStringLiteral("--output"));
-    if (!output.isEmpty())
-        output = QDir(io.workingDir).absoluteFilePath(output);
-    if (!writeOutput(io, output, entryTemplateCsv(*pool, race), error))
-        return fail(io, error);
     return ExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "exports.h"
 
+#include "entrytemplate.h"
+
 #include "core/arrayindex.h"
 #include "core/loader.h"
 #include "csv.h"
@@ -100,13 +102,15 @@ QString exportKindName(ExportKind kind) {
         return QStringLiteral("results");
     case ExportKind::Schedule:
         return QStringLiteral("schedule");
+    case ExportKind::EntryTemplate:
+        return QStringLiteral("entry-template");
     }
     return QString();
 }
 
 std::optional<ExportKind> exportKindFromName(const QString& name) {
-    for (ExportKind kind :
-         {ExportKind::Standings, ExportKind::Picks, ExportKind::Results, ExportKind::Schedule})
+    for (ExportKind kind : {ExportKind::Standings, ExportKind::Picks, ExportKind::Results,
+                            ExportKind::Schedule, ExportKind::EntryTemplate})
         if (exportKindName(kind) == name)
             return kind;
     return std::nullopt;
@@ -281,6 +285,12 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
         break;
     case ExportKind::Schedule:
         result.bytes = scheduleCsv(pool, request.race);
+        break;
+    case ExportKind::EntryTemplate:
+        if (races == 0)
+            return fail(QStringLiteral("the schedule has no races"));
+        result.bytes =
+            entryTemplateCsv(pool, request.race < 0 ? nextRaceToPick(pool) : request.race);
         break;
     }
     result.ok = true;

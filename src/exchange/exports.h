@@ -16,10 +16,11 @@
 
 namespace tallomo {
 
-enum class ExportKind { Standings, Picks, Results, Schedule };
+// EntryTemplate: the picks header and one empty row per member for one race.
+enum class ExportKind { Standings, Picks, Results, Schedule, EntryTemplate };
 enum class ExportFormat { Csv, Html };
 
-// "standings", "picks", "results", "schedule".
+// "standings", "picks", "results", "schedule", "entry-template".
 QString exportKindName(ExportKind kind);
 std::optional<ExportKind> exportKindFromName(const QString& name);
 // Whether the kind can be written in the format (HTML is the standings page).
@@ -30,7 +31,8 @@ QString defaultExportFileName(ExportKind kind, ExportFormat format);
 struct ExportRequest {
     ExportKind kind = ExportKind::Standings;
     // Race index from 0; -1 for the default (the last race with results for
-    // the standings, every race for the others).
+    // the standings, the race members pick next for the entry template, every
+    // race for the others).
     int race = -1;
     ExportFormat format = ExportFormat::Csv;
 };

@@ -151,6 +151,14 @@ void TestExports::exactCsv_data() {
                                              "1,Harbor 200,\"Sunday, Feb 18 1996\"",
                                              "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\"",
                                              "3,Pine 400,\"Sunday, Mar 3 1996\""};
+    QTest::newRow("entry template for the race members pick next")
+        << k(ExportKind::EntryTemplate) << -1
+        << QStringList{"Race,Member," + PlaceHeads, "3,Alma Pruett,,,,,,,,,,,,,,",
+                       "3,<b>Mike</b>,,,,,,,,,,,,,,", "3,Nils Oduya,,,,,,,,,,,,,,"};
+    QTest::newRow("entry template for race 1, picks stored or not")
+        << k(ExportKind::EntryTemplate) << 0
+        << QStringList{"Race,Member," + PlaceHeads, "1,Alma Pruett,,,,,,,,,,,,,,",
+                       "1,<b>Mike</b>,,,,,,,,,,,,,,", "1,Nils Oduya,,,,,,,,,,,,,,"};
 }
 
 void TestExports::exactCsv() {
@@ -182,6 +190,9 @@ void TestExports::refusals_data() {
         << "there is no race 4; the schedule has races 1 to 3";
     QTest::newRow("schedule as html") << k(ExportKind::Schedule) << -1 << html << false
                                       << "the schedule can only be exported as CSV";
+    QTest::newRow("entry template past the schedule")
+        << k(ExportKind::EntryTemplate) << 3 << csv << false
+        << "there is no race 4; the schedule has races 1 to 3";
 }
 
 void TestExports::refusals() {

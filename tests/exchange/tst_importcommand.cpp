@@ -265,7 +265,7 @@ private Q_SLOTS:
         run = runTallomo({"export", "entry-template", "--race", "4"}, f.dir.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err,
-                 QStringLiteral("tallomo: there is no race 4 (the schedule has 3 races)\n"));
+                 QStringLiteral("tallomo: there is no race 4; the schedule has races 1 to 3\n"));
     }
 };
 

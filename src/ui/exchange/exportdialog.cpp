@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "exchange/entrytemplate.h"
 #include "exchange/outputfile.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
@@ -20,7 +21,7 @@ namespace tallomo {
 namespace {
 // The kinds in the order the list offers them.
 constexpr ExportKind Kinds[] = {ExportKind::Standings, ExportKind::Picks, ExportKind::Results,
-                                ExportKind::Schedule};
+                                ExportKind::Schedule, ExportKind::EntryTemplate};
 
 QString kindCaption(ExportKind kind) {
     switch (kind) {
@@ -32,6 +33,8 @@ QString kindCaption(ExportKind kind) {
         return QStringLiteral("Results");
     case ExportKind::Schedule:
         return QStringLiteral("Schedule");
+    case ExportKind::EntryTemplate:
+        return QStringLiteral("Entry template");
     }
     return QString();
 }
@@ -91,7 +94,8 @@ void ExportDialog::fillRaces() {
     const bool resultsOnly = kind == ExportKind::Standings || kind == ExportKind::Results;
     const int last = resultsOnly ? raced : scheduled - 1;
     cboRace->clear();
-    if (kind != ExportKind::Standings)
+    // A template is for one race; the others can also take every race.
+    if (kind != ExportKind::Standings && kind != ExportKind::EntryTemplate)
         cboRace->addItem(resultsOnly ? QStringLiteral("Every race with results")
                                      : QStringLiteral("Every race"),
                          -1);
@@ -99,9 +103,12 @@ void ExportDialog::fillRaces() {
         cboRace->addItem(formatNumber(r + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
                              pool.RaceName[static_cast<std::size_t>(r)],
                          r);
-    // The standings open on the latest race, as the standings window does.
+    // The standings open on the latest race, as the standings window does; a
+    // template on the race members pick next.
     if (kind == ExportKind::Standings)
         cboRace->setCurrentIndex(cboRace->count() - 1);
+    else if (kind == ExportKind::EntryTemplate)
+        cboRace->setCurrentIndex(std::max(0, nextRaceToPick(pool)));
 }
 
 void ExportDialog::onKindChanged() {
@@ -140,8 +147,10 @@ void ExportDialog::onExport() {
         return;
     }
     context_.messages.information(
-        QStringLiteral("The %1 were exported to %2.")
-            .arg(exportKindName(chosen.kind), QDir::toNativeSeparators(path)));
+        (chosen.kind == ExportKind::EntryTemplate
+             ? QStringLiteral("The entry template was exported to %2.")
+             : QStringLiteral("The %1 were exported to %2.").arg(exportKindName(chosen.kind)))
+            .arg(QDir::toNativeSeparators(path)));
     accept();
 }
 

@@ -106,6 +106,9 @@ void TestExportDialog::racesFollowTheKind_data() {
                               << QStringList{"Every race", "1) Harbor 200", "2) Mesa, Night 300",
                                              "3) Pine 400"}
                               << "Every race" << false;
+    QTest::newRow("entry template: one race, the race members pick next")
+        << "Entry template" << QStringList{"1) Harbor 200", "2) Mesa, Night 300", "3) Pine 400"}
+        << "3) Pine 400" << false;
 }
 
 void TestExportDialog::racesFollowTheKind() {
@@ -114,7 +117,8 @@ void TestExportDialog::racesFollowTheKind() {
     QFETCH(QString, current);
     QFETCH(bool, html);
     Fixture f;
-    QCOMPARE(f.items(f.kind()), QStringList({"Standings", "Picks", "Results", "Schedule"}));
+    QCOMPARE(f.items(f.kind()),
+             QStringList({"Standings", "Picks", "Results", "Schedule", "Entry template"}));
     f.find<QRadioButton>(QStringLiteral("optHtml"))->setChecked(true);
     f.chooseKind(kind);
     QCOMPARE(f.kind()->currentText(), kind);
@@ -143,6 +147,9 @@ void TestExportDialog::exportWritesTheChosenFile_data() {
         << "Picks" << 3 << false << static_cast<int>(ExportKind::Picks) << 2 << "picks.csv";
     QTest::newRow("every result") << "Results" << 0 << false
                                   << static_cast<int>(ExportKind::Results) << -1 << "results.csv";
+    QTest::newRow("entry template for race 2")
+        << "Entry template" << 1 << false << static_cast<int>(ExportKind::EntryTemplate) << 1
+        << "entry-template.csv";
 }
 
 void TestExportDialog::exportWritesTheChosenFile() {
@@ -168,9 +175,11 @@ void TestExportDialog::exportWritesTheChosenFile() {
                                html ? ExportFormat::Html : ExportFormat::Csv});
     QVERIFY(wanted.ok);
     QCOMPARE(readBytes(path), wanted.bytes);
-    QCOMPARE(f.messages.texts(),
-             QStringList{QStringLiteral("The %1 were exported to %2.")
-                             .arg(exportKindName(static_cast<ExportKind>(exportKind)), path)});
+    const QString done = static_cast<ExportKind>(exportKind) == ExportKind::EntryTemplate
+                             ? QStringLiteral("The entry template was exported to %1.").arg(path)
+                             : QStringLiteral("The %1 were exported to %2.")
+                                   .arg(exportKindName(static_cast<ExportKind>(exportKind)), path);
+    QCOMPARE(f.messages.texts(), QStringList{done});
 }
 
 void TestExportDialog::cancelledChooserWritesNothing() {
