@@ -64,144 +64,191 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer) {
     loadPool(folder, pool, observer);
 }
 
-void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
-    const QString& dir = folder.dir();
-    FileSystem& fs = folder.fs();
-    Progress progress(observer);
-    pool.VersionText = QStringLiteral("Version 1.0");
+namespace {
 
-    // A save cut short is finished (or undone) before anything is read.
-    if (!folder.readOnly()) {
-        const RecoveryOutcome recovery = recoverCommit(fs, dir);
-        if (!recovery.ok) {
-            folder.setReadOnly(true);
-            observer.loadMessage(recovery.message +
-                                 QStringLiteral(" The pool opens read-only, so that nothing is "
-                                                "overwritten. Make sure the folder can be "
-                                                "written, then start Tallomo again."));
-        }
-    } else if (commitPending(fs, dir)) {
-        observer.loadMessage(QStringLiteral(
-            "The last save in this folder was cut short. It is finished the next time Tallomo "
-            "opens the pool for changes; until then some files may show their old contents."));
+// One start-up load, step by step in the order the user watches it. Each
+// step reads one kind of data file and leaves its defaults where the file is
+// missing or cannot be used.
+class PoolLoad {
+public:
+    PoolLoad(PoolFolder& folder, PoolData& pool, LoadObserver& observer)
+        : folder_(folder)
+        , pool_(pool)
+        , observer_(observer)
+        , progress_(observer) {}
+
+    void run() {
+        pool_.VersionText = QStringLiteral("Version 1.0");
+        recover();
+        readDriverList();
+        readScoringSettings();
+        const bool scheduleRead = readRaceSchedule();
+        readMemberList(scheduleRead);
+        readMemberPredictions();
+        readRaceResults();
+        finish(scheduleRead);
     }
 
-    // Reads a data file's bytes; one that exists but cannot be used is noted.
-    QStringList unusable;
-    QStringList unusableLines;
-    auto open = [&](const QString& name, ValueReader& in) {
-        const QString path = QDir(dir).filePath(name);
+private:
+    // A save cut short is finished (or undone) before anything is read.
+    void recover() {
+        if (!folder_.readOnly()) {
+            const RecoveryOutcome recovery = recoverCommit(folder_.fs(), folder_.dir());
+            if (!recovery.ok) {
+                folder_.setReadOnly(true);
+                observer_.loadMessage(
+                    recovery.message +
+                    QStringLiteral(" The pool opens read-only, so that nothing is overwritten. "
+                                   "Make sure the folder can be written, then start Tallomo "
+                                   "again."));
+            }
+        } else if (commitPending(folder_.fs(), folder_.dir())) {
+            observer_.loadMessage(QStringLiteral(
+                "The last save in this folder was cut short. It is finished the next time "
+                "Tallomo opens the pool for changes; until then some files may show their old "
+                "contents."));
+        }
+    }
+
+    // Reads a data file's bytes into in_; a file that exists but cannot be
+    // used is noted for the message at the end of the load.
+    bool open(const QString& name) {
+        const QString path = QDir(folder_.dir()).filePath(name);
         QByteArray bytes;
-        const FsStatus s = fs.readFile(path, bytes);
+        const FsStatus s = folder_.fs().readFile(path, bytes);
         if (s) {
-            in = ValueReader(bytes);
+            in_ = ValueReader(bytes);
             return true;
         }
-        if (s.error != ENOENT || fs.exists(path)) {
-            unusable << name;
-            unusableLines << QStringLiteral("%1 (%2)").arg(name, s.reason);
+        if (s.error != ENOENT || folder_.fs().exists(path)) {
+            unusable_ << name;
+            unusableLines_ << QStringLiteral("%1 (%2)").arg(name, s.reason);
         }
         return false;
-    };
-    ValueReader in(QByteArray{});
+    }
 
-    // Drivers.
-    observer.loadStatus(QStringLiteral("Reading: drivers.dat"));
-    if (open(files::Drivers, in))
-        readDrivers(in, pool);
-    else
-        pool.DriverCount = 0;
-    progress.set(5);
-    markNoDriver(pool);
+    void readDriverList() {
+        observer_.loadStatus(QStringLiteral("Reading: drivers.dat"));
+        if (open(files::Drivers))
+            readDrivers(in_, pool_);
+        else
+            pool_.DriverCount = 0;
+        progress_.set(5);
+        markNoDriver(pool_);
+    }
 
-    // Scoring settings.
-    observer.loadStatus(QStringLiteral("Reading: pool.dat"));
-    if (open(files::Pool, in)) {
-        readPool(in, pool);
-    } else {
+    void readScoringSettings() {
+        observer_.loadStatus(QStringLiteral("Reading: pool.dat"));
+        if (open(files::Pool)) {
+            readPool(in_, pool_);
+            return;
+        }
         for (size_t p = 0; p < ScoredPlaces; ++p)
-            pool.PlacePoints[p] = static_cast<qint32>(100 - 10 * p);
-        pool.HalfWayPoints = 0;
-        pool.LapLeaderPoints = 0;
-        pool.LeadLapPoints = 0;
+            pool_.PlacePoints[p] = static_cast<qint32>(100 - 10 * p);
+        pool_.HalfWayPoints = 0;
+        pool_.LapLeaderPoints = 0;
+        pool_.LeadLapPoints = 0;
     }
 
-    // Schedule.
-    observer.loadStatus(QStringLiteral("Reading: schedule.dat"));
-    const QDate defaultSeason(1996, 1, 1);
-    if (!pool.SeasonDate.isValid())
-        pool.SeasonDate = defaultSeason; // kept when the file's first value is unreadable
-    const bool scheduleRead = open(files::Schedule, in);
-    if (scheduleRead) {
-        readSchedule(in, pool);
-        observer.loadTitle(seasonTitle(pool.SeasonDate));
-        if (pool.RaceCount == 0) {
-            observer.loadResultsEnabled(false);
-            observer.loadMessage(QStringLiteral("No races on schedule !"));
+    // Whether schedule.dat was read.
+    bool readRaceSchedule() {
+        observer_.loadStatus(QStringLiteral("Reading: schedule.dat"));
+        const QDate defaultSeason(1996, 1, 1);
+        if (!pool_.SeasonDate.isValid())
+            pool_.SeasonDate = defaultSeason; // kept when the file's first value is unreadable
+        if (open(files::Schedule)) {
+            readSchedule(in_, pool_);
+            observer_.loadTitle(seasonTitle(pool_.SeasonDate));
+            if (pool_.RaceCount == 0) {
+                observer_.loadResultsEnabled(false);
+                observer_.loadMessage(QStringLiteral("No races on schedule !"));
+            }
+            return true;
         }
-    } else {
-        pool.SeasonDate = defaultSeason;
-        pool.RaceCount = 0;
-        pool.RaceName[0].clear();
-        pool.RaceDateText[0] = QStringLiteral("01/01/1996");
-        observer.loadMessage(QStringLiteral("No schedule file available!"));
-        observer.loadPicksEnabled(false);
-        observer.loadResultsEnabled(false);
+        pool_.SeasonDate = defaultSeason;
+        pool_.RaceCount = 0;
+        pool_.RaceName[0].clear();
+        pool_.RaceDateText[0] = QStringLiteral("01/01/1996");
+        observer_.loadMessage(QStringLiteral("No schedule file available!"));
+        observer_.loadPicksEnabled(false);
+        observer_.loadResultsEnabled(false);
+        return false;
     }
 
-    // Members.
-    observer.loadStatus(QStringLiteral("Reading: members.dat"));
-    pool.MemberLimit = MaxMembers;
-    if (open(files::Members, in)) {
-        readMembers(in, pool);
-    } else {
-        pool.MemberCount = 0;
-        pool.DefaultMember = 0;
-    }
-    // The same rules give the states again whenever the schedule or the
-    // member list is stored later.
-    observer.loadPicksEnabled(commandStates(pool, scheduleRead).picks);
-    progress.set(20);
-
-    // Predictions.
-    QString missing = MissingPredictionsText;
-    bool anyMissing = false;
-    for (int m = 0; m < pool.MemberCount; ++m) {
-        const auto slot = static_cast<size_t>(m);
-        observer.loadStatus(QStringLiteral("Reading: ") + pool.MemberName[slot] +
-                            QStringLiteral("'s prediction file"));
-        resetPredictions(pool, m);
-        pool.MemberFile[slot] = memberFileName(m);
-        if (open(memberFileName(m), in)) {
-            readPredictions(in, pool, m);
-        } else if (!unusable.contains(memberFileName(m))) {
-            missing += QLatin1Char('\n') + pool.MemberName[slot];
-            anyMissing = true;
+    void readMemberList(bool scheduleRead) {
+        observer_.loadStatus(QStringLiteral("Reading: members.dat"));
+        pool_.MemberLimit = MaxMembers;
+        if (open(files::Members)) {
+            readMembers(in_, pool_);
+        } else {
+            pool_.MemberCount = 0;
+            pool_.DefaultMember = 0;
         }
-        progress.add(0.33f);
+        // The same rules give the states again whenever the schedule or the
+        // member list is stored later.
+        observer_.loadPicksEnabled(commandStates(pool_, scheduleRead).picks);
+        progress_.set(20);
     }
-    if (anyMissing)
-        observer.loadMessage(missing);
 
-    // Results. An empty or unreadable file means no race has results.
-    resetResults(pool);
-    pool.LastResultRace = -1;
-    if (open(files::Results, in)) {
-        observer.loadStatus(QStringLiteral("Reading: results.dat"));
-        readResults(in, pool);
+    void readMemberPredictions() {
+        QString missing = MissingPredictionsText;
+        bool anyMissing = false;
+        for (int m = 0; m < pool_.MemberCount; ++m) {
+            const auto slot = static_cast<size_t>(m);
+            observer_.loadStatus(QStringLiteral("Reading: ") + pool_.MemberName[slot] +
+                                 QStringLiteral("'s prediction file"));
+            resetPredictions(pool_, m);
+            pool_.MemberFile[slot] = memberFileName(m);
+            if (open(memberFileName(m))) {
+                readPredictions(in_, pool_, m);
+            } else if (!unusable_.contains(memberFileName(m))) {
+                missing += QLatin1Char('\n') + pool_.MemberName[slot];
+                anyMissing = true;
+            }
+            progress_.add(0.33f);
+        }
+        if (anyMissing)
+            observer_.loadMessage(missing);
     }
-    folder.setUnusableFiles(unusable);
-    if (!unusableLines.isEmpty())
-        observer.loadMessage(unusableFilesMessage(unusableLines));
 
-    progress.set(55);
-    progress.set(100);
-    observer.loadFinished();
+    // An empty or unreadable file means no race has results.
+    void readRaceResults() {
+        resetResults(pool_);
+        pool_.LastResultRace = -1;
+        if (open(files::Results)) {
+            observer_.loadStatus(QStringLiteral("Reading: results.dat"));
+            readResults(in_, pool_);
+        }
+    }
 
-    const PoolCommandStates states = commandStates(pool, scheduleRead);
-    observer.loadResultsEnabled(states.results);
-    observer.loadStandingsEnabled(states.standings);
-    pool.StandingsBuilt = FlagFalse;
+    void finish(bool scheduleRead) {
+        folder_.setUnusableFiles(unusable_);
+        if (!unusableLines_.isEmpty())
+            observer_.loadMessage(unusableFilesMessage(unusableLines_));
+
+        progress_.set(55);
+        progress_.set(100);
+        observer_.loadFinished();
+
+        const PoolCommandStates states = commandStates(pool_, scheduleRead);
+        observer_.loadResultsEnabled(states.results);
+        observer_.loadStandingsEnabled(states.standings);
+        pool_.StandingsBuilt = FlagFalse;
+    }
+
+    PoolFolder& folder_;
+    PoolData& pool_;
+    LoadObserver& observer_;
+    Progress progress_;
+    ValueReader in_{QByteArray{}};
+    QStringList unusable_;
+    QStringList unusableLines_;
+};
+
+} // namespace
+
+void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
+    PoolLoad(folder, pool, observer).run();
 }
 
 } // namespace tallomo
