@@ -264,8 +264,170 @@ WriteStatus FileCommit::commitSingle() {
     return {};
 }
 
+// The state the phases of a multi-file commit share: the intent record,
+// the names with a temporary or old file to discard on failure, and the
+// names that keep an old file until the end.
+class FileCommit::Run {
+public:
+    explicit Run(FileCommit& commit)
+        : commit_(commit)
+        , fs_(commit.fs_)
+        , dir_(commit.dir_)
+        , folder_(commit.dir_) {}
+
+    WriteStatus stage();
+    WriteStatus keepOldNames();
+    WriteStatus writeRecord();
+    FsStatus renameAll(QString& failed);
+    WriteStatus undo(const QString& failed, const FsStatus& done);
+    void cleanUp();
+
+private:
+    QString path(const QString& name) const { return commit_.path(name); }
+    WriteStatus fail(const QString& name, const FsStatus& s);
+    FsStatus markUndo();
+
+    FileCommit& commit_;
+    FileSystem& fs_;
+    const QString dir_;
+    const QDir folder_;
+    CommitRecord record_;
+    QStringList staged_; // names with a temporary or old file to discard on failure
+    QStringList olds_;   // names whose file keeps a second name until the end
+};
+
+WriteStatus FileCommit::Run::fail(const QString& name, const FsStatus& s) {
+    WriteStatus failure = WriteStatus::failure(name, s.reason);
+    // A record that stays may be complete, and the next start would finish it.
+    if (fs_.exists(path(CommitRecordName)) && !fs_.remove(path(CommitRecordName)))
+        failure.onDisk = Undecided;
+    commit_.discardStaged(staged_);
+    return failure;
+}
+
+// 1. New contents and moved files under their temporary names.
+WriteStatus FileCommit::Run::stage() {
+    for (const Put& p : commit_.puts_) {
+        staged_ << p.name;
+        if (fs_.exists(path(p.name + NewSuffix)))
+            fs_.remove(path(p.name + NewSuffix));
+        if (const FsStatus s = writeUnsyncedFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
+            return fail(p.name, s);
+        record_.puts.push_back({p.name, fs_.exists(path(p.name))});
+    }
+    for (const Move& m : commit_.moves_) {
+        staged_ << m.to;
+        if (fs_.exists(path(m.to + NewSuffix)))
+            fs_.remove(path(m.to + NewSuffix));
+        if (const FsStatus s = commit_.stageMove(m); !s)
+            return fail(m.from, s);
+        record_.puts.push_back({m.to, fs_.exists(path(m.to))});
+    }
+    for (const QString& name : commit_.removes_) {
+        if (fs_.exists(path(name)))
+            record_.removes << name;
+    }
+    return {};
+}
+
+// 2. The files being replaced or removed keep a second name until the end.
+WriteStatus FileCommit::Run::keepOldNames() {
+    for (const CommitRecord::Put& p : record_.puts) {
+        if (p.existed)
+            olds_ << p.name;
+    }
+    olds_ << record_.removes;
+    for (const QString& name : olds_) {
+        if (!staged_.contains(name))
+            staged_ << name;
+        if (fs_.exists(path(name + OldSuffix)))
+            fs_.remove(path(name + OldSuffix));
+        if (const FsStatus s = commit_.keepOld(name); !s)
+            return fail(name, s);
+    }
+    return {};
+}
+
+// 3. The record, once every new file is on the disk.
+WriteStatus FileCommit::Run::writeRecord() {
+    // Every new file reaches the disk before the record can.
+    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
+        const QVector<Put>& puts = commit_.puts_;
+        const QString name = puts.isEmpty() ? folder_.dirName() : puts.first().name;
+        const qsizetype more = puts.size() - 1;
+        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
+                    s);
+    }
+    if (const FsStatus s = fs_.syncDir(dir_); !s)
+        return fail(folder_.dirName(), s);
+
+    record_.complete = true;
+    if (const FsStatus s = writeWholeFile(fs_, path(CommitRecordName), commitRecordBytes(record_));
+        !s)
+        return fail(CommitRecordName, s);
+    if (const FsStatus s = fs_.syncDir(dir_); !s)
+        return fail(CommitRecordName, s);
+    return {};
+}
+
+// 4. The renames and removals.
+FsStatus FileCommit::Run::renameAll(QString& failed) {
+    return rollForward(fs_, folder_, record_, failed);
+}
+
+// Marks the record so that a crash from here on also undoes the change.
+FsStatus FileCommit::Run::markUndo() {
+    int fd = -1;
+    FsStatus marked = fs_.openForAppend(path(CommitRecordName), fd);
+    if (marked) {
+        marked = fs_.write(fd, "undo\n");
+        if (marked)
+            marked = fs_.sync(fd);
+        const FsStatus closed = fs_.close(fd);
+        if (marked)
+            marked = closed;
+    }
+    return marked;
+}
+
+// After a failed rename or removal: puts the old files back, or finishes
+// the change when the record cannot be marked to undo it.
+WriteStatus FileCommit::Run::undo(const QString& failed, const FsStatus& done) {
+    WriteStatus failure = WriteStatus::failure(failed, done.reason);
+    const FsStatus marked = markUndo();
+    QString ignored;
+    if (!marked) {
+        // The record still says "finish": try once more to finish.
+        if (rollForward(fs_, folder_, record_, ignored)) {
+            commit_.discardStaged(olds_);
+            fs_.remove(path(CommitRecordName));
+            fs_.syncDir(dir_);
+            return {};
+        }
+        failure.onDisk = PartlyForward;
+        return failure;
+    }
+    if (!rollBack(fs_, folder_, record_, ignored)) {
+        failure.onDisk = PartlyBack;
+        return failure;
+    }
+    commit_.discardStaged(staged_);
+    // The old files are back. Should the marked record stay, the next
+    // start only repeats the undoing, which changes nothing more.
+    if (fs_.remove(path(CommitRecordName)))
+        fs_.syncDir(dir_);
+    return failure;
+}
+
+// 5. Done: the old names and the record go (leftovers are cleared at the next start).
+void FileCommit::Run::cleanUp() {
+    for (const QString& name : olds_)
+        fs_.remove(path(name + OldSuffix));
+    fs_.remove(path(CommitRecordName));
+    fs_.syncDir(dir_);
+}
+
 WriteStatus FileCommit::commit() {
-    const QDir dir(dir_);
     // An earlier commit that did not finish is finished first, so that its
     // record and temporary names are free.
     if (fs_.exists(path(CommitRecordName))) {
@@ -278,117 +440,17 @@ WriteStatus FileCommit::commit() {
     if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1)
         return commitSingle();
 
-    CommitRecord record;
-    QStringList staged; // names with a temporary or old file to discard on failure
-    auto fail = [&](const QString& name, const FsStatus& s) {
-        WriteStatus failure = WriteStatus::failure(name, s.reason);
-        // A record that stays may be complete, and the next start would finish it.
-        if (fs_.exists(path(CommitRecordName)) && !fs_.remove(path(CommitRecordName)))
-            failure.onDisk = Undecided;
-        discardStaged(staged);
-        return failure;
-    };
-
-    // 1. New contents and moved files under their temporary names.
-    for (const Put& p : puts_) {
-        staged << p.name;
-        if (fs_.exists(path(p.name + NewSuffix)))
-            fs_.remove(path(p.name + NewSuffix));
-        if (const FsStatus s = writeUnsyncedFile(fs_, path(p.name + NewSuffix), p.bytes); !s)
-            return fail(p.name, s);
-        record.puts.push_back({p.name, fs_.exists(path(p.name))});
-    }
-    for (const Move& m : moves_) {
-        staged << m.to;
-        if (fs_.exists(path(m.to + NewSuffix)))
-            fs_.remove(path(m.to + NewSuffix));
-        if (const FsStatus s = stageMove(m); !s)
-            return fail(m.from, s);
-        record.puts.push_back({m.to, fs_.exists(path(m.to))});
-    }
-    for (const QString& name : removes_) {
-        if (fs_.exists(path(name)))
-            record.removes << name;
-    }
-
-    // 2. The files being replaced or removed keep a second name until the end.
-    QStringList olds;
-    for (const CommitRecord::Put& p : record.puts) {
-        if (p.existed)
-            olds << p.name;
-    }
-    olds << record.removes;
-    for (const QString& name : olds) {
-        if (!staged.contains(name))
-            staged << name;
-        if (fs_.exists(path(name + OldSuffix)))
-            fs_.remove(path(name + OldSuffix));
-        if (const FsStatus s = keepOld(name); !s)
-            return fail(name, s);
-    }
-    // Every new file reaches the disk before the record can.
-    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
-        const QString name = puts_.isEmpty() ? dir.dirName() : puts_.first().name;
-        const qsizetype more = puts_.size() - 1;
-        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
-                    s);
-    }
-    if (const FsStatus s = fs_.syncDir(dir_); !s)
-        return fail(dir.dirName(), s);
-
-    // 3. The record.
-    record.complete = true;
-    if (const FsStatus s = writeWholeFile(fs_, path(CommitRecordName), commitRecordBytes(record));
-        !s)
-        return fail(CommitRecordName, s);
-    if (const FsStatus s = fs_.syncDir(dir_); !s)
-        return fail(CommitRecordName, s);
-
-    // 4. The renames and removals.
+    Run run(*this);
+    if (WriteStatus s = run.stage(); !s)
+        return s;
+    if (WriteStatus s = run.keepOldNames(); !s)
+        return s;
+    if (WriteStatus s = run.writeRecord(); !s)
+        return s;
     QString failed;
-    const FsStatus done = rollForward(fs_, dir, record, failed);
-    if (!done) {
-        WriteStatus failure = WriteStatus::failure(failed, done.reason);
-        // Marks the record so that a crash from here on also undoes the change.
-        int fd = -1;
-        FsStatus marked = fs_.openForAppend(path(CommitRecordName), fd);
-        if (marked) {
-            marked = fs_.write(fd, "undo\n");
-            if (marked)
-                marked = fs_.sync(fd);
-            const FsStatus closed = fs_.close(fd);
-            if (marked)
-                marked = closed;
-        }
-        QString ignored;
-        if (!marked) {
-            // The record still says "finish": try once more to finish.
-            if (rollForward(fs_, dir, record, ignored)) {
-                discardStaged(olds);
-                fs_.remove(path(CommitRecordName));
-                fs_.syncDir(dir_);
-                return {};
-            }
-            failure.onDisk = PartlyForward;
-            return failure;
-        }
-        if (!rollBack(fs_, dir, record, ignored)) {
-            failure.onDisk = PartlyBack;
-            return failure;
-        }
-        discardStaged(staged);
-        // The old files are back. Should the marked record stay, the next
-        // start only repeats the undoing, which changes nothing more.
-        if (fs_.remove(path(CommitRecordName)))
-            fs_.syncDir(dir_);
-        return failure;
-    }
-
-    // 5. Done: the old names and the record go (leftovers are cleared at the next start).
-    for (const QString& name : olds)
-        fs_.remove(path(name + OldSuffix));
-    fs_.remove(path(CommitRecordName));
-    fs_.syncDir(dir_);
+    if (const FsStatus s = run.renameAll(failed); !s)
+        return run.undo(failed, s);
+    run.cleanUp();
     return {};
 }
 

@@ -83,6 +83,9 @@ private:
         QString from;
         QString to;
     };
+    // One multi-file commit in progress, phase by phase.
+    class Run;
+
     QString path(const QString& name) const;
     FsStatus stageMove(const Move& m);
     FsStatus keepOld(const QString& name);

@@ -64,82 +64,110 @@ SeasonChartData seasonChartData(PoolData& pool, int lastRace) {
     return data;
 }
 
-QByteArray seasonChartSvg(const SeasonChartData& data, int leaders) {
-    const double width = 760, height = 420;
-    const double left = 48, right = 24, top = 20, bottom = 56;
-    const double plotW = width - left - right, plotH = height - top - bottom;
-    const int races = data.raceCount();
-    const int members = data.memberCount();
-    const auto xAt = [&](int race) {
-        return races <= 1 ? left + plotW / 2 : left + plotW * race / (races - 1);
-    };
-    const auto yAt = [&](int place) {
-        return members <= 1 ? top + plotH / 2 : top + plotH * (place - 1) / (members - 1);
-    };
+namespace {
 
-    QString svg;
-    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" "
-                          "viewBox=\"0 0 %1 %2\" width=\"%1\" height=\"%2\" role=\"img\" "
-                          "aria-label=\"Place after each race\">\n")
-               .arg(width)
-               .arg(height);
+// The drawing's size and the plot box inside it, and where each race (across)
+// and each place (down, 1 at the top) falls in the box.
+struct ChartFrame {
+    static constexpr double Width = 760, Height = 420;
+    static constexpr double Left = 48, Right = 24, Top = 20, Bottom = 56;
+    static constexpr double PlotW = Width - Left - Right, PlotH = Height - Top - Bottom;
+    int races = 0;
+    int members = 0;
+
+    double xAt(int race) const {
+        return races <= 1 ? Left + PlotW / 2 : Left + PlotW * race / (races - 1);
+    }
+    double yAt(int place) const {
+        return members <= 1 ? Top + PlotH / 2 : Top + PlotH * (place - 1) / (members - 1);
+    }
+};
+
+// The opening tag and the plot's white box.
+QString plotBox() {
+    QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" "
+                                 "viewBox=\"0 0 %1 %2\" width=\"%1\" height=\"%2\" role=\"img\" "
+                                 "aria-label=\"Place after each race\">\n")
+                      .arg(ChartFrame::Width)
+                      .arg(ChartFrame::Height);
     svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#ffffff\" "
                           "stroke=\"#808080\"/>\n")
-               .arg(left)
-               .arg(top)
-               .arg(plotW)
-               .arg(plotH);
-    // Race marks below the plot; the place scale on the left.
-    for (int r = 0; r < races; ++r) {
+               .arg(ChartFrame::Left)
+               .arg(ChartFrame::Top)
+               .arg(ChartFrame::PlotW)
+               .arg(ChartFrame::PlotH);
+    return svg;
+}
+
+// Race marks below the plot; the place scale on the left.
+QString axes(const ChartFrame& frame) {
+    QString svg;
+    for (int r = 0; r < frame.races; ++r) {
         svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"middle\">"
                               "%3</text>\n")
-                   .arg(number(xAt(r)))
-                   .arg(number(top + plotH + 16))
+                   .arg(number(frame.xAt(r)))
+                   .arg(number(ChartFrame::Top + ChartFrame::PlotH + 16))
                    .arg(r + 1);
     }
     svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"12\" text-anchor=\"middle\">Race"
                           "</text>\n")
-               .arg(number(left + plotW / 2))
-               .arg(number(height - 22));
-    if (members > 0) {
+               .arg(number(ChartFrame::Left + ChartFrame::PlotW / 2))
+               .arg(number(ChartFrame::Height - 22));
+    if (frame.members > 0) {
         QList<int> marks{1};
-        if (members > 1)
-            marks << members;
+        if (frame.members > 1)
+            marks << frame.members;
         for (int place : marks)
             svg += QStringLiteral("<text x=\"%1\" y=\"%2\" font-size=\"11\" text-anchor=\"end\">"
                                   "%3</text>\n")
-                       .arg(number(left - 6))
-                       .arg(number(yAt(place) + 4))
+                       .arg(number(ChartFrame::Left - 6))
+                       .arg(number(frame.yAt(place) + 4))
                        .arg(place);
     }
     svg += QStringLiteral("<text x=\"12\" y=\"%1\" font-size=\"12\" text-anchor=\"middle\" "
                           "transform=\"rotate(-90 12 %1)\">Place</text>\n")
-               .arg(number(top + plotH / 2));
+               .arg(number(ChartFrame::Top + ChartFrame::PlotH / 2));
+    return svg;
+}
 
-    const int shown = std::min(leaders, members);
-    const auto points = [&](const ChartLine& line) {
-        QStringList xy;
-        for (int r = 0; r < races && r < static_cast<int>(line.places.size()); ++r)
-            xy << number(xAt(r)) + QLatin1Char(',') + number(yAt(line.places[at(r)]));
-        return xy.join(QLatin1Char(' '));
-    };
-    // The field first, thin and grey, so the leaders draw over it.
-    for (int k = members - 1; k >= shown; --k) {
+// A member's place after each race as polyline points.
+QString points(const ChartFrame& frame, const ChartLine& line) {
+    QStringList xy;
+    for (int r = 0; r < frame.races && r < static_cast<int>(line.places.size()); ++r)
+        xy << number(frame.xAt(r)) + QLatin1Char(',') + number(frame.yAt(line.places[at(r)]));
+    return xy.join(QLatin1Char(' '));
+}
+
+// The field first, thin and grey, so the leaders draw over it.
+QString fieldLines(const ChartFrame& frame, const SeasonChartData& data, int shown) {
+    QString svg;
+    for (int k = frame.members - 1; k >= shown; --k) {
         const ChartLine& line = data.lines[at(k)];
         svg += QStringLiteral("<polyline fill=\"none\" stroke=\"#c8c8c8\" stroke-width=\"1\" "
                               "points=\"%1\"><title>%2</title></polyline>\n")
-                   .arg(points(line), line.name.toHtmlEscaped());
+                   .arg(points(frame, line), line.name.toHtmlEscaped());
     }
+    return svg;
+}
+
+// The highlighted members in their colours, the first drawn last, on top.
+QString leaderLines(const ChartFrame& frame, const SeasonChartData& data, int shown) {
+    QString svg;
     for (int k = shown - 1; k >= 0; --k) {
         const ChartLine& line = data.lines[at(k)];
         svg += QStringLiteral("<polyline fill=\"none\" stroke=\"%1\" stroke-width=\"2.5\" "
                               "points=\"%2\"><title>%3</title></polyline>\n")
-                   .arg(chartColour(k), points(line), line.name.toHtmlEscaped());
+                   .arg(chartColour(k), points(frame, line), line.name.toHtmlEscaped());
     }
-    // Legend of the highlighted members under the race numbers.
+    return svg;
+}
+
+// Legend of the highlighted members under the race numbers.
+QString legend(const SeasonChartData& data, int shown) {
+    QString svg;
     for (int k = 0; k < shown; ++k) {
-        const double x = left + k * 180.0;
-        const double y = height - 6;
+        const double x = ChartFrame::Left + k * 180.0;
+        const double y = ChartFrame::Height - 6;
         svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"14\" height=\"4\" fill=\"%3\"/>"
                               "<text x=\"%4\" y=\"%5\" font-size=\"12\">%6</text>\n")
                    .arg(number(x))
@@ -150,6 +178,19 @@ QByteArray seasonChartSvg(const SeasonChartData& data, int leaders) {
                    .arg(QString::number(k + 1) + QStringLiteral(". ") +
                         data.lines[at(k)].name.toHtmlEscaped());
     }
+    return svg;
+}
+
+} // namespace
+
+QByteArray seasonChartSvg(const SeasonChartData& data, int leaders) {
+    const ChartFrame frame{data.raceCount(), data.memberCount()};
+    const int shown = std::min(leaders, frame.members);
+    QString svg = plotBox();
+    svg += axes(frame);
+    svg += fieldLines(frame, data, shown);
+    svg += leaderLines(frame, data, shown);
+    svg += legend(data, shown);
     svg += QStringLiteral("</svg>\n");
     return svg.toUtf8();
 }
