@@ -12,6 +12,11 @@ FileChooser* installed = nullptr;
 FolderOpener* installedOpener = nullptr;
 } // namespace
 
+QString QtFileChooser::openFileName(QWidget* parent, const QString& caption,
+                                    const QString& startDir, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, startDir, filter);
+}
+
 QString QtFileChooser::saveFileName(QWidget* parent, const QString& caption,
                                     const QString& suggestedPath, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
