@@ -61,11 +61,6 @@ public:
     QStringList filters;
 };
 
-// The chooser windows use: the standard dialog unless another is installed.
-FileChooser& fileChooser();
-// Installs a chooser (nullptr returns to the standard dialog); the caller keeps ownership.
-void installFileChooser(FileChooser* chooser);
-
 class FolderOpener {
 public:
     virtual ~FolderOpener() = default;
@@ -89,10 +84,5 @@ public:
     QStringList opened;
     bool succeeds = true;
 };
-
-// The opener windows use: the desktop's unless another is installed.
-FolderOpener& folderOpener();
-// Installs an opener (nullptr returns to the desktop's); the caller keeps ownership.
-void installFolderOpener(FolderOpener* opener);
 
 } // namespace tallomo
