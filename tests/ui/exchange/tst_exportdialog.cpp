@@ -68,6 +68,7 @@ private Q_SLOTS:
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
+    void withoutChooserOrOpenerNothingHappens();
     void failedWriteNamesTheFile();
     void nothingToExportIsRefused();
     void poolFilesAreNeverReplaced_data();
@@ -180,6 +181,21 @@ void TestExportDialog::cancelledChooserWritesNothing() {
     QCOMPARE(f.fileChooser.captions, QStringList{"Export Standings"});
     QVERIFY(f.dialog->isVisible());
     QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A context without the desktop's services asks nothing and writes nothing,
+// as when the user cancels, instead of crashing.
+void TestExportDialog::withoutChooserOrOpenerNothingHappens() {
+    Fixture f;
+    f.context.fileChooser = nullptr;
+    f.context.folderOpener = nullptr;
+    f.clickExport();
+    QVERIFY(f.dialog->isVisible());
+    tallomo::openPoolFolder(f.context);
+    QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(f.fileChooser.captions.isEmpty());
+    QVERIFY(f.folderOpener.opened.isEmpty());
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
