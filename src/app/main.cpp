@@ -6,6 +6,7 @@
 #include "core/poollock.h"
 #include "platform/appstyle.h"
 #include "platform/doclauncher.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "printing/printerservice.h"
 #include "ui/appcontext.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
     auto pool = std::make_unique<tallomo::PoolData>();
     tallomo::QtMessageService messages;
     tallomo::QtDocumentLauncher launcher;
+    tallomo::QtFileChooser fileChooser;
+    tallomo::QtFolderOpener folderOpener;
     const QString dir = QDir::currentPath();
     const std::unique_ptr<tallomo::PrinterService> printers = tallomo::createQtPrinterService(dir);
     // Every stored change goes through the folder of the working directory,
@@ -46,6 +49,8 @@ int main(int argc, char* argv[]) {
     context.launcher = &launcher;
     context.printers = printers.get();
     context.folder = &folder;
+    context.fileChooser = &fileChooser;
+    context.folderOpener = &folderOpener;
 
     // The main window is built, shown, and then reads the pool while the user watches.
     tallomo::MainWindow window(context);

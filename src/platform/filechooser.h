@@ -1,9 +1,10 @@
 #pragma once
 
 // What the desktop does with files for the windows: asking for the name of a
-// file to save, and opening a folder in the file manager. Windows go through
-// these seams rather than QFileDialog and QDesktopServices, so that tests
-// answer instead and no test blocks on a modal file dialog.
+// file to open or to save, and opening a folder in the file manager. Windows
+// reach them through their AppContext rather than QFileDialog and
+// QDesktopServices, so that tests answer instead and no test blocks on a
+// modal file dialog.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ namespace tallomo {
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
+    // The chosen existing file, or an empty text when the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& startDir,
+                                 const QString& filter) = 0;
     // The chosen file, or an empty text when the user cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& caption,
                                  const QString& suggestedPath, const QString& filter) = 0;
@@ -23,13 +27,23 @@ public:
 // The standard file dialog.
 class QtFileChooser final : public FileChooser {
 public:
+    QString openFileName(QWidget* parent, const QString& caption, const QString& startDir,
+                         const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
                          const QString& filter) override;
 };
 
-// Answers with `answer` and keeps what it was asked.
+// Answers an open with `openAnswer` and a save with `answer`, and keeps what
+// it was asked.
 class RecordingFileChooser final : public FileChooser {
 public:
+    QString openFileName(QWidget*, const QString& caption, const QString& startDir,
+                         const QString& filter) override {
+        openCaptions << caption;
+        openStartDirs << startDir;
+        openFilters << filter;
+        return openAnswer;
+    }
     QString saveFileName(QWidget*, const QString& caption, const QString& suggestedPath,
                          const QString& filter) override {
         captions << caption;
@@ -37,16 +51,15 @@ public:
         filters << filter;
         return answer;
     }
+    QString openAnswer;
+    QStringList openCaptions;
+    QStringList openStartDirs;
+    QStringList openFilters;
     QString answer;
-    QStringList captions;
+    QStringList captions; // of the saves
     QStringList suggested;
     QStringList filters;
 };
-
-// The chooser windows use: the standard dialog unless another is installed.
-FileChooser& fileChooser();
-// Installs a chooser (nullptr returns to the standard dialog); the caller keeps ownership.
-void installFileChooser(FileChooser* chooser);
 
 class FolderOpener {
 public:
@@ -71,10 +84,5 @@ public:
     QStringList opened;
     bool succeeds = true;
 };
-
-// The opener windows use: the desktop's unless another is installed.
-FolderOpener& folderOpener();
-// Installs an opener (nullptr returns to the desktop's); the caller keeps ownership.
-void installFolderOpener(FolderOpener* opener);
 
 } // namespace tallomo

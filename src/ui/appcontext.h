@@ -12,6 +12,8 @@ namespace tallomo {
 class MessageService;
 class PrinterService;
 class DocumentLauncher;
+class FileChooser;
+class FolderOpener;
 class PoolFolder;
 
 // The two updates other windows make to the main window's commands.
@@ -36,6 +38,11 @@ struct AppContext {
     DocumentLauncher* launcher = nullptr;
     // The pool's folder, through which every stored change is committed.
     PoolFolder* folder = nullptr;
+    // Asks for the file to open or save; without one no file is asked for,
+    // as if the user cancelled.
+    FileChooser* fileChooser = nullptr;
+    // Opens a folder in the file manager; without one nothing is opened.
+    FolderOpener* folderOpener = nullptr;
 };
 
 } // namespace tallomo

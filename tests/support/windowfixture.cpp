@@ -20,7 +20,10 @@ WindowFixture::WindowFixture(int drivers, int races, int members)
 WindowFixture::WindowFixture(std::unique_ptr<PoolData> pool_)
     : pool(std::move(pool_))
     , folder(std::make_unique<PoolFolder>(dir.path(), fs))
-    , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {}
+    , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
+    context.fileChooser = &fileChooser;
+    context.folderOpener = &folderOpener;
+}
 
 QString WindowFixture::path(const QString& name) const {
     return QDir(dir.path()).filePath(name);

@@ -2,12 +2,14 @@
 
 // What every window test starts from: a pool in its own folder, the folder
 // the windows commit through, a message recorder, the main window's commands
-// recorded, and the context a window is opened with. Then the gestures the
+// recorded, a file chooser and a folder opener that answer instead of the
+// desktop, and the context a window is opened with. Then the gestures the
 // tests repeat on the real widgets: find by object name, click, type, and
 // choose an entry by keyboard.
 
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "support/faultyfs.h"
 #include "support/modal.h"
@@ -65,6 +67,8 @@ struct WindowFixture {
     std::unique_ptr<PoolFolder> folder;
     RecordingMessageService messages;
     RecordingMainCommands commands;
+    RecordingFileChooser fileChooser;
+    RecordingFolderOpener folderOpener;
     AppContext context;
 };
 

@@ -137,10 +137,12 @@ QByteArray SeasonChartWindow::svgBytes() const {
 }
 
 void SeasonChartWindow::onSave() {
-    QString path =
-        fileChooser().saveFileName(this, QStringLiteral("Save Season Chart"),
-                                   QDir(context_.dir).filePath(QStringLiteral("season-chart.png")),
-                                   QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (!context_.fileChooser)
+        return; // nobody to ask: as if the user cancelled
+    QString path = context_.fileChooser->saveFileName(
+        this, QStringLiteral("Save Season Chart"),
+        QDir(context_.dir).filePath(QStringLiteral("season-chart.png")),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
     if (path.isEmpty())
         return;
     const QString suffix = QFileInfo(path).suffix().toLower();

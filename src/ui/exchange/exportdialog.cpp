@@ -126,8 +126,10 @@ void ExportDialog::onExport() {
         context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.error));
         return;
     }
+    if (!context_.fileChooser)
+        return; // nobody to ask: as if the user cancelled
     const bool html = chosen.format == ExportFormat::Html;
-    const QString path = fileChooser().saveFileName(
+    const QString path = context_.fileChooser->saveFileName(
         this, QStringLiteral("Export %1").arg(kindCaption(chosen.kind)),
         QDir(context_.dir).filePath(defaultExportFileName(chosen.kind, chosen.format)),
         html ? QStringLiteral("HTML page (*.html)") : QStringLiteral("CSV file (*.csv)"));

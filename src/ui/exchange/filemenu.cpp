@@ -27,7 +27,9 @@ QMenu* addFileMenu(QMenuBar* bar, AppContext& context, QWidget* window) {
 }
 
 void openPoolFolder(AppContext& context) {
-    if (folderOpener().openFolder(context.dir))
+    if (!context.folderOpener)
+        return; // no file manager to open it with
+    if (context.folderOpener->openFolder(context.dir))
         return;
     context.messages.exclamation(QStringLiteral("Tallomo could not open the pool folder %1.")
                                      .arg(QDir::toNativeSeparators(context.dir)));

@@ -3,13 +3,13 @@
 #include "core/poolchanges.h"
 #include "exchange/entrytemplate.h"
 #include "platform/busycursor.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "ui/windows.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,16 +27,14 @@ namespace tallomo {
 
 namespace {
 
-ImportFileChooser& fileChooser() {
-    static ImportFileChooser chooser;
-    return chooser;
-}
-
-QString chooseFile(QWidget* parent, const QString& startDir) {
-    if (fileChooser())
-        return fileChooser()(parent, startDir);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import Picks"), startDir,
-                                        QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
+// The file to import, asked through the context's chooser; empty when the
+// user cancels, and when there is nobody to ask.
+QString chooseFile(AppContext& context, QWidget* parent, const QString& startDir) {
+    if (!context.fileChooser)
+        return QString();
+    return context.fileChooser->openFileName(
+        parent, QStringLiteral("Import Picks"), startDir,
+        QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
 }
 
 constexpr int MaxWrappedRows = 1000;
@@ -60,10 +58,6 @@ QString changesText(const ImportRow& row) {
 }
 
 } // namespace
-
-void setImportFileChooser(ImportFileChooser chooser) {
-    fileChooser() = std::move(chooser);
-}
 
 ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
     : QDialog(parent)
@@ -238,7 +232,7 @@ void ImportDialog::showRows() {
 
 void ImportDialog::onBrowse() {
     const QString start = path_.isEmpty() ? context_.dir : QFileInfo(path_).absolutePath();
-    const QString path = chooseFile(this, start);
+    const QString path = chooseFile(context_, this, start);
     if (!path.isEmpty())
         openFile(path);
 }
@@ -284,7 +278,7 @@ QAction* addImportPicksAction(QMenu* menu, AppContext& context, QWidget* window)
 
 void showImportPicksDialog(AppContext& context, QWidget* parent) {
     ImportDialog dialog(context, parent);
-    const QString path = chooseFile(parent, context.dir);
+    const QString path = chooseFile(context, parent, context.dir);
     if (path.isEmpty() || !dialog.openFile(path))
         return;
     dialog.exec();

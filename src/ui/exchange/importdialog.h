@@ -11,8 +11,6 @@
 #include <QDialog>
 #include <QString>
 
-#include <functional>
-
 class QBoxLayout;
 class QAction;
 class QComboBox;
@@ -23,11 +21,6 @@ class QPushButton;
 class QTableWidget;
 
 namespace tallomo {
-
-// Asks for the file to import; returns an empty path when the user cancels.
-using ImportFileChooser = std::function<QString(QWidget* parent, const QString& startDir)>;
-// Replaces the standard file dialog (tests use this); an empty function restores it.
-void setImportFileChooser(ImportFileChooser chooser);
 
 // Adds "Import Picks…" (object name mnuImportPicks) to the File menu; `window`
 // parents the dialog it opens.

@@ -63,14 +63,9 @@ std::unique_ptr<PoolData> movingPool(int members, int races) {
 struct Fixture : WindowFixture {
     explicit Fixture(std::unique_ptr<PoolData> data)
         : WindowFixture(std::move(data)) {
-        installFileChooser(&chooser);
         window = std::make_unique<SeasonChartWindow>(context);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-    ~Fixture() {
-        window.reset();
-        installFileChooser(nullptr);
     }
     template <typename T> T* find(const QString& name) const {
         return child<T>(window.get(), name);
@@ -85,7 +80,6 @@ struct Fixture : WindowFixture {
         return names;
     }
 
-    RecordingFileChooser chooser;
     std::unique_ptr<SeasonChartWindow> window;
 };
 } // namespace
@@ -181,9 +175,10 @@ void TestSeasonChart::save() {
     QFETCH(QString, name);
     QFETCH(QString, written);
     Fixture f(movingPool(30, 6));
-    f.chooser.answer = f.dir.filePath(name);
+    f.fileChooser.answer = f.dir.filePath(name);
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
-    QCOMPARE(f.chooser.suggested, QStringList{f.dir.filePath(QStringLiteral("season-chart.png"))});
+    QCOMPARE(f.fileChooser.suggested,
+             QStringList{f.dir.filePath(QStringLiteral("season-chart.png"))});
     QVERIFY(f.messages.messages.isEmpty());
     const QString path = f.dir.filePath(written);
     if (written.endsWith(QStringLiteral(".svg"))) {
@@ -208,19 +203,19 @@ void TestSeasonChart::save() {
 
 void TestSeasonChart::saveCancelledOrRefused() {
     Fixture f(movingPool(5, 3));
-    f.chooser.answer.clear();
+    f.fileChooser.answer.clear();
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     QVERIFY(f.messages.messages.isEmpty());
 
     // A folder where the picture should go: the user is told, nothing is written.
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("taken.png")));
-    f.chooser.answer = f.dir.filePath(QStringLiteral("taken.png"));
+    f.fileChooser.answer = f.dir.filePath(QStringLiteral("taken.png"));
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
     QVERIFY2(f.messages.texts().first().startsWith(
-                 QStringLiteral("The chart could not be saved to ") + f.chooser.answer),
+                 QStringLiteral("The chart could not be saved to ") + f.fileChooser.answer),
              qPrintable(f.messages.texts().first()));
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList{"taken.png"});

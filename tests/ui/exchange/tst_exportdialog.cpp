@@ -30,15 +30,8 @@ namespace {
 struct Fixture : WindowFixture {
     Fixture()
         : WindowFixture(makeSharePool()) {
-        installFileChooser(&chooser);
-        installFolderOpener(&folders);
         dialog = std::make_unique<ExportDialog>(context);
         dialog->show();
-    }
-    ~Fixture() {
-        dialog.reset();
-        installFileChooser(nullptr);
-        installFolderOpener(nullptr);
     }
     template <typename T> T* find(const QString& name) const {
         return child<T>(dialog.get(), name);
@@ -62,8 +55,6 @@ struct Fixture : WindowFixture {
         QTest::mouseClick(find<QPushButton>(QStringLiteral("cmdExport")), Qt::LeftButton);
     }
 
-    RecordingFileChooser chooser;
-    RecordingFolderOpener folders;
     std::unique_ptr<ExportDialog> dialog;
 };
 } // namespace
@@ -77,6 +68,7 @@ private Q_SLOTS:
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
+    void withoutChooserOrOpenerNothingHappens();
     void failedWriteNamesTheFile();
     void nothingToExportIsRefused();
     void poolFilesAreNeverReplaced_data();
@@ -165,9 +157,9 @@ void TestExportDialog::exportWritesTheChosenFile() {
     if (html)
         QTest::mouseClick(f.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
     const QString path = f.dir.filePath(QStringLiteral("out.file"));
-    f.chooser.answer = path;
+    f.fileChooser.answer = path;
     f.clickExport();
-    QCOMPARE(f.chooser.suggested, QStringList{f.dir.filePath(suggested)});
+    QCOMPARE(f.fileChooser.suggested, QStringList{f.dir.filePath(suggested)});
     QVERIFY(f.dialog->result() == QDialog::Accepted);
     auto expected = makeSharePool();
     const ExportResult wanted =
@@ -184,11 +176,26 @@ void TestExportDialog::exportWritesTheChosenFile() {
 
 void TestExportDialog::cancelledChooserWritesNothing() {
     Fixture f;
-    f.chooser.answer.clear();
+    f.fileChooser.answer.clear();
     f.clickExport();
-    QCOMPARE(f.chooser.captions, QStringList{"Export Standings"});
+    QCOMPARE(f.fileChooser.captions, QStringList{"Export Standings"});
     QVERIFY(f.dialog->isVisible());
     QVERIFY(f.messages.messages.isEmpty());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A context without the desktop's services asks nothing and writes nothing,
+// as when the user cancels, instead of crashing.
+void TestExportDialog::withoutChooserOrOpenerNothingHappens() {
+    Fixture f;
+    f.context.fileChooser = nullptr;
+    f.context.folderOpener = nullptr;
+    f.clickExport();
+    QVERIFY(f.dialog->isVisible());
+    tallomo::openPoolFolder(f.context);
+    QVERIFY(f.messages.messages.isEmpty());
+    QVERIFY(f.fileChooser.captions.isEmpty());
+    QVERIFY(f.folderOpener.opened.isEmpty());
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
@@ -196,7 +203,7 @@ void TestExportDialog::failedWriteNamesTheFile() {
     Fixture f;
     const QString path = f.dir.filePath(QStringLiteral("taken.csv"));
     QVERIFY(QDir().mkdir(path));
-    f.chooser.answer = path;
+    f.fileChooser.answer = path;
     f.clickExport();
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages.first().icon, RecordingMessageService::Icon::Exclamation);
@@ -216,7 +223,7 @@ void TestExportDialog::nothingToExportIsRefused() {
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("Nothing to export: no race has results yet.")});
     QCOMPARE(f.messages.beeps, 1);
-    QVERIFY(f.chooser.captions.isEmpty());
+    QVERIFY(f.fileChooser.captions.isEmpty());
 }
 
 void TestExportDialog::poolFilesAreNeverReplaced_data() {
@@ -234,7 +241,7 @@ void TestExportDialog::poolFilesAreNeverReplaced() {
     Fixture f;
     const QString path = f.dir.filePath(name);
     writeBytes(path, "kept\r\n");
-    f.chooser.answer = path;
+    f.fileChooser.answer = path;
     f.clickExport();
     QCOMPARE(f.messages.texts(),
              QStringList{path + QStringLiteral(" is one of the pool's own files. Choose another "
@@ -249,7 +256,9 @@ void TestExportDialog::fileMenuBesideHelp() {
     auto pool = std::make_unique<PoolData>();
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
+    RecordingFolderOpener folders;
     AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    context.folderOpener = &folders;
     MainWindow window(context);
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
@@ -270,18 +279,15 @@ void TestExportDialog::fileMenuBesideHelp() {
     window.findChild<QAction*>(QStringLiteral("mnuExport"))->trigger();
     QCOMPARE(opened, QStringLiteral("Export"));
 
-    RecordingFolderOpener folders;
-    installFolderOpener(&folders);
     window.findChild<QAction*>(QStringLiteral("mnuOpenFolder"))->trigger();
-    installFolderOpener(nullptr);
     QCOMPARE(folders.opened, QStringList{tmp.path()});
 }
 
 void TestExportDialog::openPoolFolder() {
     Fixture f;
-    f.folders.succeeds = false;
+    f.folderOpener.succeeds = false;
     tallomo::openPoolFolder(f.context);
-    QCOMPARE(f.folders.opened, QStringList{f.dir.path()});
+    QCOMPARE(f.folderOpener.opened, QStringList{f.dir.path()});
     QCOMPARE(f.messages.texts(),
              QStringList{
                  QStringLiteral("Tallomo could not open the pool folder %1.").arg(f.dir.path())});

@@ -6,6 +6,7 @@
 #include "core/poolrules.h"
 #include "exchange/importfixture.h"
 #include "fixtures.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
@@ -46,8 +47,7 @@ struct DialogFixture : WindowFixture {
 
     // Opens the dialog and chooses the file through its Choose File button.
     std::unique_ptr<ImportDialog> open(const QByteArray& bytes) {
-        const QString file = writeFile(bytes);
-        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        fileChooser.openAnswer = writeFile(bytes);
         auto dialog = std::make_unique<ImportDialog>(context);
         dialog->show();
         QTest::mouseClick(child<QPushButton>(dialog.get(), QStringLiteral("cmdBrowse")),
@@ -90,7 +90,6 @@ class TestImportDialog : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
-    void cleanup() { setImportFileChooser({}); }
 
     // Every row shows its member, race and what changes; picks that replace
     // stored ones say so. Import stores them and closes the dialog.
@@ -222,6 +221,7 @@ private Q_SLOTS:
         DialogFixture f;
         auto pool = std::make_unique<PoolData>();
         AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
+        context.fileChooser = &f.fileChooser;
         MainWindow window(context);
         window.show();
         window.load();
@@ -230,17 +230,13 @@ private Q_SLOTS:
         QCOMPARE(action->text(), QStringLiteral("&Import Picks\u2026"));
         QVERIFY(window.findChild<QMenu*>(QStringLiteral("mnuFile"))->actions().contains(action));
 
-        QStringList asked;
-        setImportFileChooser([&asked](QWidget*, const QString& startDir) {
-            asked << startDir;
-            return QString();
-        });
+        f.fileChooser.openAnswer.clear();
         action->trigger();
-        QCOMPARE(asked, QStringList{f.dir.path()});
+        QCOMPARE(f.fileChooser.openStartDirs, QStringList{f.dir.path()});
+        QCOMPARE(f.fileChooser.openCaptions, QStringList{"Import Picks"});
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
-        const QString file = f.writeFile(ThreeMembers);
-        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        f.fileChooser.openAnswer = f.writeFile(ThreeMembers);
         QString title;
         int rows = -1;
         whenModalOpens([&](QWidget* modal) {
@@ -287,7 +283,9 @@ private Q_SLOTS:
                        "9,Carla Mendel,Jo Jessop,Gus Brumfitt,Wes Birchall,Zeke Lindqvist,"
                        "Cleo Kettleby,Liv Yarrowbee,Ace Ashcombe,Dex Vantongeren,Otis Marlowe,"
                        "Quin Colvane,Wes Birchall,Wes Birchall,20,1000\r\n");
-        setImportFileChooser([file](QWidget*, const QString&) { return file; });
+        RecordingFileChooser chooser;
+        chooser.openAnswer = file;
+        context.fileChooser = &chooser;
         ImportDialog dialog(context);
         dialog.resize(900, 380);
         dialog.show();
