@@ -237,22 +237,6 @@ QString ambiguous(const QString& typed, const QString* names, const QVector<int>
     return QStringLiteral("%1 could be %2").arg(quoted(typed), alternatives(namesAt(names, found)));
 }
 
-bool isEmptyEntry(const RaceEntry& entry, qint16 noDriver) {
-    for (qint16 place : entry.places)
-        if (place != noDriver)
-            return false;
-    return entry.halfWay == noDriver && entry.lapLeader == noDriver && entry.speed == 0 &&
-           entry.leadLap == 0;
-}
-
-RaceEntry noPicks(qint16 noDriver) {
-    RaceEntry entry;
-    entry.places.fill(noDriver);
-    entry.halfWay = noDriver;
-    entry.lapLeader = noDriver;
-    return entry;
-}
-
 RaceEntry storedEntry(const PoolData& pool, int race, int member) {
     RaceEntry entry;
     for (int k = 0; k < ScoredPlaces; ++k)
@@ -395,7 +379,7 @@ void RowReader::readRow(const CsvRecord& record) {
             seen_.insert(key, row.line);
         row.stored = storedEntry(pool_, row.race, row.member);
     } else {
-        row.stored = noPicks(NoDriver(pool_));
+        row.stored = emptyEntry(pool_);
     }
     // The picks are checked even when the member or race is unknown, so that
     // one reading lists every problem of the row.
@@ -580,7 +564,7 @@ void RowReader::listChanges(ImportRow& row) const {
     if (row.picks.speed != row.stored.speed)
         change(SpeedField, plainNumber(row.picks.speed), plainNumber(row.stored.speed),
                row.stored.speed != 0);
-    row.replacesPicks = !row.changes.isEmpty() && !isEmptyEntry(row.stored, noDriver);
+    row.replacesPicks = !row.changes.isEmpty() && row.stored != emptyEntry(noDriver);
 }
 
 } // namespace
