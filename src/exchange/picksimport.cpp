@@ -2,6 +2,7 @@
 
 #include "core/arrayindex.h"
 #include "core/poolrules.h"
+#include "core/raceentry.h"
 #include "csvreader.h"
 #include "platform/textformat.h"
 
@@ -237,17 +238,6 @@ QString ambiguous(const QString& typed, const QString* names, const QVector<int>
     return QStringLiteral("%1 could be %2").arg(quoted(typed), alternatives(namesAt(names, found)));
 }
 
-RaceEntry storedEntry(const PoolData& pool, int race, int member) {
-    RaceEntry entry;
-    for (int k = 0; k < ScoredPlaces; ++k)
-        entry.places[at(k)] = pool.PredPlace[at(race)][at(k)][at(member)];
-    entry.speed = pool.PredSpeed[at(race)][at(member)];
-    entry.halfWay = pool.PredHalfWay[at(race)][at(member)];
-    entry.lapLeader = pool.PredLapLeader[at(race)][at(member)];
-    entry.leadLap = pool.PredLeadLap[at(race)][at(member)];
-    return entry;
-}
-
 qint16* driverSlot(RaceEntry& entry, int field) {
     if (field == HalfWayField)
         return &entry.halfWay;
@@ -377,7 +367,7 @@ void RowReader::readRow(const CsvRecord& record) {
                                     .arg(it.value()));
         else
             seen_.insert(key, row.line);
-        row.stored = storedEntry(pool_, row.race, row.member);
+        row.stored = predictionOf(pool_, row.race, row.member);
     } else {
         row.stored = emptyEntry(pool_);
     }
