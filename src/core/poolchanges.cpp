@@ -80,6 +80,22 @@ QString stored(const QString& text) {
     return out.replace(QLatin1Char('"'), QLatin1Char('\''));
 }
 
+// Records that an edited list keeps the old entry `origin` (-1 for an entry
+// new in the list). False when origin names no old entry, or one that an
+// earlier entry of the list keeps already.
+bool keepOrigin(std::vector<bool>& kept, int origin) {
+    if (origin < -1 || origin >= static_cast<int>(kept.size()) || (origin >= 0 && kept[at(origin)]))
+        return false;
+    if (origin >= 0)
+        kept[at(origin)] = true;
+    return true;
+}
+
+// Whether the edited list left out any old entry.
+bool anyDropped(const std::vector<bool>& kept) {
+    return std::find(kept.begin(), kept.end(), false) != kept.end();
+}
+
 } // namespace
 
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
@@ -174,14 +190,12 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     std::vector<bool> kept(at(oldCount), false);
     for (int i = 0; i < newCount; ++i) {
         const int o = origin.at(i);
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The driver list is inconsistent. Nothing was saved."));
-        if (o >= 0) {
-            kept[at(o)] = true;
+        if (o >= 0)
             map[at(o)] = static_cast<qint16>(i);
-        }
     }
-    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    const bool deleted = anyDropped(kept);
     auto remap = [&](qint16 v) {
         return v >= 0 && v < DriverSlots ? map[at(v)] : static_cast<qint16>(newCount);
     };
@@ -273,10 +287,8 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     int raced = 0; // kept races with results, which must stay first and in order
     for (int i = 0; i < newCount; ++i) {
         const int o = races.at(i).origin;
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The schedule is inconsistent. Nothing was saved."));
-        if (o >= 0)
-            kept[at(o)] = true;
         if (o >= 0 && o <= pool.LastResultRace) {
             if (raced != i || (i > 0 && races.at(i - 1).origin > o))
                 return refused(QStringLiteral("Races with results must stay first, in their "
@@ -284,7 +296,7 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
             ++raced;
         }
     }
-    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    const bool deleted = anyDropped(kept);
     const int newLast = raced - 1;
 
     auto moveSeason = [&](const SeasonEntries& before, const RaceEntry& none) {
@@ -368,10 +380,8 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     const SeasonEntries empty = emptySeason(NoDriver(pool));
     for (int i = 0; i < count; ++i) {
         const int o = entries.at(i).origin;
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The member list is inconsistent. Nothing was saved."));
-        if (o >= 0)
-            kept[at(o)] = true;
         if (o >= 0 && exists[at(o)]) {
             picks.push_back(picksOf(pool, o));
             if (o != i) {
