@@ -96,6 +96,44 @@ bool anyDropped(const std::vector<bool>& kept) {
     return std::find(kept.begin(), kept.end(), false) != kept.end();
 }
 
+// Every member's picks after `change`, which moves or renumbers the values of
+// a season, go into `picks`; a member whose picks change and who has a file
+// gets it rewritten by the commit. Returns whether any file is rewritten.
+template <typename Change>
+bool changeEveryMembersPicks(PoolFolder& folder, const PoolData& pool, FileCommit& commit,
+                             const Change& change, std::vector<SeasonEntries>& picks) {
+    bool rewritten = false;
+    const int members = memberSpan(pool);
+    picks.reserve(at(members));
+    for (int m = 0; m < members; ++m) {
+        const SeasonEntries before = picksOf(pool, m);
+        picks.push_back(change(before));
+        if (picks.back() != before && fileThere(folder, memberFileName(m))) {
+            commit.put(memberFileName(m), predictionsBytes(picks.back()));
+            rewritten = true;
+        }
+    }
+    return rewritten;
+}
+
+// Whether any result of the races up to `last` differs.
+bool resultsDiffer(const SeasonEntries& a, const SeasonEntries& b, int last) {
+    for (int r = 0; r <= last; ++r) {
+        if (a[at(r)] != b[at(r)])
+            return true;
+    }
+    return false;
+}
+
+// Puts every member's changed picks and the changed results into memory.
+void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
+                  const SeasonEntries& results) {
+    for (size_t m = 0; m < picks.size(); ++m)
+        storePicks(pool, static_cast<int>(m), picks[m]);
+    for (int r = 0; r < MaxRaces; ++r)
+        storeResult(pool, r, results[at(r)]);
+}
+
 } // namespace
 
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
@@ -217,26 +255,14 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
 
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Drivers, driversBytes(names));
-    const int members = memberSpan(pool);
     std::vector<SeasonEntries> picks;
     SeasonEntries results = resultsOf(pool);
     bool renumbered = false;
     if (!identity) {
-        picks.reserve(at(members));
-        for (int m = 0; m < members; ++m) {
-            const SeasonEntries before = picksOf(pool, m);
-            picks.push_back(remapSeason(before));
-            if (picks.back() != before && fileThere(folder, memberFileName(m))) {
-                commit.put(memberFileName(m), predictionsBytes(picks.back()));
-                renumbered = true;
-            }
-        }
+        renumbered = changeEveryMembersPicks(folder, pool, commit, remapSeason, picks);
         const SeasonEntries before = results;
         results = remapSeason(before);
-        bool resultsMoved = false;
-        for (int r = 0; r <= pool.LastResultRace; ++r)
-            resultsMoved = resultsMoved || results[at(r)] != before[at(r)];
-        if (resultsMoved) {
+        if (resultsDiffer(results, before, pool.LastResultRace)) {
             commit.put(files::Results, resultsBytes(results, pool.LastResultRace));
             renumbered = true;
         }
@@ -251,12 +277,8 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
         pool.DriverName[at(i)] = stored(names.at(i));
     pool.DriverCount = static_cast<qint16>(newCount);
     markNoDriver(pool);
-    if (!identity) {
-        for (int m = 0; m < members; ++m)
-            storePicks(pool, m, picks[at(m)]);
-        for (int r = 0; r < MaxRaces; ++r)
-            storeResult(pool, r, results[at(r)]);
-    }
+    if (!identity)
+        storeSeasons(pool, picks, results);
     invalidateStandings(pool);
     return out;
 }
@@ -299,7 +321,9 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     const bool deleted = anyDropped(kept);
     const int newLast = raced - 1;
 
-    auto moveSeason = [&](const SeasonEntries& before, const RaceEntry& none) {
+    // A race without an old one behind it starts with no results and no picks.
+    const RaceEntry none = emptyEntry(pool);
+    auto moveSeason = [&](const SeasonEntries& before) {
         SeasonEntries after;
         after.fill(none);
         for (int i = 0; i < newCount; ++i) {
@@ -308,7 +332,6 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         }
         return after;
     };
-    const RaceEntry none = emptyEntry(pool);
 
     QStringList names, dates;
     for (const ScheduleEntry& race : races) {
@@ -319,21 +342,11 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     commit.put(files::Schedule, scheduleBytes(season, names, dates));
 
     const SeasonEntries oldResults = resultsOf(pool);
-    const SeasonEntries results = moveSeason(oldResults, none);
-    bool resultsChanged = newLast != pool.LastResultRace;
-    for (int r = 0; r <= newLast; ++r)
-        resultsChanged = resultsChanged || results[at(r)] != oldResults[at(r)];
-    if (resultsChanged)
+    const SeasonEntries results = moveSeason(oldResults);
+    if (newLast != pool.LastResultRace || resultsDiffer(results, oldResults, newLast))
         commit.put(files::Results, resultsBytes(results, newLast));
-    const int members = memberSpan(pool);
     std::vector<SeasonEntries> picks;
-    picks.reserve(at(members));
-    for (int m = 0; m < members; ++m) {
-        const SeasonEntries before = picksOf(pool, m);
-        picks.push_back(moveSeason(before, none));
-        if (picks.back() != before && fileThere(folder, memberFileName(m)))
-            commit.put(memberFileName(m), predictionsBytes(picks.back()));
-    }
+    changeEveryMembersPicks(folder, pool, commit, moveSeason, picks);
     ChangeOutcome out = runCommit(folder, commit, deleted);
     if (!out)
         return out;
@@ -348,11 +361,8 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         pool.RaceDateText[at(r)] = stored(dates.at(r));
     }
     pool.RaceCount = static_cast<qint16>(newCount);
-    for (int r = 0; r < MaxRaces; ++r)
-        storeResult(pool, r, results[at(r)]);
+    storeSeasons(pool, picks, results);
     pool.LastResultRace = static_cast<qint16>(newLast);
-    for (int m = 0; m < members; ++m)
-        storePicks(pool, m, picks[at(m)]);
     invalidateStandings(pool);
     return out;
 }
