@@ -61,18 +61,6 @@ bool fileThere(PoolFolder& folder, const QString& name) {
     return folder.fs().kind(QDir(folder.dir()).filePath(name)) == FileKind::Regular;
 }
 
-int raceSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-}
-
-int memberSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
-}
-
-int driverSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
-}
-
 // A name as the files store it (and so as memory keeps it): no file can
 // hold a double quote inside a text.
 QString stored(const QString& text) {

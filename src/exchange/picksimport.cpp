@@ -257,9 +257,9 @@ public:
         : pool_(pool)
         , race_(race)
         , result_(result)
-        , drivers_(pool.DriverName.data(), std::clamp<int>(pool.DriverCount, 0, MaxDrivers), true)
-        , members_(pool.MemberName.data(), std::clamp<int>(pool.MemberCount, 0, MaxMembers), false)
-        , races_(pool.RaceName.data(), std::clamp<int>(pool.RaceCount, 0, MaxRaces), false) {}
+        , drivers_(pool.DriverName.data(), driverSpan(pool), true)
+        , members_(pool.MemberName.data(), memberSpan(pool), false)
+        , races_(pool.RaceName.data(), raceSpan(pool), false) {}
 
     // Finds the columns in the header; false when the rows can't be read.
     bool readHeader(const CsvRecord& header);

@@ -235,7 +235,7 @@ bool MembersDialog::changed() const {
 bool MembersDialog::mayRemoveCleared() {
     const PoolData& pool = context_.pool;
     const QVector<int> origins = listOrigins(nameList);
-    const int stored = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    const int stored = memberSpan(pool);
     QVector<bool> kept(stored, false);
     for (int origin : origins) {
         if (origin >= 0 && origin < stored)

@@ -194,7 +194,7 @@ void ScheduleDialog::onOpen() {
     if (!season_.isValid())
         season_ = QDate(QDate::currentDate().year(), 1, 1);
     showYear();
-    const int count = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+    const int count = raceSpan(pool);
     for (int r = 0; r < count; ++r) {
         auto* race = new QListWidgetItem(pool.RaceName[static_cast<size_t>(r)]);
         race->setData(OriginRole, r);
