@@ -297,14 +297,8 @@ void ScheduleDialog::showCount() {
 }
 
 bool ScheduleDialog::changed() const {
-    if (season_ != seasonAtOpen_ || raceNames() != namesAtOpen_ || raceDates() != datesAtOpen_)
-        return true;
-    const QVector<int> origins = listOrigins(lstTracks);
-    for (int row = 0; row < origins.size(); ++row) {
-        if (origins.at(row) != row)
-            return true;
-    }
-    return false;
+    return season_ != seasonAtOpen_ || raceNames() != namesAtOpen_ || raceDates() != datesAtOpen_ ||
+           entriesMoved(lstTracks);
 }
 
 void ScheduleDialog::onAdd() {
