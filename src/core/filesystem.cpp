@@ -218,26 +218,28 @@ FileSystem& realFileSystem() {
     return fs;
 }
 
-FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+namespace {
+// Open, write, sync when asked, then close whatever happened: the first
+// failure is the one reported.
+FsStatus writeFile(FileSystem& fs, const QString& path, const QByteArray& bytes, bool sync) {
     int fd = -1;
     FsStatus s = fs.openForWrite(path, fd);
     if (!s)
         return s;
     s = fs.write(fd, bytes);
-    const FsStatus closed = fs.close(fd);
-    return s ? closed : s;
-}
-
-FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
-    int fd = -1;
-    FsStatus s = fs.openForWrite(path, fd);
-    if (!s)
-        return s;
-    s = fs.write(fd, bytes);
-    if (s)
+    if (s && sync)
         s = fs.sync(fd);
     const FsStatus closed = fs.close(fd);
     return s ? closed : s;
+}
+} // namespace
+
+FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    return writeFile(fs, path, bytes, false);
+}
+
+FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    return writeFile(fs, path, bytes, true);
 }
 
 } // namespace tallomo
