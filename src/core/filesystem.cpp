@@ -32,6 +32,18 @@ FsStatus status(int result) {
     return result < 0 ? FsStatus::fromErrno(errno) : FsStatus{};
 }
 
+// Runs `call` on a descriptor of the folder, closed again after it.
+template <typename Call> FsStatus onFolder(const QString& dir, Call call) {
+    const QByteArray name = native(dir);
+    const int fd =
+        retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    const FsStatus s = call(fd);
+    ::close(fd);
+    return s;
+}
+
 } // namespace
 
 FsStatus FsStatus::fromErrno(int errnum) {
@@ -107,29 +119,18 @@ FsStatus FileSystem::removeDir(const QString& path) {
 }
 
 FsStatus FileSystem::syncDir(const QString& dir) {
-    const QByteArray name = native(dir);
-    const int fd =
-        retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0)
-        return FsStatus::fromErrno(errno);
-    FsStatus s = status(retry([&] { return ::fsync(fd); }));
-    // Some file systems cannot sync a directory; their names are then as
-    // durable as they get.
-    if (!s && (s.error == EINVAL || s.error == ENOTSUP))
-        s = {};
-    ::close(fd);
-    return s;
+    return onFolder(dir, [](int fd) {
+        FsStatus s = status(retry([&] { return ::fsync(fd); }));
+        // Some file systems cannot sync a directory; their names are then as
+        // durable as they get.
+        if (!s && (s.error == EINVAL || s.error == ENOTSUP))
+            s = {};
+        return s;
+    });
 }
 
 FsStatus FileSystem::syncFileSystem(const QString& dir) {
-    const QByteArray name = native(dir);
-    const int fd =
-        retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0)
-        return FsStatus::fromErrno(errno);
-    FsStatus s = status(retry([&] { return ::syncfs(fd); }));
-    ::close(fd);
-    return s;
+    return onFolder(dir, [](int fd) { return status(retry([&] { return ::syncfs(fd); })); });
 }
 
 FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 limit) {
@@ -217,26 +218,28 @@ FileSystem& realFileSystem() {
     return fs;
 }
 
-FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+namespace {
+// Open, write, sync when asked, then close whatever happened: the first
+// failure is the one reported.
+FsStatus writeFile(FileSystem& fs, const QString& path, const QByteArray& bytes, bool sync) {
     int fd = -1;
     FsStatus s = fs.openForWrite(path, fd);
     if (!s)
         return s;
     s = fs.write(fd, bytes);
-    const FsStatus closed = fs.close(fd);
-    return s ? closed : s;
-}
-
-FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
-    int fd = -1;
-    FsStatus s = fs.openForWrite(path, fd);
-    if (!s)
-        return s;
-    s = fs.write(fd, bytes);
-    if (s)
+    if (s && sync)
         s = fs.sync(fd);
     const FsStatus closed = fs.close(fd);
     return s ? closed : s;
+}
+} // namespace
+
+FsStatus writeUnsyncedFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    return writeFile(fs, path, bytes, false);
+}
+
+FsStatus writeWholeFile(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    return writeFile(fs, path, bytes, true);
 }
 
 } // namespace tallomo

@@ -61,23 +61,65 @@ bool fileThere(PoolFolder& folder, const QString& name) {
     return folder.fs().kind(QDir(folder.dir()).filePath(name)) == FileKind::Regular;
 }
 
-int raceSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-}
-
-int memberSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
-}
-
-int driverSpan(const PoolData& pool) {
-    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
-}
-
 // A name as the files store it (and so as memory keeps it): no file can
 // hold a double quote inside a text.
 QString stored(const QString& text) {
     QString out = text;
     return out.replace(QLatin1Char('"'), QLatin1Char('\''));
+}
+
+// Records that an edited list keeps the old entry `origin` (-1 for an entry
+// new in the list). False when origin names no old entry, or one that an
+// earlier entry of the list keeps already.
+bool keepOrigin(std::vector<bool>& kept, int origin) {
+    if (origin < -1 || origin >= static_cast<int>(kept.size()) || (origin >= 0 && kept[at(origin)]))
+        return false;
+    if (origin >= 0)
+        kept[at(origin)] = true;
+    return true;
+}
+
+// Whether the edited list left out any old entry.
+bool anyDropped(const std::vector<bool>& kept) {
+    return std::find(kept.begin(), kept.end(), false) != kept.end();
+}
+
+// Every member's picks after `change`, which moves or renumbers the values of
+// a season, go into `picks`; a member whose picks change and who has a file
+// gets it rewritten by the commit. Returns whether any file is rewritten.
+template <typename Change>
+bool changeEveryMembersPicks(PoolFolder& folder, const PoolData& pool, FileCommit& commit,
+                             const Change& change, std::vector<SeasonEntries>& picks) {
+    bool rewritten = false;
+    const int members = memberSpan(pool);
+    picks.reserve(at(members));
+    for (int m = 0; m < members; ++m) {
+        const SeasonEntries before = picksOf(pool, m);
+        picks.push_back(change(before));
+        if (picks.back() != before && fileThere(folder, memberFileName(m))) {
+            commit.put(memberFileName(m), predictionsBytes(picks.back()));
+            rewritten = true;
+        }
+    }
+    return rewritten;
+}
+
+// Whether any result of the races up to `last` differs.
+bool resultsDiffer(const SeasonEntries& a, const SeasonEntries& b, int last) {
+    for (int r = 0; r <= last; ++r) {
+        if (a[at(r)] != b[at(r)])
+            return true;
+    }
+    return false;
+}
+
+// Puts every member's changed picks and the changed results into memory.
+void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
+                  const SeasonEntries& results) {
+    for (size_t m = 0; m < picks.size(); ++m)
+        storePicks(pool, static_cast<int>(m), picks[m]);
+    for (int r = 0; r < MaxRaces; ++r)
+        storeResult(pool, r, results[at(r)]);
 }
 
 } // namespace
@@ -174,14 +216,12 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     std::vector<bool> kept(at(oldCount), false);
     for (int i = 0; i < newCount; ++i) {
         const int o = origin.at(i);
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The driver list is inconsistent. Nothing was saved."));
-        if (o >= 0) {
-            kept[at(o)] = true;
+        if (o >= 0)
             map[at(o)] = static_cast<qint16>(i);
-        }
     }
-    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    const bool deleted = anyDropped(kept);
     auto remap = [&](qint16 v) {
         return v >= 0 && v < DriverSlots ? map[at(v)] : static_cast<qint16>(newCount);
     };
@@ -203,26 +243,14 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
 
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Drivers, driversBytes(names));
-    const int members = memberSpan(pool);
     std::vector<SeasonEntries> picks;
     SeasonEntries results = resultsOf(pool);
     bool renumbered = false;
     if (!identity) {
-        picks.reserve(at(members));
-        for (int m = 0; m < members; ++m) {
-            const SeasonEntries before = picksOf(pool, m);
-            picks.push_back(remapSeason(before));
-            if (picks.back() != before && fileThere(folder, memberFileName(m))) {
-                commit.put(memberFileName(m), predictionsBytes(picks.back()));
-                renumbered = true;
-            }
-        }
+        renumbered = changeEveryMembersPicks(folder, pool, commit, remapSeason, picks);
         const SeasonEntries before = results;
         results = remapSeason(before);
-        bool resultsMoved = false;
-        for (int r = 0; r <= pool.LastResultRace; ++r)
-            resultsMoved = resultsMoved || results[at(r)] != before[at(r)];
-        if (resultsMoved) {
+        if (resultsDiffer(results, before, pool.LastResultRace)) {
             commit.put(files::Results, resultsBytes(results, pool.LastResultRace));
             renumbered = true;
         }
@@ -237,12 +265,8 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
         pool.DriverName[at(i)] = stored(names.at(i));
     pool.DriverCount = static_cast<qint16>(newCount);
     markNoDriver(pool);
-    if (!identity) {
-        for (int m = 0; m < members; ++m)
-            storePicks(pool, m, picks[at(m)]);
-        for (int r = 0; r < MaxRaces; ++r)
-            storeResult(pool, r, results[at(r)]);
-    }
+    if (!identity)
+        storeSeasons(pool, picks, results);
     invalidateStandings(pool);
     return out;
 }
@@ -273,10 +297,8 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     int raced = 0; // kept races with results, which must stay first and in order
     for (int i = 0; i < newCount; ++i) {
         const int o = races.at(i).origin;
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The schedule is inconsistent. Nothing was saved."));
-        if (o >= 0)
-            kept[at(o)] = true;
         if (o >= 0 && o <= pool.LastResultRace) {
             if (raced != i || (i > 0 && races.at(i - 1).origin > o))
                 return refused(QStringLiteral("Races with results must stay first, in their "
@@ -284,10 +306,12 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
             ++raced;
         }
     }
-    const bool deleted = std::find(kept.begin(), kept.end(), false) != kept.end();
+    const bool deleted = anyDropped(kept);
     const int newLast = raced - 1;
 
-    auto moveSeason = [&](const SeasonEntries& before, const RaceEntry& none) {
+    // A race without an old one behind it starts with no results and no picks.
+    const RaceEntry none = emptyEntry(pool);
+    auto moveSeason = [&](const SeasonEntries& before) {
         SeasonEntries after;
         after.fill(none);
         for (int i = 0; i < newCount; ++i) {
@@ -296,7 +320,6 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         }
         return after;
     };
-    const RaceEntry none = emptyEntry(pool);
 
     QStringList names, dates;
     for (const ScheduleEntry& race : races) {
@@ -307,21 +330,11 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     commit.put(files::Schedule, scheduleBytes(season, names, dates));
 
     const SeasonEntries oldResults = resultsOf(pool);
-    const SeasonEntries results = moveSeason(oldResults, none);
-    bool resultsChanged = newLast != pool.LastResultRace;
-    for (int r = 0; r <= newLast; ++r)
-        resultsChanged = resultsChanged || results[at(r)] != oldResults[at(r)];
-    if (resultsChanged)
+    const SeasonEntries results = moveSeason(oldResults);
+    if (newLast != pool.LastResultRace || resultsDiffer(results, oldResults, newLast))
         commit.put(files::Results, resultsBytes(results, newLast));
-    const int members = memberSpan(pool);
     std::vector<SeasonEntries> picks;
-    picks.reserve(at(members));
-    for (int m = 0; m < members; ++m) {
-        const SeasonEntries before = picksOf(pool, m);
-        picks.push_back(moveSeason(before, none));
-        if (picks.back() != before && fileThere(folder, memberFileName(m)))
-            commit.put(memberFileName(m), predictionsBytes(picks.back()));
-    }
+    changeEveryMembersPicks(folder, pool, commit, moveSeason, picks);
     ChangeOutcome out = runCommit(folder, commit, deleted);
     if (!out)
         return out;
@@ -336,11 +349,8 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         pool.RaceDateText[at(r)] = stored(dates.at(r));
     }
     pool.RaceCount = static_cast<qint16>(newCount);
-    for (int r = 0; r < MaxRaces; ++r)
-        storeResult(pool, r, results[at(r)]);
+    storeSeasons(pool, picks, results);
     pool.LastResultRace = static_cast<qint16>(newLast);
-    for (int m = 0; m < members; ++m)
-        storePicks(pool, m, picks[at(m)]);
     invalidateStandings(pool);
     return out;
 }
@@ -368,10 +378,8 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     const SeasonEntries empty = emptySeason(NoDriver(pool));
     for (int i = 0; i < count; ++i) {
         const int o = entries.at(i).origin;
-        if (o < -1 || o >= oldCount || (o >= 0 && kept[at(o)]))
+        if (!keepOrigin(kept, o))
             return refused(QStringLiteral("The member list is inconsistent. Nothing was saved."));
-        if (o >= 0)
-            kept[at(o)] = true;
         if (o >= 0 && exists[at(o)]) {
             picks.push_back(picksOf(pool, o));
             if (o != i) {

@@ -6,10 +6,22 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace tallomo {
+
+// The counts as far as the arrays reach: a damaged file may store any count.
+inline int raceSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+}
+inline int memberSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+}
+inline int driverSpan(const PoolData& pool) {
+    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
+}
 
 // The driver index that means "no driver": the count itself.
 inline qint16 NoDriver(const PoolData& pool) {

@@ -30,17 +30,21 @@ void store(const RaceBlock<PoolData>& b, const RaceEntry& e) {
 
 } // namespace
 
+RaceEntry emptyEntry(qint16 noDriver) {
+    RaceEntry e;
+    e.places.fill(noDriver);
+    e.halfWay = noDriver;
+    e.lapLeader = noDriver;
+    return e;
+}
+
 RaceEntry emptyEntry(const PoolData& pool) {
-    return emptySeason(NoDriver(pool)).front();
+    return emptyEntry(NoDriver(pool));
 }
 
 SeasonEntries emptySeason(qint16 driverCount) {
-    RaceEntry e;
-    e.places.fill(driverCount);
-    e.halfWay = driverCount;
-    e.lapLeader = driverCount;
     SeasonEntries season;
-    season.fill(e);
+    season.fill(emptyEntry(driverCount));
     return season;
 }
 

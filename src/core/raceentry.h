@@ -28,7 +28,9 @@ struct RaceEntry {
 // A value for every race 0..39: one member's picks, or the official results.
 using SeasonEntries = std::array<RaceEntry, MaxRaces>;
 
-// "No pick": every driver NoDriver, speed and cars 0.
+// "No pick": every driver noDriver, speed and cars 0.
+RaceEntry emptyEntry(qint16 noDriver);
+// "No pick" for this pool: every driver NoDriver(pool).
 RaceEntry emptyEntry(const PoolData& pool);
 RaceEntry predictionOf(const PoolData& pool, int race, int member);
 RaceEntry resultOf(const PoolData& pool, int race);

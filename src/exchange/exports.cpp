@@ -4,6 +4,7 @@
 
 #include "core/arrayindex.h"
 #include "core/loader.h"
+#include "core/poolrules.h"
 #include "csv.h"
 #include "platform/textformat.h"
 #include "scoring/standings.h"
@@ -15,14 +16,6 @@
 namespace tallomo {
 
 namespace {
-int memberCount(const PoolData& pool) {
-    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
-}
-
-int raceCount(const PoolData& pool) {
-    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-}
-
 const QStringList PlaceHeads = {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"),
                                 QStringLiteral("4th"), QStringLiteral("5th"), QStringLiteral("6th"),
                                 QStringLiteral("7th"), QStringLiteral("8th"), QStringLiteral("9th"),
@@ -53,10 +46,10 @@ QString raceNumber(int race) {
 
 // Where each member stands in a race's ranked rows (-1 for a member not found).
 std::vector<int> rowOfMember(const PoolData& pool, int race) {
-    std::vector<int> rows(at(memberCount(pool)), -1);
-    for (int k = 0; k < memberCount(pool); ++k) {
+    std::vector<int> rows(at(memberSpan(pool)), -1);
+    for (int k = 0; k < memberSpan(pool); ++k) {
         const qint16 m = pool.StandingTable[at(race)][at(k)].Member;
-        if (m >= 0 && m < memberCount(pool))
+        if (m >= 0 && m < memberSpan(pool))
             rows[at(m)] = k;
     }
     return rows;
@@ -146,11 +139,11 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
     std::vector<std::vector<int>> rows;
     for (int r = 0; r <= race; ++r)
         rows.push_back(rowOfMember(pool, r));
-    for (int k = 0; k < memberCount(pool); ++k) {
+    for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = pool.StandingTable[at(race)][at(k)];
         QStringList record{QString::number(k + 1), memberName(pool, row.Member),
                            totalText(row.TotalPoints)};
-        const bool known = row.Member >= 0 && row.Member < memberCount(pool);
+        const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
         const qint16 diff =
             known ? speedDiff(pool.ResultSpeed[at(race)], pool.PredSpeed[at(race)][at(row.Member)])
                   : qint16{0};
@@ -168,9 +161,9 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
 QByteArray picksCsv(const PoolData& pool, int race) {
     QList<QStringList> records{picksHeader()};
     const int first = race < 0 ? 0 : race;
-    const int last = race < 0 ? raceCount(pool) - 1 : race;
+    const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r) {
-        for (int m = 0; m < memberCount(pool); ++m) {
+        for (int m = 0; m < memberSpan(pool); ++m) {
             QStringList record{raceNumber(r), pool.MemberName[at(m)]};
             for (int p = 0; p < ScoredPlaces; ++p)
                 record << driverField(pool, pool.PredPlace[at(r)][at(p)][at(m)]);
@@ -204,7 +197,7 @@ QByteArray scheduleCsv(const PoolData& pool, int race) {
     QList<QStringList> records{
         {QStringLiteral("Race"), QStringLiteral("Race name"), QStringLiteral("Date")}};
     const int first = race < 0 ? 0 : race;
-    const int last = race < 0 ? raceCount(pool) - 1 : race;
+    const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r)
         records << QStringList{raceNumber(r), pool.RaceName[at(r)], pool.RaceDateText[at(r)]};
     return csvDocument(records);
@@ -229,7 +222,7 @@ QByteArray standingsHtml(PoolData& pool, int race) {
     html += QStringLiteral("<table class=\"standings\">\n<thead><tr><th class=\"number\">Place</th>"
                            "<th>Member</th><th class=\"number\">Race points</th>"
                            "<th class=\"number\">Total</th></tr></thead>\n<tbody>\n");
-    for (int k = 0; k < memberCount(pool); ++k) {
+    for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = pool.StandingTable[at(race)][at(k)];
         html += QStringLiteral("<tr><td class=\"number\">%1</td><td>%2</td>"
                                "<td class=\"number\">%3</td><td class=\"number\">%4</td></tr>\n")
@@ -254,7 +247,7 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
     if (!exportSupports(request.kind, request.format))
         return fail(
             QStringLiteral("the %1 can only be exported as CSV").arg(exportKindName(request.kind)));
-    const int races = raceCount(pool);
+    const int races = raceSpan(pool);
     const int raced = std::min<int>(pool.LastResultRace, races - 1);
     if (request.race >= 0 && request.race >= races)
         return fail(races == 0

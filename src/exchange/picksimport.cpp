@@ -2,6 +2,7 @@
 
 #include "core/arrayindex.h"
 #include "core/poolrules.h"
+#include "core/raceentry.h"
 #include "csvreader.h"
 #include "platform/textformat.h"
 
@@ -237,33 +238,6 @@ QString ambiguous(const QString& typed, const QString* names, const QVector<int>
     return QStringLiteral("%1 could be %2").arg(quoted(typed), alternatives(namesAt(names, found)));
 }
 
-bool isEmptyEntry(const RaceEntry& entry, qint16 noDriver) {
-    for (qint16 place : entry.places)
-        if (place != noDriver)
-            return false;
-    return entry.halfWay == noDriver && entry.lapLeader == noDriver && entry.speed == 0 &&
-           entry.leadLap == 0;
-}
-
-RaceEntry noPicks(qint16 noDriver) {
-    RaceEntry entry;
-    entry.places.fill(noDriver);
-    entry.halfWay = noDriver;
-    entry.lapLeader = noDriver;
-    return entry;
-}
-
-RaceEntry storedEntry(const PoolData& pool, int race, int member) {
-    RaceEntry entry;
-    for (int k = 0; k < ScoredPlaces; ++k)
-        entry.places[at(k)] = pool.PredPlace[at(race)][at(k)][at(member)];
-    entry.speed = pool.PredSpeed[at(race)][at(member)];
-    entry.halfWay = pool.PredHalfWay[at(race)][at(member)];
-    entry.lapLeader = pool.PredLapLeader[at(race)][at(member)];
-    entry.leadLap = pool.PredLeadLap[at(race)][at(member)];
-    return entry;
-}
-
 qint16* driverSlot(RaceEntry& entry, int field) {
     if (field == HalfWayField)
         return &entry.halfWay;
@@ -283,9 +257,9 @@ public:
         : pool_(pool)
         , race_(race)
         , result_(result)
-        , drivers_(pool.DriverName.data(), std::clamp<int>(pool.DriverCount, 0, MaxDrivers), true)
-        , members_(pool.MemberName.data(), std::clamp<int>(pool.MemberCount, 0, MaxMembers), false)
-        , races_(pool.RaceName.data(), std::clamp<int>(pool.RaceCount, 0, MaxRaces), false) {}
+        , drivers_(pool.DriverName.data(), driverSpan(pool), true)
+        , members_(pool.MemberName.data(), memberSpan(pool), false)
+        , races_(pool.RaceName.data(), raceSpan(pool), false) {}
 
     // Finds the columns in the header; false when the rows can't be read.
     bool readHeader(const CsvRecord& header);
@@ -393,9 +367,9 @@ void RowReader::readRow(const CsvRecord& record) {
                                     .arg(it.value()));
         else
             seen_.insert(key, row.line);
-        row.stored = storedEntry(pool_, row.race, row.member);
+        row.stored = predictionOf(pool_, row.race, row.member);
     } else {
-        row.stored = noPicks(NoDriver(pool_));
+        row.stored = emptyEntry(pool_);
     }
     // The picks are checked even when the member or race is unknown, so that
     // one reading lists every problem of the row.
@@ -580,7 +554,7 @@ void RowReader::listChanges(ImportRow& row) const {
     if (row.picks.speed != row.stored.speed)
         change(SpeedField, plainNumber(row.picks.speed), plainNumber(row.stored.speed),
                row.stored.speed != 0);
-    row.replacesPicks = !row.changes.isEmpty() && !isEmptyEntry(row.stored, noDriver);
+    row.replacesPicks = !row.changes.isEmpty() && row.stored != emptyEntry(noDriver);
 }
 
 } // namespace

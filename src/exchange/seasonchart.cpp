@@ -1,6 +1,7 @@
 #include "seasonchart.h"
 
 #include "core/arrayindex.h"
+#include "core/poolrules.h"
 #include "platform/textformat.h"
 #include "scoring/standings.h"
 
@@ -29,7 +30,7 @@ SeasonChartData seasonChartData(PoolData& pool, int lastRace) {
     BuildStandings(pool);
     const int last =
         lastRace < 0 ? pool.LastResultRace : std::min<int>(lastRace, pool.LastResultRace);
-    const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    const int members = memberSpan(pool);
     if (last < 0 || last >= MaxRaces || members == 0)
         return data;
     const int races = last + 1;

@@ -1,6 +1,7 @@
 #include "reports.h"
 
 #include "core/arrayindex.h"
+#include "core/poolrules.h"
 #include "platform/textformat.h"
 #include "printerservice.h"
 
@@ -26,17 +27,8 @@ QString cell(const QString& text, int width) {
     return fitToWidth(text, width);
 }
 
-int raceCount(const PoolData& pool) {
-    return std::clamp<int>(pool.RaceCount, 0, MaxRaces);
-}
-int memberCount(const PoolData& pool) {
-    return std::clamp<int>(pool.MemberCount, 0, MaxMembers);
-}
-int driverCount(const PoolData& pool) {
-    return std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
-}
 bool isScheduled(const PoolData& pool, int race) {
-    return race >= 0 && race < raceCount(pool);
+    return race >= 0 && race < raceSpan(pool);
 }
 
 QString driverName(const PoolData& pool, int driver) {
@@ -110,7 +102,7 @@ void PrintScheduleAndDriverIndex(const PoolData& pool, PrinterService& printer) 
     printer.printLine(QString(28, QLatin1Char('_')) + QLatin1Char('|') +
                       QString(25, QLatin1Char('_')));
     printer.setFontBold(false);
-    for (int i = 0; i < raceCount(pool); ++i) {
+    for (int i = 0; i < raceSpan(pool); ++i) {
         // A name longer than its 25 columns is cut, so the dates stay in one column.
         printer.printLine(formatNumber(i + 1, QStringLiteral("00 ")) +
                           cell(pool.RaceName[at(i)], 25) + QStringLiteral("- ") +
@@ -124,7 +116,7 @@ void PrintScheduleAndDriverIndex(const PoolData& pool, PrinterService& printer) 
     printer.printLine(QStringLiteral("Index        Driver"));
     printer.printLine(QString(56, QLatin1Char('_')));
     printer.setFontBold(false);
-    for (int i = 0; i < driverCount(pool); ++i)
+    for (int i = 0; i < driverSpan(pool); ++i)
         printer.printLine(formatNumber(i + 1, QStringLiteral("00 ")) + pool.DriverName[at(i)]);
     printer.endDoc();
 }
@@ -184,7 +176,7 @@ void PrintPredictionsListing(const PoolData& pool, PrinterService& printer, qint
     printer.printLine(QString(70, QLatin1Char('-')));
     printer.setFontBold(false);
 
-    for (int m = 0; m < memberCount(pool); ++m) {
+    for (int m = 0; m < memberSpan(pool); ++m) {
         const std::size_t mi = at(m);
         printer.printText(cell(pool.MemberName[mi], 13));
         for (int i = 0; i < ScoredPlaces; ++i) {
@@ -262,7 +254,7 @@ void PrintStandings(const PoolData& pool, PrinterService& printer, qint16 asOfRa
     printer.printLine(QString(50, QLatin1Char('-')));
     printer.setFontBold(false);
 
-    for (int i = 0; i < memberCount(pool); ++i) {
+    for (int i = 0; i < memberSpan(pool); ++i) {
         const StandingRow& row = pool.StandingTable[r][at(i)];
         const QString name = row.Member >= 0 && row.Member < MemberSlots
                                  ? pool.MemberName[at(row.Member)]

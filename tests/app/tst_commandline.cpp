@@ -5,13 +5,13 @@
 #include "app/commandline.h"
 #include "core/filecommit.h"
 #include "support/poolbuilder.h"
+#include "support/programrun.h"
 #include "support/sharepool.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,54 +19,8 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTallomo(const QStringList& args, const QString& workingDir,
-               const QString& standardOutput = QString()) {
-    QProcess process;
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
-    process.setWorkingDirectory(workingDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // No display at all: a command must not need one.
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TALLOMO_EXECUTABLE), args);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-// Every file of the folder with its bytes and time stamp.
-QMap<QString, QByteArray> snapshot(const QString& dir) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        files.insert(QDir(dir).relativeFilePath(path),
-                     info.isDir() ? QByteArray("dir")
-                                  : readBytes(path) + info.lastModified().toString().toUtf8());
-    }
-    return files;
-}
-
-QString firstLine(const QByteArray& bytes) {
-    return QString::fromUtf8(bytes).section(QLatin1Char('\n'), 0, 0);
+QString firstLine(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 0);
 }
 } // namespace
 
@@ -114,7 +68,7 @@ void TestCommandLine::helpAndVersion_data() {
 void TestCommandLine::helpAndVersion() {
     QFETCH(QStringList, args);
     QFETCH(QString, first);
-    const Run run = runTallomo(args, pool_);
+    const ProgramRun run = runTallomo(args, pool_);
     QCOMPARE(run.status, 0);
     QCOMPARE(firstLine(run.out), first);
     QVERIFY(run.err.isEmpty());
@@ -151,10 +105,10 @@ void TestCommandLine::badCommandLines_data() {
 void TestCommandLine::badCommandLines() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const Run run = runTallomo(args, pool_);
+    const ProgramRun run = runTallomo(args, pool_);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    const QStringList lines = QString::fromUtf8(run.err).split(QLatin1Char('\n'));
+    const QStringList lines = run.err.split(QLatin1Char('\n'));
     QCOMPARE(lines.first(), message);
     QCOMPARE(lines.value(1), QStringLiteral("Usage: tallomo [--help | --version]"));
 }
@@ -183,15 +137,15 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
 void TestCommandLine::exportsThatTheDataCannotGive() {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
-    const QMap<QString, QByteArray> before = snapshot(pool_);
-    const Run run = runTallomo(args, pool_);
-    QCOMPARE(snapshot(pool_), before);
+    const QMap<QString, QByteArray> before = folderSnapshot(pool_);
+    const ProgramRun run = runTallomo(args, pool_);
+    QCOMPARE(folderSnapshot(pool_), before);
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
     // Folders are named in full, resolved from the folder the command ran in.
     QString expected = message;
     expected.replace(QStringLiteral("POOL"), pool_).replace(QStringLiteral("TOP"), dir_->path());
-    QCOMPARE(QString::fromUtf8(run.err), expected + QLatin1Char('\n'));
+    QCOMPARE(run.err, expected + QLatin1Char('\n'));
 }
 
 void TestCommandLine::exportsToStandardOutput_data() {
@@ -229,16 +183,16 @@ void TestCommandLine::exportsToStandardOutput_data() {
 void TestCommandLine::exportsToStandardOutput() {
     QFETCH(QStringList, args);
     QFETCH(QStringList, lines);
-    const Run run = runTallomo(args, pool_);
-    QCOMPARE(QString::fromUtf8(run.err), QString());
+    const ProgramRun run = runTallomo(args, pool_);
+    QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
-    QCOMPARE(QString::fromUtf8(run.out), QString::fromUtf8(crlf(lines)));
+    QCOMPARE(run.out, QString::fromUtf8(crlf(lines)));
 }
 
 void TestCommandLine::exportsToAFileAndNeverWritesThePool() {
-    const QMap<QString, QByteArray> before = snapshot(pool_);
+    const QMap<QString, QByteArray> before = folderSnapshot(pool_);
     const QString output = dir_->filePath(QStringLiteral("standings.html"));
-    const Run run =
+    const ProgramRun run =
         runTallomo({QStringLiteral("export"), QStringLiteral("standings"),
                     QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("--output"),
                     output, QStringLiteral("--pool"), pool_},
@@ -250,7 +204,7 @@ void TestCommandLine::exportsToAFileAndNeverWritesThePool() {
     QVERIFY(html.startsWith("<!DOCTYPE html>"));
     QVERIFY(html.contains("&lt;b&gt;Mike&lt;/b&gt;"));
     QVERIFY(!html.contains("<b>Mike</b>"));
-    QCOMPARE(snapshot(pool_), before);
+    QCOMPARE(folderSnapshot(pool_), before);
     // Only the output file is new beside the pool: no temporary left behind.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList({"pool", "standings.html"}));
@@ -260,12 +214,12 @@ void TestCommandLine::failedOutputNamesTheFileAndKeepsTheOldOne() {
     // A folder where the output file should be: the write fails, even for root.
     const QString output = dir_->filePath(QStringLiteral("taken"));
     QVERIFY(QDir().mkdir(output));
-    const Run run = runTallomo(
+    const ProgramRun run = runTallomo(
         {QStringLiteral("export"), QStringLiteral("schedule"), QStringLiteral("--output"), output},
         pool_);
     QCOMPARE(run.status, 1);
     QVERIFY(run.out.isEmpty());
-    const QString err = QString::fromUtf8(run.err);
+    const QString& err = run.err;
     QVERIFY2(err.startsWith(QStringLiteral("tallomo: cannot write ") + output + QLatin1Char(':')),
              qPrintable(err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
@@ -281,21 +235,21 @@ void TestCommandLine::interruptedSaveIsLeftForTheWindow() {
     record.puts << CommitRecord::Put{QStringLiteral("members.dat"), true};
     record.complete = true;
     writeBytes(QDir(pool_).filePath(CommitRecordName), commitRecordBytes(record));
-    const QMap<QString, QByteArray> before = snapshot(pool_);
-    const Run run = runTallomo({QStringLiteral("export"), QStringLiteral("standings")}, pool_);
+    const QMap<QString, QByteArray> before = folderSnapshot(pool_);
+    const ProgramRun run =
+        runTallomo({QStringLiteral("export"), QStringLiteral("standings")}, pool_);
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains("Alma Pruett"));
-    QCOMPARE(snapshot(pool_), before);
+    QVERIFY(run.out.contains(QStringLiteral("Alma Pruett")));
+    QCOMPARE(folderSnapshot(pool_), before);
 }
 
 void TestCommandLine::fullStandardOutputFails() {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full here");
-    const Run run = runTallomo({QStringLiteral("export"), QStringLiteral("picks")}, pool_,
-                               QStringLiteral("/dev/full"));
+    const ProgramRun run = runTallomo({QStringLiteral("export"), QStringLiteral("picks")}, pool_,
+                                      QStringLiteral("/dev/full"));
     QCOMPARE(run.status, 1);
-    QCOMPARE(QString::fromUtf8(run.err),
-             QStringLiteral("tallomo: cannot write to standard output\n"));
+    QCOMPARE(run.err, QStringLiteral("tallomo: cannot write to standard output\n"));
 }
 
 void TestCommandLine::parseArgsReadsBothOptionForms() {

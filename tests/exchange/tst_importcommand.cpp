@@ -4,10 +4,11 @@
 #include "core/loader.h"
 #include "core/poollock.h"
 #include "importfixture.h"
+#include "support/programrun.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QMap>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -16,49 +17,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run runTallomo(const QStringList& args, const QString& workingDir) {
-    QProcess process;
-    process.setWorkingDirectory(workingDir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY")); // a command needs no display
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TALLOMO_EXECUTABLE), args);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-// Every file and folder under dir with its bytes and time stamp.
-QMap<QString, QByteArray> filesOf(const QString& dir) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        files.insert(QDir(dir).relativeFilePath(path),
-                     info.isDir() ? QByteArray("dir")
-                                  : readBytes(path) +
-                                        info.lastModified().toString(Qt::ISODateWithMs).toUtf8());
-    }
-    return files;
-}
 
 std::unique_ptr<PoolData> reload(const QString& dir) {
     auto pool = std::make_unique<PoolData>();
@@ -105,13 +63,13 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(QString, firstLine);
         ImportFixture f;
-        const auto before = filesOf(f.dir.path());
-        const Run run = runTallomo(args, f.dir.path());
+        const auto before = folderSnapshot(f.dir.path());
+        const ProgramRun run = runTallomo(args, f.dir.path());
         QCOMPARE(run.status, 2);
         QCOMPARE(run.err.section(QLatin1Char('\n'), 0, 0), firstLine);
         QVERIFY(run.err.contains(QStringLiteral("tallomo import picks FILE [--race N]")));
         QCOMPARE(run.out, QString());
-        QCOMPARE(filesOf(f.dir.path()), before);
+        QCOMPARE(folderSnapshot(f.dir.path()), before);
     }
 
     // One line per problem, then how many; exit 1 and nothing stored.
@@ -149,18 +107,18 @@ private Q_SLOTS:
         QTemporaryDir outside;
         const QString file = QDir(outside.path()).filePath(QStringLiteral("picks.csv"));
         writeBytes(file, bytes);
-        const auto before = filesOf(f.dir.path());
-        const Run run = runTallomo(
+        const auto before = folderSnapshot(f.dir.path());
+        const ProgramRun run = runTallomo(
             QStringList{"import", "picks", file, "--pool", f.dir.path()} + args, outside.path());
         QCOMPARE(run.err, err);
         QCOMPARE(run.out, QString());
         QCOMPARE(run.status, 1);
-        QCOMPARE(filesOf(f.dir.path()), before);
+        QCOMPARE(folderSnapshot(f.dir.path()), before);
     }
 
     void unreadableFileOrPool() {
         ImportFixture f;
-        Run run = runTallomo({"import", "picks", "missing.csv"}, f.dir.path());
+        ProgramRun run = runTallomo({"import", "picks", "missing.csv"}, f.dir.path());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(QStringLiteral("tallomo: cannot read ") +
                                     f.path(QStringLiteral("missing.csv")) + QStringLiteral(": ")),
@@ -179,26 +137,27 @@ private Q_SLOTS:
         writeBytes(file, TwoMembers);
         PoolLock lock(f.dir.path());
         QCOMPARE(lock.tryLock(), PoolLock::State::Taken);
-        const auto before = filesOf(f.dir.path());
-        Run run = runTallomo({"import", "picks", file, "--pool", f.dir.path()}, outside.path());
+        const auto before = folderSnapshot(f.dir.path());
+        ProgramRun run =
+            runTallomo({"import", "picks", file, "--pool", f.dir.path()}, outside.path());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.startsWith(QStringLiteral("tallomo: the pool is in use by ")) &&
                      run.err.endsWith(QStringLiteral("; nothing was imported\n")),
                  qPrintable(run.err));
         QCOMPARE(run.out, QString());
-        QCOMPARE(filesOf(f.dir.path()), before);
+        QCOMPARE(folderSnapshot(f.dir.path()), before);
 
         run = runTallomo({"import", "picks", file, "--pool", f.dir.path(), "--dry-run"},
                          outside.path());
         QCOMPARE(run.status, 0);
-        QCOMPARE(filesOf(f.dir.path()), before);
+        QCOMPARE(folderSnapshot(f.dir.path()), before);
     }
 
     // A folder or a pipe named as the file is refused without blocking.
     void refusesWhatIsNotAFile() {
         ImportFixture f;
         QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.csv")));
-        Run run = runTallomo({"import", "picks", "folder.csv"}, f.dir.path());
+        ProgramRun run = runTallomo({"import", "picks", "folder.csv"}, f.dir.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err, QStringLiteral("tallomo: cannot read %1: it is not a file\n")
                               .arg(f.path(QStringLiteral("folder.csv"))));
@@ -215,13 +174,13 @@ private Q_SLOTS:
     void importsOnceThenChangesNothing() {
         ImportFixture f;
         writeBytes(f.path(QStringLiteral("picks.csv")), TwoMembers);
-        const auto before = filesOf(f.dir.path());
-        Run run = runTallomo({"import", "picks", "picks.csv", "--dry-run"}, f.dir.path());
+        const auto before = folderSnapshot(f.dir.path());
+        ProgramRun run = runTallomo({"import", "picks", "picks.csv", "--dry-run"}, f.dir.path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("2 members' picks for race 1 checked: 2 would change; "
                                          "nothing was stored (dry run)\n"));
         QCOMPARE(run.status, 0);
-        QCOMPARE(filesOf(f.dir.path()), before);
+        QCOMPARE(folderSnapshot(f.dir.path()), before);
 
         run = runTallomo({"import", "picks", "picks.csv"}, f.dir.path());
         QCOMPARE(run.err, QString());
@@ -231,20 +190,20 @@ private Q_SLOTS:
         QCOMPARE(predictionOf(*pool, 0, 0), raceEntry({4, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 9, 0));
         QCOMPARE(predictionOf(*pool, 0, 2),
                  raceEntry({2, 3, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 150.5));
-        const auto stored = filesOf(f.dir.path());
+        const auto stored = folderSnapshot(f.dir.path());
         QCOMPARE(stored.value(memberFileName(1)), before.value(memberFileName(1)));
 
         run = runTallomo({"import", "picks", "picks.csv"}, f.dir.path());
         QCOMPARE(run.out, QStringLiteral("2 members' picks for race 1 imported (all of them were "
                                          "stored already)\n"));
         QCOMPARE(run.status, 0);
-        QCOMPARE(filesOf(f.dir.path()), stored);
+        QCOMPARE(folderSnapshot(f.dir.path()), stored);
     }
 
     // The template lists every member for the race; filled in, it imports.
     void entryTemplateFilledInImports() {
         ImportFixture f;
-        Run run = runTallomo({"export", "entry-template", "--race", "2"}, f.dir.path());
+        ProgramRun run = runTallomo({"export", "entry-template", "--race", "2"}, f.dir.path());
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
         const QString expected = QString::fromUtf8(exportHeader()) +

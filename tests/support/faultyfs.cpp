@@ -21,22 +21,24 @@ FsStatus FaultyFileSystem::step(const QString& op, const QString& path) {
     return {};
 }
 
-FsStatus FaultyFileSystem::openForWrite(const QString& path, int& fd) {
-    if (FsStatus s = step(QStringLiteral("open"), path); !s)
+FsStatus FaultyFileSystem::countedOpen(const QString& op, const QString& path, int& fd,
+                                       const std::function<FsStatus()>& open) {
+    if (FsStatus s = step(op, path); !s)
         return s;
-    FsStatus s = FileSystem::openForWrite(path, fd);
+    FsStatus s = open();
     if (s)
         paths_.insert(fd, path);
     return s;
 }
 
+FsStatus FaultyFileSystem::openForWrite(const QString& path, int& fd) {
+    return countedOpen(QStringLiteral("open"), path, fd,
+                       [&] { return FileSystem::openForWrite(path, fd); });
+}
+
 FsStatus FaultyFileSystem::openForAppend(const QString& path, int& fd) {
-    if (FsStatus s = step(QStringLiteral("append"), path); !s)
-        return s;
-    FsStatus s = FileSystem::openForAppend(path, fd);
-    if (s)
-        paths_.insert(fd, path);
-    return s;
+    return countedOpen(QStringLiteral("append"), path, fd,
+                       [&] { return FileSystem::openForAppend(path, fd); });
 }
 
 FsStatus FaultyFileSystem::write(int fd, const QByteArray& bytes) {

@@ -49,6 +49,10 @@ public:
 private:
     // Counts the step; a failed status when it must not run.
     FsStatus step(const QString& op, const QString& path);
+    // Counts an open of path as step `op`, runs `open` when the step may run
+    // and keeps the path of the descriptor it gives.
+    FsStatus countedOpen(const QString& op, const QString& path, int& fd,
+                         const std::function<FsStatus()>& open);
 
     int steps_ = 0;
     bool stopped_ = false;

@@ -65,7 +65,7 @@ double typedNumber(const QString& text) {
 }
 
 void fillDrivers(QComboBox* list, const PoolData& pool) {
-    const int last = std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
+    const int last = driverSpan(pool);
     QStringList names;
     names.reserve(last + 1);
     for (int d = 0; d <= last; ++d)

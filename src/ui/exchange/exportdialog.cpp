@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "core/poolrules.h"
 #include "exchange/entrytemplate.h"
 #include "exchange/outputfile.h"
 #include "platform/filechooser.h"
@@ -88,7 +89,7 @@ ExportRequest ExportDialog::request() const {
 void ExportDialog::fillRaces() {
     const PoolData& pool = context_.pool;
     const ExportKind kind = static_cast<ExportKind>(cboKind->currentData().toInt());
-    const int scheduled = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+    const int scheduled = raceSpan(pool);
     const int raced = std::min<int>(pool.LastResultRace, scheduled - 1);
     // The standings and the results exist only for races with results.
     const bool resultsOnly = kind == ExportKind::Standings || kind == ExportKind::Results;

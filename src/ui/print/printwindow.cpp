@@ -1,5 +1,6 @@
 #include "printwindow.h"
 
+#include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -189,7 +190,7 @@ void PrintWindow::onOpen() {
     {
         BusyCursor busy(this);
         const PoolData& pool = context_.pool;
-        const int races = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+        const int races = raceSpan(pool);
         for (int i = 0; i < races; ++i)
             cmbRaces->addItem(pool.RaceName[static_cast<std::size_t>(i)]);
         if (races > 0) {

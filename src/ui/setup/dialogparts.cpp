@@ -55,6 +55,15 @@ QVector<int> listOrigins(const QListWidget* list) {
     return origins;
 }
 
+bool entriesMoved(const QListWidget* list) {
+    const QVector<int> origins = listOrigins(list);
+    for (int row = 0; row < origins.size(); ++row) {
+        if (origins.at(row) != row)
+            return true;
+    }
+    return false;
+}
+
 bool mayDiscard(MessageService& messages, bool changed) {
     return !changed ||
            messages.question(QStringLiteral("Discard the changes made in this window?"));

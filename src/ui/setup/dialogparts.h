@@ -63,6 +63,9 @@ QString typedName(const QLineEdit* nameBox);
 inline constexpr int OriginRole = Qt::UserRole;
 // Every entry's origin, top to bottom.
 QVector<int> listOrigins(const QListWidget* list);
+// Whether any entry stands elsewhere than it stood when the dialog opened; an
+// entry added in the dialog does too.
+bool entriesMoved(const QListWidget* list);
 
 // Whether a window may close: true when nothing differs from what is stored,
 // or when the user agrees to throw the changes away.

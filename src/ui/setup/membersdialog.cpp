@@ -220,14 +220,8 @@ void MembersDialog::onClear() {
 }
 
 bool MembersDialog::changed() const {
-    if (listTexts(nameList) != namesAtOpen_ || defmemList->currentIndex() != defaultAtOpen_)
-        return true;
-    const QVector<int> origins = listOrigins(nameList);
-    for (int row = 0; row < origins.size(); ++row) {
-        if (origins.at(row) != row)
-            return true;
-    }
-    return false;
+    return listTexts(nameList) != namesAtOpen_ || defmemList->currentIndex() != defaultAtOpen_ ||
+           entriesMoved(nameList);
 }
 
 // After Clear, OK removes the members that were stored and their prediction
@@ -235,7 +229,7 @@ bool MembersDialog::changed() const {
 bool MembersDialog::mayRemoveCleared() {
     const PoolData& pool = context_.pool;
     const QVector<int> origins = listOrigins(nameList);
-    const int stored = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    const int stored = memberSpan(pool);
     QVector<bool> kept(stored, false);
     for (int origin : origins) {
         if (origin >= 0 && origin < stored)

@@ -194,7 +194,7 @@ void ScheduleDialog::onOpen() {
     if (!season_.isValid())
         season_ = QDate(QDate::currentDate().year(), 1, 1);
     showYear();
-    const int count = std::clamp<int>(pool.RaceCount, 0, MaxRaces);
+    const int count = raceSpan(pool);
     for (int r = 0; r < count; ++r) {
         auto* race = new QListWidgetItem(pool.RaceName[static_cast<size_t>(r)]);
         race->setData(OriginRole, r);
@@ -297,14 +297,8 @@ void ScheduleDialog::showCount() {
 }
 
 bool ScheduleDialog::changed() const {
-    if (season_ != seasonAtOpen_ || raceNames() != namesAtOpen_ || raceDates() != datesAtOpen_)
-        return true;
-    const QVector<int> origins = listOrigins(lstTracks);
-    for (int row = 0; row < origins.size(); ++row) {
-        if (origins.at(row) != row)
-            return true;
-    }
-    return false;
+    return season_ != seasonAtOpen_ || raceNames() != namesAtOpen_ || raceDates() != datesAtOpen_ ||
+           entriesMoved(lstTracks);
 }
 
 void ScheduleDialog::onAdd() {

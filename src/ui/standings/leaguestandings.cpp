@@ -1,5 +1,6 @@
 #include "leaguestandings.h"
 
+#include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
@@ -172,7 +173,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
 
 void LeagueStandings::onOpen() {
     PoolData& pool = context_.pool;
-    const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    const int members = memberSpan(pool);
     for (int i = members; i < ScreenRows; ++i) {
         const auto slot = static_cast<size_t>(i);
         for (Panel3D* box :
@@ -202,7 +203,7 @@ void LeagueStandings::ShowStandings(qint16 race) {
     AsOfWeekBox->setText(formatNumber(race + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
                          pool.RaceName[r]);
     pnlDate->setText(pool.RaceDateText[r]);
-    const int members = std::clamp<int>(pool.MemberCount, 0, MaxMembers);
+    const int members = memberSpan(pool);
     for (int k = FirstRow; k <= LastRow && k < members; ++k) {
         const auto i = static_cast<size_t>(k - FirstRow);
         if (i >= static_cast<size_t>(ScreenRows))
