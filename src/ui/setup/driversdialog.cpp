@@ -1,6 +1,5 @@
 #include "driversdialog.h"
 
-#include "core/datafiles.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
@@ -41,14 +40,6 @@ QStringList driverTable(const PoolData& pool) {
     for (int i = 0; i < pool.DriverCount && i < MaxDrivers; ++i)
         names << pool.DriverName[static_cast<size_t>(i)];
     return names;
-}
-
-void storeDriverTable(PoolData& pool, const QStringList& names) {
-    const int count = std::min<int>(static_cast<int>(names.size()), MaxDrivers);
-    for (int i = 0; i < count; ++i)
-        pool.DriverName[static_cast<size_t>(i)] = names.at(i);
-    pool.DriverCount = static_cast<qint16>(count);
-    markNoDriver(pool);
 }
 
 } // namespace
@@ -207,32 +198,20 @@ void DriversDialog::onOk() {
     close();
 }
 
-void DriversDialog::restoreFromFile() {
-    PoolData& pool = context_.pool;
-    const QStringList before = driverTable(pool);
-    if (!readDrivers(context_.dir, pool)) {
-        // No drivers.dat to reload: the table stays as it was at Open.
-        storeDriverTable(pool, namesAtOpen_);
-    }
-    markNoDriver(pool);
-    if (driverTable(pool) != before)
-        invalidateStandings(pool);
-}
-
 void DriversDialog::onCancel() {
     close();
 }
 
 void DriversDialog::closeEvent(QCloseEvent* event) {
     // Cancel, Escape and closing the window any other way ask before throwing
-    // changes away, then reload the table from the file.
+    // changes away. The pool's list is left as it is: it is what drivers.dat
+    // holds, since only OK changes it (and every pick follows its driver then).
     if (!finished_) {
         if (!mayDiscard(context_.messages, changed())) {
             event->ignore();
             nameInput->setFocus();
             return;
         }
-        restoreFromFile();
         finished_ = true;
     }
     event->accept();

@@ -48,7 +48,6 @@ private:
     void onOpen();
     void showCount();
     bool changed() const;
-    void restoreFromFile();
 
     AppContext& context_;
     int pendingEdit_ = -1;

@@ -85,8 +85,8 @@ private Q_SLOTS:
     void refusals();
     void fullListStillAcceptsEdit();
     void sharedTableUntouchedWhileOpen();
-    void cancelReloadsFile_data();
-    void cancelReloadsFile();
+    void cancelLeavesTheStoredList_data();
+    void cancelLeavesTheStoredList();
     void cancelWithoutFileKeepsTableOfOpen();
     void closingWindowIsCancel_data();
     void closingWindowIsCancel();
@@ -394,18 +394,18 @@ void TestDriversDialog::sharedTableUntouchedWhileOpen() {
     QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
 }
 
-void TestDriversDialog::cancelReloadsFile_data() {
+void TestDriversDialog::cancelLeavesTheStoredList_data() {
     QTest::addColumn<QStringList>("fileNames");
-    QTest::addColumn<bool>("standingsKept");
-    QTest::newRow("file as in memory") << QStringList{"Brackley", "Pellory"} << true;
-    QTest::newRow("file changed since start")
-        << QStringList{"Ashgrove", "Corvane", "Emberton"} << false;
-    QTest::newRow("empty file") << QStringList{} << false;
+    QTest::newRow("file as in memory") << QStringList{"Brackley", "Pellory"};
+    // A list read again on Cancel would move NoDriver and every stored pick
+    // with it; the pool keeps the list its picks were stored against.
+    QTest::newRow("file changed by hand since start")
+        << QStringList{"Ashgrove", "Corvane", "Emberton"};
+    QTest::newRow("empty file") << QStringList{};
 }
 
-void TestDriversDialog::cancelReloadsFile() {
+void TestDriversDialog::cancelLeavesTheStoredList() {
     QFETCH(QStringList, fileNames);
-    QFETCH(bool, standingsKept);
     Fixture f({"Brackley", "Pellory"});
     writeBytes(f.filePath(), quotedLines(fileNames));
     QVERIFY(f.open());
@@ -415,9 +415,9 @@ void TestDriversDialog::cancelReloadsFile() {
     f.click("cmdCancel");
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.table(), fileNames);
-    QCOMPARE(f.pool->DriverName[static_cast<size_t>(fileNames.size())], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, standingsKept ? FlagTrue : FlagFalse);
+    QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
+    QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
+    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
     QCOMPARE(readBytes(f.filePath()), quotedLines(fileNames));
 }
 
@@ -457,8 +457,9 @@ void TestDriversDialog::closingWindowIsCancel() {
         f.dialog->close();
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.table(), QStringList{"Corvane"});
-    QCOMPARE(f.pool->DriverName[1], QStringLiteral("(none)"));
+    QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
+    QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
+    QCOMPARE(readBytes(f.filePath()), quotedLines({"Corvane"}));
 }
 
 void TestDriversDialog::writeFailureKeepsEverything() {
