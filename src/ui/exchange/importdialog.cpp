@@ -21,8 +21,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace tallomo {
 
 namespace {
@@ -245,15 +243,14 @@ void ImportDialog::onImport() {
     if (!import_.good())
         return;
     ChangeOutcome outcome;
-    {
+    if (!context_.folder) {
+        // The pool's folder carries its lock and read-only state; without it
+        // nothing may be stored, as in the entry window.
+        outcome.ok = false;
+        outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
+    } else {
         BusyCursor busy(this);
-        std::unique_ptr<PoolFolder> ownFolder;
-        PoolFolder* folder = context_.folder;
-        if (!folder) {
-            ownFolder = std::make_unique<PoolFolder>(context_.dir);
-            folder = ownFolder.get();
-        }
-        outcome = storePicksImport(*folder, context_.pool, import_);
+        outcome = storePicksImport(*context_.folder, context_.pool, import_);
     }
     if (!outcome.ok) {
         context_.messages.exclamation(outcome.message);
