@@ -58,22 +58,6 @@ WriteStatus WriteStatus::failure(const QString& fileName, const QString& reason)
     return status;
 }
 
-ScoringSettings scoringOf(const PoolData& pool) {
-    ScoringSettings s;
-    std::copy_n(pool.PlacePoints.begin(), ScoredPlaces, s.PlacePoints.begin());
-    s.HalfWayPoints = pool.HalfWayPoints;
-    s.LapLeaderPoints = pool.LapLeaderPoints;
-    s.LeadLapPoints = pool.LeadLapPoints;
-    return s;
-}
-
-void applyScoring(PoolData& pool, const ScoringSettings& s) {
-    std::copy_n(s.PlacePoints.begin(), ScoredPlaces, pool.PlacePoints.begin());
-    pool.HalfWayPoints = s.HalfWayPoints;
-    pool.LapLeaderPoints = s.LapLeaderPoints;
-    pool.LeadLapPoints = s.LeadLapPoints;
-}
-
 bool readDrivers(const QString& dir, PoolData& pool) {
     ValueReader in(QByteArray{});
     if (!openReader(dir, files::Drivers, in))

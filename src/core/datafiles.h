@@ -12,6 +12,7 @@
 // write succeeded, so memory and disk never disagree half-way.
 
 #include "pooldata.h"
+#include "scoringsettings.h"
 
 #include <QDate>
 #include <QString>
@@ -46,16 +47,6 @@ struct WriteStatus {
     QString message() const;
     static WriteStatus failure(const QString& fileName, const QString& reason);
 };
-
-// The 13 scoring values of pool.dat.
-struct ScoringSettings {
-    std::array<qint32, ScoredPlaces> PlacePoints{};
-    qint32 HalfWayPoints = 0;
-    qint32 LapLeaderPoints = 0;
-    qint32 LeadLapPoints = 0;
-};
-ScoringSettings scoringOf(const PoolData& pool);
-void applyScoring(PoolData& pool, const ScoringSettings& settings);
 
 // drivers.dat: DriverName 0.. and DriverCount (at most 64 names are kept).
 bool readDrivers(const QString& dir, PoolData& pool);

@@ -16,6 +16,7 @@
 #include "pooldata.h"
 #include "poolfolder.h"
 #include "raceentry.h"
+#include "scoringsettings.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "poolprofiledialog.h"
 
-#include "core/datafiles.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"

@@ -4,7 +4,7 @@
 // and of the three other categories. The sliders hold the working values;
 // Save/OK stores them in the pool and pool.dat, Cancel drops them.
 
-#include "core/datafiles.h"
+#include "core/scoringsettings.h"
 #include "ui/appcontext.h"
 
 #include <QDialog>
