@@ -24,6 +24,12 @@ const std::vector<Command>& commands() {
          QStringLiteral("import picks FILE [--race N] [--pool DIR] [--dry-run]"),
          QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
          runImport},
+        {QStringLiteral("serve"),
+         QStringLiteral("serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
+                        "[--pool DIR]"),
+         QStringLiteral("runs the picks page, where members enter their own picks, until "
+                        "stopped"),
+         runServe},
     };
     return table;
 }
@@ -52,6 +58,13 @@ QString usageText() {
         "race), an entry template for race N (default: the race members pick next).\n"
         "--format defaults to csv (html is for the standings), --output to standard\n"
         "output, --pool to the working directory. The pool is only read.\n"
+        "\nexport links [--base-url URL] [--output FILE] [--pool DIR] writes every\n"
+        "member's link to the picks page as CSV (Member,Link); --base-url defaults to\n"
+        "http://127.0.0.1:8080.\n"
+        "\nserve listens on --listen (default 127.0.0.1:8080, this machine only; give\n"
+        "one of the machine's addresses, or 0.0.0.0, to reach it from the network),\n"
+        "closes each race's picks at --close on the race's date (default 12:00), and\n"
+        "serves HTTPS with --cert and --key (PEM files). It stops at Ctrl+C or SIGTERM.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
     return text;
 }
@@ -108,25 +121,29 @@ int parseRaceNumber(const QString& text) {
     return ok && number >= 1 ? number - 1 : -1;
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+bool holdsPool(const QString& dir, QString& error) {
     const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
     if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
+        error = QStringLiteral("no pool folder %1").arg(name);
         return false;
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir));
+        error = QStringLiteral("cannot read the pool folder %1").arg(name);
         return false;
     }
     const QDir d(dir);
-    bool any = false;
-    for (const QString& name :
+    for (const QString& file :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
-        any = any || d.exists(name);
-    if (!any) {
-        error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
+        if (d.exists(file))
+            return true;
+    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
+    return false;
+}
+
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+    if (!holdsPool(dir, error))
         return false;
-    }
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);

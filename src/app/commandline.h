@@ -82,11 +82,17 @@ int usageError(CommandIo& io, const QString& text);
 // False, with `error` set, when the folder holds no readable pool.
 bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
 
+// Whether the folder holds a pool that can be read; `error` says why not.
+bool holdsPool(const QString& dir, QString& error);
+
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
 bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);
 
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);
 int runImport(const QStringList& args, CommandIo& io);
+int runServe(const QStringList& args, CommandIo& io);
+// export links: every member's link to the picks page.
+int runExportLinks(const QStringList& args, CommandIo& io);
 
 } // namespace tallomo::cli

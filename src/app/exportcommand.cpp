@@ -12,6 +12,8 @@
 namespace tallomo::cli {
 
 int runExport(const QStringList& args, CommandIo& io) {
+    if (!args.isEmpty() && args.first() == QStringLiteral("links"))
+        return runExportLinks(args.mid(1), io);
     const ParsedArgs parsed =
         parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--format"),
                          QStringLiteral("--output"), QStringLiteral("--pool")});

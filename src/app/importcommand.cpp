@@ -38,27 +38,6 @@ int raceOption(const ParsedArgs& parsed) {
     return race < 0 ? -2 : race;
 }
 
-// Whether the folder holds a pool that can be read, as the exports check it.
-bool holdsPool(const QString& dir, QString& error) {
-    const QFileInfo folder(dir);
-    const QString name = QDir::toNativeSeparators(dir);
-    if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(name);
-        return false;
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(name);
-        return false;
-    }
-    const QDir d(dir);
-    for (const QString& file :
-         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
-        if (d.exists(file))
-            return true;
-    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
-    return false;
-}
-
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {

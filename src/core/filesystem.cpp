@@ -1,7 +1,10 @@
 #include "filesystem.h"
 
+#include "picklinks.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,17 +63,30 @@ FsStatus FsStatus::failure(const QString& reason) {
     return s;
 }
 
-FsStatus FileSystem::openForWrite(const QString& path, int& fd) {
+namespace {
+// Opens for writing; the files only the owner may read are made 0600, and
+// one that exists with a wider mode is narrowed before anything is written.
+int openWritable(const QString& path, int flags) {
     const QByteArray name = native(path);
-    fd = retry(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    const bool ownerOnly = ownerOnlyFileName(QFileInfo(path).fileName());
+    const int fd = retry([&] { return ::open(name.constData(), flags, ownerOnly ? 0600 : 0666); });
+    if (fd >= 0 && ownerOnly && ::fchmod(fd, 0600) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+FsStatus FileSystem::openForWrite(const QString& path, int& fd) {
+    fd = openWritable(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     return status(fd);
 }
 
 FsStatus FileSystem::openForAppend(const QString& path, int& fd) {
-    const QByteArray name = native(path);
-    fd = retry(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); });
+    fd = openWritable(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
     return status(fd);
 }
 

@@ -33,6 +33,9 @@ Q_SIGNALS:
     void picksChanged(int member, const QVector<int>& races);
     // The official results were stored, `race` being the race saved.
     void resultsChanged(int race);
+    // The members' links to the picks page were stored (made, renewed or
+    // moved with their members).
+    void linksChanged();
 };
 
 } // namespace tallomo

@@ -132,6 +132,22 @@ void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
         storeResult(pool, r, results[at(r)]);
 }
 
+// The links after a Members OK: each kept member takes its link and its new
+// name to its new position; a new member has none; a removed member's link ends.
+PickLinks movedLinks(const PickLinks& before, const PoolData& pool,
+                     const QVector<MemberListEntry>& entries) {
+    PickLinks after;
+    after.formKey = before.formKey;
+    after.count = static_cast<int>(entries.size());
+    for (int i = 0; i < after.count; ++i) {
+        const int o = entries.at(i).origin;
+        after.name[at(i)] = stored(entries.at(i).name);
+        if (o >= 0)
+            after.token[at(i)] = before.tokenOf(pool, o);
+    }
+    return after;
+}
+
 } // namespace
 
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
@@ -436,6 +452,10 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
         names << entry.name;
     const int defaultPosition = std::clamp(defaultMember, 0, MaxMembers - 1);
     commit.put(files::Members, membersBytes(names, defaultPosition));
+    // The picks page's links follow their members in the same commit.
+    PickLinks links;
+    if (loadPickLinks(folder.fs(), folder.dir(), links))
+        commit.put(files::PickLinks, pickLinksBytes(movedLinks(links, pool, entries)));
 
     ChangeOutcome out = runCommit(folder, commit, removed || renumbered);
     if (!out)
@@ -465,6 +485,17 @@ int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool) {
             ++count;
     }
     return count;
+}
+
+ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links) {
+    if (folder.readOnly())
+        return readOnlyRefusal();
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::PickLinks, pickLinksBytes(links));
+    ChangeOutcome out = runCommit(folder, commit, false);
+    if (out)
+        Q_EMIT folder.announcer().linksChanged();
+    return out;
 }
 
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings) {

@@ -14,6 +14,7 @@
 
 #include "datafiles.h"
 #include "filesystem.h"
+#include "picklinks.h"
 #include "pooldata.h"
 #include "poolfolder.h"
 #include "raceentry.h"
@@ -103,6 +104,10 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
 // How many of the members' prediction files are on disk, for the question
 // asked before Members Clear is applied.
 int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool);
+
+// The picks page's links: made for members without one, or renewed (New
+// Link). Written owner-only; memory keeps no copy, the page reads the file.
+ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links);
 
 // Pool profile OK: the points of the ten places and the three categories.
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings);

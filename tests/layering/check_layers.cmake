@@ -12,17 +12,18 @@ set(levels
   "core=1"
   "scoring=2"
   "exchange=3"
-  "printing=4"
-  "ui=5"            # the windows' shared context and openers (src/ui/*.h)
-  "ui/chart=6"
-  "ui/help=6"
-  "ui/setup=6"
-  "ui/entry=6"
-  "ui/print=6"
-  "ui/exchange=6"
-  "ui/standings=7"  # opens the season chart
-  "ui/main=8"       # opens every other window
-  "app=9")
+  "serve=4"         # the picks page's server and pages
+  "printing=5"
+  "ui=6"            # the windows' shared context and openers (src/ui/*.h)
+  "ui/chart=7"
+  "ui/help=7"
+  "ui/setup=7"
+  "ui/entry=7"
+  "ui/print=7"
+  "ui/exchange=7"
+  "ui/standings=8"  # opens the season chart
+  "ui/main=9"       # opens every other window
+  "app=10")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -1,0 +1,164 @@
+// tallomo serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] [--pool DIR]
+// tallomo export links [--base-url URL] [--output FILE] [--pool DIR]
+
+#include "commandline.h"
+
+#include "core/loader.h"
+#include "core/picklinks.h"
+#include "core/poollock.h"
+#include "serve/picklinkmaker.h"
+#include "serve/picksserver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDevice>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tallomo::cli {
+
+namespace {
+
+// SIGINT and SIGTERM write a byte into this pair; the event loop reads it
+// between two requests, so a save under way is always finished first.
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// Ends the event loop at SIGINT or SIGTERM for as long as it lives.
+class StopSignals {
+public:
+    StopSignals() {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+            return;
+        notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t got = ::read(signalPipe[0], &byte, 1);
+            QCoreApplication::quit();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGINT, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        notifier_.reset();
+        for (int& fd : signalPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+QString poolOption(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir::cleanPath(
+        QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir));
+}
+
+void flush(QIODevice& device) {
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        file->flush();
+}
+
+} // namespace
+
+int runServe(const QStringList& args, CommandIo& io) {
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--listen"),
+                                               QStringLiteral("--close"), QStringLiteral("--cert"),
+                                               QStringLiteral("--key"), QStringLiteral("--pool")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
+    if (!parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[0]));
+    PicksServerOptions options;
+    const QString listen =
+        parsed.options.value(QStringLiteral("--listen"), QStringLiteral("127.0.0.1:8080"));
+    if (!parseListenAddress(listen, options.address, options.port))
+        return usageError(io, QStringLiteral("--listen takes ADDRESS:PORT, not %1").arg(listen));
+    if (parsed.options.contains(QStringLiteral("--close"))) {
+        options.closeTime = parseCloseTime(parsed.options.value(QStringLiteral("--close")));
+        if (!options.closeTime.isValid())
+            return usageError(io, QStringLiteral("--close takes a time HH:MM, not %1")
+                                      .arg(parsed.options.value(QStringLiteral("--close"))));
+    }
+    options.certFile = parsed.options.value(QStringLiteral("--cert"));
+    options.keyFile = parsed.options.value(QStringLiteral("--key"));
+    if (options.certFile.isEmpty() != options.keyFile.isEmpty())
+        return usageError(io, QStringLiteral("--cert and --key go together"));
+
+    const QString dir = poolOption(parsed, io);
+    QString error;
+    if (!holdsPool(dir, error))
+        return fail(io, error);
+    // The page stores picks, so it holds the pool as the window does.
+    PoolLock lock(dir);
+    const PoolLock::State state = lock.tryLock();
+    if (state == PoolLock::State::HeldByOther)
+        return fail(io, QStringLiteral("the pool is in use by %1; the picks page was not started")
+                            .arg(lock.holder().text()));
+    if (state == PoolLock::State::Failed)
+        return fail(io, QStringLiteral("%1 The picks page was not started.").arg(lock.error()));
+    PoolFolder folder(dir);
+    auto pool = std::make_unique<PoolData>();
+    SilentLoadObserver silent;
+    loadPool(folder, *pool, silent);
+
+    StopSignals signals;
+    PicksServer server(folder, *pool);
+    if (!server.start(options, error))
+        return fail(io, QStringLiteral("the picks page cannot start on %1: %2").arg(listen, error));
+    writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
+    flush(io.out);
+    QCoreApplication::exec();
+    server.stop();
+    return ExitOk;
+}
+
+int runExportLinks(const QStringList& args, CommandIo& io) {
+    const ParsedArgs parsed = parseArgs(
+        args, {QStringLiteral("--base-url"), QStringLiteral("--output"), QStringLiteral("--pool")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
+    if (parsed.positional.size() > 1)
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    const QString base =
+        parsed.options.value(QStringLiteral("--base-url"), QStringLiteral("http://127.0.0.1:8080"));
+    if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))
+        return usageError(io, QStringLiteral("--base-url starts with http:// or https://"));
+    const QString dir = poolOption(parsed, io);
+    QString output = parsed.options.value(QStringLiteral("--output"));
+    if (!output.isEmpty())
+        output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
+    auto pool = std::make_unique<PoolData>();
+    QString error;
+    if (!loadPoolReadOnly(dir, *pool, error))
+        return fail(io, error);
+    PickLinks links;
+    if (!loadPickLinks(realFileSystem(), dir, links) || !links.anyLink(*pool))
+        return fail(io, QStringLiteral("the pool has no links yet; starting the picks page "
+                                       "(tallomo serve) makes them"));
+    if (!writeOutput(io, output, linksCsv(*pool, links, base), error))
+        return fail(io, error);
+    return ExitOk;
+}
+
+} // namespace tallomo::cli

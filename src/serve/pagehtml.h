@@ -1,0 +1,49 @@
+#pragma once
+
+// The HTML of the picks page: plain forms that work without scripts, sized
+// for a phone, every control with its label, every name escaped.
+
+#include "core/pooldata.h"
+#include "core/raceentry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace tallomo {
+
+// What the form shows: the stored picks, or what the member typed.
+struct PickForm {
+    std::array<QString, ScoredPlaces> places; // driver indexes as text
+    QString halfWay;
+    QString lapLeader;
+    QString cars;
+    QString speed;
+};
+
+PickForm formOf(const RaceEntry& entry);
+
+struct MemberPageView {
+    QString member;
+    QString token;
+    int race = -1;      // the race shown; -1: none is open
+    bool open = false;  // the form can be saved
+    QString closedText; // "Picks for RACE closed at ..." when not open
+    QString notice;     // "Your picks for RACE are saved. ..."
+    QStringList problems;
+    PickForm form;
+    QByteArray formValue;  // the anti-forgery value
+    QByteArray listValue;  // names the driver list and race the form was made for
+    QStringList raceLines; // one per race: the text of its entry in the race list
+    QList<int> raceLinks;  // races whose entry links to their page
+};
+
+QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view);
+// The page for "/" and the 404, 403 and 429 pages: no pool data.
+QByteArray plainPageHtml(const QString& title, const QString& text);
+// The inline style's hash for the Content-Security-Policy.
+QByteArray pageStyleHash();
+
+} // namespace tallomo

@@ -1,0 +1,31 @@
+#pragma once
+
+// Making and renewing the members' links, and writing them out.
+
+#include "core/picklinks.h"
+#include "core/poolchanges.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tallomo {
+
+// A new random token: 192 bits from the system's cryptographic generator,
+// in URL-safe base64 (32 characters).
+QString newPickToken();
+
+// Gives every member without a link (and the file without a form key) a new
+// one, in one commit; stores nothing when every member has one. `links`
+// receives what is on file afterwards.
+ChangeOutcome ensurePickLinks(PoolFolder& folder, const PoolData& pool, PickLinks& links);
+
+// New Link: member's old link ends, a new one takes its place.
+ChangeOutcome renewPickLink(PoolFolder& folder, const PoolData& pool, int member);
+
+// "http://192.168.1.20:8080/p/TOKEN" for base "http://192.168.1.20:8080".
+QString memberLink(const QString& baseUrl, const QString& token);
+
+// CSV "Member,Link", one row per member with a link.
+QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString& baseUrl);
+
+} // namespace tallomo

@@ -1,0 +1,434 @@
+#include "pickspage.h"
+
+#include "core/arrayindex.h"
+#include "core/poolrules.h"
+#include "pagehtml.h"
+#include "picklinkmaker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <iterator>
+
+namespace tallomo {
+
+namespace {
+
+const QByteArray TokenPrefix = QByteArrayLiteral("/p/");
+
+const QString CarsProblem =
+    QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
+const QString SpeedProblem = QStringLiteral(
+    "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three decimals.");
+
+const std::array<const char*, ScoredPlaces> PlaceCaptions = {"1st", "2nd", "3rd", "4th", "5th",
+                                                             "6th", "7th", "8th", "9th", "10th"};
+
+// Compares two byte strings in time that depends only on their lengths.
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+HttpResponse page(int status, const QByteArray& body) {
+    HttpResponse response;
+    response.status = status;
+    response.body = body;
+    return response;
+}
+
+HttpResponse notFound() {
+    return page(404, plainPageHtml(QStringLiteral("Not found"),
+                                   QStringLiteral("There is no page at this address.")));
+}
+
+HttpResponse refusedForm() {
+    return page(403, plainPageHtml(QStringLiteral("Not saved"),
+                                   QStringLiteral("This form did not come from your own picks "
+                                                  "page, so nothing was changed. Open your "
+                                                  "link again and save from there.")));
+}
+
+// The member's own page carries the origin of its form's POST, which an
+// origin check needs: a "no-referrer" page makes browsers send "Origin: null".
+// Same-origin sends nothing at all to any other site.
+void ownPagePolicy(HttpResponse& response) {
+    response.headers.append(qMakePair(QByteArray("Referrer-Policy"), QByteArray("same-origin")));
+}
+
+int formInt(const QUrlQuery& form, const QString& name, bool& ok) {
+    return form.queryItemValue(name, QUrl::FullyDecoded).trimmed().toInt(&ok);
+}
+
+// Form bodies decode '+' as a blank, which QUrlQuery leaves as it is.
+QUrlQuery formQuery(const QByteArray& body) {
+    QByteArray text = body;
+    text.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(text));
+}
+
+// A stored speed as the form shows it, and the speed typed: 0..999.999, at
+// most three decimals, a comma for the point.
+bool parseSpeed(const QString& text, double& speed) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{0,3}([.,][0-9]{0,3})?$"));
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch())
+        return false;
+    QString number = t;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (number.isEmpty() || number == QStringLiteral("."))
+        speed = 0;
+    else
+        speed = number.toDouble();
+    return true;
+}
+
+bool parseCars(const QString& text, qint16& cars) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{0,2}$"));
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch())
+        return false;
+    cars = static_cast<qint16>(t.toInt());
+    return true;
+}
+
+} // namespace
+
+QByteArray picksLogLine(const PicksLogEntry& entry) {
+    auto field = [](const QString& text) {
+        QString t = text;
+        t.replace(QLatin1Char('"'), QLatin1Char('\''));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return QLatin1Char('"') + t + QLatin1Char('"');
+    };
+    return (entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(',') +
+            field(entry.member) + QLatin1Char(',') + field(entry.race) + QLatin1Char(',') +
+            entry.address + QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+QList<PicksLogEntry> latestPicksLog(FileSystem& fs, const QString& dir, int count) {
+    QByteArray bytes;
+    QList<PicksLogEntry> entries;
+    if (!fs.readFile(QDir(dir).filePath(files::PicksLog), bytes))
+        return entries;
+    static const QRegularExpression line(
+        QStringLiteral("^([0-9-]+ [0-9:]+),\"([^\"]*)\",\"([^\"]*)\",(.*)$"));
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend() && entries.size() < count; ++it) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(it->trimmed()));
+        if (!m.hasMatch())
+            continue;
+        PicksLogEntry entry;
+        entry.time = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        entry.member = m.captured(2);
+        entry.race = m.captured(3);
+        entry.address = m.captured(4);
+        entries << entry;
+    }
+    return entries;
+}
+
+PicksPage::PicksPage(PoolFolder& folder, PoolData& pool, PicksPageSettings settings,
+                     QObject* parent)
+    : QObject(parent)
+    , folder_(folder)
+    , pool_(pool)
+    , settings_(std::move(settings)) {
+    if (!settings_.now)
+        settings_.now = [] { return QDateTime::currentDateTime(); };
+    if (!settings_.clockMs) {
+        settings_.clockMs = [] {
+            static QElapsedTimer monotonic;
+            if (!monotonic.isValid())
+                monotonic.start();
+            return monotonic.elapsed();
+        };
+    }
+    // A Members OK moves the links with their members; New Link renews one.
+    connect(&folder_.announcer(), &PoolAnnouncer::membersChanged, this, &PicksPage::reloadLinks);
+    connect(&folder_.announcer(), &PoolAnnouncer::linksChanged, this, &PicksPage::reloadLinks);
+    reloadLinks();
+}
+
+ChangeOutcome PicksPage::prepare() {
+    PickLinks links;
+    ChangeOutcome out = ensurePickLinks(folder_, pool_, links);
+    links_ = links;
+    return out;
+}
+
+void PicksPage::reloadLinks() {
+    PickLinks links;
+    loadPickLinks(folder_.fs(), folder_.dir(), links);
+    links_ = links;
+}
+
+QDateTime PicksPage::now() const {
+    return settings_.now();
+}
+
+QList<QPair<QByteArray, QByteArray>> PicksPage::commonHeaders() {
+    return {{"Content-Security-Policy", "default-src 'none'; style-src " + pageStyleHash() +
+                                            "; form-action 'self'; frame-ancestors 'none'; "
+                                            "base-uri 'none'"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cache-Control", "no-store"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"X-Frame-Options", "DENY"}};
+}
+
+int PicksPage::memberOfToken(const QByteArray& token) const {
+    // Every member's token is compared to the end, so the time taken says
+    // nothing about which token came close.
+    int found = -1;
+    for (int m = 0; m < memberSpan(pool_); ++m) {
+        const QByteArray mine = links_.tokenOf(pool_, m).toLatin1();
+        if (!mine.isEmpty() && sameBytes(mine, token) && found < 0)
+            found = m;
+    }
+    return found;
+}
+
+bool PicksPage::limited(const QString& address) {
+    auto it = failures_.find(address);
+    if (it == failures_.end())
+        return false;
+    if (settings_.clockMs() - it->since >= 60 * 1000) {
+        failures_.erase(it);
+        return false;
+    }
+    return it->count > FailedTokensPerMinute;
+}
+
+void PicksPage::countFailure(const QString& address) {
+    const qint64 t = settings_.clockMs();
+    if (failures_.size() > 10000) {
+        // Forget the addresses whose minute is over, so the table stays small.
+        for (auto it = failures_.begin(); it != failures_.end();)
+            it = t - it->since >= 60 * 1000 ? failures_.erase(it) : std::next(it);
+    }
+    Failures& f = failures_[address];
+    if (f.count == 0 || t - f.since >= 60 * 1000)
+        f = Failures{t, 0};
+    ++f.count;
+}
+
+QByteArray PicksPage::formValue(const QByteArray& token) const {
+    return QMessageAuthenticationCode::hash(token, links_.formKey.toLatin1(),
+                                            QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+bool PicksPage::sameOrigin(const HttpRequest& request) const {
+    const QByteArray host = request.header("host");
+    if (host.isEmpty())
+        return false;
+    const QByteArray own = (settings_.https ? "https://" : "http://") + host;
+    const QByteArray origin = request.header("origin");
+    if (!origin.isNull())
+        return origin == own;
+    // A browser that sends no Origin names the page in Referer.
+    const QByteArray referer = request.header("referer");
+    return !referer.isNull() && referer.startsWith(own + "/");
+}
+
+namespace {
+
+// Names the driver list and the race a form was made for, so a form made
+// before the drivers or the schedule changed cannot store the wrong names.
+QByteArray listValue(const PoolData& pool, int race) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int d = 0; d <= driverSpan(pool); ++d)
+        hash.addData((pool.DriverName[at(d)] + QLatin1Char('\n')).toUtf8());
+    hash.addData(pool.RaceName[at(race)].toUtf8());
+    return hash.result().left(12).toBase64(QByteArray::Base64UrlEncoding);
+}
+
+} // namespace
+
+HttpResponse PicksPage::handle(const HttpRequest& request) {
+    if (limited(request.remoteAddress))
+        return page(429, plainPageHtml(QStringLiteral("Too many tries"),
+                                       QStringLiteral("Too many wrong links came from this "
+                                                      "address. Wait a minute and try again.")));
+    if (request.path == "/" && request.method == "GET")
+        return page(200, plainPageHtml(QStringLiteral("Tallomo picks page"),
+                                       QStringLiteral("Open the personal link you were given "
+                                                      "to enter your picks.")));
+    if (!request.path.startsWith(TokenPrefix) ||
+        (request.method != "GET" && request.method != "POST"))
+        return notFound();
+    const QByteArray token = request.path.mid(TokenPrefix.size());
+    const int member = memberOfToken(token);
+    if (member < 0) {
+        countFailure(request.remoteAddress);
+        if (limited(request.remoteAddress))
+            return page(429, plainPageHtml(QStringLiteral("Too many tries"),
+                                           QStringLiteral("Too many wrong links came from this "
+                                                          "address. Wait a minute and try "
+                                                          "again.")));
+        return notFound();
+    }
+    if (request.method == "POST")
+        return post(request, member, token);
+
+    MemberPageView view;
+    const QUrlQuery query(QString::fromLatin1(request.query));
+    bool ok = false;
+    const int asked = query.queryItemValue(QStringLiteral("race")).toInt(&ok) - 1;
+    view.race = ok && asked >= 0 && asked < raceSpan(pool_)
+                    ? asked
+                    : nextOpenRace(pool_, settings_.closeTime, now());
+    return memberPage(member, token, view, 200);
+}
+
+HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPageView& view,
+                                   int status) const {
+    view.member = pool_.MemberName[at(member)];
+    view.token = QString::fromLatin1(token);
+    view.formValue = formValue(token);
+    const QDateTime t = now();
+    for (int r = 0; r < raceSpan(pool_); ++r) {
+        QString line = pool_.RaceName[at(r)] + QStringLiteral(", ") + pool_.RaceDateText[at(r)];
+        const std::optional<QDateTime> close = closeMoment(pool_, r, settings_.closeTime);
+        if (r <= pool_.LastResultRace)
+            line += QStringLiteral(" (raced)");
+        else if (raceOpen(pool_, r, settings_.closeTime, t))
+            line += close ? QStringLiteral(" (open until %1)").arg(momentText(*close))
+                          : QStringLiteral(" (open)");
+        else
+            line += QStringLiteral(" (closed)");
+        view.raceLines << line;
+        view.raceLinks << r;
+    }
+    if (view.race >= 0) {
+        view.open = raceOpen(pool_, view.race, settings_.closeTime, t);
+        view.listValue = listValue(pool_, view.race);
+        if (!view.open) {
+            const std::optional<QDateTime> close =
+                closeMoment(pool_, view.race, settings_.closeTime);
+            view.closedText = close
+                                  ? QStringLiteral("Picks for %1 closed at %2.")
+                                        .arg(pool_.RaceName[at(view.race)], momentText(*close))
+                                  : QStringLiteral("Picks for %1 are closed: the race has results.")
+                                        .arg(pool_.RaceName[at(view.race)]);
+            view.form = formOf(predictionOf(pool_, view.race, member));
+        } else if (view.problems.isEmpty()) {
+            view.form = formOf(predictionOf(pool_, view.race, member));
+        }
+    }
+    HttpResponse response = page(status, memberPageHtml(pool_, view));
+    ownPagePolicy(response);
+    return response;
+}
+
+HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByteArray& token) {
+    const QUrlQuery form = formQuery(request.body);
+    if (!sameOrigin(request) ||
+        !sameBytes(form.queryItemValue(QStringLiteral("form")).toLatin1(), formValue(token)))
+        return refusedForm();
+    bool ok = false;
+    MemberPageView view;
+    const int race = formInt(form, QStringLiteral("race"), ok) - 1;
+    if (!ok || race < 0 || race >= raceSpan(pool_))
+        return refusedForm();
+    view.race = race;
+    if (!raceOpen(pool_, race, settings_.closeTime, now()))
+        return memberPage(member, token, view, 409);
+
+    // What the member typed, kept for the answer whatever happens.
+    RaceEntry entry = predictionOf(pool_, race, member);
+    view.form = formOf(entry);
+    const int none = driverSpan(pool_);
+    auto driverField = [&](const QString& name, const QString& caption, QString& shown,
+                           qint16& target) {
+        shown = form.queryItemValue(name, QUrl::FullyDecoded).trimmed();
+        bool fine = false;
+        const int d = shown.toInt(&fine);
+        if (!fine || d < 0 || d > none) {
+            view.problems << QStringLiteral("%1: choose a driver from the list.").arg(caption);
+            return;
+        }
+        target = static_cast<qint16>(d);
+    };
+    for (int p = 0; p < ScoredPlaces; ++p) {
+        if (pool_.PlacePoints[at(p)] != 0)
+            driverField(QStringLiteral("p%1").arg(p + 1), QString::fromLatin1(PlaceCaptions[at(p)]),
+                        view.form.places[at(p)], entry.places[at(p)]);
+    }
+    if (pool_.HalfWayPoints != 0)
+        driverField(QStringLiteral("halfway"), QStringLiteral("Half Way Leader"), view.form.halfWay,
+                    entry.halfWay);
+    if (pool_.LapLeaderPoints != 0)
+        driverField(QStringLiteral("lapleader"), QStringLiteral("Race Lap Leader"),
+                    view.form.lapLeader, entry.lapLeader);
+    if (pool_.LeadLapPoints != 0) {
+        view.form.cars = form.queryItemValue(QStringLiteral("cars"), QUrl::FullyDecoded);
+        if (!parseCars(view.form.cars, entry.leadLap))
+            view.problems << CarsProblem;
+    }
+    view.form.speed = form.queryItemValue(QStringLiteral("speed"), QUrl::FullyDecoded);
+    if (!parseSpeed(view.form.speed, entry.speed))
+        view.problems << SpeedProblem;
+    // One driver cannot finish in two places.
+    for (int a = 0; a < ScoredPlaces; ++a) {
+        for (int b = a + 1; b < ScoredPlaces; ++b) {
+            if (pool_.PlacePoints[at(a)] != 0 && pool_.PlacePoints[at(b)] != 0 &&
+                entry.places[at(a)] == entry.places[at(b)] && entry.places[at(a)] >= 0 &&
+                entry.places[at(a)] < none)
+                view.problems << QStringLiteral("%1 is picked for both %2 and %3.")
+                                     .arg(pool_.DriverName[at(entry.places[at(a)])],
+                                          QString::fromLatin1(PlaceCaptions[at(a)]),
+                                          QString::fromLatin1(PlaceCaptions[at(b)]));
+        }
+    }
+    if (form.queryItemValue(QStringLiteral("list")).toLatin1() != listValue(pool_, race)) {
+        view.problems = QStringList{QStringLiteral(
+            "The driver list or the schedule changed while you were picking. Your stored "
+            "picks are shown again; please pick and save once more.")};
+        view.form = formOf(predictionOf(pool_, race, member));
+        return memberPage(member, token, view, 409);
+    }
+    if (!view.problems.isEmpty())
+        return memberPage(member, token, view, 422);
+
+    SeasonEntries season = picksOf(pool_, member);
+    season[at(race)] = entry;
+    const ChangeOutcome out = savePredictions(folder_, pool_, member, season);
+    if (!out) {
+        view.problems << out.message;
+        return memberPage(member, token, view, 503);
+    }
+    const QDateTime t = now();
+    view.notice = QStringLiteral("Your picks for %1 are saved. (%2)")
+                      .arg(pool_.RaceName[at(race)], t.toString(QStringLiteral("HH:mm:ss")));
+    view.form = formOf(predictionOf(pool_, race, member));
+    const PicksLogEntry logged{t, pool_.MemberName[at(member)], pool_.RaceName[at(race)],
+                               request.remoteAddress};
+    logSave(logged);
+    Q_EMIT saved(logged);
+    return memberPage(member, token, view, 200);
+}
+
+void PicksPage::logSave(const PicksLogEntry& entry) {
+    // The log is an account of the saves, not pool data: a failure to write
+    // it leaves the save stored.
+    FileSystem& fs = folder_.fs();
+    int fd = -1;
+    if (!fs.openForAppend(QDir(folder_.dir()).filePath(files::PicksLog), fd))
+        return;
+    fs.write(fd, picksLogLine(entry));
+    fs.close(fd);
+}
+
+} // namespace tallomo

@@ -1,0 +1,85 @@
+#include "picksserver.h"
+
+#include <QUrl>
+
+namespace tallomo {
+
+bool parseListenAddress(const QString& text, QHostAddress& address, quint16& port) {
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool ok = false;
+    const uint number = text.mid(colon + 1).toUInt(&ok);
+    if (!ok || number > 65535 || !address.setAddress(host))
+        return false;
+    port = static_cast<quint16>(number);
+    return true;
+}
+
+PicksServer::PicksServer(PoolFolder& folder, PoolData& pool, QObject* parent)
+    : QObject(parent)
+    , folder_(folder)
+    , pool_(pool) {}
+
+PicksServer::~PicksServer() {
+    stop();
+}
+
+bool PicksServer::start(const PicksServerOptions& options, QString& error) {
+    stop();
+    PicksPageSettings settings;
+    settings.closeTime = options.closeTime.isValid() ? options.closeTime : DefaultCloseTime;
+    settings.https = !options.certFile.isEmpty();
+    auto page = std::make_unique<PicksPage>(folder_, pool_, settings);
+    const ChangeOutcome links = page->prepare();
+    if (!links) {
+        error = links.message;
+        return false;
+    }
+    PicksPage* handler = page.get();
+    auto http = std::make_unique<HttpServer>(
+        [handler](const HttpRequest& request) { return handler->handle(request); });
+    http->setCommonHeaders(PicksPage::commonHeaders());
+    if (settings.https && !http->useTls(options.certFile, options.keyFile, error))
+        return false;
+    if (!http->listen(options.address, options.port, error))
+        return false;
+    connect(handler, &PicksPage::saved, this, &PicksServer::saved);
+    page_ = std::move(page);
+    http_ = std::move(http);
+    Q_EMIT runningChanged(true);
+    return true;
+}
+
+void PicksServer::stop() {
+    if (!http_)
+        return;
+    http_.reset();
+    page_.reset();
+    Q_EMIT runningChanged(false);
+}
+
+bool PicksServer::running() const {
+    return http_ && http_->isListening();
+}
+
+QString PicksServer::baseUrl() const {
+    if (!http_)
+        return QString();
+    const QHostAddress address = http_->address();
+    QString host = plainAddress(address);
+    if (address.protocol() == QAbstractSocket::IPv6Protocol && !host.contains(QLatin1Char('.')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return (http_->tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
+           QLatin1Char(':') + QString::number(http_->port());
+}
+
+QString PicksServer::pageAddress() const {
+    const QString base = baseUrl();
+    return base.isEmpty() ? base : base + QLatin1Char('/');
+}
+
+} // namespace tallomo

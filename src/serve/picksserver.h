@@ -1,0 +1,61 @@
+#pragma once
+
+// The picks page running: the page behind an HTTP server on one address
+// and port, started and stopped by the window's dialog or `tallomo serve`.
+
+#include "httpserver.h"
+#include "pickspage.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTime>
+
+#include <memory>
+
+namespace tallomo {
+
+constexpr quint16 DefaultPicksPort = 8080;
+
+struct PicksServerOptions {
+    QHostAddress address = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = DefaultPicksPort;
+    QTime closeTime = DefaultCloseTime;
+    QString certFile; // both set: HTTPS
+    QString keyFile;
+};
+
+// "127.0.0.1:8080" as an address and port; false when the text is not one.
+bool parseListenAddress(const QString& text, QHostAddress& address, quint16& port);
+
+class PicksServer final : public QObject {
+    Q_OBJECT
+public:
+    PicksServer(PoolFolder& folder, PoolData& pool, QObject* parent = nullptr);
+    ~PicksServer() override;
+
+    // Makes the members' links when they have none, then listens. False
+    // with `error` set when the links cannot be stored or the address taken.
+    bool start(const PicksServerOptions& options, QString& error);
+    void stop();
+    bool running() const;
+    // "http://127.0.0.1:8080/" while running.
+    QString pageAddress() const;
+    // The same without the closing slash, the base of the members' links.
+    QString baseUrl() const;
+
+    PicksPage* page() const { return page_.get(); }
+    HttpServer* http() const { return http_.get(); }
+
+Q_SIGNALS:
+    void saved(const PicksLogEntry& entry);
+    void runningChanged(bool running);
+
+private:
+    PoolFolder& folder_;
+    PoolData& pool_;
+    std::unique_ptr<PicksPage> page_;
+    std::unique_ptr<HttpServer> http_;
+};
+
+} // namespace tallomo

@@ -1,0 +1,61 @@
+#include "pickwindow.h"
+
+#include "core/arrayindex.h"
+#include "core/poolrules.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace tallomo {
+
+std::optional<QDate> raceDate(const QString& dateText) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString text = dateText.simplified();
+    for (const char* format :
+         {"dddd, MMM d yyyy", "ddd, MMM d yyyy", "dddd, MMMM d yyyy", "MMM d yyyy", "MMMM d yyyy",
+          "MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
+        const QDate date = english.toDate(text, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> closeMoment(const PoolData& pool, int race, const QTime& closeTime) {
+    if (race < 0 || race >= raceSpan(pool))
+        return std::nullopt;
+    const std::optional<QDate> date = raceDate(pool.RaceDateText[at(race)]);
+    if (!date)
+        return std::nullopt;
+    return QDateTime(*date, closeTime.isValid() ? closeTime : DefaultCloseTime, Qt::LocalTime);
+}
+
+bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDateTime& now) {
+    if (race < 0 || race >= raceSpan(pool) || race <= pool.LastResultRace)
+        return false;
+    const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
+    return !close || now < *close;
+}
+
+int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now) {
+    for (int r = 0; r < raceSpan(pool); ++r) {
+        if (raceOpen(pool, r, closeTime, now))
+            return r;
+    }
+    return -1;
+}
+
+QTime parseCloseTime(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^([01]?[0-9]|2[0-3]):([0-5][0-9])$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return QTime();
+    return QTime(m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+QString momentText(const QDateTime& moment) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(moment, QStringLiteral("ddd, MMM d yyyy HH:mm"));
+}
+
+} // namespace tallomo
