@@ -1,0 +1,75 @@
+#include "pagefixture.h"
+
+#include "core/raceentry.h"
+#include "httpclient.h"
+#include "support/poolbuilder.h"
+#include "support/poolchecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+namespace tallomo::test {
+
+int fileMode(const QString& path) {
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+PageFixture::PageFixture(const HttpLimits& limits)
+    : pool(makePool(6, 3, 3))
+    , now(QDate(1996, 2, 1), QTime(10, 0)) {
+    pool->HalfWayPoints = 5;
+    pool->LapLeaderPoints = 5;
+    pool->LeadLapPoints = 5;
+    writePoolFiles(dir.path(), *pool);
+    folder = std::make_unique<PoolFolder>(dir.path());
+    PicksPageSettings settings;
+    settings.now = [this] { return now; };
+    settings.clockMs = [this] { return clockMs; };
+    page = std::make_unique<PicksPage>(*folder, *pool, settings);
+    QVERIFY(page->prepare().ok);
+    PicksPage* handler = page.get();
+    http = std::make_unique<HttpServer>(
+        [handler](const HttpRequest& request) { return handler->handle(request); });
+    http->setLimits(limits);
+    http->setCommonHeaders(PicksPage::commonHeaders());
+    QString error;
+    QVERIFY2(http->listen(QHostAddress::LocalHost, 0, error), qPrintable(error));
+}
+
+QByteArray PageFixture::token(int member) const {
+    return page->links().tokenOf(*pool, member).toLatin1();
+}
+
+QByteArray PageFixture::pageOf(int member, int race) {
+    return fetch(port(), getRequest(memberPath(member) + "?race=" + QByteArray::number(race))).body;
+}
+
+QByteArray PageFixture::formBody(int member, int race, const QList<int>& places, int halfWay,
+                                 int lapLeader, const QByteArray& cars, const QByteArray& speed) {
+    const QByteArray html = pageOf(member, race);
+    QByteArray body = "race=" + QByteArray::number(race) + "&form=" + hiddenValue(html, "form") +
+                      "&list=" + hiddenValue(html, "list");
+    for (int p = 0; p < places.size(); ++p)
+        body += "&p" + QByteArray::number(p + 1) + '=' + QByteArray::number(places[p]);
+    body += "&halfway=" + QByteArray::number(halfWay) +
+            "&lapleader=" + QByteArray::number(lapLeader) +
+            "&cars=" + QUrl::toPercentEncoding(cars) + "&speed=" + QUrl::toPercentEncoding(speed);
+    return body;
+}
+
+RaceEntry PageFixture::storedPicks(int member, int race) const {
+    return predictionOf(*loadFrom(dir.path()), race - 1, member);
+}
+
+QByteArray PageFixture::fileBytes(const QString& name) const {
+    return readBytes(QDir(dir.path()).filePath(name));
+}
+
+} // namespace tallomo::test

@@ -1,0 +1,49 @@
+#pragma once
+
+// A pool in its own folder with the picks page serving it on 127.0.0.1 (a
+// free port), its clocks in the test's hands.
+
+#include "core/pooldata.h"
+#include "core/poolfolder.h"
+#include "serve/httpserver.h"
+#include "serve/pickspage.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tallomo::test {
+
+// The permission bits of a file (0600 ...), -1 when it is not there.
+int fileMode(const QString& path);
+
+struct PageFixture {
+    // Six drivers, three races (Feb 18, 25 and Mar 3 1996), three members,
+    // every category scoring; the clock stands at Feb 1 1996 10:00.
+    explicit PageFixture(const HttpLimits& limits = HttpLimits());
+
+    quint16 port() const { return http->port(); }
+    QByteArray token(int member) const;
+    QByteArray memberPath(int member) const { return "/p/" + token(member); }
+    // The member's page for the race (1-based), as the browser gets it.
+    QByteArray pageOf(int member, int race);
+    // A whole valid form for the race: places, leaders, cars and speed as
+    // given; the form and list values taken from the member's page.
+    QByteArray formBody(int member, int race, const QList<int>& places, int halfWay, int lapLeader,
+                        const QByteArray& cars, const QByteArray& speed);
+    // The member's picks of the race as the pool's files hold them now.
+    RaceEntry storedPicks(int member, int race) const;
+    QByteArray fileBytes(const QString& name) const;
+
+    QTemporaryDir dir;
+    std::unique_ptr<PoolData> pool;
+    std::unique_ptr<PoolFolder> folder;
+    QDateTime now;
+    qint64 clockMs = 0;
+    std::unique_ptr<PicksPage> page;
+    std::unique_ptr<HttpServer> http;
+};
+
+} // namespace tallomo::test

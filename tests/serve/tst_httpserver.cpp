@@ -1,0 +1,164 @@
+// The picks page's HTTP server holds every client to its bounds: sizes,
+// silence, and slowness that must never hold up anyone else.
+
+#include "httpclient.h"
+#include "pagefixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+HttpLimits quickLimits() {
+    HttpLimits limits;
+    limits.idleMs = 400;
+    limits.requestMs = 1500;
+    return limits;
+}
+
+} // namespace
+
+class TestHttpServer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void boundsByDefault();
+    void oversizedRequestsAreCutOff_data();
+    void oversizedRequestsAreCutOff();
+    void requestsJustWithinTheBoundsAreServed();
+    void silentClientIsCutOff();
+    void dribblingClientIsCutOff();
+    void slowClientHoldsUpNoOne();
+    void keepsTheConnectionForTheNextRequest();
+    void connectionsAreCapped();
+};
+
+void TestHttpServer::boundsByDefault() {
+    const HttpLimits limits;
+    QCOMPARE(limits.maxBodyBytes, 16 * 1024);
+    QCOMPARE(limits.maxHeaderBytes, 8 * 1024);
+    QCOMPARE(limits.idleMs, 10 * 1000);
+}
+
+void TestHttpServer::oversizedRequestsAreCutOff_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray head = "POST /p/x HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    QTest::newRow("body announced over 16 KiB")
+        << head + "Content-Length: 16385\r\n\r\n" + QByteArray(100, 'a') << 413;
+    QTest::newRow("huge announced body") << head + "Content-Length: 99999999999\r\n\r\n" << 413;
+    QTest::newRow("headers over 8 KiB") << head + "X-Filler: " + QByteArray(9000, 'b') + "\r\n\r\n"
+                                        << 431;
+    QTest::newRow("headers over 8 KiB, never ended")
+        << "GET / HTTP/1.1\r\nX-Filler: " + QByteArray(9000, 'c') << 431;
+    QTest::newRow("negative length") << head + "Content-Length: -5\r\n\r\n" << 400;
+    QTest::newRow("chunked body") << head +
+                                         "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+                                  << 501;
+    QTest::newRow("not HTTP") << QByteArray("HELLO THERE\r\n\r\n") << 400;
+    QTest::newRow("header without a name") << QByteArray("GET / HTTP/1.1\r\n: x\r\n\r\n") << 400;
+}
+
+void TestHttpServer::oversizedRequestsAreCutOff() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    PageFixture f;
+    HttpClient client(f.port());
+    const HttpReply reply = client.exchange(request);
+    QCOMPARE(reply.status, status);
+    QVERIFY(client.waitClosed(2000));
+    // The page still serves everyone else.
+    QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+}
+
+void TestHttpServer::requestsJustWithinTheBoundsAreServed() {
+    PageFixture f;
+    const QByteArray filler(8 * 1024 - 200, 'x');
+    QCOMPARE(fetch(f.port(), getRequest("/", "X-Filler: " + filler + "\r\n")).status, 200);
+    // A body of exactly 16 KiB is read and judged (a form without its value: refused).
+    const QByteArray body = "race=1&form=x&pad=" + QByteArray(16 * 1024 - 18, 'y');
+    QCOMPARE(body.size(), 16 * 1024);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 403);
+}
+
+void TestHttpServer::silentClientIsCutOff() {
+    PageFixture f(quickLimits());
+    HttpClient silent(f.port());
+    QVERIFY(silent.connected());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(silent.waitClosed(3000));
+    QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(f.http->connectionCount(), 0);
+}
+
+void TestHttpServer::dribblingClientIsCutOff() {
+    // A byte now and then, never finishing the request: the whole request
+    // has a deadline too.
+    PageFixture f(quickLimits());
+    HttpClient slow(f.port());
+    const QByteArray request = getRequest(f.memberPath(0));
+    bool closed = false;
+    for (int i = 0; i < request.size() - 1 && !closed; ++i) {
+        slow.send(request.mid(i, 1));
+        closed = slow.waitClosed(200);
+    }
+    QVERIFY(closed);
+}
+
+void TestHttpServer::slowClientHoldsUpNoOne() {
+    PageFixture f;
+    // Ten clients that sent half a request and then nothing.
+    std::vector<std::unique_ptr<HttpClient>> stalled;
+    for (int i = 0; i < 10; ++i) {
+        stalled.push_back(std::make_unique<HttpClient>(f.port()));
+        stalled.back()->send("POST " + f.memberPath(0) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\nrace=1");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(fetch(f.port(), getRequest(f.memberPath(1))).status, 200);
+    QVERIFY2(clock.elapsed() < 2000, "answers waited for the stalled clients");
+}
+
+void TestHttpServer::keepsTheConnectionForTheNextRequest() {
+    PageFixture f;
+    HttpClient client(f.port());
+    for (int i = 0; i < 3; ++i) {
+        const HttpReply reply = client.exchange(getRequest(f.memberPath(i)));
+        QCOMPARE(reply.status, 200);
+        QVERIFY(!reply.closed);
+        QVERIFY(reply.body.contains(QStringLiteral("Member %1").arg(i + 1).toUtf8()));
+    }
+    // Two requests sent at once are answered in order.
+    client.send(getRequest(f.memberPath(2)) + getRequest(f.memberPath(0)));
+    QVERIFY(client.read().body.contains("Member 3"));
+    QVERIFY(client.read().body.contains("Member 1"));
+    const HttpReply last = client.exchange(getRequest("/", "Connection: close\r\n"));
+    QCOMPARE(last.status, 200);
+    QVERIFY(client.waitClosed(2000));
+}
+
+void TestHttpServer::connectionsAreCapped() {
+    HttpLimits limits;
+    limits.maxConnectionsPerAddress = 5;
+    PageFixture f(limits);
+    std::vector<std::unique_ptr<HttpClient>> open;
+    for (int i = 0; i < 5; ++i) {
+        open.push_back(std::make_unique<HttpClient>(f.port()));
+        QVERIFY(open.back()->connected());
+    }
+    QTRY_COMPARE(f.http->connectionCount(), 5);
+    QCOMPARE(fetch(f.port(), getRequest("/")).status, 503);
+    HttpClient other(f.port(), QHostAddress(QStringLiteral("127.0.0.3")));
+    QCOMPARE(other.exchange(getRequest("/")).status, 200);
+    open.clear();
+    QTRY_COMPARE(f.http->connectionCount(), 1);
+    QCOMPARE(fetch(f.port(), getRequest("/")).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "tst_httpserver.moc"

@@ -1,0 +1,440 @@
+// The picks page through a real HTTP connection on 127.0.0.1: what a member
+// sees, what a save stores, and every request that must change nothing.
+
+#include "core/picklinks.h"
+#include "core/raceentry.h"
+#include "httpclient.h"
+#include "pagefixture.h"
+#include "support/poolbuilder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+const QList<int> SixPlaces = {2, 0, 5, 1, 3, 4, 6, 6, 6, 6};
+
+} // namespace
+
+class TestPicksPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensWithStoredPicks();
+    void everyResponseCarriesTheSecurityHeaders_data();
+    void everyResponseCarriesTheSecurityHeaders();
+    void unknownPathsAndTokensGetOneNotFound_data();
+    void unknownPathsAndTokensGetOneNotFound();
+    void savesThroughTheChangeModule();
+    void getChangesNothing();
+    void forgedPostsChangeNothing_data();
+    void forgedPostsChangeNothing();
+    void closeTimeRule_data();
+    void closeTimeRule();
+    void closedRaceIsReadOnly();
+    void racedRaceIsNeverOpen();
+    void badNumbersAreRefusedKeepingTheTyping_data();
+    void badNumbersAreRefusedKeepingTheTyping();
+    void goodNumbersAreStored_data();
+    void goodNumbersAreStored();
+    void sameDriverInTwoPlacesIsRefused();
+    void formOfAnOldDriverListIsRefused();
+    void namesAreEscaped();
+    void tooManyWrongTokensGet429();
+};
+
+void TestPicksPage::opensWithStoredPicks() {
+    PageFixture f;
+    RaceEntry stored = predictionOf(*f.pool, 0, 1);
+    stored.places[0] = 4;
+    storePrediction(*f.pool, 0, 1, stored);
+    const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(1)));
+    QCOMPARE(reply.status, 200);
+    const QString html = QString::fromUtf8(reply.body);
+    QVERIFY(html.contains(QStringLiteral("<h1>Picks of Member 2</h1>")));
+    QVERIFY(html.contains(QStringLiteral("name=\"viewport\"")));
+    // The next open race is chosen, with every scoring category labelled.
+    QVERIFY(html.contains(QStringLiteral("<h2>Race 1</h2>")));
+    for (const QString& label :
+         {QStringLiteral("<label for=\"p1\">1st</label><select id=\"p1\" name=\"p1\">"),
+          QStringLiteral("<label for=\"p10\">10th</label>"),
+          QStringLiteral("<label for=\"halfway\">Half Way Leader</label>"),
+          QStringLiteral("<label for=\"lapleader\">Race Lap Leader</label>"),
+          QStringLiteral("<label for=\"cars\">Cars In Lead Lap</label>"),
+          QStringLiteral("<label for=\"speed\">Ave. Winning Speed</label>"),
+          QStringLiteral("<button type=\"submit\">Save picks</button>")})
+        QVERIFY2(html.contains(label), qPrintable(label));
+    QVERIFY(html.contains(QStringLiteral("<option value=\"4\" selected>Driver 5</option>")));
+    QVERIFY(!html.contains(QStringLiteral("<script")));
+    // Another member's name is nowhere on the page.
+    QVERIFY(!html.contains(QStringLiteral("Member 1<")));
+
+    // A place that does not score is not offered.
+    f.pool->PlacePoints[9] = 0;
+    f.pool->HalfWayPoints = 0;
+    const QString fewer = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(1))).body);
+    QVERIFY(!fewer.contains(QStringLiteral("for=\"p10\"")));
+    QVERIFY(!fewer.contains(QStringLiteral("Half Way Leader")));
+    QVERIFY(fewer.contains(QStringLiteral("for=\"p9\"")));
+}
+
+void TestPicksPage::everyResponseCarriesTheSecurityHeaders_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("root") << getRequest("/") << 200;
+    QTest::newRow("member page") << QByteArray("MEMBER") << 200;
+    QTest::newRow("unknown token") << getRequest("/p/nobody") << 404;
+    QTest::newRow("forged post") << QByteArray("FORGED") << 403;
+    QTest::newRow("malformed request line") << QByteArray("GARBAGE\r\n\r\n") << 400;
+    QTest::newRow("chunked body")
+        << QByteArray("POST /p/x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n") << 501;
+}
+
+void TestPicksPage::everyResponseCarriesTheSecurityHeaders() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    PageFixture f;
+    if (request == "MEMBER")
+        request = getRequest(f.memberPath(0));
+    else if (request == "FORGED")
+        request = postRequest(f.port(), f.memberPath(0), "race=1&form=x");
+    const HttpReply reply = fetch(f.port(), request);
+    QCOMPARE(reply.status, status);
+    const QByteArray csp = reply.header("content-security-policy");
+    QVERIFY2(csp.contains("default-src 'none'"), csp.constData());
+    QVERIFY(csp.contains("form-action 'self'"));
+    QVERIFY(csp.contains("frame-ancestors 'none'"));
+    QCOMPARE(reply.header("cache-control"), QByteArray("no-store"));
+    QCOMPARE(reply.header("x-content-type-options"), QByteArray("nosniff"));
+    // One referrer policy, and none that sends the address to another site.
+    const QList<QByteArray> policy = reply.headerValues("referrer-policy");
+    QCOMPARE(policy.size(), 1);
+    QVERIFY2(policy.first() == "no-referrer" || policy.first() == "same-origin",
+             policy.first().constData());
+}
+
+void TestPicksPage::unknownPathsAndTokensGetOneNotFound_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("unknown token") << QByteArray("/p/AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    QTest::newRow("empty token") << QByteArray("/p/");
+    QTest::newRow("token with more after it") << QByteArray("TOKEN/more");
+    QTest::newRow("token cut short") << QByteArray("TOKEN-1");
+    QTest::newRow("token in another case") << QByteArray("UPPER");
+    QTest::newRow("other path") << QByteArray("/admin");
+    QTest::newRow("favicon") << QByteArray("/favicon.ico");
+    QTest::newRow("pool file") << QByteArray("/members.dat");
+    QTest::newRow("climbing out") << QByteArray("/p/../picklinks.dat");
+}
+
+void TestPicksPage::unknownPathsAndTokensGetOneNotFound() {
+    QFETCH(QByteArray, target);
+    PageFixture f;
+    if (target.startsWith("TOKEN/"))
+        target = f.memberPath(0) + target.mid(5);
+    else if (target == "TOKEN-1")
+        target = f.memberPath(0).chopped(1);
+    else if (target == "UPPER")
+        target = "/p/" + f.token(0).toUpper();
+    const HttpReply reply = fetch(f.port(), getRequest(target));
+    const HttpReply reference = fetch(f.port(), getRequest("/nothing-here"));
+    QCOMPARE(reply.status, 404);
+    QCOMPARE(reply.body, reference.body);
+    for (int m = 0; m < 3; ++m)
+        QVERIFY(!reply.body.contains(f.pool->MemberName[m].toUtf8()));
+    QVERIFY(!reply.body.contains("Driver"));
+    QVERIFY(!reply.body.contains("Race"));
+}
+
+void TestPicksPage::savesThroughTheChangeModule() {
+    PageFixture f;
+    QSignalSpy announced(&f.folder->announcer(), &PoolAnnouncer::picksChanged);
+    QSignalSpy logged(f.page.get(), &PicksPage::saved);
+    const QByteArray body = f.formBody(2, 2, SixPlaces, 3, 1, "31", "142,5");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(2), body));
+    QCOMPARE(reply.status, 200);
+    QVERIFY2(reply.body.contains("Your picks for Race 2 are saved. (10:00:00)"),
+             reply.body.constData());
+
+    const RaceEntry stored = f.storedPicks(2, 2);
+    for (int p = 0; p < 10; ++p)
+        QCOMPARE(stored.places[p], static_cast<qint16>(SixPlaces[p]));
+    QCOMPARE(stored.halfWay, qint16(3));
+    QCOMPARE(stored.lapLeader, qint16(1));
+    QCOMPARE(stored.leadLap, qint16(31));
+    QCOMPARE(stored.speed, 142.5);
+    // Memory holds what the file holds, the other races and members are as they were.
+    QCOMPARE(predictionOf(*f.pool, 1, 2), stored);
+    QCOMPARE(f.storedPicks(2, 1), emptyEntry(*f.pool));
+    QCOMPARE(f.storedPicks(1, 2), emptyEntry(*f.pool));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().at(0).toInt(), 2);
+    QCOMPARE(logged.size(), 1);
+
+    // The log names the time, member, race and address, and only its owner reads it.
+    const QString log = QString::fromUtf8(f.fileBytes(files::PicksLog));
+    QCOMPARE(log, QStringLiteral("1996-02-01 10:00:00,\"Member 3\",\"Race 2\",127.0.0.1\r\n"));
+    const QString logPath = QDir(f.dir.path()).filePath(files::PicksLog);
+    QCOMPARE(fileMode(logPath), 0600);
+    // The answer shows the stored picks again.
+    QVERIFY(reply.body.contains("<option value=\"2\" selected>Driver 3</option>"));
+}
+
+void TestPicksPage::getChangesNothing() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    const QByteArray before = f.fileBytes(QStringLiteral("00000000.PRD"));
+    const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(0) + '?' + body));
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(f.fileBytes(QStringLiteral("00000000.PRD")), before);
+    QVERIFY(!QFileInfo::exists(QDir(f.dir.path()).filePath(files::PicksLog)));
+}
+
+void TestPicksPage::forgedPostsChangeNothing_data() {
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QByteArray>("form");
+    QTest::newRow("no anti-forgery value") << QByteArray() << QByteArray("NONE");
+    QTest::newRow("wrong anti-forgery value") << QByteArray() << QByteArray("WRONG");
+    QTest::newRow("another member's value") << QByteArray() << QByteArray("OTHER");
+    QTest::newRow("another origin")
+        << QByteArray("Origin: http://evil.example\r\n") << QByteArray();
+    QTest::newRow("origin null") << QByteArray("Origin: null\r\n") << QByteArray();
+    QTest::newRow("same host, other port")
+        << QByteArray("Origin: http://127.0.0.1:1\r\n") << QByteArray();
+    QTest::newRow("neither origin nor referer") << QByteArray("") << QByteArray();
+    QTest::newRow("referer of another site")
+        << QByteArray("Referer: http://evil.example/p/x\r\n") << QByteArray();
+}
+
+void TestPicksPage::forgedPostsChangeNothing() {
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, form);
+    PageFixture f;
+    QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    const QByteArray real = hiddenValue(f.pageOf(0, 1), "form");
+    if (form == "NONE")
+        body.replace("form=" + real, "");
+    else if (form == "WRONG")
+        body.replace("form=" + real, "form=" + QByteArray(real.size(), 'A'));
+    else if (form == "OTHER")
+        body.replace("form=" + real, "form=" + hiddenValue(f.pageOf(1, 1), "form"));
+    const QByteArray before = f.fileBytes(QStringLiteral("00000000.PRD"));
+    QSignalSpy announced(&f.folder->announcer(), &PoolAnnouncer::picksChanged);
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body, origin));
+    QCOMPARE(reply.status, 403);
+    QCOMPARE(f.fileBytes(QStringLiteral("00000000.PRD")), before);
+    QCOMPARE(announced.size(), 0);
+    QCOMPARE(predictionOf(*f.pool, 0, 0), emptyEntry(*f.pool));
+
+    // The same form from the page itself is stored, so the refusal was the forgery's.
+    if (form.isEmpty()) {
+        const HttpReply own = fetch(
+            f.port(), postRequest(f.port(), f.memberPath(0), body,
+                                  "Referer: http://127.0.0.1:" + QByteArray::number(f.port()) +
+                                      f.memberPath(0) + "\r\n"));
+        QCOMPARE(own.status, 200);
+    }
+}
+
+void TestPicksPage::closeTimeRule_data() {
+    QTest::addColumn<QTime>("closeTime");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("open");
+    const QDate raceDay(1996, 2, 18); // race 1
+    QTest::newRow("days before") << QTime(12, 0) << QDateTime(QDate(1996, 2, 10), QTime(9, 0))
+                                 << true;
+    QTest::newRow("a minute before noon")
+        << QTime(12, 0) << QDateTime(raceDay, QTime(11, 59)) << true;
+    QTest::newRow("at noon") << QTime(12, 0) << QDateTime(raceDay, QTime(12, 0)) << false;
+    QTest::newRow("the day after")
+        << QTime(12, 0) << QDateTime(raceDay.addDays(1), QTime(8, 0)) << false;
+    QTest::newRow("own close time, before")
+        << QTime(18, 30) << QDateTime(raceDay, QTime(18, 29)) << true;
+    QTest::newRow("own close time, at")
+        << QTime(18, 30) << QDateTime(raceDay, QTime(18, 30)) << false;
+    QTest::newRow("early close time") << QTime(0, 0) << QDateTime(raceDay, QTime(0, 1)) << false;
+}
+
+void TestPicksPage::closeTimeRule() {
+    QFETCH(QTime, closeTime);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, open);
+    PageFixture f;
+    f.now = now;
+    f.page->setCloseTime(closeTime);
+    const QByteArray html = f.pageOf(0, 1);
+    QCOMPARE(html.contains("Save picks"), open);
+    QCOMPARE(html.contains("Picks for Race 1 closed at"), !open);
+}
+
+void TestPicksPage::closedRaceIsReadOnly() {
+    PageFixture f;
+    RaceEntry stored = predictionOf(*f.pool, 0, 0);
+    stored.places[0] = 3;
+    storePrediction(*f.pool, 0, 0, stored);
+    // The form was opened before the close and is sent after it.
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    f.now = QDateTime(QDate(1996, 2, 18), QTime(12, 5));
+    const QByteArray before = f.fileBytes(QStringLiteral("00000000.PRD"));
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(f.fileBytes(QStringLiteral("00000000.PRD")), before);
+    const QString html = QString::fromUtf8(reply.body);
+    QVERIFY2(html.contains(QStringLiteral("Picks for Race 1 closed at Sun, Feb 18 1996 12:00.")),
+             qPrintable(html));
+    // The stored picks are shown, read-only.
+    QVERIFY(html.contains(QStringLiteral("<dt>1st</dt><dd>Driver 4</dd>")));
+    QVERIFY(!html.contains(QStringLiteral("<select")));
+    // Without a race asked for, the next open one is shown.
+    const QString next = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
+    QVERIFY(next.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QVERIFY(next.contains(QStringLiteral("Save picks")));
+}
+
+void TestPicksPage::racedRaceIsNeverOpen() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    f.pool->LastResultRace = 0; // results are in, although the close time is days away
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+    QVERIFY(reply.body.contains("Picks for Race 1 closed at"));
+    const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
+    QVERIFY(page.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QVERIFY(page.contains(QStringLiteral("Race 1, Sunday, Feb 18 1996 (raced)")));
+}
+
+void TestPicksPage::badNumbersAreRefusedKeepingTheTyping_data() {
+    QTest::addColumn<QByteArray>("cars");
+    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<QString>("problem");
+    const QString cars =
+        QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
+    const QString speed = QStringLiteral(
+        "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three "
+        "decimals.");
+    QTest::newRow("cars 100") << QByteArray("100") << QByteArray("140") << cars;
+    QTest::newRow("cars negative") << QByteArray("-1") << QByteArray("140") << cars;
+    QTest::newRow("cars fraction") << QByteArray("1.5") << QByteArray("140") << cars;
+    QTest::newRow("cars words") << QByteArray("ten") << QByteArray("140") << cars;
+    QTest::newRow("speed 1000") << QByteArray("30") << QByteArray("1000") << speed;
+    QTest::newRow("speed four decimals") << QByteArray("30") << QByteArray("140.1234") << speed;
+    QTest::newRow("speed exponent") << QByteArray("30") << QByteArray("1e2") << speed;
+    QTest::newRow("speed two points") << QByteArray("30") << QByteArray("1.2.3") << speed;
+    QTest::newRow("speed negative") << QByteArray("30") << QByteArray("-5") << speed;
+}
+
+void TestPicksPage::badNumbersAreRefusedKeepingTheTyping() {
+    QFETCH(QByteArray, cars);
+    QFETCH(QByteArray, speed);
+    QFETCH(QString, problem);
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, cars, speed);
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 422);
+    const QString html = QString::fromUtf8(reply.body);
+    QVERIFY2(html.contains(problem), qPrintable(html));
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+    // What the member typed and chose is still there.
+    QVERIFY(html.contains(QStringLiteral("value=\"%1\"").arg(QString::fromUtf8(cars))));
+    QVERIFY(html.contains(QStringLiteral("value=\"%1\"").arg(QString::fromUtf8(speed))));
+    QVERIFY(html.contains(QStringLiteral("<option value=\"2\" selected>Driver 3</option>")));
+}
+
+void TestPicksPage::goodNumbersAreStored_data() {
+    QTest::addColumn<QByteArray>("cars");
+    QTest::addColumn<QByteArray>("speed");
+    QTest::addColumn<int>("storedCars");
+    QTest::addColumn<double>("storedSpeed");
+    QTest::newRow("decimal comma") << QByteArray("0") << QByteArray("142,75") << 0 << 142.75;
+    QTest::newRow("largest") << QByteArray("99") << QByteArray("999.999") << 99 << 999.999;
+    QTest::newRow("empty boxes") << QByteArray("") << QByteArray("") << 0 << 0.0;
+    QTest::newRow("blanks around") << QByteArray(" 7 ") << QByteArray(" 98.5 ") << 7 << 98.5;
+}
+
+void TestPicksPage::goodNumbersAreStored() {
+    QFETCH(QByteArray, cars);
+    QFETCH(QByteArray, speed);
+    QFETCH(int, storedCars);
+    QFETCH(double, storedSpeed);
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, cars, speed);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(f.storedPicks(0, 1).leadLap, static_cast<qint16>(storedCars));
+    QCOMPARE(f.storedPicks(0, 1).speed, storedSpeed);
+}
+
+void TestPicksPage::sameDriverInTwoPlacesIsRefused() {
+    PageFixture f;
+    const QList<int> twice = {2, 0, 2, 1, 3, 4, 6, 6, 6, 6};
+    const QByteArray body = f.formBody(0, 1, twice, 2, 2, "1", "1");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 422);
+    QVERIFY2(reply.body.contains("Driver 3 is picked for both 1st and 3rd."),
+             reply.body.constData());
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+    // "(none)" in many places, and a leader who also finishes, are fine.
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0),
+                                         f.formBody(0, 1, SixPlaces, 2, 2, "1", "1")))
+                 .status,
+             200);
+}
+
+void TestPicksPage::formOfAnOldDriverListIsRefused() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    // The drivers were re-ordered after the form was opened: index 2 means another driver now.
+    QVERIFY(saveDriverList(*f.folder, *f.pool,
+                           {QStringLiteral("Driver 6"), QStringLiteral("Driver 1"),
+                            QStringLiteral("Driver 2"), QStringLiteral("Driver 3"),
+                            QStringLiteral("Driver 4"), QStringLiteral("Driver 5")},
+                           {5, 0, 1, 2, 3, 4})
+                .ok);
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 409);
+    QVERIFY(reply.body.contains("The driver list or the schedule changed"));
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+}
+
+void TestPicksPage::namesAreEscaped() {
+    PageFixture f;
+    f.pool->MemberName[0] = QStringLiteral("<b>Ann</b> & 'Co'");
+    f.pool->DriverName[1] = QStringLiteral("<script>x</script>");
+    f.pool->RaceName[0] = QStringLiteral("A<i>b");
+    // The link file knew the member by the old name: Members OK would have
+    // renamed both; here the test renames the link's name too.
+    PickLinks links = f.page->links();
+    links.name[0] = f.pool->MemberName[0];
+    QVERIFY(savePickLinks(*f.folder, links).ok);
+    const QByteArray html = f.pageOf(0, 1);
+    QVERIFY(html.contains("&lt;b&gt;Ann&lt;/b&gt; &amp; 'Co'"));
+    QVERIFY(html.contains("&lt;script&gt;x&lt;/script&gt;"));
+    QVERIFY(html.contains("A&lt;i&gt;b"));
+    QVERIFY(!html.contains("<script"));
+    QVERIFY(!html.contains("<b>"));
+}
+
+void TestPicksPage::tooManyWrongTokensGet429() {
+    PageFixture f;
+    for (int i = 0; i < FailedTokensPerMinute; ++i)
+        QCOMPARE(fetch(f.port(), getRequest("/p/wrong" + QByteArray::number(i))).status, 404);
+    f.clockMs += 30 * 1000;
+    QCOMPARE(fetch(f.port(), getRequest("/p/wrong-again")).status, 429);
+    // For the rest of the minute even a right token is refused from that address ...
+    QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 429);
+    // ... but not from another one.
+    HttpClient other(f.port(), QHostAddress(QStringLiteral("127.0.0.2")));
+    QCOMPARE(other.exchange(getRequest(f.memberPath(0))).status, 200);
+    // Paths that are not links do not count as failed tokens.
+    f.clockMs += 31 * 1000;
+    QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+    for (int i = 0; i < 3 * FailedTokensPerMinute; ++i)
+        QCOMPARE(fetch(f.port(), getRequest("/favicon.ico")).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestPicksPage)
+#include "tst_pickspage.moc"
