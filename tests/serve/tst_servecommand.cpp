@@ -1,0 +1,211 @@
+// `tallomo serve` and `tallomo export links`, run as the real program.
+
+#include "core/picklinks.h"
+#include "core/poollock.h"
+#include "core/raceentry.h"
+#include "httpclient.h"
+#include "servedprogram.h"
+#include "support/poolbuilder.h"
+#include "support/poolchecks.h"
+#include "support/programrun.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// A pool whose races are all still open (the races are years away).
+std::unique_ptr<PoolData> openPool(int members) {
+    auto pool = makePool(6, 2, members);
+    for (int r = 0; r < 2; ++r)
+        pool->RaceDateText[static_cast<size_t>(r)] =
+            QStringLiteral("Sunday, Feb %1 2099").arg(15 + 7 * r);
+    return pool;
+}
+
+QByteArray tokenOf(const QString& dir, const PoolData& pool, int member) {
+    PickLinks links;
+    loadPickLinks(realFileSystem(), dir, links);
+    return links.tokenOf(pool, member).toLatin1();
+}
+
+// A save of race 1 for a member: the page fetched first for its form values.
+QByteArray saveRequest(quint16 port, const QByteArray& token, int firstDriver) {
+    const QByteArray page = fetch(port, getRequest("/p/" + token + "?race=1")).body;
+    QByteArray body =
+        "race=1&form=" + hiddenValue(page, "form") + "&list=" + hiddenValue(page, "list") +
+        "&p1=" + QByteArray::number(firstDriver) + "&speed=" + QUrl::toPercentEncoding("150,5");
+    for (int p = 2; p <= 10; ++p)
+        body += "&p" + QByteArray::number(p) + "=6"; // "(none)"
+    return postRequest(port, "/p/" + token, body);
+}
+
+} // namespace
+
+class TestServeCommand : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void servesUntilTerminatedAndReleasesThePool_data();
+    void servesUntilTerminatedAndReleasesThePool();
+    void refusesAPoolHeldByAnother();
+    void badOptionsAreUsageErrors_data();
+    void badOptionsAreUsageErrors();
+    void signalDuringSavesLeavesEveryFileWhole();
+    void exportLinks();
+    void helpNamesTheNewCommands();
+};
+
+void TestServeCommand::servesUntilTerminatedAndReleasesThePool_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestServeCommand::servesUntilTerminatedAndReleasesThePool() {
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    auto pool = openPool(3);
+    writePoolFiles(dir.path(), *pool);
+    ServedProgram served(dir.path());
+    QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
+    // While it runs it holds the pool, as a window would.
+    PoolLock window(dir.path());
+    QCOMPARE(window.tryLock(), PoolLock::State::HeldByOther);
+    QCOMPARE(fetch(served.port(), getRequest("/p/" + tokenOf(dir.path(), *pool, 0))).status, 200);
+    QCOMPARE(
+        fetch(served.port(), saveRequest(served.port(), tokenOf(dir.path(), *pool, 1), 4)).status,
+        200);
+    served.signal(signalNumber);
+    QCOMPARE(served.waitExit(), 0);
+    QCOMPARE(window.tryLock(), PoolLock::State::Taken);
+    QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 1).places[0], qint16(4));
+}
+
+void TestServeCommand::refusesAPoolHeldByAnother() {
+    QTemporaryDir dir;
+    writePoolFiles(dir.path(), *openPool(2));
+    PoolLock window(dir.path());
+    QCOMPARE(window.tryLock(), PoolLock::State::Taken);
+    const ProgramRun run = runTallomo(
+        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")},
+        dir.path());
+    QCOMPARE(run.status, 1);
+    QVERIFY2(
+        run.err.startsWith(QStringLiteral("tallomo: the pool is in use by ") + currentUserName()),
+        qPrintable(run.err));
+    QVERIFY(run.err.contains(QStringLiteral("the picks page was not started")));
+    QCOMPARE(run.out, QString());
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(files::PickLinks)));
+}
+
+void TestServeCommand::badOptionsAreUsageErrors_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("listen without port") << QStringList{"serve", "--listen", "127.0.0.1"}
+                                         << "tallomo: --listen takes ADDRESS:PORT, not 127.0.0.1";
+    QTest::newRow("listen on a name") << QStringList{"serve", "--listen", "office:80"}
+                                      << "tallomo: --listen takes ADDRESS:PORT, not office:80";
+    QTest::newRow("close 25:00") << QStringList{"serve", "--close", "25:00"}
+                                 << "tallomo: --close takes a time HH:MM, not 25:00";
+    QTest::newRow("cert without key")
+        << QStringList{"serve", "--cert", "a.pem"} << "tallomo: --cert and --key go together";
+    QTest::newRow("unknown option")
+        << QStringList{"serve", "--port", "80"} << "tallomo: unknown option --port";
+    QTest::newRow("links base url") << QStringList{"export", "links", "--base-url", "ftp://x"}
+                                    << "tallomo: --base-url starts with http:// or https://";
+}
+
+void TestServeCommand::badOptionsAreUsageErrors() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    writePoolFiles(dir.path(), *openPool(2));
+    const ProgramRun run = runTallomo(args, dir.path());
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err.section(QLatin1Char('\n'), 0, 0), message);
+}
+
+void TestServeCommand::signalDuringSavesLeavesEveryFileWhole() {
+    QTemporaryDir dir;
+    auto pool = openPool(20);
+    writePoolFiles(dir.path(), *pool);
+    ServedProgram served(dir.path());
+    QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
+    const quint16 port = served.port();
+    std::vector<QByteArray> requests;
+    for (int m = 0; m < 20; ++m)
+        requests.push_back(saveRequest(port, tokenOf(dir.path(), *pool, m), m % 6));
+    // Every save is sent at once; the signal comes while they are being stored.
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    for (int m = 0; m < 20; ++m) {
+        clients.push_back(std::make_unique<HttpClient>(port));
+        clients.back()->send(requests[static_cast<size_t>(m)]);
+    }
+    QTest::qWait(5);
+    served.signal(SIGTERM);
+    QCOMPARE(served.waitExit(), 0);
+    // Each member has exactly the old picks or the new, and an answered save was stored.
+    const auto after = loadFrom(dir.path());
+    for (int m = 0; m < 20; ++m) {
+        const HttpReply reply = clients[static_cast<size_t>(m)]->read(2000);
+        const RaceEntry picks = predictionOf(*after, 0, m);
+        const bool old = picks == emptyEntry(*after);
+        const bool stored = picks.places[0] == m % 6 && picks.speed == 150.5;
+        QVERIFY2(old || stored, qPrintable(QStringLiteral("member %1").arg(m)));
+        if (reply.status == 200)
+            QVERIFY(stored);
+    }
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("tallomo-commit.record"))));
+    PoolLock window(dir.path());
+    QCOMPARE(window.tryLock(), PoolLock::State::Taken);
+}
+
+void TestServeCommand::exportLinks() {
+    QTemporaryDir dir;
+    auto pool = openPool(3);
+    writePoolFiles(dir.path(), *pool);
+    const QStringList args{QStringLiteral("export"), QStringLiteral("links")};
+    const ProgramRun none = runTallomo(args, dir.path());
+    QCOMPARE(none.status, 1);
+    QCOMPARE(none.err, QStringLiteral("tallomo: the pool has no links yet; starting the picks "
+                                      "page (tallomo serve) makes them\n"));
+    {
+        ServedProgram served(dir.path());
+        QVERIFY(served.waitListening());
+        served.signal(SIGTERM);
+        QCOMPARE(served.waitExit(), 0);
+    }
+    const auto snapshot = folderSnapshot(dir.path());
+    const ProgramRun run = runTallomo(
+        args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/")},
+        dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("Member,Link\r\nMember 1,http://192.0.2.7:9000/p/%1\r\n"
+                                     "Member 2,http://192.0.2.7:9000/p/%2\r\n"
+                                     "Member 3,http://192.0.2.7:9000/p/%3\r\n")
+                          .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)),
+                               QString::fromLatin1(tokenOf(dir.path(), *pool, 1)),
+                               QString::fromLatin1(tokenOf(dir.path(), *pool, 2))));
+    // An export only reads.
+    QCOMPARE(folderSnapshot(dir.path()), snapshot);
+}
+
+void TestServeCommand::helpNamesTheNewCommands() {
+    QTemporaryDir dir;
+    const ProgramRun run = runTallomo({QStringLiteral("--help")}, dir.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(run.out.contains(QStringLiteral("tallomo serve [--listen ADDR:PORT] [--close HH:MM] "
+                                            "[--cert FILE --key FILE] [--pool DIR]")));
+    QVERIFY(run.out.contains(
+        QStringLiteral("export links [--base-url URL] [--output FILE] [--pool DIR]")));
+}
+
+QTEST_GUILESS_MAIN(TestServeCommand)
+#include "tst_servecommand.moc"
