@@ -1,0 +1,97 @@
+// A member's link opened in a real browser (headless chromium over its
+// DevTools socket): the member picks drivers by their labels and saves, and
+// the picks are in the pool's files and in the entry window that is open.
+
+#include "devtoolsbrowser.h"
+#include "serve/httpserver.h"
+#include "serve/pickspage.h"
+#include "support/poolchecks.h"
+#include "ui/entry/entryfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+class TestBrowserPicks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void memberPicksInABrowser();
+};
+
+void TestBrowserPicks::memberPicksInABrowser() {
+    Fixture f(8, 3, 3);
+    f.pool->HalfWayPoints = 20;
+    writePoolFiles(f.dir.path(), *f.pool);
+    PicksPageSettings settings;
+    settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
+    PicksPage page(*f.folder, *f.pool, settings);
+    QVERIFY(page.prepare().ok);
+    HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
+    http.setCommonHeaders(PicksPage::commonHeaders());
+    QString error;
+    QVERIFY2(http.listen(QHostAddress::LocalHost, 0, error), qPrintable(error));
+
+    // The organiser has the entry window open on another member.
+    auto window = openWindow(f, 0);
+    QCOMPARE(window->currentMember(), qint16(0));
+
+    DevToolsBrowser browser;
+    if (!browser.start(error)) {
+        // On a developer's machine without chromium the test says so; in CI it fails.
+        if (qEnvironmentVariableIsEmpty("CI"))
+            QSKIP(qPrintable(QStringLiteral("no browser: ") + error));
+        QFAIL(qPrintable(QStringLiteral("the browser did not start: ") + error));
+    }
+    const QString link = QStringLiteral("http://127.0.0.1:%1/p/%2")
+                             .arg(http.port())
+                             .arg(page.links().tokenOf(*f.pool, 1));
+    QVERIFY(browser.open(link));
+    QCOMPARE(browser.evaluate(QStringLiteral("document.querySelector('h1').textContent")),
+             QStringLiteral("Picks of Member 2"));
+    // Chooses by the label the member reads, as assistive technology does.
+    const QString pick = QStringLiteral(
+        "(function(label, driver) {"
+        "  const l = [...document.querySelectorAll('label')].find(x => x.textContent === label);"
+        "  const o = [...l.control.options].find(x => x.text === driver);"
+        "  l.control.value = o.value; return l.control.id; })('%1', '%2')");
+    QCOMPARE(browser.evaluate(pick.arg(QStringLiteral("1st"), QStringLiteral("Driver 3"))),
+             QStringLiteral("p1"));
+    QCOMPARE(browser.evaluate(pick.arg(QStringLiteral("2nd"), QStringLiteral("Driver 7"))),
+             QStringLiteral("p2"));
+    QCOMPARE(
+        browser.evaluate(pick.arg(QStringLiteral("Half Way Leader"), QStringLiteral("Driver 5"))),
+        QStringLiteral("halfway"));
+    QCOMPARE(browser.evaluate(
+                 QStringLiteral("(function() { const l = [...document.querySelectorAll('label')]"
+                                ".find(x => x.textContent === 'Ave. Winning Speed');"
+                                " l.control.value = '147,25'; return l.control.id; })()")),
+             QStringLiteral("speed"));
+    browser.call(QStringLiteral("Runtime.evaluate"),
+                 {{QStringLiteral("expression"),
+                   QStringLiteral("[...document.querySelectorAll('button')]"
+                                  ".find(b => b.textContent === 'Save picks').click()")}});
+    QVERIFY(browser.waitEvent(QStringLiteral("Page.loadEventFired")));
+    const QString answer = browser.evaluate(QStringLiteral("document.body.innerText"));
+    QVERIFY2(answer.contains(QStringLiteral("Your picks for Race 1 are saved.")),
+             qPrintable(answer));
+
+    // In the pool's files ...
+    const RaceEntry stored = predictionOf(*loadFrom(f.dir.path()), 0, 1);
+    QCOMPARE(stored.places[0], qint16(2));
+    QCOMPARE(stored.places[1], qint16(6));
+    QCOMPARE(stored.halfWay, qint16(4));
+    QCOMPARE(stored.speed, 147.25);
+    // ... and in the open window, which shows them for that member.
+    keyTo(find<QComboBox>(window.get(), QStringLiteral("lstMembers")), 1);
+    QCOMPARE(window->currentMember(), qint16(1));
+    QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver0"))->text(),
+             QStringLiteral("Driver 3"));
+    QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver1"))->text(),
+             QStringLiteral("Driver 7"));
+}
+
+QTEST_MAIN(TestBrowserPicks)
+#include "tst_browserpicks.moc"
