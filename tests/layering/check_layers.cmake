@@ -21,6 +21,7 @@ set(levels
   "ui/entry=7"
   "ui/print=7"
   "ui/exchange=7"
+  "ui/serve=7"
   "ui/standings=8"  # opens the season chart
   "ui/main=9"       # opens every other window
   "app=10")

@@ -1,15 +1,18 @@
 #include "mainwindow.h"
 
+#include "core/poolfolder.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "serve/picksserver.h"
 #include "ui/exchange/filemenu.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
 #include "ui/pictures.h"
+#include "ui/serve/pickspagedialog.h"
 #include "ui/windows.h"
 
 #include <QApplication>
@@ -106,6 +109,34 @@ void MainWindow::load() {
     }
     Timer1->start(Timer1Interval);
     Timer2->start(Timer2FirstInterval);
+    // The picks page runs again when it ran at the last exit.
+    if (context_.folder && !context_.folder->readOnly())
+        resumePicksPage(context_, picksServer());
+}
+
+PicksServer& MainWindow::picksServer() {
+    if (!picksServer_) {
+        picksServer_ = std::make_unique<PicksServer>(*context_.folder, context_.pool);
+        connect(picksServer_.get(), &PicksServer::runningChanged, this,
+                &MainWindow::showPicksPageState);
+    }
+    return *picksServer_;
+}
+
+void MainWindow::onPicksPage() {
+    if (!context_.folder || context_.folder->readOnly()) {
+        context_.messages.exclamation(
+            QStringLiteral("The picks page stores picks, so it needs the pool to itself; this "
+                           "pool is open read-only."));
+        return;
+    }
+    showPicksPageDialog(context_, picksServer(), this);
+}
+
+void MainWindow::showPicksPageState() {
+    const QString text = picksServer_ ? picksPageStatus(*picksServer_) : QString();
+    lblPicksPage->setText(text);
+    lblPicksPage->setVisible(!text.isEmpty());
 }
 
 void MainWindow::poolChanged() {
@@ -120,6 +151,7 @@ void MainWindow::poolChanged() {
 MainWindow::~MainWindow() {
     if (context_.mainCommands == this)
         context_.mainCommands = nullptr;
+    picksServer_.reset(); // before the labels it reports to go
 }
 
 void MainWindow::waitUntilShown() {
@@ -223,6 +255,10 @@ void MainWindow::buildStatusPanel() {
     activityBox->setBevel(Panel3D::Bevel::Inset);
     activityBox->setWordWrap(true);
     activityBox->setAutoFillBackground(true); // covers the notice while it shows
+
+    lblPicksPage = placeControl<QLabel>(Panel3D1, "lblPicksPage", {72, 1260, 5724, 276}, QString());
+    lblPicksPage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblPicksPage->setVisible(false);
 }
 
 void MainWindow::buildAnimation(QWidget* panel) {
@@ -282,7 +318,10 @@ void MainWindow::buildTitle(QWidget* panel) {
 }
 
 void MainWindow::buildMenu() {
-    addFileMenu(menuBar(), context_, this);
+    QMenu* file = addFileMenu(menuBar(), context_, this);
+    QAction* picksPage = file->addAction(QStringLiteral("Picks &Page…"));
+    picksPage->setObjectName(QStringLiteral("mnuPicksPage"));
+    connect(picksPage, &QAction::triggered, this, &MainWindow::onPicksPage);
     hlpFile = menuBar()->addMenu(QStringLiteral("&Help"));
     hlpFile->setObjectName(QStringLiteral("hlpFile"));
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));

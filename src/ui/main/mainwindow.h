@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -25,6 +26,7 @@ class Frame3D;
 class Gauge;
 class Panel3D;
 class PictureButton;
+class PicksServer;
 
 class MainWindow final : public QMainWindow, public LoadObserver, public MainCommands {
     Q_OBJECT
@@ -54,6 +56,10 @@ public:
     void onPrint();
     void onStandings();
     void onExit();
+    // File menu: the picks page members enter their own picks on.
+    void onPicksPage();
+    // The picks page's server, made when first needed; it runs while the window lives.
+    PicksServer& picksServer();
     // Help menu.
     void onAbout();
     void onViewDocumentation();
@@ -99,9 +105,13 @@ private:
     // Puts the latest status and gauge value on screen when a frame has
     // passed since the last time, or at once when `now`.
     void showLoadState(bool now);
+    // The status panel's line while the picks page runs.
+    void showPicksPageState();
 
     AppContext& context_;
     std::function<void()> exitHandler_;
+    std::unique_ptr<PicksServer> picksServer_;
+    QLabel* lblPicksPage = nullptr;
 
     Frame3D* Frame3D1 = nullptr;
     PictureButton* cmdMembers = nullptr;

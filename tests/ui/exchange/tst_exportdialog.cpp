@@ -269,7 +269,8 @@ void TestExportDialog::fileMenuBesideHelp() {
     QStringList items;
     for (QAction* action : file->actions())
         items << action->text();
-    QCOMPARE(items, QStringList({"&Export…", "&Import Picks…", "&Open Pool Folder"}));
+    QCOMPARE(items,
+             QStringList({"&Export…", "&Import Picks…", "&Open Pool Folder", "Picks &Page…"}));
 
     QString opened;
     whenModalOpens([&](QWidget* modal) {

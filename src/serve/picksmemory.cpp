@@ -1,0 +1,42 @@
+#include "picksmemory.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace tallomo {
+
+PicksMemory recallPicksPage(const QString& poolDir) {
+    PicksMemory memory;
+    const QSettings file(QDir(poolDir).filePath(PicksMemoryFileName), QSettings::IniFormat);
+    memory.running = file.value(QStringLiteral("running"), false).toBool();
+    QHostAddress address;
+    if (address.setAddress(file.value(QStringLiteral("address")).toString()))
+        memory.options.address = address;
+    bool ok = false;
+    const uint port = file.value(QStringLiteral("port")).toUInt(&ok);
+    if (ok && port > 0 && port <= 65535)
+        memory.options.port = static_cast<quint16>(port);
+    const QTime close = parseCloseTime(file.value(QStringLiteral("close")).toString());
+    if (close.isValid())
+        memory.options.closeTime = close;
+    memory.options.certFile = file.value(QStringLiteral("cert")).toString();
+    memory.options.keyFile = file.value(QStringLiteral("key")).toString();
+    if (memory.options.certFile.isEmpty() || memory.options.keyFile.isEmpty())
+        memory.options.certFile = memory.options.keyFile = QString();
+    return memory;
+}
+
+bool rememberPicksPage(const QString& poolDir, const PicksMemory& memory) {
+    QSettings file(QDir(poolDir).filePath(PicksMemoryFileName), QSettings::IniFormat);
+    file.setValue(QStringLiteral("running"), memory.running);
+    file.setValue(QStringLiteral("address"), memory.options.address.toString());
+    file.setValue(QStringLiteral("port"), memory.options.port);
+    file.setValue(QStringLiteral("close"),
+                  memory.options.closeTime.toString(QStringLiteral("HH:mm")));
+    file.setValue(QStringLiteral("cert"), memory.options.certFile);
+    file.setValue(QStringLiteral("key"), memory.options.keyFile);
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+} // namespace tallomo

@@ -1,0 +1,334 @@
+#include "pickspagedialog.h"
+
+#include "core/arrayindex.h"
+#include "core/poolfolder.h"
+#include "core/poolrules.h"
+#include "platform/messageservice.h"
+#include "serve/picklinkmaker.h"
+#include "serve/picksserver.h"
+#include "serve/qrcode.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkInterface>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace tallomo {
+
+namespace {
+
+constexpr int LogLines = 20;
+
+QString baseOf(const PicksServerOptions& options) {
+    QString host = options.address.toString();
+    if (options.address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return (options.certFile.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://")) +
+           host + QLatin1Char(':') + QString::number(options.port);
+}
+
+} // namespace
+
+QList<ListenChoice> listenChoices() {
+    QList<ListenChoice> choices{
+        {QStringLiteral("This machine only (127.0.0.1)"), QHostAddress(QHostAddress::LocalHost)}};
+    for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+        if (!(nic.flags() & QNetworkInterface::IsUp) ||
+            (nic.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            choices.append(
+                {QStringLiteral("%1: %2").arg(nic.humanReadableName(), address.toString()),
+                 address});
+        }
+    }
+    return choices;
+}
+
+QImage qrImage(const QString& text, int scale) {
+    const QrCode code = makeQrCode(text);
+    const int border = 4;
+    const int side = (code.size + 2 * border) * scale;
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(1);
+    for (int y = 0; y < code.size; ++y) {
+        for (int x = 0; x < code.size; ++x) {
+            if (!code.isDark(x, y))
+                continue;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    image.setPixel((x + border) * scale + dx, (y + border) * scale + dy, 0);
+        }
+    }
+    return image;
+}
+
+QString picksPageStatus(const PicksServer& server) {
+    return server.running() ? QStringLiteral("Picks page on at ") + server.pageAddress()
+                            : QString();
+}
+
+bool resumePicksPage(AppContext& context, PicksServer& server) {
+    const PicksMemory memory = recallPicksPage(context.dir);
+    if (!memory.running || server.running())
+        return server.running();
+    QString error;
+    if (server.start(memory.options, error))
+        return true;
+    context.messages.exclamation(QStringLiteral("The picks page could not start again on %1: %2")
+                                     .arg(baseOf(memory.options), error));
+    return false;
+}
+
+PicksPageDialog::PicksPageDialog(AppContext& context, PicksServer& server, QWidget* parent)
+    : QDialog(parent)
+    , context_(context)
+    , server_(server)
+    , choices_(listenChoices()) {
+    setObjectName(QStringLiteral("PicksPage"));
+    setWindowTitle(QStringLiteral("Picks Page"));
+    auto* layout = new QVBoxLayout(this);
+    buildSettings();
+    buildAddress();
+    buildLinks();
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(cmdClose);
+    layout->addLayout(bottom);
+    connect(cmdStart, &QPushButton::clicked, this, &PicksPageDialog::onStart);
+    connect(cmdCopy, &QPushButton::clicked, this, &PicksPageDialog::onCopy);
+    connect(cmdNewLink, &QPushButton::clicked, this, &PicksPageDialog::onNewLink);
+    connect(cmdClose, &QPushButton::clicked, this, &PicksPageDialog::onClose);
+    connect(&server_, &PicksServer::saved, this, [this] { fillLog(); });
+    connect(&context_.folder->announcer(), &PoolAnnouncer::linksChanged, this,
+            [this] { fillLinks(); });
+    connect(&context_.folder->announcer(), &PoolAnnouncer::membersChanged, this,
+            [this] { fillLinks(); });
+    showState();
+}
+
+void PicksPageDialog::buildSettings() {
+    const PicksMemory memory = recallPicksPage(context_.dir);
+    auto* box = new QGroupBox(QStringLiteral("Where and until when"), this);
+    auto* form = new QFormLayout(box);
+    lstAddress = new QComboBox(box);
+    lstAddress->setObjectName(QStringLiteral("lstAddress"));
+    for (const ListenChoice& choice : choices_)
+        lstAddress->addItem(choice.caption);
+    int chosen = 0;
+    for (int i = 0; i < choices_.size(); ++i) {
+        if (choices_[i].address == memory.options.address)
+            chosen = i;
+    }
+    lstAddress->setCurrentIndex(chosen);
+    form->addRow(QStringLiteral("&Listen on:"), lstAddress);
+    txtPort = new QSpinBox(box);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setRange(1, 65535);
+    txtPort->setValue(memory.options.port);
+    form->addRow(QStringLiteral("&Port:"), txtPort);
+    txtClose = new QTimeEdit(memory.options.closeTime, box);
+    txtClose->setObjectName(QStringLiteral("txtClose"));
+    txtClose->setDisplayFormat(QStringLiteral("HH:mm"));
+    form->addRow(QStringLiteral("Picks &close on race day at:"), txtClose);
+    txtCert = new QLineEdit(memory.options.certFile, box);
+    txtCert->setObjectName(QStringLiteral("txtCert"));
+    txtCert->setPlaceholderText(QStringLiteral("none: plain HTTP"));
+    form->addRow(QStringLiteral("HTTPS c&ertificate (PEM):"), txtCert);
+    txtKey = new QLineEdit(memory.options.keyFile, box);
+    txtKey->setObjectName(QStringLiteral("txtKey"));
+    form->addRow(QStringLiteral("HTTPS &key (PEM):"), txtKey);
+    cmdStart = new QPushButton(box);
+    cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    lblState = new QLabel(box);
+    lblState->setObjectName(QStringLiteral("lblState"));
+    lblState->setWordWrap(true);
+    form->addRow(cmdStart, lblState);
+    layout()->addWidget(box);
+}
+
+void PicksPageDialog::buildAddress() {
+    auto* row = new QHBoxLayout;
+    picQr = new QLabel(this);
+    picQr->setObjectName(QStringLiteral("picQr"));
+    picQr->setAccessibleName(QStringLiteral("QR code of the page's address"));
+    lblAddress = new QLabel(this);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblAddress->setWordWrap(true);
+    row->addWidget(picQr);
+    row->addWidget(lblAddress, 1);
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void PicksPageDialog::buildLinks() {
+    grdLinks = new QTableWidget(0, 2, this);
+    grdLinks->setObjectName(QStringLiteral("grdLinks"));
+    grdLinks->setHorizontalHeaderLabels({QStringLiteral("Member"), QStringLiteral("Link")});
+    grdLinks->horizontalHeader()->setStretchLastSection(true);
+    grdLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdLinks->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdLinks->setMinimumSize(520, 200);
+    layout()->addWidget(grdLinks);
+    auto* buttons = new QHBoxLayout;
+    cmdCopy = new QPushButton(QStringLiteral("&Copy"), this);
+    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
+    cmdNewLink = new QPushButton(QStringLiteral("&New Link"), this);
+    cmdNewLink->setObjectName(QStringLiteral("cmdNewLink"));
+    buttons->addWidget(cmdCopy);
+    buttons->addWidget(cmdNewLink);
+    buttons->addStretch();
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(buttons);
+    auto* logCaption = new QLabel(QStringLiteral("Latest saves:"), this);
+    lstLog = new QListWidget(this);
+    lstLog->setObjectName(QStringLiteral("lstLog"));
+    lstLog->setMinimumHeight(100);
+    logCaption->setBuddy(lstLog);
+    layout()->addWidget(logCaption);
+    layout()->addWidget(lstLog);
+}
+
+PicksServerOptions PicksPageDialog::chosenOptions() const {
+    PicksServerOptions options;
+    const int i = lstAddress->currentIndex();
+    if (i >= 0 && i < choices_.size())
+        options.address = choices_[i].address;
+    options.port = static_cast<quint16>(txtPort->value());
+    options.closeTime = txtClose->time();
+    options.certFile = txtCert->text().trimmed();
+    options.keyFile = txtKey->text().trimmed();
+    return options;
+}
+
+void PicksPageDialog::showState() {
+    const bool running = server_.running();
+    cmdStart->setText(running ? QStringLiteral("&Stop") : QStringLiteral("&Start"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lstAddress, txtPort, txtClose, txtCert, txtKey})
+        w->setEnabled(!running);
+    if (running) {
+        lblState->setText(picksPageStatus(server_));
+        lblAddress->setText(
+            QStringLiteral("Members open their own link below. The page's address is\n%1")
+                .arg(server_.pageAddress()));
+        picQr->setPixmap(QPixmap::fromImage(qrImage(server_.pageAddress(), 3)));
+    } else {
+        lblState->setText(QStringLiteral("The picks page is off."));
+        lblAddress->setText(QString());
+        picQr->clear();
+    }
+    fillLinks();
+    fillLog();
+}
+
+void PicksPageDialog::fillLinks() {
+    PickLinks links;
+    loadPickLinks(context_.folder->fs(), context_.dir, links);
+    const QString base = server_.running() ? server_.baseUrl() : baseOf(chosenOptions());
+    grdLinks->setRowCount(0);
+    for (int m = 0; m < memberSpan(context_.pool); ++m) {
+        const QString token = links.tokenOf(context_.pool, m);
+        const int row = grdLinks->rowCount();
+        grdLinks->insertRow(row);
+        grdLinks->setItem(row, 0, new QTableWidgetItem(context_.pool.MemberName[at(m)]));
+        grdLinks->setItem(row, 1,
+                          new QTableWidgetItem(token.isEmpty()
+                                                   ? QStringLiteral("(made when the page starts)")
+                                                   : memberLink(base, token)));
+    }
+    if (grdLinks->rowCount() > 0)
+        grdLinks->selectRow(0);
+}
+
+void PicksPageDialog::fillLog() {
+    lstLog->clear();
+    for (const PicksLogEntry& entry : latestPicksLog(context_.folder->fs(), context_.dir, LogLines))
+        lstLog->addItem(QStringLiteral("%1  %2, %3, from %4")
+                            .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                 entry.member, entry.race, entry.address));
+}
+
+int PicksPageDialog::selectedMember() const {
+    const QList<QTableWidgetItem*> selected = grdLinks->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+void PicksPageDialog::onStart() {
+    if (server_.running()) {
+        server_.stop();
+    } else {
+        QString error;
+        const PicksServerOptions options = chosenOptions();
+        if (options.certFile.isEmpty() != options.keyFile.isEmpty()) {
+            context_.messages.exclamation(
+                QStringLiteral("HTTPS needs both the certificate and its key."));
+            return;
+        }
+        if (!server_.start(options, error)) {
+            context_.messages.exclamation(QStringLiteral("The picks page could not start on %1: %2")
+                                              .arg(baseOf(options), error));
+            return;
+        }
+    }
+    PicksMemory memory;
+    memory.running = server_.running();
+    memory.options = chosenOptions();
+    if (!rememberPicksPage(context_.dir, memory))
+        context_.messages.exclamation(
+            QStringLiteral("Tallomo could not note the picks page's settings in %1.")
+                .arg(PicksMemoryFileName));
+    showState();
+}
+
+void PicksPageDialog::onCopy() {
+    const int m = selectedMember();
+    if (m < 0 || !grdLinks->item(m, 1))
+        return;
+    QApplication::clipboard()->setText(grdLinks->item(m, 1)->text());
+}
+
+void PicksPageDialog::onNewLink() {
+    const int m = selectedMember();
+    if (m < 0)
+        return;
+    if (!context_.messages.question(
+            QStringLiteral("%1's present link will stop working. Make a new link?")
+                .arg(context_.pool.MemberName[at(m)])))
+        return;
+    const ChangeOutcome out = renewPickLink(*context_.folder, context_.pool, m);
+    if (!out)
+        context_.messages.exclamation(out.message);
+    fillLinks();
+    grdLinks->selectRow(m);
+}
+
+void PicksPageDialog::onClose() {
+    accept();
+}
+
+void showPicksPageDialog(AppContext& context, PicksServer& server, QWidget* parent) {
+    PicksPageDialog dialog(context, server, parent);
+    dialog.exec();
+}
+
+} // namespace tallomo

@@ -1,0 +1,214 @@
+// File > Picks Page… through its real widgets: starting and stopping the
+// page, the members' links (Copy, New Link), the latest saves, what is
+// remembered for the pool, and the main window's status line.
+
+#include "core/picklinks.h"
+#include "serve/httpclient.h"
+#include "serve/picksmemory.h"
+#include "serve/picksserver.h"
+#include "support/windowfixture.h"
+#include "ui/main/mainwindow.h"
+#include "ui/serve/pickspagedialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// A port nothing listens on just now.
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+struct DialogFixture : WindowFixture {
+    DialogFixture()
+        : WindowFixture(6, 3, 3) {
+        // Races far ahead, so the page has open races to show.
+        for (int r = 0; r < 3; ++r)
+            pool->RaceDateText[static_cast<size_t>(r)] =
+                QStringLiteral("Sunday, Mar %1 2099").arg(1 + 7 * r);
+        writeFiles();
+        server = std::make_unique<PicksServer>(*folder, *pool);
+        dialog = std::make_unique<PicksPageDialog>(context, *server);
+        dialog->show();
+    }
+    template <typename T> T* get(const char* name) {
+        return find<T>(dialog.get(), QString::fromLatin1(name));
+    }
+    QString linkOf(int row) { return get<QTableWidget>("grdLinks")->item(row, 1)->text(); }
+    QByteArray pathOf(int row) { return QUrl(linkOf(row)).path().toLatin1(); }
+    void start(quint16 port) {
+        get<QSpinBox>("txtPort")->setValue(port);
+        click(get<QPushButton>("cmdStart"));
+    }
+
+    std::unique_ptr<PicksServer> server;
+    std::unique_ptr<PicksPageDialog> dialog;
+};
+
+} // namespace
+
+class TestPicksPageDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsAndStops();
+    void copyAndNewLink();
+    void showsTheLatestSaves();
+    void portInUseIsReported();
+    void listensOnlyWhereChosen();
+    void mainWindowSaysWhileItRuns();
+};
+
+void TestPicksPageDialog::startsAndStops() {
+    DialogFixture f;
+    QCOMPARE(f.get<QComboBox>("lstAddress")->currentText(),
+             QStringLiteral("This machine only (127.0.0.1)"));
+    QCOMPARE(f.get<QLabel>("lblState")->text(), QStringLiteral("The picks page is off."));
+    const quint16 port = freePort();
+    f.get<QTimeEdit>("txtClose")->setTime(QTime(18, 30));
+    f.start(port);
+    QVERIFY(f.server->running());
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QCOMPARE(f.get<QLabel>("lblState")->text(), QStringLiteral("Picks page on at ") + address);
+    QVERIFY(f.get<QLabel>("lblAddress")->text().contains(address));
+    QVERIFY(!f.get<QLabel>("picQr")->pixmap().isNull());
+    QCOMPARE(f.get<QPushButton>("cmdStart")->text(), QStringLiteral("&Stop"));
+    QVERIFY(!f.get<QSpinBox>("txtPort")->isEnabled());
+    // Every member has a link that opens that member's page.
+    QTableWidget* links = f.get<QTableWidget>("grdLinks");
+    QCOMPARE(links->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(links->item(row, 0)->text(), QStringLiteral("Member %1").arg(row + 1));
+        QVERIFY(f.linkOf(row).startsWith(address + QStringLiteral("p/")));
+        const HttpReply page = fetch(port, getRequest(f.pathOf(row)));
+        QCOMPARE(page.status, 200);
+        QVERIFY(page.body.contains(QStringLiteral("Picks of Member %1").arg(row + 1).toUtf8()));
+    }
+    // Remembered for the pool: running, the port and the close time.
+    PicksMemory memory = recallPicksPage(f.dir.path());
+    QVERIFY(memory.running);
+    QCOMPARE(memory.options.port, port);
+    QCOMPARE(memory.options.closeTime, QTime(18, 30));
+
+    click(f.get<QPushButton>("cmdStart"));
+    QVERIFY(!f.server->running());
+    QCOMPARE(f.get<QLabel>("lblState")->text(), QStringLiteral("The picks page is off."));
+    QCOMPARE(fetch(port, getRequest("/"), 500).status, -1);
+    QVERIFY(!recallPicksPage(f.dir.path()).running);
+}
+
+void TestPicksPageDialog::copyAndNewLink() {
+    DialogFixture f;
+    const quint16 port = freePort();
+    f.start(port);
+    QTableWidget* links = f.get<QTableWidget>("grdLinks");
+    links->selectRow(1);
+    click(f.get<QPushButton>("cmdCopy"));
+    QCOMPARE(QApplication::clipboard()->text(), f.linkOf(1));
+
+    const QByteArray old = f.pathOf(1);
+    const QString other = f.linkOf(0);
+    f.messages.answers = {false};
+    click(f.get<QPushButton>("cmdNewLink"));
+    QCOMPARE(f.pathOf(1), old); // the question was answered No
+    click(f.get<QPushButton>("cmdNewLink"));
+    QCOMPARE(f.messages.texts().size(), 2);
+    QCOMPARE(f.messages.texts().last(),
+             QStringLiteral("Member 2's present link will stop working. Make a new link?"));
+    QVERIFY(f.pathOf(1) != old);
+    QCOMPARE(f.linkOf(0), other);
+    QCOMPARE(fetch(port, getRequest(old)).status, 404);
+    QCOMPARE(fetch(port, getRequest(f.pathOf(1))).status, 200);
+}
+
+void TestPicksPageDialog::showsTheLatestSaves() {
+    DialogFixture f;
+    const quint16 port = freePort();
+    f.start(port);
+    QCOMPARE(f.get<QListWidget>("lstLog")->count(), 0);
+    const QByteArray page = fetch(port, getRequest(f.pathOf(2) + "?race=2")).body;
+    QByteArray body = "race=2&form=" + hiddenValue(page, "form") +
+                      "&list=" + hiddenValue(page, "list") + "&speed=140";
+    for (int p = 1; p <= 10; ++p)
+        body += "&p" + QByteArray::number(p) + "=6";
+    QCOMPARE(fetch(port, postRequest(port, f.pathOf(2), body)).status, 200);
+    QListWidget* log = f.get<QListWidget>("lstLog");
+    QTRY_COMPARE(log->count(), 1);
+    QVERIFY2(log->item(0)->text().endsWith(QStringLiteral("Member 3, Race 2, from 127.0.0.1")),
+             qPrintable(log->item(0)->text()));
+}
+
+void TestPicksPageDialog::portInUseIsReported() {
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    DialogFixture f;
+    f.start(taken.serverPort());
+    QVERIFY(!f.server->running());
+    QCOMPARE(f.messages.texts().size(), 1);
+    QVERIFY2(f.messages.texts().first().startsWith(
+                 QStringLiteral("The picks page could not start on http://127.0.0.1:%1: ")
+                     .arg(taken.serverPort())),
+             qPrintable(f.messages.texts().first()));
+    QVERIFY(!recallPicksPage(f.dir.path()).running);
+}
+
+void TestPicksPageDialog::listensOnlyWhereChosen() {
+    // The list offers this machine first and then the machine's own
+    // addresses by name; nothing listens beyond what was chosen.
+    const QList<ListenChoice> choices = listenChoices();
+    QVERIFY(!choices.isEmpty());
+    QCOMPARE(choices.first().address, QHostAddress(QHostAddress::LocalHost));
+    for (const ListenChoice& choice : choices) {
+        QVERIFY(choice.address != QHostAddress(QHostAddress::Any));
+        QVERIFY(choice.address != QHostAddress(QHostAddress::AnyIPv4));
+    }
+    DialogFixture f;
+    f.start(freePort());
+    QCOMPARE(f.server->http()->address(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestPicksPageDialog::mainWindowSaysWhileItRuns() {
+    WindowFixture f(6, 3, 3);
+    const quint16 port = freePort();
+    PicksMemory memory;
+    memory.running = true;
+    memory.options.port = port;
+    QVERIFY(rememberPicksPage(f.dir.path(), memory));
+    f.writeFiles();
+    MainWindow window(f.context);
+    window.show();
+    window.load();
+    // It ran at the last exit, so it runs again, and the status panel says where.
+    QVERIFY(window.picksServer().running());
+    auto* status = find<QLabel>(&window, QStringLiteral("lblPicksPage"));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QStringLiteral("Picks page on at http://127.0.0.1:%1/").arg(port));
+    // Stopped in the dialog, the line goes.
+    bool stopped = false;
+    whenModalOpens([&](QWidget* modal) {
+        click(find<QPushButton>(modal, QStringLiteral("cmdStart")));
+        stopped = !window.picksServer().running();
+        click(find<QPushButton>(modal, QStringLiteral("cmdClose")));
+    });
+    window.findChild<QAction*>(QStringLiteral("mnuPicksPage"))->trigger();
+    QVERIFY(stopped);
+    QVERIFY(!status->isVisible());
+}
+
+QTEST_MAIN(TestPicksPageDialog)
+#include "tst_pickspagedialog.moc"
