@@ -19,6 +19,15 @@ bool parseListenAddress(const QString& text, QHostAddress& address, quint16& por
     return true;
 }
 
+QString baseUrlOf(const PicksServerOptions& options) {
+    QString host = plainAddress(options.address);
+    if (options.address.protocol() == QAbstractSocket::IPv6Protocol &&
+        !host.contains(QLatin1Char('.')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return (options.certFile.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://")) +
+           host + QLatin1Char(':') + QString::number(options.port);
+}
+
 PicksServer::PicksServer(PoolFolder& folder, PoolData& pool, QObject* parent)
     : QObject(parent)
     , folder_(folder)
@@ -69,12 +78,12 @@ bool PicksServer::running() const {
 QString PicksServer::baseUrl() const {
     if (!http_)
         return QString();
-    const QHostAddress address = http_->address();
-    QString host = plainAddress(address);
-    if (address.protocol() == QAbstractSocket::IPv6Protocol && !host.contains(QLatin1Char('.')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    return (http_->tls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host +
-           QLatin1Char(':') + QString::number(http_->port());
+    PicksServerOptions where;
+    where.address = http_->address();
+    where.port = http_->port();
+    if (http_->tls())
+        where.certFile = where.keyFile = QStringLiteral("tls");
+    return baseUrlOf(where);
 }
 
 QString PicksServer::pageAddress() const {

@@ -25,6 +25,9 @@ struct PicksServerOptions {
     QString keyFile;
 };
 
+// "http://127.0.0.1:8080": where a page started with these options is reached.
+QString baseUrlOf(const PicksServerOptions& options);
+
 // "127.0.0.1:8080" as an address and port; false when the text is not one.
 bool parseListenAddress(const QString& text, QHostAddress& address, quint16& port);
 

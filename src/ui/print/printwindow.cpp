@@ -1,5 +1,7 @@
 #include "printwindow.h"
 
+#include "core/picklinks.h"
+#include "core/poolfolder.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -7,10 +9,12 @@
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "previewwindow.h"
+#include "printing/linkcards.h"
 #include "printing/printerservice.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "scoring/standings.h"
+#include "serve/picksmemory.h"
 #include "ui/windows.h"
 
 #include <QButtonGroup>
@@ -35,12 +39,14 @@ struct OptionRow {
     const char* caption;
     TwipsBox box;
 };
-const std::array<OptionRow, 5> OptionRows = {{
+const std::array<OptionRow, 6> OptionRows = {{
     {"pairOption", " Schedule/Driver Index", {200, 384, 2796, 252}},
     {"optEntry", " Entry Form", {200, 684, 2796, 252}},
     {"prdOption", " Predictions Listing", {200, 972, 2196, 252}},
     {"rsltOption", " Results Listing", {204, 1260, 2292, 252}},
     {"standOption", " Pool Standings", {204, 1548, 2292, 252}},
+    // The members' cards for the picks page, beside the standings.
+    {"optLinkCards", " Link cards", {3000, 1548, 2796, 252}},
 }};
 
 struct LabelRow {
@@ -63,10 +69,19 @@ TwipsBox raceListBox(int optionTop) {
     return {2160, optionTop, 3720, 288};
 }
 
-const std::array<QString, 5> ReportTitles = {
-    QStringLiteral("Schedule and Driver Index"), QStringLiteral("Entry Form"),
-    QStringLiteral("Predictions Listing"), QStringLiteral("Results Listing"),
-    QStringLiteral("Pool Standings")};
+const std::array<QString, 6> ReportTitles = {QStringLiteral("Schedule and Driver Index"),
+                                             QStringLiteral("Entry Form"),
+                                             QStringLiteral("Predictions Listing"),
+                                             QStringLiteral("Results Listing"),
+                                             QStringLiteral("Pool Standings"),
+                                             QStringLiteral("Link cards")};
+
+// The members' links as the picks page gives them out.
+PickLinks linksOf(const AppContext& context) {
+    PickLinks links;
+    loadPickLinks(context.folder ? context.folder->fs() : realFileSystem(), context.dir, links);
+    return links;
+}
 
 bool needsRace(int report) {
     return report == PrintWindow::EntryReport || report == PrintWindow::PredictionsReport ||
@@ -286,6 +301,12 @@ bool PrintWindow::canPrint(int report) {
                 .arg(ReportTitles[static_cast<std::size_t>(report)]));
         return false;
     }
+    if (report == LinkCardsReport && !hasLinkCards(context_.pool, linksOf(context_))) {
+        context_.messages.information(
+            QStringLiteral("The members have no links to the picks page yet.\nStart the picks "
+                           "page once (File > Picks Page…) to make them."));
+        return false;
+    }
     if (report == StandingsReport && context_.pool.LastResultRace < 0) {
         context_.messages.information(
             QStringLiteral("No race has results yet, so there are no pool standings to "
@@ -322,6 +343,10 @@ void PrintWindow::runReport(int report, PrinterService& printer) {
         break;
     case StandingsReport:
         PrintStandings(pool, printer, pool.LastResultRace);
+        break;
+    case LinkCardsReport:
+        PrintLinkCards(pool, printer, linksOf(context_),
+                       baseUrlOf(recallPicksPage(context_.dir).options));
         break;
     default:
         break;

@@ -27,7 +27,14 @@ class PrintWindow : public QDialog {
     Q_OBJECT
 public:
     // The report options, in the order of their buttons.
-    enum Report { ScheduleReport, EntryReport, PredictionsReport, ResultsReport, StandingsReport };
+    enum Report {
+        ScheduleReport,
+        EntryReport,
+        PredictionsReport,
+        ResultsReport,
+        StandingsReport,
+        LinkCardsReport
+    };
 
     // The context's printer service must be set.
     explicit PrintWindow(AppContext& context, QWidget* parent = nullptr);
@@ -62,8 +69,8 @@ private:
 
     AppContext& context_;
     Frame3D* Frame3D1 = nullptr;
-    // pairOption, optEntry, prdOption, rsltOption, standOption
-    std::array<Option3D*, 5> reportOptions_{};
+    // pairOption, optEntry, prdOption, rsltOption, standOption, optLinkCards
+    std::array<Option3D*, 6> reportOptions_{};
     QButtonGroup* optionGroup_ = nullptr;
     QComboBox* cmbRaces = nullptr;
     Panel3D* copiesPanel = nullptr;

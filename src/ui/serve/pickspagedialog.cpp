@@ -33,14 +33,6 @@ namespace {
 
 constexpr int LogLines = 20;
 
-QString baseOf(const PicksServerOptions& options) {
-    QString host = options.address.toString();
-    if (options.address.protocol() == QAbstractSocket::IPv6Protocol)
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    return (options.certFile.isEmpty() ? QStringLiteral("http://") : QStringLiteral("https://")) +
-           host + QLatin1Char(':') + QString::number(options.port);
-}
-
 } // namespace
 
 QList<ListenChoice> listenChoices() {
@@ -93,7 +85,7 @@ bool resumePicksPage(AppContext& context, PicksServer& server) {
     if (server.start(memory.options, error))
         return true;
     context.messages.exclamation(QStringLiteral("The picks page could not start again on %1: %2")
-                                     .arg(baseOf(memory.options), error));
+                                     .arg(baseUrlOf(memory.options), error));
     return false;
 }
 
@@ -244,7 +236,7 @@ void PicksPageDialog::showState() {
 void PicksPageDialog::fillLinks() {
     PickLinks links;
     loadPickLinks(context_.folder->fs(), context_.dir, links);
-    const QString base = server_.running() ? server_.baseUrl() : baseOf(chosenOptions());
+    const QString base = server_.running() ? server_.baseUrl() : baseUrlOf(chosenOptions());
     grdLinks->setRowCount(0);
     for (int m = 0; m < memberSpan(context_.pool); ++m) {
         const QString token = links.tokenOf(context_.pool, m);
@@ -286,7 +278,7 @@ void PicksPageDialog::onStart() {
         }
         if (!server_.start(options, error)) {
             context_.messages.exclamation(QStringLiteral("The picks page could not start on %1: %2")
-                                              .arg(baseOf(options), error));
+                                              .arg(baseUrlOf(options), error));
             return;
         }
     }
