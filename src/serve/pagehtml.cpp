@@ -82,7 +82,7 @@ QString readOnlyPicks(const PoolData& pool, const PickForm& form) {
     };
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
-            item(QString::fromLatin1(PlaceCaptions[at(p)]), driverText(pool, form.places[at(p)]));
+            item(placeCaption(p), driverText(pool, form.places[at(p)]));
     }
     if (pool.HalfWayPoints != 0)
         item(QStringLiteral("Half Way Leader"), driverText(pool, form.halfWay));
@@ -105,9 +105,8 @@ QString pickForm(const PoolData& pool, const MemberPageView& view) {
                 .arg(QString::fromLatin1(view.formValue), QString::fromLatin1(view.listValue));
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
-            html +=
-                driverSelect(pool, QStringLiteral("p%1").arg(p + 1),
-                             QString::fromLatin1(PlaceCaptions[at(p)]), view.form.places[at(p)]);
+            html += driverSelect(pool, QStringLiteral("p%1").arg(p + 1), placeCaption(p),
+                                 view.form.places[at(p)]);
     }
     if (pool.HalfWayPoints != 0)
         html += driverSelect(pool, QStringLiteral("halfway"), QStringLiteral("Half Way Leader"),
@@ -126,6 +125,11 @@ QString pickForm(const PoolData& pool, const MemberPageView& view) {
 }
 
 } // namespace
+
+QString placeCaption(int place) {
+    return place >= 0 && place < ScoredPlaces ? QString::fromLatin1(PlaceCaptions[at(place)])
+                                              : QString();
+}
 
 PickForm formOf(const RaceEntry& entry) {
     PickForm form;

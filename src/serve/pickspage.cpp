@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <iterator>
@@ -24,9 +25,6 @@ const QString CarsProblem =
     QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
 const QString SpeedProblem = QStringLiteral(
     "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three decimals.");
-
-const std::array<const char*, ScoredPlaces> PlaceCaptions = {"1st", "2nd", "3rd", "4th", "5th",
-                                                             "6th", "7th", "8th", "9th", "10th"};
 
 // Compares two byte strings in time that depends only on their lengths.
 bool sameBytes(const QByteArray& a, const QByteArray& b) {
@@ -155,7 +153,12 @@ PicksPage::PicksPage(PoolFolder& folder, PoolData& pool, PicksPageSettings setti
         };
     }
     // A Members OK moves the links with their members; New Link renews one.
-    connect(&folder_.announcer(), &PoolAnnouncer::membersChanged, this, &PicksPage::reloadLinks);
+    // New members get their links as soon as the change that added them is
+    // over (not inside it).
+    connect(&folder_.announcer(), &PoolAnnouncer::membersChanged, this, [this] {
+        reloadLinks();
+        QTimer::singleShot(0, this, [this] { prepare(); });
+    });
     connect(&folder_.announcer(), &PoolAnnouncer::linksChanged, this, &PicksPage::reloadLinks);
     reloadLinks();
 }
@@ -363,8 +366,8 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     };
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool_.PlacePoints[at(p)] != 0)
-            driverField(QStringLiteral("p%1").arg(p + 1), QString::fromLatin1(PlaceCaptions[at(p)]),
-                        view.form.places[at(p)], entry.places[at(p)]);
+            driverField(QStringLiteral("p%1").arg(p + 1), placeCaption(p), view.form.places[at(p)],
+                        entry.places[at(p)]);
     }
     if (pool_.HalfWayPoints != 0)
         driverField(QStringLiteral("halfway"), QStringLiteral("Half Way Leader"), view.form.halfWay,
@@ -388,8 +391,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
                 entry.places[at(a)] < none)
                 view.problems << QStringLiteral("%1 is picked for both %2 and %3.")
                                      .arg(pool_.DriverName[at(entry.places[at(a)])],
-                                          QString::fromLatin1(PlaceCaptions[at(a)]),
-                                          QString::fromLatin1(PlaceCaptions[at(b)]));
+                                          placeCaption(a), placeCaption(b));
         }
     }
     if (form.queryItemValue(QStringLiteral("list")).toLatin1() != listValue(pool_, race)) {

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void formOfAnOldDriverListIsRefused();
     void namesAreEscaped();
     void tooManyWrongTokensGet429();
+    void linksFollowMembersWhileServing();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -434,6 +435,28 @@ void TestPicksPage::tooManyWrongTokensGet429() {
     for (int i = 0; i < 3 * FailedTokensPerMinute; ++i)
         QCOMPARE(fetch(f.port(), getRequest("/favicon.ico")).status, 404);
     QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+}
+
+void TestPicksPage::linksFollowMembersWhileServing() {
+    PageFixture f;
+    const QByteArray second = f.memberPath(1);
+    const QByteArray first = f.memberPath(0);
+    // Members OK: the first member goes, a newcomer comes in front.
+    QVERIFY(saveMemberList(*f.folder, *f.pool,
+                           {{QStringLiteral("Newcomer"), -1},
+                            {QStringLiteral("Member 2"), 1},
+                            {QStringLiteral("Member 3"), 2}},
+                           0)
+                .ok);
+    const HttpReply moved = fetch(f.port(), getRequest(second));
+    QCOMPARE(moved.status, 200);
+    QVERIFY(moved.body.contains("Picks of Member 2"));
+    QCOMPARE(fetch(f.port(), getRequest(first)).status, 404);
+    // The newcomer's link is made as soon as the change is over.
+    QTRY_VERIFY(!f.token(0).isEmpty());
+    const HttpReply newcomer = fetch(f.port(), getRequest(f.memberPath(0)));
+    QCOMPARE(newcomer.status, 200);
+    QVERIFY(newcomer.body.contains("Picks of Newcomer"));
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)
