@@ -4,6 +4,7 @@
 // morning looks to the picks page: each member's page fetched, then every
 // save sent at its moment and timed from request to answer.
 
+#include "bench/picksload.h"
 #include "core/pooldata.h"
 #include "core/raceentry.h"
 
@@ -27,13 +28,7 @@ RaceEntry newPicksOf(const PoolData& pool, int member);
 // with the new race-1 picks; `isNew` says which.
 bool oldOrNew(const PoolData& pool, const PoolData& stored, int member, bool& isNew);
 
-struct LoadOutcome {
-    int answered = 0; // saves answered 200
-    int failed = 0;   // other answers or connections lost
-    std::vector<double> latencyMs;
-    double wallMs = 0; // first request to last answer
-    double percentile(double p) const;
-};
+using bench::LoadOutcome;
 
 // Fetches every member's form, then sends the saves spread evenly over
 // `spreadMs` across `connections` kept-alive connections. `afterAnswers`
