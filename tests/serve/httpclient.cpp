@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -72,8 +73,20 @@ HttpClient::HttpClient(quint16 port, const QHostAddress& from)
 
 HttpClient::~HttpClient() = default;
 
+std::unique_ptr<HttpClient> HttpClient::overTls(quint16 port) {
+    std::unique_ptr<HttpClient> client(new HttpClient);
+    auto socket = std::make_unique<QSslSocket>();
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    client->socket_ = std::move(socket);
+    return client;
+}
+
 bool HttpClient::connected(int timeoutMs) {
-    return spin(timeoutMs, [&] { return socket_->state() == QAbstractSocket::ConnectedState; });
+    return spin(timeoutMs, [&] {
+        auto* tls = qobject_cast<QSslSocket*>(socket_.get());
+        return socket_->state() == QAbstractSocket::ConnectedState && (!tls || tls->isEncrypted());
+    });
 }
 
 void HttpClient::send(const QByteArray& bytes) {

@@ -31,10 +31,13 @@ struct HttpReply {
 class HttpClient {
 public:
     explicit HttpClient(quint16 port, const QHostAddress& from = QHostAddress());
+    // Over TLS, taking whatever certificate the server shows (the tests make their own).
+    static std::unique_ptr<HttpClient> overTls(quint16 port);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Connected, and for TLS encrypted too.
     bool connected(int timeoutMs = 5000);
     void send(const QByteArray& bytes);
     // Waits for one whole answer (or the connection's end, or the time limit).
@@ -47,6 +50,7 @@ public:
     bool waitClosed(int timeoutMs);
 
 private:
+    HttpClient() = default;
     std::unique_ptr<QTcpSocket> socket_;
     QByteArray buffer_;
 };

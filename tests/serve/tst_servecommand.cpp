@@ -10,6 +10,7 @@
 #include "support/programrun.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void badOptionsAreUsageErrors_data();
     void badOptionsAreUsageErrors();
     void signalDuringSavesLeavesEveryFileWhole();
+    void servesHttpsWithTheOrganisersCertificate();
     void exportLinks();
     void helpNamesTheNewCommands();
 };
@@ -165,6 +167,50 @@ void TestServeCommand::signalDuringSavesLeavesEveryFileWhole() {
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("tallomo-commit.record"))));
     PoolLock window(dir.path());
     QCOMPARE(window.tryLock(), PoolLock::State::Taken);
+}
+
+void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
+    QTemporaryDir dir;
+    auto pool = openPool(2);
+    writePoolFiles(dir.path(), *pool);
+    QTemporaryDir keys;
+    const QString cert = QDir(keys.path()).filePath(QStringLiteral("cert.pem"));
+    const QString key = QDir(keys.path()).filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
+             openssl.readAllStandardError().constData());
+    ServedProgram served(dir.path(),
+                         {QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
+    QVERIFY2(!served.waitListening(), "a plain http:// line for an HTTPS page");
+    QVERIFY2(served.firstLine().startsWith(QStringLiteral("Picks page: https://127.0.0.1:")),
+             qPrintable(served.firstLine() + served.errorText()));
+    const quint16 port =
+        static_cast<quint16>(served.firstLine().section(QLatin1Char(':'), 3).chopped(1).toUInt());
+    const QByteArray path = "/p/" + tokenOf(dir.path(), *pool, 0);
+    auto client = HttpClient::overTls(port);
+    QVERIFY(client->connected());
+    const HttpReply page = client->exchange(getRequest(path));
+    QCOMPARE(page.status, 200);
+    // A save from the page's own https origin is stored.
+    QByteArray body = "race=1&form=" + hiddenValue(page.body, "form") +
+                      "&list=" + hiddenValue(page.body, "list") + "&speed=120";
+    for (int p = 1; p <= 10; ++p)
+        body += "&p" + QByteArray::number(p) + "=6";
+    const QByteArray origin = "Origin: https://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    QCOMPARE(client->exchange(postRequest(port, path, body, origin)).status, 200);
+    // The same from plain http is another origin.
+    const QByteArray plain = "Origin: http://127.0.0.1:" + QByteArray::number(port) + "\r\n";
+    QCOMPARE(client->exchange(postRequest(port, path, body, plain)).status, 403);
+    // Plain HTTP on the HTTPS port gets nothing.
+    QVERIFY(fetch(port, getRequest(path), 2000).status < 0);
+    served.signal(SIGTERM);
+    QCOMPARE(served.waitExit(), 0);
+    QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 0).speed, 120.0);
 }
 
 void TestServeCommand::exportLinks() {
