@@ -116,6 +116,16 @@ struct Fixture : WindowFixture {
         QVERIFY2(button, name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // The schedule dialog open with its last race, Race 4, deleted.
+    QWidget* scheduleWithoutRace4() {
+        showScheduleDialog(context, nullptr);
+        QWidget* dialog = findWindow(QStringLiteral("Schedule"));
+        if (dialog) {
+            keyToRow(find<QListWidget>(dialog, "lstTracks"), 3);
+            click(dialog, "cmdDelete");
+        }
+        return dialog;
+    }
     void add(QWidget* dialog, const QString& name) const {
         QLineEdit* input = find<QLineEdit>(dialog, "nameInput");
         input->clear();
@@ -134,6 +144,8 @@ private Q_SLOTS:
 
     void driversOk();
     void scheduleOk();
+    void scheduleOkAsksForWhatADeletedRaceGotMeanwhile_data();
+    void scheduleOkAsksForWhatADeletedRaceGotMeanwhile();
     void membersOk();
     void poolProfileOk();
 };
@@ -159,11 +171,8 @@ void TestSetupChangedElsewhere::driversOk() {
 // The last race deleted; the races stored meanwhile keep their results and picks.
 void TestSetupChangedElsewhere::scheduleOk() {
     Fixture f;
-    showScheduleDialog(f.context, nullptr);
-    QPointer<QWidget> dialog = findWindow(QStringLiteral("Schedule"));
+    const QPointer<QWidget> dialog = f.scheduleWithoutRace4();
     QVERIFY(dialog);
-    keyToRow(f.find<QListWidget>(dialog, "lstTracks"), 3);
-    f.click(dialog, "cmdDelete");
     storeMeanwhile(f);
     f.click(dialog, "cmdOK");
     settle();
@@ -172,6 +181,47 @@ void TestSetupChangedElsewhere::scheduleOk() {
     QCOMPARE(f.pool->RaceCount, qint16(3));
     QCOMPARE(f.reload()->RaceCount, qint16(3));
     meanwhileKept(f);
+}
+
+void TestSetupChangedElsewhere::scheduleOkAsksForWhatADeletedRaceGotMeanwhile_data() {
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("deleted with the race") << true;
+    QTest::newRow("kept: nothing stored") << false;
+}
+
+// Race 4 held nothing when it was deleted; picks stored for it meanwhile go
+// with it only when the user agrees at OK.
+void TestSetupChangedElsewhere::scheduleOkAsksForWhatADeletedRaceGotMeanwhile() {
+    QFETCH(bool, agree);
+    Fixture f;
+    const QPointer<QWidget> dialog = f.scheduleWithoutRace4();
+    QVERIFY(dialog);
+    QVERIFY(f.messages.messages.isEmpty()); // nothing to lose yet
+    SeasonEntries picks = picksOf(*f.pool, 2);
+    picks[3] = entryOf(*f.pool, PicksMeanwhile);
+    QVERIFY(savePredictions(*f.folder, *f.pool, 2, picks).ok);
+    const auto files = f.snapshot();
+
+    f.messages.answer = agree;
+    f.click(dialog, "cmdOK");
+    settle();
+    QCOMPARE(f.messages.texts(),
+             QStringList{"Since the race Race 4 was deleted here, the picks of 1 member were "
+                         "stored for it. OK will delete them too. Go on?"});
+    if (agree) {
+        QVERIFY(!dialog);
+        QCOMPARE(f.pool->RaceCount, qint16(3));
+        QVERIFY(predictionOf(*f.pool, 3, 2) == emptyEntry(*f.pool));
+        return;
+    }
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(f.snapshot(), files);
+    QCOMPARE(f.pool->RaceCount, qint16(4));
+    QVERIFY(predictionOf(*f.pool, 3, 2) == entryOf(*f.pool, PicksMeanwhile));
+    f.messages.answer = true; // leaving discards the dialog's edits
+    dialog->close();
+    settle();
+    QVERIFY(!dialog);
 }
 
 // A member added: every member keeps the picks stored meanwhile.
