@@ -96,6 +96,9 @@ private Q_SLOTS:
     void otherRacesJoinTheEdits_data();
     void otherRacesJoinTheEdits();
     void anotherMembersPicksLeaveTheWindowAlone();
+    void editsFollowTheirDriversAndMember_data();
+    void editsFollowTheirDriversAndMember();
+    void shownMemberRemovedElsewhere();
 };
 
 void TestChangedElsewhere::shownWhenNothingIsEdited_data() {
@@ -260,6 +263,89 @@ void TestChangedElsewhere::anotherMembersPicksLeaveTheWindowAlone() {
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(storedPlaces(f, 0, 0), Ascending);
     QCOMPARE(shownPlaces(w.get()), driverNames(Elsewhere));
+}
+
+using PoolChange = ChangeOutcome (*)(Fixture&);
+Q_DECLARE_METATYPE(PoolChange)
+
+void TestChangedElsewhere::editsFollowTheirDriversAndMember_data() {
+    QTest::addColumn<PoolChange>("change");
+    QTest::newRow("a driver added that sorts first") << PoolChange([](Fixture& f) {
+        QStringList names{QStringLiteral("Ada Ashcombe")};
+        QVector<int> origin{-1};
+        for (int d = 0; d < f.pool->DriverCount; ++d) {
+            names << f.pool->DriverName[at(d)];
+            origin << d;
+        }
+        return saveDriverList(*f.folder, *f.pool, names, origin);
+    });
+    QTest::newRow("the first driver deleted") << PoolChange([](Fixture& f) {
+        QStringList names;
+        QVector<int> origin;
+        for (int d = 1; d < f.pool->DriverCount; ++d) {
+            names << f.pool->DriverName[at(d)];
+            origin << d;
+        }
+        return saveDriverList(*f.folder, *f.pool, names, origin);
+    });
+    QTest::newRow("the member moved down the list") << PoolChange([](Fixture& f) {
+        return saveMemberList(
+            *f.folder, *f.pool,
+            {{QStringLiteral("Member 2"), 1}, {QStringLiteral("Member 3"), 2}, {Member, 0}}, 0);
+    });
+}
+
+// The list the window edits from changes elsewhere: its edits keep naming the
+// drivers and the member they named (a driver deleted becomes "(none)"), and
+// storing them asks nothing, since nothing of theirs was stored meanwhile.
+void TestChangedElsewhere::editsFollowTheirDriversAndMember() {
+    QFETCH(PoolChange, change);
+    Fixture f;
+    f.pool->MemberName[0] = Member;
+    f.writeFiles();
+    auto w = openWindow(f, 0);
+    keyPicks(w.get(), Ascending, 0, 0, QStringLiteral("150"), QStringLiteral("0"));
+    const QStringList typed = shownPlaces(w.get());
+
+    const ChangeOutcome out = change(f);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const int member = w->currentMember();
+    QCOMPARE(f.pool->MemberName[at(member)], Member);
+    QCOMPARE(list(w.get(), "lstMembers")->currentText(), Member);
+    QStringList expected = typed;
+    if (f.pool->DriverName[0] != QStringLiteral("Driver 1") &&
+        f.pool->DriverName[0] != QStringLiteral("Ada Ashcombe"))
+        expected.replaceInStrings(QRegularExpression(QStringLiteral("^Driver 1$")),
+                                  QStringLiteral("(none)"));
+    QCOMPARE(shownPlaces(w.get()), expected);
+
+    if (expected.contains(QStringLiteral("(none)")))
+        return; // incomplete now: nothing to save
+    click(button(w.get(), "cmdSave"));
+    QVERIFY(f.messages.messages.isEmpty());
+    QStringList stored;
+    for (qint16 d : predictionOf(*f.pool, 0, member).places)
+        stored << f.pool->DriverName[at(d)];
+    QCOMPARE(stored, typed);
+}
+
+// The member shown removed elsewhere: its edits cannot be stored any more;
+// the window says so and shows the member now in its place.
+void TestChangedElsewhere::shownMemberRemovedElsewhere() {
+    Fixture f;
+    auto w = openWindow(f, 0);
+    keyTo(list(w.get(), "lstMembers"), 2);
+    keyPicks(w.get(), Ascending, 0, 0, QStringLiteral("150"), QStringLiteral("0"));
+    const auto files = f.snapshot();
+    QVERIFY(saveMemberList(*f.folder, *f.pool,
+                           {{QStringLiteral("Member 1"), 0}, {QStringLiteral("Member 2"), 1}}, 0)
+                .ok);
+    QCOMPARE(w->currentMember(), qint16(1));
+    QCOMPARE(list(w.get(), "lstMembers")->count(), 2);
+    QCOMPARE(status(w.get()),
+             QStringLiteral("Member 3 was removed elsewhere; the picks shown are Member 2's."));
+    QCOMPARE(shownPlaces(w.get()), QStringList(10, QStringLiteral("(none)")));
+    QVERIFY(f.bytes(memberFileName(1)) == files.value(memberFileName(1)));
 }
 
 QTEST_MAIN(TestChangedElsewhere)
