@@ -119,11 +119,12 @@ int runServe(const QStringList& args, CommandIo& io) {
         return fail(io, QStringLiteral("%1 The picks page was not started.").arg(lock.error()));
     PoolFolder folder(dir);
     auto pool = std::make_unique<PoolData>();
+    PoolEditor editor(folder, *pool);
     SilentLoadObserver silent;
-    loadPool(folder, *pool, silent);
+    editor.load(silent);
 
     StopSignals signals;
-    PicksServer server(folder, *pool);
+    PicksServer server(editor);
     if (!server.start(options, error))
         return fail(io, QStringLiteral("the picks page cannot start on %1: %2").arg(listen, error));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());

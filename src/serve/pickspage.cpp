@@ -136,11 +136,11 @@ QList<PicksLogEntry> latestPicksLog(FileSystem& fs, const QString& dir, int coun
     return entries;
 }
 
-PicksPage::PicksPage(PoolFolder& folder, PoolData& pool, PicksPageSettings settings,
-                     QObject* parent)
+PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* parent)
     : QObject(parent)
-    , folder_(folder)
-    , pool_(pool)
+    , editor_(editor)
+    , folder_(editor.folder())
+    , pool_(editor.pool())
     , settings_(std::move(settings)) {
     if (!settings_.now)
         settings_.now = [] { return QDateTime::currentDateTime(); };
@@ -406,7 +406,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
 
     SeasonEntries season = picksOf(pool_, member);
     season[at(race)] = entry;
-    const ChangeOutcome out = savePredictions(folder_, pool_, member, season);
+    const ChangeOutcome out = editor_.savePredictions(member, season);
     if (!out) {
         view.problems << out.message;
         return memberPage(member, token, view, 503);

@@ -13,6 +13,7 @@
 
 #include "core/picklinks.h"
 #include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "httpserver.h"
 #include "pagehtml.h"
 #include "pickwindow.h"
@@ -54,8 +55,9 @@ constexpr int FailedTokensPerMinute = 20;
 class PicksPage final : public QObject {
     Q_OBJECT
 public:
-    PicksPage(PoolFolder& folder, PoolData& pool, PicksPageSettings settings = {},
-              QObject* parent = nullptr);
+    // Reads the pool and stores each save through `editor`.
+    explicit PicksPage(PoolEditor& editor, PicksPageSettings settings = {},
+                       QObject* parent = nullptr);
 
     // Makes the links of members that have none (the first start makes them all).
     ChangeOutcome prepare();
@@ -87,8 +89,9 @@ private:
     void reloadLinks();
     QDateTime now() const;
 
+    PoolEditor& editor_;
     PoolFolder& folder_;
-    PoolData& pool_;
+    const PoolData& pool_;
     PicksPageSettings settings_;
     PickLinks links_;
     QHash<QString, Failures> failures_;

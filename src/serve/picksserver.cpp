@@ -28,10 +28,9 @@ QString baseUrlOf(const PicksServerOptions& options) {
            host + QLatin1Char(':') + QString::number(options.port);
 }
 
-PicksServer::PicksServer(PoolFolder& folder, PoolData& pool, QObject* parent)
+PicksServer::PicksServer(PoolEditor& editor, QObject* parent)
     : QObject(parent)
-    , folder_(folder)
-    , pool_(pool) {}
+    , editor_(editor) {}
 
 PicksServer::~PicksServer() {
     stop();
@@ -42,7 +41,7 @@ bool PicksServer::start(const PicksServerOptions& options, QString& error) {
     PicksPageSettings settings;
     settings.closeTime = options.closeTime.isValid() ? options.closeTime : DefaultCloseTime;
     settings.https = !options.certFile.isEmpty();
-    auto page = std::make_unique<PicksPage>(folder_, pool_, settings);
+    auto page = std::make_unique<PicksPage>(editor_, settings);
     const ChangeOutcome links = page->prepare();
     if (!links) {
         error = links.message;

@@ -34,7 +34,7 @@ bool parseListenAddress(const QString& text, QHostAddress& address, quint16& por
 class PicksServer final : public QObject {
     Q_OBJECT
 public:
-    PicksServer(PoolFolder& folder, PoolData& pool, QObject* parent = nullptr);
+    explicit PicksServer(PoolEditor& editor, QObject* parent = nullptr);
     ~PicksServer() override;
 
     // Makes the members' links when they have none, then listens. False
@@ -55,8 +55,7 @@ Q_SIGNALS:
     void runningChanged(bool running);
 
 private:
-    PoolFolder& folder_;
-    PoolData& pool_;
+    PoolEditor& editor_;
     std::unique_ptr<PicksPage> page_;
     std::unique_ptr<HttpServer> http_;
 };

@@ -29,10 +29,11 @@ PageFixture::PageFixture(const HttpLimits& limits)
     pool->LeadLapPoints = 5;
     writePoolFiles(dir.path(), *pool);
     folder = std::make_unique<PoolFolder>(dir.path());
+    editor = std::make_unique<PoolEditor>(*folder, *pool);
     PicksPageSettings settings;
     settings.now = [this] { return now; };
     settings.clockMs = [this] { return clockMs; };
-    page = std::make_unique<PicksPage>(*folder, *pool, settings);
+    page = std::make_unique<PicksPage>(*editor, settings);
     QVERIFY(page->prepare().ok);
     PicksPage* handler = page.get();
     http = std::make_unique<HttpServer>(

@@ -4,6 +4,7 @@
 // free port), its clocks in the test's hands.
 
 #include "core/pooldata.h"
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "serve/httpserver.h"
 #include "serve/pickspage.h"
@@ -40,6 +41,7 @@ struct PageFixture {
     QTemporaryDir dir;
     std::unique_ptr<PoolData> pool;
     std::unique_ptr<PoolFolder> folder;
+    std::unique_ptr<PoolEditor> editor;
     QDateTime now;
     qint64 clockMs = 0;
     std::unique_ptr<PicksPage> page;

@@ -27,7 +27,7 @@ void TestBrowserPicks::memberPicksInABrowser() {
     writePoolFiles(f.dir.path(), *f.pool);
     PicksPageSettings settings;
     settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
-    PicksPage page(*f.folder, *f.pool, settings);
+    PicksPage page(*f.changes, settings);
     QVERIFY(page.prepare().ok);
     HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
     http.setCommonHeaders(PicksPage::commonHeaders());

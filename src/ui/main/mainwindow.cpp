@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
@@ -92,7 +93,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     buildControls();
     buildMenu();
     setFixedSize(sizeHint());
-    context_.mainCommands = this;
+    if (context_.changes) {
+        PoolAnnouncer& announcer = context_.changes->announcer();
+        for (auto changed : {&PoolAnnouncer::scheduleChanged, &PoolAnnouncer::membersChanged,
+                             &PoolAnnouncer::poolReloaded})
+            connect(&announcer, changed, this, &MainWindow::followPool);
+        connect(&announcer, &PoolAnnouncer::resultsChanged, this, &MainWindow::followPool);
+    }
 }
 
 void MainWindow::load() {
@@ -100,23 +107,22 @@ void MainWindow::load() {
     // screen, then paint it whole before the first step.
     waitUntilShown();
     repaint();
-    {
+    if (context_.changes) {
         const BusyCursor busy(this);
-        if (context_.folder)
-            loadPool(*context_.folder, context_.pool, *this);
-        else
-            loadPool(context_.dir, context_.pool, *this);
+        loading_ = true;
+        context_.changes->load(*this);
+        loading_ = false;
     }
     Timer1->start(Timer1Interval);
     Timer2->start(Timer2FirstInterval);
     // The picks page runs again when it ran at the last exit.
-    if (context_.folder && !context_.folder->readOnly())
+    if (context_.changes && !context_.changes->folder().readOnly())
         resumePicksPage(context_, picksServer());
 }
 
 PicksServer& MainWindow::picksServer() {
     if (!picksServer_) {
-        picksServer_ = std::make_unique<PicksServer>(*context_.folder, context_.pool);
+        picksServer_ = std::make_unique<PicksServer>(*context_.changes);
         connect(picksServer_.get(), &PicksServer::runningChanged, this,
                 &MainWindow::showPicksPageState);
     }
@@ -124,7 +130,7 @@ PicksServer& MainWindow::picksServer() {
 }
 
 void MainWindow::onPicksPage() {
-    if (!context_.folder || context_.folder->readOnly()) {
+    if (!context_.changes || context_.changes->folder().readOnly()) {
         context_.messages.exclamation(
             QStringLiteral("The picks page stores picks, so it needs the pool to itself; this "
                            "pool is open read-only."));
@@ -139,8 +145,10 @@ void MainWindow::showPicksPageState() {
     lblPicksPage->setVisible(!text.isEmpty());
 }
 
-void MainWindow::poolChanged() {
-    const bool scheduleOnFile = context_.folder ? scheduleStored(*context_.folder) : false;
+void MainWindow::followPool() {
+    if (loading_)
+        return;
+    const bool scheduleOnFile = context_.changes && scheduleStored(context_.changes->folder());
     const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
     setWindowTitle(states.title);
     cmdPredict->setEnabled(states.picks);
@@ -149,9 +157,7 @@ void MainWindow::poolChanged() {
 }
 
 MainWindow::~MainWindow() {
-    if (context_.mainCommands == this)
-        context_.mainCommands = nullptr;
-    picksServer_.reset(); // before the labels it reports to go
+    picksServer_.reset(); // while the status line it reports to is there
 }
 
 void MainWindow::waitUntilShown() {
@@ -364,14 +370,6 @@ void MainWindow::showHint(const QWidget* button) {
     activityBox->setText(hintFor(button));
 }
 
-void MainWindow::setPicksEnabled(bool enabled) {
-    cmdPredict->setEnabled(enabled);
-}
-
-void MainWindow::setStandingsEnabled(bool enabled) {
-    cmdStandings->setEnabled(enabled);
-}
-
 void MainWindow::onMembers() {
     showMembersDialog(context_, this);
 }
@@ -381,13 +379,11 @@ void MainWindow::onPoolProfile() {
 }
 
 void MainWindow::onPredict() {
-    context_.pool.EntryMode = 0;
-    showEntryWindow(context_, this, QStringLiteral("Member Predictions"));
+    showEntryWindow(context_, this, EntryMode::Predictions);
 }
 
 void MainWindow::onResults() {
-    context_.pool.EntryMode = 1;
-    showEntryWindow(context_, this, QStringLiteral("Race Results"));
+    showEntryWindow(context_, this, EntryMode::Results);
 }
 
 void MainWindow::onSchedule() {

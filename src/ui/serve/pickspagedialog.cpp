@@ -1,6 +1,7 @@
 #include "pickspagedialog.h"
 
 #include "core/arrayindex.h"
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
 #include "platform/messageservice.h"
@@ -111,9 +112,9 @@ PicksPageDialog::PicksPageDialog(AppContext& context, PicksServer& server, QWidg
     connect(cmdNewLink, &QPushButton::clicked, this, &PicksPageDialog::onNewLink);
     connect(cmdClose, &QPushButton::clicked, this, &PicksPageDialog::onClose);
     connect(&server_, &PicksServer::saved, this, [this] { fillLog(); });
-    connect(&context_.folder->announcer(), &PoolAnnouncer::linksChanged, this,
+    connect(&context_.changes->folder().announcer(), &PoolAnnouncer::linksChanged, this,
             [this] { fillLinks(); });
-    connect(&context_.folder->announcer(), &PoolAnnouncer::membersChanged, this,
+    connect(&context_.changes->folder().announcer(), &PoolAnnouncer::membersChanged, this,
             [this] { fillLinks(); });
     showState();
 }
@@ -235,7 +236,7 @@ void PicksPageDialog::showState() {
 
 void PicksPageDialog::fillLinks() {
     PickLinks links;
-    loadPickLinks(context_.folder->fs(), context_.dir, links);
+    loadPickLinks(context_.changes->folder().fs(), context_.dir, links);
     const QString base = server_.running() ? server_.baseUrl() : baseUrlOf(chosenOptions());
     grdLinks->setRowCount(0);
     for (int m = 0; m < memberSpan(context_.pool); ++m) {
@@ -254,7 +255,8 @@ void PicksPageDialog::fillLinks() {
 
 void PicksPageDialog::fillLog() {
     lstLog->clear();
-    for (const PicksLogEntry& entry : latestPicksLog(context_.folder->fs(), context_.dir, LogLines))
+    for (const PicksLogEntry& entry :
+         latestPicksLog(context_.changes->folder().fs(), context_.dir, LogLines))
         lstLog->addItem(QStringLiteral("%1  %2, %3, from %4")
                             .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                                  entry.member, entry.race, entry.address));
@@ -307,7 +309,7 @@ void PicksPageDialog::onNewLink() {
             QStringLiteral("%1's present link will stop working. Make a new link?")
                 .arg(context_.pool.MemberName[at(m)])))
         return;
-    const ChangeOutcome out = renewPickLink(*context_.folder, context_.pool, m);
+    const ChangeOutcome out = renewPickLink(context_.changes->folder(), context_.pool, m);
     if (!out)
         context_.messages.exclamation(out.message);
     fillLinks();

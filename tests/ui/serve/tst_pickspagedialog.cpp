@@ -43,7 +43,7 @@ struct DialogFixture : WindowFixture {
             pool->RaceDateText[static_cast<size_t>(r)] =
                 QStringLiteral("Sunday, Mar %1 2099").arg(1 + 7 * r);
         writeFiles();
-        server = std::make_unique<PicksServer>(*folder, *pool);
+        server = std::make_unique<PicksServer>(*changes);
         dialog = std::make_unique<PicksPageDialog>(context, *server);
         dialog->show();
     }
