@@ -34,9 +34,12 @@ void TestBrowserPicks::memberPicksInABrowser() {
     QString error;
     QVERIFY2(http.listen(QHostAddress::LocalHost, 0, error), qPrintable(error));
 
-    // The organiser has the entry window open on another member.
+    // The organiser has the entry window open on that member, race 1.
     auto window = openWindow(f, 0);
-    QCOMPARE(window->currentMember(), qint16(0));
+    keyTo(find<QComboBox>(window.get(), QStringLiteral("lstMembers")), 1);
+    QCOMPARE(window->currentMember(), qint16(1));
+    QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver0"))->text(),
+             QStringLiteral("(none)"));
 
     DevToolsBrowser browser;
     if (!browser.start(error)) {
@@ -84,11 +87,10 @@ void TestBrowserPicks::memberPicksInABrowser() {
     QCOMPARE(stored.places[1], qint16(6));
     QCOMPARE(stored.halfWay, qint16(4));
     QCOMPARE(stored.speed, 147.25);
-    // ... and in the open window, which shows them for that member.
-    keyTo(find<QComboBox>(window.get(), QStringLiteral("lstMembers")), 1);
-    QCOMPARE(window->currentMember(), qint16(1));
-    QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver0"))->text(),
-             QStringLiteral("Driver 3"));
+    // ... and in the open window, which follows the change at once.
+    QCOMPARE(f.pool->PredPlace[0][0][1], qint16(2));
+    QTRY_COMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver0"))->text(),
+                 QStringLiteral("Driver 3"));
     QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver1"))->text(),
              QStringLiteral("Driver 7"));
 }
