@@ -11,7 +11,7 @@ namespace tallomo {
 
 namespace {
 
-constexpr int QuietModules = 2;
+constexpr int QuietModules = 4; // the quiet zone readers expect
 const QString Dark = QStringLiteral("\u2588\u2588");
 const QString Light = QStringLiteral("  ");
 

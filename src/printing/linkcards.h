@@ -19,7 +19,7 @@ class PrinterService;
 constexpr int LinkCardsPerPage = 3;
 
 // The QR code's lines as printed: "██" a dark module, two blanks a light
-// one, with a quiet border of two modules.
+// one, with a quiet border of four modules.
 QStringList qrCodeLines(const QString& text);
 
 // Whether any member has a link to print.

@@ -3,6 +3,7 @@
 
 #include "core/picklinks.h"
 #include "printing/linkcards.h"
+#include "printing/printerservice.h"
 #include "printing/recordingprinter.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
@@ -10,7 +11,10 @@
 #include "support/windowfixture.h"
 #include "ui/print/printwindow.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,6 +51,7 @@ private Q_SLOTS:
     void threeCardsAPage();
     void printDialogOffersTheCards();
     void printDialogSaysWhenThereAreNoLinks();
+    void screenshot();
 };
 
 void TestLinkCards::qrLinesDrawTheCode() {
@@ -54,18 +59,19 @@ void TestLinkCards::qrLinesDrawTheCode() {
     const QrCode code = makeQrCode(text);
     QVERIFY(code.size >= 21);
     const QStringList lines = qrCodeLines(text);
-    // A quiet border of two modules all round.
-    QCOMPARE(lines.size(), code.size + 4);
-    const QString blank(2 * (code.size + 4), QLatin1Char(' '));
+    // A quiet border of four modules all round.
+    QCOMPARE(lines.size(), code.size + 8);
+    const QString blank(2 * (code.size + 8), QLatin1Char(' '));
     QCOMPARE(lines.first(), blank);
     QCOMPARE(lines.last(), blank);
     // The finder patterns' top edges: seven dark modules in the two top corners.
-    const QString top = lines[2];
-    QVERIFY(top.startsWith(QStringLiteral("    ") + Block.repeated(7) + QStringLiteral("  ")));
-    QVERIFY(top.endsWith(Block.repeated(7) + QStringLiteral("    ")));
+    const QString top = lines[4];
+    const QString quiet(8, QLatin1Char(' '));
+    QVERIFY(top.startsWith(quiet + Block.repeated(7) + QStringLiteral("  ")));
+    QVERIFY(top.endsWith(Block.repeated(7) + quiet));
     for (int y = 0; y < code.size; ++y) {
         for (int x = 0; x < code.size; ++x)
-            QCOMPARE(lines[y + 2].mid(2 * (x + 2), 2) == Block, code.isDark(x, y));
+            QCOMPARE(lines[y + 4].mid(2 * (x + 4), 2) == Block, code.isDark(x, y));
     }
 }
 
@@ -133,6 +139,28 @@ void TestLinkCards::printDialogSaysWhenThereAreNoLinks() {
     QCOMPARE(f.messages.texts(),
              QStringList{QStringLiteral("The members have no links to the picks page yet.\nStart "
                                         "the picks page once (File > Picks Page…) to make them.")});
+}
+
+// A card printed to PDF for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestLinkCards::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    CardFixture f(1);
+    f.pool->MemberName[0] = QStringLiteral("Alma Pruett");
+    PickLinks links = f.links;
+    links.name[0] = f.pool->MemberName[0];
+    QTemporaryDir dir;
+    auto service = createQtPrinterService(dir.path());
+    for (int p = 0; p < service->printerCount(); ++p)
+        if (service->deviceName(p) == PdfPrinterName)
+            service->setCurrentPrinter(p);
+    PrintLinkCards(*f.pool, *service, links, QStringLiteral("http://192.168.1.20:8080"));
+    const QStringList files = service->takeSavedFiles();
+    QCOMPARE(files.size(), 1);
+    const QString target = QDir(out).filePath(QStringLiteral("report-link-card.pdf"));
+    QFile::remove(target);
+    QVERIFY(QFile::copy(files.first(), target));
 }
 
 QTEST_MAIN(TestLinkCards)

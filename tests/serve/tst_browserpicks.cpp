@@ -9,6 +9,9 @@
 #include "ui/entry/entryfixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTest>
 
@@ -19,6 +22,7 @@ class TestBrowserPicks : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void memberPicksInABrowser();
+    void screenshot();
 };
 
 void TestBrowserPicks::memberPicksInABrowser() {
@@ -93,6 +97,43 @@ void TestBrowserPicks::memberPicksInABrowser() {
                  QStringLiteral("Driver 3"));
     QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver1"))->text(),
              QStringLiteral("Driver 7"));
+}
+
+// The page on a phone-sized screen for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestBrowserPicks::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    Fixture f(8, 3, 3);
+    nameInventedPool(*f.pool);
+    f.pool->HalfWayPoints = 20;
+    writePoolFiles(f.dir.path(), *f.pool);
+    PicksPageSettings settings;
+    settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
+    PicksPage page(*f.changes, settings);
+    QVERIFY(page.prepare().ok);
+    HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
+    http.setCommonHeaders(PicksPage::commonHeaders());
+    QString error;
+    QVERIFY(http.listen(QHostAddress::LocalHost, 0, error));
+    DevToolsBrowser browser;
+    QVERIFY2(browser.start(error), qPrintable(error));
+    browser.call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                 {{QStringLiteral("width"), 360},
+                  {QStringLiteral("height"), 740},
+                  {QStringLiteral("deviceScaleFactor"), 1},
+                  {QStringLiteral("mobile"), true}});
+    QVERIFY(browser.open(QStringLiteral("http://127.0.0.1:%1/p/%2")
+                             .arg(http.port())
+                             .arg(page.links().tokenOf(*f.pool, 0))));
+    const QJsonObject shot = browser.call(QStringLiteral("Page.captureScreenshot"),
+                                          {{QStringLiteral("format"), QStringLiteral("png")}});
+    const QByteArray png = QByteArray::fromBase64(
+        shot[QStringLiteral("result")][QStringLiteral("data")].toString().toLatin1());
+    QVERIFY(!png.isEmpty());
+    QFile file(QDir(out).filePath(QStringLiteral("picks-page-phone.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(png);
 }
 
 QTEST_MAIN(TestBrowserPicks)

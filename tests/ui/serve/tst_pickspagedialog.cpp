@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void portInUseIsReported();
     void listensOnlyWhereChosen();
     void mainWindowSaysWhileItRuns();
+    void screenshot();
 };
 
 void TestPicksPageDialog::startsAndStops() {
@@ -208,6 +210,22 @@ void TestPicksPageDialog::mainWindowSaysWhileItRuns() {
     window.findChild<QAction*>(QStringLiteral("mnuPicksPage"))->trigger();
     QVERIFY(stopped);
     QVERIFY(!status->isVisible());
+}
+
+// The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
+void TestPicksPageDialog::screenshot() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+    DialogFixture f;
+    const std::array<const char*, 3> names = {"Alma Pruett", "Bernie Quist", "Carla Mendel"};
+    for (size_t m = 0; m < names.size(); ++m)
+        f.pool->MemberName[m] = QString::fromLatin1(names[m]);
+    f.start(freePort());
+    QVERIFY(f.server->running());
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    QTest::qWait(100);
+    QVERIFY(f.dialog->grab().save(QDir(out).filePath(QStringLiteral("picks-page-dialog.png"))));
 }
 
 QTEST_MAIN(TestPicksPageDialog)
