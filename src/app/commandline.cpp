@@ -60,7 +60,7 @@ QString usageText() {
         "output, --pool to the working directory. The pool is only read.\n"
         "\nexport links [--base-url URL] [--output FILE] [--pool DIR] writes every\n"
         "member's link to the picks page as CSV (Member,Link); --base-url defaults to\n"
-        "http://127.0.0.1:8080.\n"
+        "where the window last ran the page, or http://127.0.0.1:8080.\n"
         "\nserve listens on --listen (default 127.0.0.1:8080, this machine only; give\n"
         "one of the machine's addresses, or 0.0.0.0, to reach it from the network),\n"
         "closes each race's picks at --close on the race's date (default 12:00), and\n"

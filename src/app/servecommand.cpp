@@ -7,6 +7,7 @@
 #include "core/picklinks.h"
 #include "core/poollock.h"
 #include "serve/picklinkmaker.h"
+#include "serve/picksmemory.h"
 #include "serve/picksserver.h"
 
 #include <QCoreApplication>
@@ -141,11 +142,12 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
         return usageError(io, parsed.error);
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    const QString dir = poolOption(parsed, io);
+    // By default the links point where the window last ran the page.
     const QString base =
-        parsed.options.value(QStringLiteral("--base-url"), QStringLiteral("http://127.0.0.1:8080"));
+        parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(recallPicksPage(dir).options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))
         return usageError(io, QStringLiteral("--base-url starts with http:// or https://"));
-    const QString dir = poolOption(parsed, io);
     QString output = parsed.options.value(QStringLiteral("--output"));
     if (!output.isEmpty())
         output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));

@@ -125,6 +125,7 @@ public:
         , socket_(socket)
         , address_(plainAddress(socket->peerAddress())) {
         socket_->setParent(this);
+        socket_->setReadBufferSize(64 * 1024);
         idle_.setSingleShot(true);
         whole_.setSingleShot(true);
         connect(&idle_, &QTimer::timeout, this, [this] { timedOut(); });
@@ -140,15 +141,30 @@ public:
     const QString& address() const { return address_; }
 
 private:
+    // What one connection may hold unanswered: one whole request. Beyond it
+    // nothing more is read, and the client's sending waits on TCP.
+    qint64 bufferLimit() const {
+        return server_.limits_.maxHeaderBytes + server_.limits_.maxBodyBytes;
+    }
+
     void onReadyRead() {
         if (closing_)
             return;
-        buffer_ += socket_->readAll();
-        idle_.start(server_.limits_.idleMs);
+        const qint64 room = bufferLimit() - buffer_.size();
+        if (room > 0) {
+            const QByteArray bytes = socket_->read(room);
+            if (!bytes.isEmpty()) {
+                buffer_ += bytes;
+                idle_.start(server_.limits_.idleMs);
+            }
+        }
         if (!buffer_.isEmpty() && !whole_.isActive())
             whole_.start(server_.limits_.requestMs);
-        while (!closing_ && parseOne()) {
-        }
+        // One request a turn of the event loop: a client that sends many at
+        // once takes its turn with everyone else.
+        if (!closing_ && parseOne() && !closing_ &&
+            (!buffer_.isEmpty() || socket_->bytesAvailable() > 0))
+            QTimer::singleShot(0, this, [this] { onReadyRead(); });
     }
 
     void onBytesWritten() {

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void slowClientHoldsUpNoOne();
     void keepsTheConnectionForTheNextRequest();
     void connectionsAreCapped();
+    void manyRequestsAtOnceAreAllAnswered();
 };
 
 void TestHttpServer::boundsByDefault() {
@@ -158,6 +159,28 @@ void TestHttpServer::connectionsAreCapped() {
     open.clear();
     QTRY_COMPARE(f.http->connectionCount(), 1);
     QCOMPARE(fetch(f.port(), getRequest("/")).status, 200);
+}
+
+void TestHttpServer::manyRequestsAtOnceAreAllAnswered() {
+    PageFixture f;
+    // More requests in one go than a connection may hold: the server reads
+    // on as it answers, one request a turn, and serves others meanwhile.
+    HttpClient flood(f.port());
+    QByteArray requests;
+    for (int i = 0; i < 1000; ++i)
+        requests += getRequest("/");
+    QVERIFY(requests.size() > 24 * 1024);
+    flood.send(requests);
+    QTest::qWait(20);
+    QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+    int answered = 0;
+    while (answered < 1000) {
+        const HttpReply reply = flood.read(5000);
+        if (reply.status != 200)
+            break;
+        ++answered;
+    }
+    QCOMPARE(answered, 1000);
 }
 
 QTEST_GUILESS_MAIN(TestHttpServer)

@@ -4,6 +4,7 @@
 #include "core/poollock.h"
 #include "core/raceentry.h"
 #include "httpclient.h"
+#include "serve/picksmemory.h"
 #include "servedprogram.h"
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
@@ -241,6 +242,15 @@ void TestServeCommand::exportLinks() {
                                QString::fromLatin1(tokenOf(dir.path(), *pool, 2))));
     // An export only reads.
     QCOMPARE(folderSnapshot(dir.path()), snapshot);
+    // Without --base-url the links point where the window last ran the page.
+    PicksMemory memory;
+    memory.options.address = QHostAddress(QStringLiteral("192.0.2.9"));
+    memory.options.port = 8181;
+    QVERIFY(rememberPicksPage(dir.path(), memory));
+    const ProgramRun remembered = runTallomo(args, dir.path());
+    QCOMPARE(remembered.status, 0);
+    QVERIFY2(remembered.out.contains(QStringLiteral("Member 1,http://192.0.2.9:8181/p/")),
+             qPrintable(remembered.out));
 }
 
 void TestServeCommand::helpNamesTheNewCommands() {
