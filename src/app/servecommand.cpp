@@ -6,6 +6,7 @@
 #include "core/loader.h"
 #include "core/picklinks.h"
 #include "core/poollock.h"
+#include "exchange/outputfile.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
@@ -151,6 +152,9 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
     QString output = parsed.options.value(QStringLiteral("--output"));
     if (!output.isEmpty())
         output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
+    if (!output.isEmpty() && isPoolFile(dir, output))
+        return fail(io, QStringLiteral("%1 is one of the pool's own files; export to another file")
+                            .arg(QDir::toNativeSeparators(output)));
     auto pool = std::make_unique<PoolData>();
     QString error;
     if (!loadPoolReadOnly(dir, *pool, error))

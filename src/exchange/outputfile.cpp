@@ -2,6 +2,7 @@
 
 #include "core/datafiles.h"
 #include "core/filecommit.h"
+#include "core/picklinks.h"
 #include "core/poollock.h"
 
 #include <QDir>
@@ -41,8 +42,8 @@ bool isPoolFile(const QString& poolDir, const QString& path) {
     if (targetDir.isEmpty() || targetDir != folder.canonicalFilePath())
         return false;
     const QString name = target.fileName();
-    for (const QString& data :
-         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+    for (const QString& data : {files::Drivers, files::Schedule, files::Members, files::Pool,
+                                files::Results, files::PickLinks, files::PicksLog})
         if (name.compare(data, Qt::CaseInsensitive) == 0)
             return true;
     static const QRegularExpression prediction(QStringLiteral("^[0-9X][0-9]{7}\\.PRD$"),

@@ -242,6 +242,12 @@ void TestServeCommand::exportLinks() {
                                QString::fromLatin1(tokenOf(dir.path(), *pool, 2))));
     // An export only reads.
     QCOMPARE(folderSnapshot(dir.path()), snapshot);
+    // The links file itself is never the output.
+    const ProgramRun over =
+        runTallomo(args + QStringList{QStringLiteral("--output"), QStringLiteral("picklinks.dat")},
+                   dir.path());
+    QCOMPARE(over.status, 1);
+    QCOMPARE(folderSnapshot(dir.path()), snapshot);
     // Without --base-url the links point where the window last ran the page.
     PicksMemory memory;
     memory.options.address = QHostAddress(QStringLiteral("192.0.2.9"));
