@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void scheduleOkAsksForWhatADeletedRaceGotMeanwhile();
     void membersOk();
     void poolProfileOk();
+    void ownListStoredElsewhere_data();
+    void ownListStoredElsewhere();
 };
 
 // A driver added that sorts first moves every stored driver down one place,
@@ -253,6 +256,79 @@ void TestSetupChangedElsewhere::poolProfileOk() {
     QCOMPARE(f.pool->PlacePoints[0], 95);
     QCOMPARE(f.reload()->PlacePoints[0], 95);
     meanwhileKept(f);
+}
+
+void TestSetupChangedElsewhere::ownListStoredElsewhere_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("edited");
+    for (const char* window : {"cardrivers", "Schedule"}) {
+        QTest::addRow("%s, untouched", window) << window << false;
+        QTest::addRow("%s, edited", window) << window << true;
+    }
+}
+
+// The very list a modeless dialog edits is stored elsewhere (an undo): an
+// untouched dialog shows it; one with edits, whose positions no longer fit
+// the stored list, stores nothing at OK and says why.
+void TestSetupChangedElsewhere::ownListStoredElsewhere() {
+    QFETCH(QString, window);
+    QFETCH(bool, edited);
+    const bool drivers = window == QLatin1String("cardrivers");
+    Fixture f;
+    if (drivers)
+        showDriversDialog(f.context, nullptr);
+    else
+        showScheduleDialog(f.context, nullptr);
+    QPointer<QWidget> dialog = findWindow(window);
+    QVERIFY(dialog);
+    if (edited)
+        f.add(dialog, QStringLiteral("Ada Ashcombe"));
+
+    // Elsewhere, the first entry is renamed.
+    if (drivers) {
+        QStringList names;
+        for (int d = 0; d < f.pool->DriverCount; ++d)
+            names << f.pool->DriverName[at(d)];
+        names[0] = QStringLiteral("Cass Orlinder");
+        QVERIFY(saveDriverList(*f.folder, *f.pool, names, {0, 1, 2, 3, 4, 5}).ok);
+    } else {
+        QVector<ScheduleEntry> races;
+        for (int r = 0; r < f.pool->RaceCount; ++r)
+            races.push_back({f.pool->RaceName[at(r)], f.pool->RaceDateText[at(r)], r});
+        races[0].name = QStringLiteral("Cass Orlinder");
+        QVERIFY(saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races).ok);
+    }
+    auto* list = f.find<QListWidget>(dialog, drivers ? "lstDrivers" : "lstTracks");
+    QCOMPARE(list->findItems(QStringLiteral("Cass Orlinder"), Qt::MatchExactly).size(),
+             edited ? 0 : 1);
+    const auto files = f.snapshot();
+
+    f.messages.answer = true; // leaving discards what the dialog holds
+    f.click(dialog, "cmdOK");
+    settle();
+    if (!edited) {
+        QVERIFY(f.messages.messages.isEmpty());
+        QVERIFY(!dialog);
+        QCOMPARE(f.snapshot(), files); // nothing to store: OK stored what was shown
+        return;
+    }
+    QCOMPARE(f.messages.messages.size(), 1);
+    const QString text = f.messages.messages.first().text;
+    QVERIFY2(
+        QRegularExpression(
+            QRegularExpression::anchoredPattern(
+                QStringLiteral("The %1 was stored elsewhere at [0-2][0-9]:[0-5][0-9] while "
+                               "this window was open, so its edits no longer fit it. Nothing "
+                               "was saved: Cancel, then open %2 again\\.")
+                    .arg(drivers ? "driver list" : "schedule", drivers ? "Drivers" : "Schedule")))
+            .match(text)
+            .hasMatch(),
+        qPrintable(text));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(f.snapshot(), files);
+    dialog->close();
+    settle();
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestSetupChangedElsewhere)
