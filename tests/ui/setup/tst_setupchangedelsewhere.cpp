@@ -7,6 +7,7 @@
 #include "core/arrayindex.h"
 #include "core/poolchanges.h"
 #include "core/raceentry.h"
+#include "core/scoringsettings.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
 #include "ui/setup/driversdialog.h"
@@ -16,6 +17,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void scheduleOkAsksForWhatADeletedRaceGotMeanwhile();
     void membersOk();
     void poolProfileOk();
+    void poolProfileTakesInScoringStoredMeanwhile();
     void ownListStoredElsewhere_data();
     void ownListStoredElsewhere();
 };
@@ -256,6 +259,35 @@ void TestSetupChangedElsewhere::poolProfileOk() {
     QCOMPARE(f.pool->PlacePoints[0], 95);
     QCOMPARE(f.reload()->PlacePoints[0], 95);
     meanwhileKept(f);
+}
+
+// Scoring stored elsewhere while the pool profile is open: the sliders the
+// user has not moved show it, the one moved keeps the user's value, and OK
+// stores both.
+void TestSetupChangedElsewhere::poolProfileTakesInScoringStoredMeanwhile() {
+    Fixture f;
+    PoolProfileDialog dialog(f.context);
+    dialog.show();
+    QScrollBar* first = f.find<QScrollBar>(&dialog, "scrPlacePts0");
+    for (int n = 0; n < 5; ++n)
+        QTest::keyClick(first, Qt::Key_Left);
+    ScoringSettings elsewhere = scoringOf(*f.pool);
+    elsewhere.PlacePoints[0] = 50;
+    elsewhere.PlacePoints[1] = 77;
+    elsewhere.HalfWayPoints = 12;
+    QVERIFY(saveScoring(*f.folder, *f.pool, elsewhere).ok);
+    QCOMPARE(first->value(), 95);
+    QCOMPARE(f.find<QScrollBar>(&dialog, "scrPlacePts1")->value(), 77);
+    QCOMPARE(f.find<QLabel>(&dialog, "pnlPlacePts1")->text(), QStringLiteral("77"));
+    QCOMPARE(f.find<QScrollBar>(&dialog, "scrHalfPts")->value(), 12);
+
+    f.click(&dialog, "cmdOk");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const auto stored = f.reload();
+    QCOMPARE(stored->PlacePoints[0], 95);
+    QCOMPARE(stored->PlacePoints[1], 77);
+    QCOMPARE(stored->HalfWayPoints, 12);
+    QCOMPARE(stored->PlacePoints[2], 80);
 }
 
 void TestSetupChangedElsewhere::ownListStoredElsewhere_data() {
