@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -293,46 +294,71 @@ void TestSetupChangedElsewhere::poolProfileTakesInScoringStoredMeanwhile() {
 void TestSetupChangedElsewhere::ownListStoredElsewhere_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("edited");
-    for (const char* window : {"cardrivers", "Schedule"}) {
+    for (const char* window : {"cardrivers", "Schedule", "LeagueMembers"}) {
         QTest::addRow("%s, untouched", window) << window << false;
         QTest::addRow("%s, edited", window) << window << true;
     }
 }
 
-// The very list a modeless dialog edits is stored elsewhere (an undo): an
+// The very list a setup dialog edits is stored elsewhere (an undo): an
 // untouched dialog shows it; one with edits, whose positions no longer fit
 // the stored list, stores nothing at OK and says why.
 void TestSetupChangedElsewhere::ownListStoredElsewhere() {
     QFETCH(QString, window);
     QFETCH(bool, edited);
-    const bool drivers = window == QLatin1String("cardrivers");
     Fixture f;
-    if (drivers)
+    std::unique_ptr<MembersDialog> members;
+    QPointer<QWidget> dialog;
+    QString list;
+    QString what;
+    QString command;
+    if (window == QLatin1String("cardrivers")) {
         showDriversDialog(f.context, nullptr);
-    else
+        dialog = findWindow(window);
+        list = QStringLiteral("lstDrivers");
+        what = QStringLiteral("driver list");
+        command = QStringLiteral("Drivers");
+    } else if (window == QLatin1String("Schedule")) {
         showScheduleDialog(f.context, nullptr);
-    QPointer<QWidget> dialog = findWindow(window);
+        dialog = findWindow(window);
+        list = QStringLiteral("lstTracks");
+        what = QStringLiteral("schedule");
+        command = QStringLiteral("Schedule");
+    } else {
+        members = std::make_unique<MembersDialog>(f.context);
+        members->show();
+        dialog = members.get();
+        list = QStringLiteral("nameList");
+        what = QStringLiteral("member list");
+        command = QStringLiteral("Members");
+    }
     QVERIFY(dialog);
     if (edited)
         f.add(dialog, QStringLiteral("Ada Ashcombe"));
 
     // Elsewhere, the first entry is renamed.
-    if (drivers) {
+    const QString renamed = QStringLiteral("Cass Orlinder");
+    ChangeOutcome out;
+    if (window == QLatin1String("cardrivers")) {
         QStringList names;
         for (int d = 0; d < f.pool->DriverCount; ++d)
             names << f.pool->DriverName[at(d)];
-        names[0] = QStringLiteral("Cass Orlinder");
-        QVERIFY(saveDriverList(*f.folder, *f.pool, names, {0, 1, 2, 3, 4, 5}).ok);
-    } else {
+        names[0] = renamed;
+        out = saveDriverList(*f.folder, *f.pool, names, {0, 1, 2, 3, 4, 5});
+    } else if (window == QLatin1String("Schedule")) {
         QVector<ScheduleEntry> races;
         for (int r = 0; r < f.pool->RaceCount; ++r)
             races.push_back({f.pool->RaceName[at(r)], f.pool->RaceDateText[at(r)], r});
-        races[0].name = QStringLiteral("Cass Orlinder");
-        QVERIFY(saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races).ok);
+        races[0].name = renamed;
+        out = saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races);
+    } else {
+        out = saveMemberList(
+            *f.folder, *f.pool,
+            {{renamed, 0}, {QStringLiteral("Member 2"), 1}, {QStringLiteral("Member 3"), 2}}, 0);
     }
-    auto* list = f.find<QListWidget>(dialog, drivers ? "lstDrivers" : "lstTracks");
-    QCOMPARE(list->findItems(QStringLiteral("Cass Orlinder"), Qt::MatchExactly).size(),
-             edited ? 0 : 1);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    auto* entries = child<QListWidget>(dialog, list);
+    QCOMPARE(entries->findItems(renamed, Qt::MatchExactly).size(), edited ? 0 : 1);
     const auto files = f.snapshot();
 
     f.messages.answer = true; // leaving discards what the dialog holds
@@ -340,27 +366,23 @@ void TestSetupChangedElsewhere::ownListStoredElsewhere() {
     settle();
     if (!edited) {
         QVERIFY(f.messages.messages.isEmpty());
-        QVERIFY(!dialog);
-        QCOMPARE(f.snapshot(), files); // nothing to store: OK stored what was shown
+        QVERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(f.snapshot(), files); // OK stored what it showed: what was stored
         return;
     }
     QCOMPARE(f.messages.messages.size(), 1);
     const QString text = f.messages.messages.first().text;
-    QVERIFY2(
-        QRegularExpression(
-            QRegularExpression::anchoredPattern(
-                QStringLiteral("The %1 was stored elsewhere at [0-2][0-9]:[0-5][0-9] while "
-                               "this window was open, so its edits no longer fit it. Nothing "
-                               "was saved: Cancel, then open %2 again\\.")
-                    .arg(drivers ? "driver list" : "schedule", drivers ? "Drivers" : "Schedule")))
-            .match(text)
-            .hasMatch(),
-        qPrintable(text));
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(
+        QStringLiteral("The %1 was stored elsewhere at [0-2][0-9]:[0-5][0-9] while this window "
+                       "was open, so its edits no longer fit it\\. Nothing was saved: Cancel, "
+                       "then open %2 again\\.")
+            .arg(what, command)));
+    QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(f.snapshot(), files);
     dialog->close();
     settle();
-    QVERIFY(!dialog);
+    QVERIFY(!dialog || !dialog->isVisible());
 }
 
 QTEST_MAIN(TestSetupChangedElsewhere)
