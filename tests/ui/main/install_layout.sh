@@ -83,7 +83,9 @@ chmod +x "$work/fake/bin/tallomo"
 out=$(HOME=$work/fake/home "$work/fake/bin/tallomo-launch" one)
 [ -d "$work/fake/home/Tallomo" ] || fail "the launcher did not create ~/Tallomo"
 [ "$out" = "$work/fake/home/Tallomo one" ] || fail "the launcher ran tallomo as: $out"
-# A second start finds the folder there.
-out=$(HOME=$work/fake/home "$work/fake/bin/tallomo-launch")
+# A second start finds the folder there, also when the launcher is started
+# by a relative path (the program beside it is found before the change of
+# folder).
+out=$(cd "$work/fake" && HOME=$work/fake/home bin/tallomo-launch)
 [ "$out" = "$work/fake/home/Tallomo " ] || fail "second start ran tallomo as: $out"
 echo "install layout OK"
