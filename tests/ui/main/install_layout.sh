@@ -53,6 +53,10 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
 grep -q '<icon type="stock">tallomo</icon>' "$metainfo" || fail "metainfo names another icon"
 appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 \
   || { cat "$work/validate.log" >&2; fail "metainfo does not validate"; }
+# Its newest release is the program's version.
+version=$("$prefix/bin/tallomo" --version | sed -n '1s/^Tallomo //p')
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+[ "$release" = "$version" ] || fail "metainfo's newest release is $release, the program is $version"
 # Every screenshot it shows is one of the repository's pictures.
 for shot in $(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo"); do
   [ -f "$prefix/share/tallomo/screenshots/$shot" ] || fail "metainfo shows $shot, not in docs/screenshots"
