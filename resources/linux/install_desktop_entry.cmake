@@ -28,3 +28,15 @@ else()
   set(destination "${CMAKE_INSTALL_PREFIX}/${TALLOMO_APPLICATIONS_DIR}")
 endif()
 file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${TALLOMO_DESKTOP_OUT}")
+
+# Installs made before the entry took its id left a tallomo.desktop that
+# starts the launcher from PATH; beside the new entry it would show Tallomo
+# twice in the menu. Only that entry of ours goes, nothing else of the name.
+set(old "$ENV{DESTDIR}${destination}/tallomo.desktop")
+if(EXISTS "${old}")
+  file(READ "${old}" text)
+  if(text MATCHES "\nName=Tallomo - Stock Car\n" AND text MATCHES "\nExec=tallomo-launch\n")
+    message(STATUS "Removing the older entry: ${old}")
+    file(REMOVE "${old}")
+  endif()
+endif()

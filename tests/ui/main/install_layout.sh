@@ -14,7 +14,24 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/my home/.local"
 id=org.tallomo.tallomo
 
+# An earlier install's entry, and another program's file of that name.
+mkdir -p "$prefix/share/applications" "$work/other/share/applications"
+cat >"$prefix/share/applications/tallomo.desktop" <<'ENTRY'
+[Desktop Entry]
+Type=Application
+Name=Tallomo - Stock Car
+GenericName=Race pool manager
+Exec=tallomo-launch
+Icon=tallomo
+Terminal=false
+Categories=Office;
+StartupWMClass=tallomo
+ENTRY
+printf '[Desktop Entry]\nType=Application\nName=Tally Counter\nExec=tallomo-launch\n' \
+  >"$work/other/share/applications/tallomo.desktop"
+
 cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$work/other" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for f in bin/tallomo bin/tallomo-launch share/tallomo/manual.html \
@@ -37,6 +54,11 @@ for size in 16 24 32 48 64 128 256; do
   [ "$width" = "$size" ] && [ "$height" = "$size" ] \
     || fail "the ${size}px icon is ${width}x$height"
 done
+
+# The earlier entry of ours is gone, the other program's file is kept.
+[ ! -e "$prefix/share/applications/tallomo.desktop" ] || fail "the earlier tallomo.desktop is left"
+grep -q 'Name=Tally Counter' "$work/other/share/applications/tallomo.desktop" \
+  || fail "another program's tallomo.desktop was removed"
 
 desktop=$prefix/share/applications/$id.desktop
 grep -qx 'Type=Application' "$desktop" || fail "desktop entry has no Type=Application"
