@@ -61,28 +61,7 @@ HttpResponse plainError(int status) {
     return response;
 }
 
-bool validToken(const QByteArray& text) {
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 32 || u >= 127 || c == '(' || c == ')' || c == ',' || c == '/' || c == ':' ||
-            c == ';' || c == '<' || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' ||
-            c == ']' || c == '{' || c == '}' || c == '"' || c == '\\')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
-
-QByteArray HttpRequest::header(const QByteArray& name) const {
-    for (const auto& h : headers) {
-        if (h.first == name)
-            return h.second;
-    }
-    return QByteArray();
-}
 
 QString plainAddress(const QHostAddress& address) {
     bool mapped = false;
@@ -185,71 +164,19 @@ private:
     // Parses and answers one request from the buffer; false when it needs more bytes.
     bool parseOne() {
         const HttpLimits& limits = server_.limits_;
-        const int end = buffer_.indexOf("\r\n\r\n");
-        if (end < 0) {
-            if (buffer_.size() > limits.maxHeaderBytes)
-                answer(plainError(431), false);
+        HttpParse parse = parseHttpRequest(buffer_, limits.maxHeaderBytes, limits.maxBodyBytes);
+        if (parse.state == HttpParse::State::Refused) {
+            answer(plainError(parse.status), false);
             return false;
         }
-        if (end + 4 > limits.maxHeaderBytes) {
-            answer(plainError(431), false);
+        if (parse.state == HttpParse::State::Incomplete)
             return false;
-        }
-        HttpRequest request;
-        request.remoteAddress = address_;
-        const QList<QByteArray> lines = buffer_.left(end).split('\n');
-        const QList<QByteArray> parts = lines.first().trimmed().split(' ');
-        if (parts.size() != 3 || !validToken(parts[0]) || !parts[1].startsWith('/') ||
-            !parts[2].startsWith("HTTP/1.")) {
-            answer(plainError(400), false);
-            return false;
-        }
-        request.method = parts[0];
-        request.target = parts[1];
-        const int question = request.target.indexOf('?');
-        request.path = question < 0 ? request.target : request.target.left(question);
-        request.query = question < 0 ? QByteArray() : request.target.mid(question + 1);
-        bool keepAlive = parts[2] == "HTTP/1.1";
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-            const int colon = line.indexOf(':');
-            if (colon <= 0 || !validToken(line.left(colon))) {
-                answer(plainError(400), false);
-                return false;
-            }
-            request.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
-        }
-        const QByteArray connection = request.header("connection").toLower();
-        if (connection.contains("close"))
-            keepAlive = false;
-        else if (connection.contains("keep-alive"))
-            keepAlive = true;
-        if (!request.header("transfer-encoding").isNull()) {
-            answer(plainError(501), false);
-            return false;
-        }
-        qint64 length = 0;
-        const QByteArray lengthText = request.header("content-length");
-        if (!lengthText.isNull()) {
-            bool ok = false;
-            length = lengthText.toLongLong(&ok);
-            if (!ok || length < 0) {
-                answer(plainError(400), false);
-                return false;
-            }
-        }
-        if (length > limits.maxBodyBytes) {
-            answer(plainError(413), false);
-            return false;
-        }
-        if (buffer_.size() < end + 4 + length)
-            return false;
-        request.body = buffer_.mid(end + 4, static_cast<int>(length));
-        buffer_.remove(0, end + 4 + static_cast<int>(length));
+        parse.request.remoteAddress = address_;
+        buffer_.remove(0, parse.consumed);
         whole_.stop();
         if (!buffer_.isEmpty())
             whole_.start(limits.requestMs);
-        answer(server_.handler_(request), keepAlive);
+        answer(server_.handler_(parse.request), parse.keepAlive);
         return !closing_;
     }
 

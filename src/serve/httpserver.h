@@ -12,6 +12,8 @@
 // client costs one small buffer and a timer, never a wait for the others.
 // Connections are kept alive between requests and capped in number.
 
+#include "httpparse.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -27,19 +29,6 @@ class QTcpServer;
 class QTcpSocket;
 
 namespace tallomo {
-
-struct HttpRequest {
-    QByteArray method;                            // "GET", "POST"
-    QByteArray target;                            // "/p/abc?race=2"
-    QByteArray path;                              // "/p/abc", not decoded
-    QByteArray query;                             // "race=2", not decoded
-    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
-    QByteArray body;
-    QString remoteAddress; // "127.0.0.1"
-
-    // The first header of that (lower-case) name; null when there is none.
-    QByteArray header(const QByteArray& name) const;
-};
 
 struct HttpResponse {
     int status = 200;

@@ -1,0 +1,42 @@
+#pragma once
+
+// Reading one HTTP/1.1 request off the front of what a connection has sent,
+// within the bounds: the request line and headers at most maxHeaderBytes, a
+// body (Content-Length only) at most maxBodyBytes.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace tallomo {
+
+struct HttpRequest {
+    QByteArray method;                            // "GET", "POST"
+    QByteArray target;                            // "/p/abc?race=2"
+    QByteArray path;                              // "/p/abc", not decoded
+    QByteArray query;                             // "race=2", not decoded
+    QList<QPair<QByteArray, QByteArray>> headers; // names in lower case
+    QByteArray body;
+    QString remoteAddress; // "127.0.0.1"
+
+    // The first header of that (lower-case) name; null when there is none.
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpParse {
+    enum class State {
+        Incomplete, // more bytes are needed
+        Complete,   // `request` is whole; `consumed` bytes were its
+        Refused     // the request breaks a rule; answer `status` and close
+    };
+    State state = State::Incomplete;
+    HttpRequest request;
+    int consumed = 0;
+    bool keepAlive = false;
+    int status = 0;
+};
+
+HttpParse parseHttpRequest(const QByteArray& buffer, int maxHeaderBytes, int maxBodyBytes);
+
+} // namespace tallomo
