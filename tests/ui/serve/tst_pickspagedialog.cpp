@@ -6,6 +6,7 @@
 #include "serve/httpclient.h"
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
+#include "support/poolbuilder.h"
 #include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 #include "ui/serve/pickspagedialog.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void copyAndNewLink();
     void showsTheLatestSaves();
     void portInUseIsReported();
+    void httpsNeedsAUsableCertificateAndKey_data();
+    void httpsNeedsAUsableCertificateAndKey();
     void listensOnlyWhereChosen();
     void mainWindowSaysWhileItRuns();
     void screenshot();
@@ -165,6 +169,39 @@ void TestPicksPageDialog::portInUseIsReported() {
     QVERIFY2(f.messages.texts().first().startsWith(
                  QStringLiteral("The picks page could not start on http://127.0.0.1:%1: ")
                      .arg(taken.serverPort())),
+             qPrintable(f.messages.texts().first()));
+    QVERIFY(!recallPicksPage(f.dir.path()).running);
+}
+
+void TestPicksPageDialog::httpsNeedsAUsableCertificateAndKey_data() {
+    QTest::addColumn<QString>("cert");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("certificate without key") << "cert.pem"
+                                             << ""
+                                             << "HTTPS needs both the certificate and its key.";
+    QTest::newRow("no such certificate") << "missing.pem"
+                                         << "key.pem"
+                                         << "The picks page could not start on https://127.0.0.1:";
+    QTest::newRow("not a certificate") << "junk.pem"
+                                       << "key.pem"
+                                       << "The picks page could not start on https://127.0.0.1:";
+}
+
+void TestPicksPageDialog::httpsNeedsAUsableCertificateAndKey() {
+    QFETCH(QString, cert);
+    QFETCH(QString, key);
+    QFETCH(QString, message);
+    DialogFixture f;
+    writeBytes(f.path(QStringLiteral("junk.pem")), "not a certificate\n");
+    auto* certBox = f.get<QLineEdit>("txtCert");
+    auto* keyBox = f.get<QLineEdit>("txtKey");
+    typeInto(certBox, cert.isEmpty() ? QString() : f.path(cert));
+    typeInto(keyBox, key.isEmpty() ? QString() : f.path(key));
+    f.start(freePort());
+    QVERIFY(!f.server->running());
+    QCOMPARE(f.messages.texts().size(), 1);
+    QVERIFY2(f.messages.texts().first().startsWith(message),
              qPrintable(f.messages.texts().first()));
     QVERIFY(!recallPicksPage(f.dir.path()).running);
 }
