@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTimer>
@@ -115,10 +116,18 @@ QByteArray picksLogLine(const PicksLogEntry& entry) {
 }
 
 QList<PicksLogEntry> latestPicksLog(FileSystem& fs, const QString& dir, int count) {
-    QByteArray bytes;
     QList<PicksLogEntry> entries;
-    if (!fs.readFile(QDir(dir).filePath(files::PicksLog), bytes))
+    // The log grows all season: only its end is read, whatever its size.
+    const QString path = QDir(dir).filePath(files::PicksLog);
+    if (fs.kind(path) != FileKind::Regular)
         return entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    const qint64 tail = 64 * 1024;
+    if (file.size() > tail)
+        file.seek(file.size() - tail);
+    const QByteArray bytes = file.read(tail);
     static const QRegularExpression line(
         QStringLiteral("^([0-9-]+ [0-9:]+),\"([^\"]*)\",\"([^\"]*)\",(.*)$"));
     const QList<QByteArray> lines = bytes.split('\n');

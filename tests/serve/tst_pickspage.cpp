@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tallomo;
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void namesAreEscaped();
     void tooManyWrongTokensGet429();
     void linksFollowMembersWhileServing();
+    void latestSavesOfALongLog();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -457,6 +459,28 @@ void TestPicksPage::linksFollowMembersWhileServing() {
     const HttpReply newcomer = fetch(f.port(), getRequest(f.memberPath(0)));
     QCOMPARE(newcomer.status, 200);
     QVERIFY(newcomer.body.contains("Picks of Newcomer"));
+}
+
+void TestPicksPage::latestSavesOfALongLog() {
+    // A season's log, larger than any data file may be: its end is still read.
+    QTemporaryDir dir;
+    QByteArray log;
+    PicksLogEntry entry{QDateTime(QDate(1996, 2, 1), QTime(9, 0)), QStringLiteral("Member 1"),
+                        QStringLiteral("Race 1"), QStringLiteral("192.0.2.4")};
+    const QByteArray line = picksLogLine(entry);
+    while (log.size() < 5 * 1024 * 1024)
+        log += line;
+    entry.member = QStringLiteral("Last One");
+    entry.time = entry.time.addSecs(60);
+    log += picksLogLine(entry);
+    writeBytes(QDir(dir.path()).filePath(files::PicksLog), log);
+    const QList<PicksLogEntry> latest = latestPicksLog(realFileSystem(), dir.path(), 20);
+    QCOMPARE(latest.size(), 20);
+    QCOMPARE(latest.first().member, QStringLiteral("Last One"));
+    QCOMPARE(latest.first().time, QDateTime(QDate(1996, 2, 1), QTime(9, 1)));
+    QCOMPARE(latest.first().race, QStringLiteral("Race 1"));
+    QCOMPARE(latest.first().address, QStringLiteral("192.0.2.4"));
+    QCOMPARE(latest.last().member, QStringLiteral("Member 1"));
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)
