@@ -169,6 +169,7 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
         QTimer::singleShot(0, this, [this] { prepare(); });
     });
     connect(&folder_.announcer(), &PoolAnnouncer::linksChanged, this, &PicksPage::reloadLinks);
+    connect(&folder_.announcer(), &PoolAnnouncer::poolReloaded, this, &PicksPage::reloadLinks);
     reloadLinks();
 }
 
