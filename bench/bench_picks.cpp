@@ -2,7 +2,8 @@
 // pool, from a save's request to its answer:
 //
 //   tallomo_bench_picks TALLOMO [RUNS]
-// prints "picks-page-save: MEDIAN ms (min X, max Y)" for one member saving
+// prints "picks-page-open" for a member opening their page, then
+// "picks-page-save: MEDIAN ms (min X, max Y)" for one member saving
 // after another (RUNS x 20 saves) with "picks-page-save-p99: P ms", then
 // "picks-page-500" for 500 members saving within 10 s over 50 connections,
 // with its p99 and the whole run's time.
@@ -98,6 +99,13 @@ int main(int argc, char** argv) {
     PickLinks links;
     loadPickLinks(realFileSystem(), dir.path(), links);
     const int race = raceSpan(*pool);
+
+    // A member opening their page: the form with every driver list.
+    std::vector<QByteArray> opens;
+    for (int i = 0; i < 20 * runs; ++i)
+        opens.push_back("GET /p/" + links.tokenOf(*pool, (i * 37) % MaxMembers).toLatin1() +
+                        " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    printLoad("picks-page-open", runLoad(port, opens, 1, 0));
 
     std::vector<QByteArray> one;
     for (int i = 0; i < 20 * runs; ++i) {
