@@ -7,6 +7,7 @@
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void everyStoredChangeIsAnnounced_data();
     void everyStoredChangeIsAnnounced();
     void aFailedChangeAnnouncesNothing();
+    void followingLaterRunsOnceForAnImport();
 };
 
 void TestPoolChanges::memberList_data() {
@@ -640,6 +642,23 @@ void TestPoolChanges::aFailedChangeAnnouncesNothing() {
     QVERIFY(!savePredictions(failing, *f.pool, 0, ownPicks(*f.pool, 2)).ok);
     QCOMPARE(heard.heard(), QStringList());
     QCOMPARE(heardFailing.heard(), QStringList());
+}
+
+// What follows every change later runs once for the many announcements of
+// an import, when the event loop is free, and again for the next change.
+void TestPoolChanges::followingLaterRunsOnceForAnImport() {
+    Fixture f(6, 4, 3, 1);
+    QObject window;
+    int followed = 0;
+    onEveryChangeLater(f.folder->announcer(), &window, [&] { ++followed; });
+    const RaceEntry e = ownResult(*f.pool, 5);
+    QVERIFY(savePredictionsOfMany(*f.folder, *f.pool, {{0, 1, e}, {1, 1, e}, {2, 1, e}}).ok);
+    QCOMPARE(followed, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(followed, 1);
+    QVERIFY(saveScoring(*f.folder, *f.pool, ScoringSettings()).ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(followed, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPoolChanges)
