@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/poolfolder.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -97,6 +98,12 @@ void MainWindow::load() {
     // screen, then paint it whole before the first step.
     waitUntilShown();
     repaint();
+    if (context_.folder) {
+        // A save that could neither finish nor undo stops the pool: the
+        // notice says so for as long as the run lasts.
+        context_.folder->setStopHandler(
+            [this](const QString&) { CopyBox->setText(QStringLiteral("\n\n") + StoppedText); });
+    }
     {
         const BusyCursor busy(this);
         if (context_.folder)
@@ -120,6 +127,8 @@ void MainWindow::poolChanged() {
 MainWindow::~MainWindow() {
     if (context_.mainCommands == this)
         context_.mainCommands = nullptr;
+    if (context_.folder)
+        context_.folder->setStopHandler(nullptr);
 }
 
 void MainWindow::waitUntilShown() {
