@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -594,10 +595,13 @@ QString unreadableRecord(FileSystem& fs, const QString& dir) {
     if (!fs.exists(recordPath))
         return {};
     // A link is not read: the record is only ever a file Tallomo wrote here.
-    if (!fs.isPlainFile(recordPath))
+    if (!fs.isPlainFile(recordPath)) {
+        if (QFileInfo(recordPath).isSymLink())
+            return QStringLiteral("it is a link, not a file Tallomo wrote");
         return fs.kind(recordPath) == FileKind::Directory
                    ? QStringLiteral("it is a folder, not a file")
                    : QStringLiteral("it is not a regular file");
+    }
     QByteArray bytes;
     const FsStatus s = fs.readFile(recordPath, bytes);
     return s ? QString() : s.reason;
