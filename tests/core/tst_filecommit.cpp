@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,8 @@ private Q_SLOTS:
     void record_data();
     void record();
     void recoveryLeavesUnrelatedFiles();
+    void recoveryRenamesOnlyPlainFiles_data();
+    void recoveryRenamesOnlyPlainFiles();
     void withoutHardLinks_data();
     void withoutHardLinks();
     void writeBackFailureAnotherSyncSawFirst();
@@ -484,6 +487,53 @@ void TestFileCommit::recoveryLeavesUnrelatedFiles() {
              QByteArray("1\r\n\"New\"\r\n0\r\n"));
     QVERIFY(!commitPending(realFileSystem(), dir.path()));
     QCOMPARE(recoverCommit(realFileSystem(), dir.path()).found, false);
+}
+
+void TestFileCommit::recoveryRenamesOnlyPlainFiles_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("kind");
+    const QByteArray finish = "Tallomo commit 1\nput 1 members.dat\nput 1 results.dat\nend\n";
+    const QByteArray undo = "Tallomo commit 1\nput 1 members.dat\nput 1 results.dat\nend\nundo\n";
+    QTest::newRow("a staged link to a file outside") << finish << "members.dat.tallomo-new"
+                                                     << "link";
+    QTest::newRow("a staged pipe") << finish << "members.dat.tallomo-new"
+                                   << "fifo";
+    QTest::newRow("an old name that is a link, being undone") << undo << "members.dat.tallomo-old"
+                                                              << "link";
+}
+
+// A record names a staged or old file that is no plain file (a link someone
+// planted, a pipe): it is removed and named, never renamed into place; the
+// record's other files are carried out as recorded.
+void TestFileCommit::recoveryRenamesOnlyPlainFiles() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, planted);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QByteArray members = crlf({"1", "\"Own\"", "0"});
+    writeBytes(dir.filePath(QStringLiteral("members.dat")), members);
+    writeBytes(dir.filePath(QStringLiteral("results.dat")), "0\r\n");
+    writeBytes(dir.filePath(QStringLiteral("results.dat.tallomo-new")), "-1\r\n");
+    const QString foreign = QDir(outside.path()).filePath(QStringLiteral("members.dat"));
+    writeBytes(foreign, crlf({"1", "\"Outsider\"", "0"}));
+    const QByteArray path = QFile::encodeName(dir.filePath(planted));
+    if (kind == QLatin1String("link"))
+        QCOMPARE(::symlink(QFile::encodeName(foreign).constData(), path.constData()), 0);
+    else
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    writeBytes(dir.filePath(CommitRecordName), record);
+
+    const RecoveryOutcome outcome = recoverCommit(realFileSystem(), dir.path());
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(outcome.discarded, QStringList{planted});
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("members.dat"))).isSymLink());
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("members.dat"))), members);
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("results.dat"))),
+             QByteArray(record.endsWith("undo\n") ? "0\r\n" : "-1\r\n"));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"members.dat", "results.dat"}));
+    QCOMPARE(readBytes(foreign), crlf({"1", "\"Outsider\"", "0"}));
 }
 
 void TestFileCommit::withoutHardLinks_data() {
