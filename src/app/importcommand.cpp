@@ -3,6 +3,7 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poollock.h"
@@ -129,7 +130,13 @@ int runImport(const QStringList& args, CommandIo& io) {
     folder.setReadOnly(dryRun);
     auto pool = std::make_unique<PoolData>();
     ConsoleLoadObserver observer(io.err);
-    loadPool(folder, *pool, observer);
+    {
+        // A dry run holds no pool lock: it reads the files as of one save.
+        std::unique_ptr<FolderLock> reading;
+        if (dryRun)
+            reading = std::make_unique<FolderLock>(folder.fs(), dir, false, FolderLock::ReadWaitMs);
+        loadPool(folder, *pool, observer);
+    }
     // Start-up could not bring the folder to one whole state (an unreadable
     // record, a save it could not finish): the loader said why.
     if (!dryRun && folder.readOnly())

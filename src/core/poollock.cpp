@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,9 @@ namespace tallomo {
 namespace {
 
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm");
-constexpr int Attempts = 8;
+// How often a lock that is changing hands is looked at again, and how long between.
+constexpr int Attempts = 50;
+constexpr unsigned long AttemptPauseMs = 20;
 
 QString errorText(int errnum) {
     return QString::fromLocal8Bit(std::strerror(errnum));
@@ -158,8 +161,9 @@ PoolLock::State PoolLock::tryLock() {
     // The lock file may change between looking and taking (another run
     // takes over or lets go): look again a few times.
     for (int i = 0; i < Attempts; ++i) {
-        if (attempt())
+        if (attempt(i + 1 == Attempts))
             return state_;
+        QThread::msleep(AttemptPauseMs);
     }
     fail(QStringLiteral("The lock file %1 keeps changing; another program is using it.")
              .arg(QDir(dir_).filePath(LockFileName)));
@@ -204,7 +208,7 @@ int PoolLock::writeOwnLock(QString& temp) {
     return fd;
 }
 
-bool PoolLock::attempt() {
+bool PoolLock::attempt(bool lastTry) {
     const QString path = QDir(dir_).filePath(LockFileName);
     const QByteArray name = QFile::encodeName(path);
     QString temp;
@@ -246,10 +250,10 @@ bool PoolLock::attempt() {
             QStringLiteral("The lock file %1 could not be made: %2.").arg(path, errorText(errnum)));
         return true;
     }
-    return inspect(path);
+    return inspect(path, lastTry);
 }
 
-bool PoolLock::inspect(const QString& path) {
+bool PoolLock::inspect(const QString& path, bool lastTry) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -277,6 +281,12 @@ bool PoolLock::inspect(const QString& path) {
     // A lock that is not whole was never a live run's: a run links its lock
     // in only once it is written and synced.
     bool live = false;
+    if (refused && lockErrno == EWOULDBLOCK && !content.complete && !lastTry) {
+        // Held, yet not whole: another run is taking a stale lock over
+        // this very moment. Look again once it has.
+        ::close(fd);
+        return false;
+    }
     if (refused && lockErrno == EWOULDBLOCK)
         live = true; // a run holds it this very moment
     else if (refused)

@@ -56,13 +56,14 @@ public:
     void unlock();
 
 private:
-    // One attempt; false when the lock file changed under it and the attempt is to be repeated.
-    bool attempt();
+    // One attempt; false when the lock file is changing hands and the
+    // attempt is to be repeated (the last one takes what it finds).
+    bool attempt(bool lastTry);
     // Writes this run's lock under a temporary name; the descriptor holds the
     // kernel lock. -1 with error_ set on failure.
     int writeOwnLock(QString& temp);
     // The existing lock file: held by a live run, or stale and replaced.
-    bool inspect(const QString& path);
+    bool inspect(const QString& path, bool lastTry);
     void fail(const QString& error);
 
     QString dir_;
