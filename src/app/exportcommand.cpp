@@ -63,7 +63,8 @@ int runExport(const QStringList& args, CommandIo& io) {
     if (!loadPoolReadOnly(dir, *pool, error, io.err,
                           parsed.flags.contains(QStringLiteral("--allow-pending"))))
         return fail(io, error);
-    const ExportResult result = makeExport(*pool, request);
+    const auto standings = std::make_unique<StandingsCache>();
+    const ExportResult result = makeExport(*pool, *standings, request);
     if (!result.ok)
         return fail(io, result.error);
     if (!writeOutput(io, output, result.bytes, error))

@@ -253,7 +253,6 @@ private:
         const PoolCommandStates states = commandStates(pool_, scheduleRead);
         observer_.loadResultsEnabled(states.results);
         observer_.loadStandingsEnabled(states.standings);
-        pool_.StandingsBuilt = FlagFalse;
     }
 
     PoolFolder& folder_;
@@ -269,6 +268,7 @@ private:
 
 void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
     PoolLoad(folder, pool, observer).run();
+    Q_EMIT folder.announcer().poolReloaded();
 }
 
 } // namespace tallomo

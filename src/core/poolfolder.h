@@ -3,6 +3,8 @@
 // The pool's folder: where its files live, how they are written, and what
 // start-up found out about them.
 
+#include "poolannouncer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,14 @@ public:
     explicit PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
     ~PoolFolder();
 
+    PoolFolder(const PoolFolder&) = delete;
+    PoolFolder& operator=(const PoolFolder&) = delete;
+
     const QString& dir() const { return dir_; }
     FileSystem& fs() { return *fs_; }
+
+    // Announces every change stored in this folder, after its commit.
+    PoolAnnouncer& announcer() { return announcer_; }
 
     // Nothing may be saved: another run holds the pool, the folder cannot
     // be changed safely, or the pool has stopped (see stop()). Every change
@@ -54,6 +62,7 @@ private:
     QString stopMessage_;
     std::function<void(const QString&)> stopHandler_;
     QStringList unusable_;
+    PoolAnnouncer announcer_;
 };
 
 } // namespace tallomo
