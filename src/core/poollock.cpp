@@ -29,6 +29,10 @@ QString errorText(int errnum) {
     return QString::fromLocal8Bit(std::strerror(errnum));
 }
 
+QString notMade(const QString& path, int errnum) {
+    return QStringLiteral("The lock file %1 could not be made: %2.").arg(path, errorText(errnum));
+}
+
 // What a lock file says, as far as it goes.
 struct LockContent {
     LockHolder holder;
@@ -187,8 +191,7 @@ int PoolLock::writeOwnLock(QString& temp) {
         fail(errnum == EACCES || errnum == EROFS || errnum == EPERM || errnum == ENOENT ||
                      errnum == ENOTDIR
                  ? QStringLiteral("The folder %1 cannot be written.").arg(dir_)
-                 : QStringLiteral("The lock file %1 could not be made: %2.")
-                       .arg(QDir(dir_).filePath(LockFileName), errorText(errnum)));
+                 : notMade(QDir(dir_).filePath(LockFileName), errnum));
         return -1;
     }
     // Held before anyone can see it under the lock's name.
@@ -201,8 +204,7 @@ int PoolLock::writeOwnLock(QString& temp) {
         const int errnum = errno;
         ::close(fd);
         ::unlink(name.constData());
-        fail(QStringLiteral("The lock file %1 could not be made: %2.")
-                 .arg(QDir(dir_).filePath(LockFileName), errorText(errnum)));
+        fail(notMade(QDir(dir_).filePath(LockFileName), errnum));
         return -1;
     }
     return fd;
@@ -229,10 +231,15 @@ bool PoolLock::attempt(bool lastTry) {
             errnum = errno;
         } else {
             ::flock(direct, LOCK_EX | LOCK_NB);
-            writeAll(direct, lockBytes());
-            ::fsync(direct);
-            fd_ = direct;
-            state_ = State::Taken;
+            if (writeAll(direct, lockBytes()) && ::fsync(direct) == 0) {
+                fd_ = direct;
+                state_ = State::Taken;
+                return true;
+            }
+            errnum = errno;
+            ::close(direct);
+            ::unlink(name.constData());
+            fail(notMade(path, errnum));
             return true;
         }
     } else {
@@ -246,8 +253,7 @@ bool PoolLock::attempt(bool lastTry) {
         ::close(fd);
     }
     if (errnum != EEXIST) {
-        fail(
-            QStringLiteral("The lock file %1 could not be made: %2.").arg(path, errorText(errnum)));
+        fail(notMade(path, errnum));
         return true;
     }
     return inspect(path, lastTry);
