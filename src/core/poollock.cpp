@@ -247,7 +247,7 @@ bool PoolLock::attempt(bool lastTry) {
         if (linked == 0) {
             fd_ = fd;
             state_ = State::Taken;
-            ::unlink(QFile::encodeName(QDir(dir_).filePath(LockOwnerFileName)).constData());
+            removeLeftovers();
             return true;
         }
         ::close(fd);
@@ -324,7 +324,7 @@ bool PoolLock::inspect(const QString& path, bool lastTry) {
         ::close(fd);
         fd_ = own;
         state_ = State::Taken;
-        ::unlink(QFile::encodeName(QDir(dir_).filePath(LockOwnerFileName)).constData());
+        removeLeftovers();
         return true;
     }
     if (own >= 0) {
@@ -333,6 +333,28 @@ bool PoolLock::inspect(const QString& path, bool lastTry) {
     }
     ::close(fd);
     return state_ == State::Failed;
+}
+
+void PoolLock::removeLeftovers() {
+    const QDir folder(dir_);
+    ::unlink(QFile::encodeName(folder.filePath(LockOwnerFileName)).constData());
+    // Temporary locks of runs that stopped before linking theirs in: nobody
+    // holds them, and they are older than any run still making one.
+    const QStringList temps = folder.entryList({LockFileName + QStringLiteral(".*.new")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+    for (const QString& temp : temps) {
+        const QByteArray name = QFile::encodeName(folder.filePath(temp));
+        const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            QDateTime::fromSecsSinceEpoch(info.st_mtime) < old &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(name, fd))
+            ::unlink(name.constData());
+        ::close(fd);
+    }
 }
 
 QString PoolLock::heldMessage() const {

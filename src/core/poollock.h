@@ -65,6 +65,9 @@ private:
     // The existing lock file: held by a live run, or stale and replaced.
     bool inspect(const QString& path, bool lastTry);
     void fail(const QString& error);
+    // Once the pool is taken: the side note of earlier versions and
+    // temporary locks nobody finished go.
+    void removeLeftovers();
 
     QString dir_;
     int fd_ = -1; // this run's lock file while Taken

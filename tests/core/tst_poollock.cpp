@@ -42,6 +42,7 @@ private Q_SLOTS:
     void staleLockTakenOverByOneOfManyAtOnce_data();
     void staleLockTakenOverByOneOfManyAtOnce();
     void folderThatCannotHoldALock();
+    void leftoversOfStoppedRunsGo();
 };
 
 // While one run holds the pool, another is told user, machine, start and process.
@@ -177,6 +178,31 @@ void TestPoolLock::folderThatCannotHoldALock() {
     PoolLock lock(dir.filePath(QStringLiteral("no such folder")));
     QCOMPARE(lock.tryLock(), PoolLock::State::Failed);
     QVERIFY(!lock.error().isEmpty());
+}
+
+// A run stopped before it linked its lock in leaves its temporary lock;
+// the next run to take the pool removes it once it is surely abandoned,
+// and the side note earlier versions kept. A fresh one may be a run
+// making its lock this moment: it stays.
+void TestPoolLock::leftoversOfStoppedRunsGo() {
+    QTemporaryDir dir;
+    const QString abandoned = dir.filePath(LockFileName + QStringLiteral(".4711.new"));
+    const QString fresh = dir.filePath(LockFileName + QStringLiteral(".4712.new"));
+    for (const QString& path : {abandoned, fresh, dir.filePath(LockOwnerFileName)}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("4711\n");
+    }
+    QFile old(abandoned);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                            QFileDevice::FileModificationTime));
+    old.close();
+    PoolLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), PoolLock::State::Taken);
+    QVERIFY(!QFileInfo::exists(abandoned));
+    QVERIFY(QFileInfo::exists(fresh));
+    QVERIFY(!QFileInfo::exists(dir.filePath(LockOwnerFileName)));
 }
 
 QTEST_GUILESS_MAIN(TestPoolLock)
