@@ -71,21 +71,15 @@ QString unusableReason(PoolFolder& folder, const QString& name) {
 // A file the import needs, or would replace, that exists but could not be
 // used: the import would read defaults in its place, or write over it.
 QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replaced) {
-    QStringList names;
-    for (const QString& name : {files::Drivers, files::Schedule, files::Members}) {
+    QStringList names = {files::Drivers, files::Schedule, files::Members};
+    for (const RacePicks& picks : replaced)
+        names << memberFileName(picks.member);
+    for (const QString& name : names) {
         if (folder.unusableFiles().contains(name))
-            names << name;
+            return QStringLiteral("%1 exists but cannot be used (%2); nothing was imported")
+                .arg(name, unusableReason(folder, name));
     }
-    for (const RacePicks& picks : replaced) {
-        const QString name = memberFileName(picks.member);
-        if (folder.unusableFiles().contains(name) && !names.contains(name))
-            names << name;
-    }
-    if (names.isEmpty())
-        return {};
-    const QString& name = names.first();
-    return QStringLiteral("%1 exists but cannot be used (%2); nothing was imported")
-        .arg(name, unusableReason(folder, name));
+    return {};
 }
 
 } // namespace
