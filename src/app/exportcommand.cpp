@@ -1,4 +1,5 @@
 // tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]
+//                [--allow-pending]
 
 #include "commandline.h"
 
@@ -14,9 +15,10 @@ namespace tallomo::cli {
 int runExport(const QStringList& args, CommandIo& io) {
     if (!args.isEmpty() && args.first() == QStringLiteral("links"))
         return runExportLinks(args.mid(1), io);
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--format"),
-                         QStringLiteral("--output"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseArgs(args,
+                                        {QStringLiteral("--race"), QStringLiteral("--format"),
+                                         QStringLiteral("--output"), QStringLiteral("--pool")},
+                                        {QStringLiteral("--allow-pending")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -60,7 +62,8 @@ int runExport(const QStringList& args, CommandIo& io) {
 
     auto pool = std::make_unique<PoolData>();
     QString error;
-    if (!loadPoolReadOnly(dir, *pool, error))
+    if (!loadPoolReadOnly(dir, *pool, error, io.err,
+                          parsed.flags.contains(QStringLiteral("--allow-pending"))))
         return fail(io, error);
     const auto standings = std::make_unique<StandingsCache>();
     const ExportResult result = makeExport(*pool, *standings, request);

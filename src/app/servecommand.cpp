@@ -157,7 +157,7 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
                             .arg(QDir::toNativeSeparators(output)));
     auto pool = std::make_unique<PoolData>();
     QString error;
-    if (!loadPoolReadOnly(dir, *pool, error))
+    if (!loadPoolReadOnly(dir, *pool, error, io.err, false))
         return fail(io, error);
     PickLinks links;
     if (!loadPickLinks(realFileSystem(), dir, links) || !links.anyLink(*pool))

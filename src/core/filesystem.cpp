@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,30 +65,41 @@ FsStatus FsStatus::failure(const QString& reason) {
 }
 
 namespace {
-// Opens for writing; the files only the owner may read are made 0600, and
-// one that exists with a wider mode is narrowed before anything is written.
-int openWritable(const QString& path, int flags) {
-    const QByteArray name = native(path);
-    const bool ownerOnly = ownerOnlyFileName(QFileInfo(path).fileName());
-    const int fd = retry([&] { return ::open(name.constData(), flags, ownerOnly ? 0600 : 0666); });
-    if (fd >= 0 && ownerOnly && ::fchmod(fd, 0600) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+// The files only the owner may read are made 0600.
+mode_t creationMode(const QString& path) {
+    return ownerOnlyFileName(QFileInfo(path).fileName()) ? 0600 : 0666;
 }
 } // namespace
 
 FsStatus FileSystem::openForWrite(const QString& path, int& fd) {
-    fd = openWritable(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    const QByteArray name = native(path);
+    const mode_t mode = creationMode(path);
+    fd = retry([&] {
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    });
     return status(fd);
 }
 
 FsStatus FileSystem::openForAppend(const QString& path, int& fd) {
-    fd = openWritable(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
-    return status(fd);
+    const QByteArray name = native(path);
+    fd = retry(
+        [&] { return ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return FsStatus::failure(QStringLiteral("it is not a regular file"));
+    }
+    // An owner-only file that someone opened up is narrowed before it grows.
+    if (creationMode(path) == 0600 && (info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+        const FsStatus failed = FsStatus::fromErrno(errno);
+        ::close(fd);
+        fd = -1;
+        return failed;
+    }
+    return {};
 }
 
 FsStatus FileSystem::write(int fd, const QByteArray& bytes) {
@@ -145,8 +157,23 @@ FsStatus FileSystem::syncDir(const QString& dir) {
     });
 }
 
-FsStatus FileSystem::syncFileSystem(const QString& dir) {
-    return onFolder(dir, [](int fd) { return status(retry([&] { return ::syncfs(fd); })); });
+FsStatus FileSystem::openFolder(const QString& dir, int& fd) {
+    const QByteArray name = native(dir);
+    fd = retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    return status(fd);
+}
+
+FsStatus FileSystem::lockFolder(int folderFd, bool exclusive) {
+    return status(
+        retry([&] { return ::flock(folderFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }));
+}
+
+FsStatus FileSystem::syncFileSystem(int folderFd) {
+    return status(retry([&] { return ::syncfs(folderFd); }));
+}
+
+void FileSystem::closeFolder(int folderFd) {
+    ::close(folderFd);
 }
 
 FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 limit) {
@@ -213,6 +240,11 @@ FileKind FileSystem::kind(const QString& path) {
 bool FileSystem::exists(const QString& path) {
     struct stat info {};
     return ::lstat(native(path).constData(), &info) == 0;
+}
+
+bool FileSystem::isPlainFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 QStringList FileSystem::entries(const QString& dir) {

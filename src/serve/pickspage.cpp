@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <cerrno>
+
 #include <iterator>
 
 namespace tallomo {
@@ -436,8 +438,10 @@ void PicksPage::logSave(const PicksLogEntry& entry) {
     // The log is an account of the saves, not pool data: a failure to write
     // it leaves the save stored.
     FileSystem& fs = folder_.fs();
+    const QString path = QDir(folder_.dir()).filePath(files::PicksLog);
     int fd = -1;
-    if (!fs.openForAppend(QDir(folder_.dir()).filePath(files::PicksLog), fd))
+    const FsStatus appended = fs.openForAppend(path, fd);
+    if (!appended && (appended.error != ENOENT || !fs.openForWrite(path, fd)))
         return;
     fs.write(fd, picksLogLine(entry));
     fs.close(fd);

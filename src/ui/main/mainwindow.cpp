@@ -108,6 +108,10 @@ void MainWindow::load() {
     waitUntilShown();
     repaint();
     if (context_.changes) {
+        // A save that could neither finish nor undo stops the pool: the
+        // notice says so for as long as the run lasts.
+        context_.changes->folder().setStopHandler(
+            [this](const QString&) { CopyBox->setText(QStringLiteral("\n\n") + StoppedText); });
         const BusyCursor busy(this);
         loading_ = true;
         context_.changes->load(*this);
@@ -158,6 +162,8 @@ void MainWindow::followPool() {
 
 MainWindow::~MainWindow() {
     picksServer_.reset(); // while the status line it reports to is there
+    if (context_.changes)
+        context_.changes->folder().setStopHandler(nullptr);
 }
 
 void MainWindow::waitUntilShown() {
