@@ -8,6 +8,7 @@
 #include "support/poolbuilder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -184,6 +185,14 @@ void TestPicksPage::savesThroughTheChangeModule() {
     QCOMPARE(fileMode(logPath), 0600);
     // The answer shows the stored picks again.
     QVERIFY(reply.body.contains("<option value=\"2\" selected>Driver 3</option>"));
+
+    // A log someone opened up is narrowed again by the next save, which adds its line.
+    QVERIFY(QFile::setPermissions(logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadOther));
+    const QByteArray again = f.formBody(2, 2, SixPlaces, 3, 1, "30", "142,5");
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(2), again)).status, 200);
+    QCOMPARE(fileMode(logPath), 0600);
+    QCOMPARE(f.fileBytes(files::PicksLog).count("\"Member 3\",\"Race 2\""), 2);
 }
 
 void TestPicksPage::getChangesNothing() {
