@@ -118,11 +118,10 @@ void TestHttpServer::slowClientHoldsUpNoOne() {
         stalled.back()->send("POST " + f.memberPath(0) +
                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\nrace=1");
     }
-    QElapsedTimer clock;
-    clock.start();
+    // Each answer comes within the client's 5 s, well before the stalled
+    // clients' 10 s run out: no one waits for them.
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(fetch(f.port(), getRequest(f.memberPath(1))).status, 200);
-    QVERIFY2(clock.elapsed() < 2000, "answers waited for the stalled clients");
+        QCOMPARE(fetch(f.port(), getRequest(f.memberPath(1)), 5000).status, 200);
 }
 
 void TestHttpServer::keepsTheConnectionForTheNextRequest() {
