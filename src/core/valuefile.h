@@ -53,6 +53,11 @@ private:
     // The text of a raw value, decoded as the whole file is.
     QString decode(QByteArrayView raw) const;
     bool nextInteger(qint64& value);
+    // Only digits followed by CR LF, the form every writer uses.
+    bool nextWrittenInteger(qint64& value);
+    // A plain period-decimal real of at most 15 digits; false (consuming
+    // nothing) for any other form.
+    bool nextPlainReal(double& target);
     // Consumes the comma or the one line end that ends a value.
     void skipDelimiter();
 
