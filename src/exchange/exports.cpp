@@ -4,6 +4,7 @@
 
 #include "core/arrayindex.h"
 #include "core/loader.h"
+#include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "csv.h"
 #include "platform/textformat.h"
@@ -16,13 +17,15 @@
 namespace tallomo {
 
 namespace {
-const QStringList PlaceHeads = {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"),
-                                QStringLiteral("4th"), QStringLiteral("5th"), QStringLiteral("6th"),
-                                QStringLiteral("7th"), QStringLiteral("8th"), QStringLiteral("9th"),
-                                QStringLiteral("10th")};
-const QStringList ExtraHeads = {
-    QStringLiteral("Half Way Leader"), QStringLiteral("Race Lap Leader"),
-    QStringLiteral("Cars In Lead Lap"), QStringLiteral("Ave. Winning Speed")};
+// The column heads of a race entry's fields: "1st" .. "10th", then the categories.
+QStringList entryHeads() {
+    QStringList heads;
+    for (int p = 0; p < ScoredPlaces; ++p)
+        heads << placeOrdinal(p);
+    for (const PickCategoryNames& category : pickCategories())
+        heads << category.caption;
+    return heads;
+}
 
 // A driver by name; "no driver" (and anything outside the list) is empty.
 QString driverField(const PoolData& pool, qint16 driver) {
@@ -119,13 +122,13 @@ QString defaultExportFileName(ExportKind kind, ExportFormat format) {
 }
 
 QStringList picksHeader() {
-    return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + PlaceHeads + ExtraHeads;
+    return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + entryHeads();
 }
 
 QStringList resultsHeader() {
     return QStringList{QStringLiteral("Race"), QStringLiteral("Race name"),
                        QStringLiteral("Date")} +
-           PlaceHeads + ExtraHeads;
+           entryHeads();
 }
 
 QByteArray standingsCsv(const PoolData& pool, int race) {
