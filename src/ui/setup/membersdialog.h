@@ -5,7 +5,7 @@
 // position its member held, so that OK keeps every member's picks with its
 // member. Cancel leaves everything as it was.
 
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -20,7 +20,7 @@ class Frame3D;
 class Panel3D;
 class PictureButton;
 
-class MembersDialog : public QDialog {
+class MembersDialog : public SetupWindow<QDialog> {
     Q_OBJECT
 public:
     MembersDialog(AppContext& context, QWidget* parent = nullptr);
@@ -30,10 +30,6 @@ public:
     void onDelete();
     void onClear();
     void onOk();
-    void onCancel();
-
-    // Cancel, Escape and closing the window ask before throwing changes away.
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,10 +44,10 @@ private:
     void updateAddEnabled();
     void appendEntry(const QString& name, int origin);
     void refuse(const QString& text);
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
     bool mayRemoveCleared();
 
-    AppContext& context_;
     int pendingEdit_ = -1;
     bool cleared_ = false;
     QStringList namesAtOpen_;

@@ -61,8 +61,7 @@ void makeValueLabel(QLabel* label) {
 } // namespace
 
 PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Dialog | SetupTitleBar) {
     setObjectName(QStringLiteral("RoundPoints"));
     setWindowTitle(QStringLiteral("Pool Profile"));
     setModal(true);
@@ -158,8 +157,7 @@ void PoolProfileDialog::buildButtons() {
              {2700, 6180, 1200, 660},
              QStyle::SP_DialogCancelButton},
         });
-    connect(cmdOk, &QToolButton::clicked, this, &PoolProfileDialog::onSave);
-    connect(cmdCancel, &QToolButton::clicked, this, &PoolProfileDialog::onCancel);
+    connectButtons<PoolProfileDialog>({{cmdOk, &PoolProfileDialog::onSave}}, cmdCancel);
 }
 
 void PoolProfileDialog::onOpen() {
@@ -229,17 +227,7 @@ void PoolProfileDialog::onSave() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    accept();
-}
-
-void PoolProfileDialog::onCancel() {
-    reject();
-}
-
-void PoolProfileDialog::reject() {
-    if (!mayDiscard(context_.messages, changed()))
-        return;
-    QDialog::reject();
+    finish();
 }
 
 void showPoolProfileDialog(AppContext& context, QWidget* parent) {

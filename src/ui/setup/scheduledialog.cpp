@@ -100,8 +100,7 @@ QDate readRaceDate(const QString& text) {
 }
 
 ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Window | SetupTitleBar) {
     setObjectName(QStringLiteral("Schedule"));
     setWindowTitle(QStringLiteral("Schedule"));
     sizeWindowTwips(this, 7320, 5940);
@@ -123,7 +122,12 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(spinYear, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
 
-    connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
+    connect(nameInput, &QLineEdit::returnPressed, this, &ScheduleDialog::onAdd);
+    connectButtons<ScheduleDialog>({{cmdAdd, &ScheduleDialog::onAdd},
+                                    {cmdEdit, &ScheduleDialog::onEdit},
+                                    {cmdDelete, &ScheduleDialog::onDelete},
+                                    {cmdOK, &ScheduleDialog::onOk}},
+                                   cmdCancel);
 
     onOpen();
 }
@@ -409,25 +413,15 @@ void ScheduleDialog::onOk() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    finished_ = true;
     if (context_.mainCommands)
         context_.mainCommands->poolChanged();
-    close();
+    finish();
 }
 
-void ScheduleDialog::onCancel() {
-    // Nothing shared was touched while the dialog was open.
-    close();
-}
-
-void ScheduleDialog::closeEvent(QCloseEvent* event) {
-    if (!finished_ && !mayDiscard(context_.messages, changed())) {
-        event->ignore();
-        nameInput->setFocus();
-        return;
-    }
-    finished_ = true;
-    event->accept();
+// Nothing shared was touched while the dialog was open: leaving without OK
+// only drops the lists.
+void ScheduleDialog::keepEditing() {
+    nameInput->setFocus();
 }
 
 void showScheduleDialog(AppContext& context, QWidget* parent) {

@@ -7,7 +7,7 @@
 // remembers the position its race held, so that OK moves the race's results
 // and picks along with it.
 
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDate>
 #include <QStringList>
@@ -33,7 +33,7 @@ inline const QString RaceDateFormat = QStringLiteral("dddd, mmm d yyyy");
 // front is ignored). An invalid date when the text is none of these.
 QDate readRaceDate(const QString& text);
 
-class ScheduleDialog final : public QWidget {
+class ScheduleDialog final : public SetupWindow<QWidget> {
     Q_OBJECT
 public:
     explicit ScheduleDialog(AppContext& context, QWidget* parent = nullptr);
@@ -43,7 +43,6 @@ public:
     void onEdit();
     void onDelete();
     void onOk();
-    void onCancel();
     void onDaySlider(int days);
     void onYearUp();
     void onYearDown();
@@ -53,9 +52,6 @@ public:
     int pendingEdit() const { return pendingEdit_; }
     QStringList raceNames() const;
     QStringList raceDates() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -68,16 +64,15 @@ private:
     void selectRow(int row);
     void alignRows();
     bool mayDelete(int row);
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
 
-    AppContext& context_;
     QDate season_;
     // The date of the race being entered, as dateInput shows it; invalid while
     // dateInput shows a stored text that is no date.
     QDate shownDate_;
     int pendingEdit_ = -1;
     bool selecting_ = false;
-    bool finished_ = false;
     QDate seasonAtOpen_;
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;
