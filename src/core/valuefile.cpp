@@ -1,12 +1,8 @@
 #include "valuefile.h"
 
-#include "filecommit.h"
-#include "filesystem.h"
 #include "platform/textformat.h"
 
 #include <QByteArrayView>
-#include <QDir>
-#include <QFile>
 
 #include <charconv>
 #include <cmath>
@@ -91,14 +87,6 @@ ValueReader::ValueReader(const QByteArray& bytes)
 
 ValueReader::ValueReader(const QString& text)
     : ValueReader(text.toUtf8()) {}
-
-bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
-    QByteArray bytes;
-    if (!realFileSystem().readFile(path, bytes))
-        return false;
-    reader = ValueReader(bytes);
-    return true;
-}
 
 QString ValueReader::decode(QByteArrayView raw) const {
     return utf8_ ? QString::fromUtf8(raw) : decodeCp1252(raw);
@@ -392,12 +380,6 @@ ValueWriter& ValueWriter::date(const QDate& value) {
 ValueWriter& ValueWriter::raw(const QByteArray& lines) {
     bytes_ += lines;
     return *this;
-}
-
-WriteStatus ValueWriter::commit(const QString& dir, const QString& fileName) const {
-    FileCommit change(realFileSystem(), dir);
-    change.put(fileName, bytes_);
-    return change.commit();
 }
 
 } // namespace tallomo

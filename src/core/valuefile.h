@@ -13,10 +13,10 @@
 // consumes one value and returns whether it converted; on failure the target keeps what it held.
 // Past the end of the data every read fails.
 //
-// ValueWriter builds a file's lines in memory, one value per CR LF line, and
-// replaces the file atomically on commit (see FileCommit).
+// ValueWriter builds a file's lines in memory, one value per CR LF line; a
+// FileCommit stores them.
 
-#include "datafiles.h"
+#include "pooldata.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,10 +42,6 @@ public:
     bool readDate(QDate& target);
     // A driver index that fits the driver slots (0..64); anything else keeps the target.
     bool readDriverIndex(qint16& target);
-
-    // Reads the regular file at path (at most MaxDataFileBytes); false when it
-    // cannot be opened or read, or is not a regular file of that size.
-    static bool fromFile(const QString& path, ValueReader& reader);
 
 private:
     // Takes the next raw value; false at the end of the data.
@@ -76,9 +72,6 @@ public:
     ValueWriter& raw(const QByteArray& lines);
 
     const QByteArray& bytes() const { return bytes_; }
-    // Replaces dir/fileName with the lines written so far: a temporary file,
-    // written and synced with every step checked, renamed over the old one.
-    WriteStatus commit(const QString& dir, const QString& fileName) const;
 
 private:
     void line(const QByteArray& value);

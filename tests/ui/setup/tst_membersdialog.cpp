@@ -8,6 +8,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/poolfiles.h"
 #include "support/windowfixture.h"
 #include "ui/setup/membersdialog.h"
 #include "ui/windows.h"
