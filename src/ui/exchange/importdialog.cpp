@@ -1,6 +1,6 @@
 #include "importdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "exchange/entrytemplate.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
@@ -73,6 +73,12 @@ ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
     connect(lstRace, qOverload<int>(&QComboBox::activated), this, &ImportDialog::onRaceChosen);
     connect(cmdImport, &QPushButton::clicked, this, &ImportDialog::onImport);
     connect(cmdCancel, &QPushButton::clicked, this, &ImportDialog::onCancel);
+    // Whatever is stored meanwhile, the rows are checked against the pool again.
+    if (context_.changes)
+        onEveryChange(context_.changes->announcer(), this, [this] {
+            if (!storing_)
+                readAgain();
+        });
     showRows();
 }
 
@@ -243,14 +249,16 @@ void ImportDialog::onImport() {
     if (!import_.good())
         return;
     ChangeOutcome outcome;
-    if (!context_.folder) {
+    if (!context_.changes) {
         // The pool's folder carries its lock and read-only state; without it
         // nothing may be stored, as in the entry window.
         outcome.ok = false;
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
         BusyCursor busy(this);
-        outcome = storePicksImport(*context_.folder, context_.pool, import_);
+        storing_ = true;
+        outcome = storePicksImport(*context_.changes, import_);
+        storing_ = false;
     }
     if (!outcome.ok) {
         context_.messages.exclamation(outcome.message);

@@ -1,6 +1,6 @@
 #include "driversdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -62,6 +62,9 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
                                    {cmdOK, &DriversDialog::onOk}},
                                   cmdCancel);
     connect(lstDrivers, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::driversChanged, this,
+                &DriversDialog::followDrivers);
 
     onOpen();
 }
@@ -103,6 +106,17 @@ void DriversDialog::onOpen() {
     pendingEdit_ = -1;
     showCount();
     nameInput->setFocus();
+}
+
+void DriversDialog::followDrivers() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    lstDrivers->clear();
+    onOpen();
 }
 
 QStringList DriversDialog::workingList() const {
@@ -188,10 +202,17 @@ void DriversDialog::onOk() {
         finish();
         return;
     }
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("driver list"), storedElsewhere_, QStringLiteral("Drivers")));
+        return;
+    }
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveDriverList(*context_.folder, context_.pool, workingList(), workingOrigins());
+        storing_ = true;
+        outcome = context_.changes->saveDriverList(workingList(), workingOrigins());
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

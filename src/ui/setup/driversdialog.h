@@ -9,6 +9,7 @@
 #include "setupwindow.h"
 
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 #include <QWidget>
 
@@ -45,8 +46,15 @@ private:
     void showCount();
     bool changed() const override;
     void keepEditing() override;
+    // The driver list was stored elsewhere: an untouched window shows it;
+    // one with edits can no longer store them.
+    void followDrivers();
 
     int pendingEdit_ = -1;
+    // The window's own OK is being stored.
+    bool storing_ = false;
+    // When the driver list was stored elsewhere under this window's edits.
+    QTime storedElsewhere_;
     QStringList namesAtOpen_;
     QStringList listAtOpen_;
 

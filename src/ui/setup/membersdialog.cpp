@@ -1,6 +1,6 @@
 #include "membersdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -58,6 +58,9 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
                                    {cmdOK, &MembersDialog::onOk}},
                                   cmdCancel);
     connect(nameList, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::membersChanged, this,
+                &MembersDialog::followMembers);
 
     onOpen();
 }
@@ -107,6 +110,18 @@ void MembersDialog::onOpen() {
     showCount();
     updateAddEnabled();
     nameInput->setFocus();
+}
+
+void MembersDialog::followMembers() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    nameList->clear();
+    defmemList->clear();
+    onOpen();
 }
 
 int MembersDialog::entryCount() const {
@@ -234,7 +249,7 @@ bool MembersDialog::mayRemoveCleared() {
         if (origin >= 0 && origin < stored)
             kept[origin] = true;
     }
-    const QDir dir(context_.folder->dir());
+    const QDir dir(context_.changes->folder().dir());
     int removed = 0;
     int files = 0;
     for (int m = 0; m < stored; ++m) {
@@ -252,6 +267,11 @@ bool MembersDialog::mayRemoveCleared() {
 }
 
 void MembersDialog::onOk() {
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("member list"), storedElsewhere_, QStringLiteral("Members")));
+        return;
+    }
     if (!mayRemoveCleared())
         return;
     QVector<MemberListEntry> entries;
@@ -263,16 +283,14 @@ void MembersDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveMemberList(*context_.folder, context_.pool, entries,
-                                 std::max(0, defmemList->currentIndex()));
+        storing_ = true;
+        outcome =
+            context_.changes->saveMemberList(entries, std::max(0, defmemList->currentIndex()));
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);
         return;
-    }
-    if (context_.mainCommands) {
-        context_.mainCommands->setPicksEnabled(context_.pool.MemberCount > 0);
-        context_.mainCommands->poolChanged();
     }
     finish();
 }

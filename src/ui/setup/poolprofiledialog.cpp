@@ -1,7 +1,7 @@
 #include "poolprofiledialog.h"
 
 #include "core/pickfields.h"
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -38,6 +38,17 @@ QString placeCaption(int place) {
 // A hand-edited pool.dat may hold any number; the sliders show it held to 0..100.
 int sliderPoints(qint32 stored) {
     return std::clamp<qint32>(stored, 0, MaxPoints);
+}
+
+// The stored values as the sliders show them.
+ScoringSettings sliderSettings(const PoolData& pool) {
+    ScoringSettings settings = scoringOf(pool);
+    for (qint32& points : settings.PlacePoints)
+        points = sliderPoints(points);
+    settings.HalfWayPoints = sliderPoints(settings.HalfWayPoints);
+    settings.LapLeaderPoints = sliderPoints(settings.LapLeaderPoints);
+    settings.LeadLapPoints = sliderPoints(settings.LeadLapPoints);
+    return settings;
 }
 
 // A points slider: 0..100 in steps of 1.
@@ -77,6 +88,9 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     buildButtons();
 
     onOpen();
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::scoringChanged, this,
+                &PoolProfileDialog::followScoring);
 }
 
 // Ten place rows: check box, slider, value panel.
@@ -174,6 +188,23 @@ void PoolProfileDialog::onOpen() {
     lblHalfPts->setText(QString::number(scrHalfPts->value()));
     lblLapPts->setText(QString::number(scrLapPts->value()));
     lblCarsPts->setText(QString::number(scrCarsPts->value()));
+    read_ = sliderSettings(pool);
+}
+
+void PoolProfileDialog::followScoring() {
+    if (storing_)
+        return;
+    const ScoringSettings now = sliderSettings(context_.pool);
+    const auto follow = [](QScrollBar* slider, qint32 before, qint32 stored) {
+        if (slider->value() == before)
+            slider->setValue(stored);
+    };
+    for (size_t slot = 0; slot < ScoredPlaces; ++slot)
+        follow(scrPlacePts[slot], read_.PlacePoints[slot], now.PlacePoints[slot]);
+    follow(scrHalfPts, read_.HalfWayPoints, now.HalfWayPoints);
+    follow(scrLapPts, read_.LapLeaderPoints, now.LapLeaderPoints);
+    follow(scrCarsPts, read_.LeadLapPoints, now.LeadLapPoints);
+    read_ = now;
 }
 
 // The check box follows the slider. Setting it here does not run the check box
@@ -221,7 +252,9 @@ void PoolProfileDialog::onSave() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveScoring(*context_.folder, context_.pool, shownSettings());
+        storing_ = true;
+        outcome = context_.changes->saveScoring(shownSettings());
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

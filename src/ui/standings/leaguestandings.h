@@ -50,11 +50,20 @@ private:
     // Opening: hides the rows without a member, builds the standings and
     // shows the latest race with results from the top.
     void onOpen();
+    // Shows the rows of the members there are, builds the standings and sets
+    // the scroll bar's range.
+    void layOutRows();
+    // A change was stored: the standings follow the pool, as of the same race
+    // (the latest again when they showed the latest) and from the same row
+    // while they still exist.
+    void followPool();
 
     AppContext& context_;
     qint16 AsOfRace = 0;
     qint16 FirstRow = 0;
     qint16 LastRow = -1;
+    // The latest race with results when the standings were last shown.
+    qint16 lastRaced_ = -1;
 
     std::array<Panel3D*, ScreenRows> PlaceBox{}; // the row's place, 1 for the best
     std::array<Panel3D*, ScreenRows> MemBox{};

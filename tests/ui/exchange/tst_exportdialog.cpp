@@ -1,5 +1,7 @@
 // The File menu of the main window and the Export dialog through their widgets.
 
+#include "core/poolchanges.h"
+#include "core/raceentry.h"
 #include "exchange/exports.h"
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
     void racesFollowTheKind_data();
     void racesFollowTheKind();
+    void racesFollowResultsStoredMeanwhile();
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
@@ -162,9 +165,10 @@ void TestExportDialog::exportWritesTheChosenFile() {
     QCOMPARE(f.fileChooser.suggested, QStringList{f.dir.filePath(suggested)});
     QVERIFY(f.dialog->result() == QDialog::Accepted);
     auto expected = makeSharePool();
-    const ExportResult wanted =
-        makeExport(*expected, {static_cast<ExportKind>(exportKind), race,
-                               html ? ExportFormat::Html : ExportFormat::Csv});
+    StandingsCache table;
+    const ExportResult wanted = makeExport(
+        *expected, table,
+        {static_cast<ExportKind>(exportKind), race, html ? ExportFormat::Html : ExportFormat::Csv});
     QVERIFY(wanted.ok);
     QCOMPARE(readBytes(path), wanted.bytes);
     const QString done = static_cast<ExportKind>(exportKind) == ExportKind::EntryTemplate
@@ -212,10 +216,23 @@ void TestExportDialog::failedWriteNamesTheFile() {
     QVERIFY(f.dialog->isVisible());
 }
 
+// Results stored elsewhere while the dialog is open: the race they are for
+// can be chosen, and the race chosen stays chosen.
+void TestExportDialog::racesFollowResultsStoredMeanwhile() {
+    Fixture f;
+    f.chooseKind(QStringLiteral("Results"));
+    QCOMPARE(f.items(f.race()).size(), 3); // every race with results, races 1 and 2
+    keyTo(f.race(), 1);
+    QVERIFY(saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool)).ok);
+    QCOMPARE(f.items(f.race()).size(), 4);
+    QCOMPARE(f.items(f.race()).last(), QStringLiteral("3) ") + f.pool->RaceName[2]);
+    QCOMPARE(f.race()->currentData().toInt(), 0);
+}
+
 void TestExportDialog::nothingToExportIsRefused() {
     Fixture f;
     f.pool->LastResultRace = -1;
-    f.pool->StandingsBuilt = FlagFalse;
+    f.standings->StandingsBuilt = FlagFalse;
     f.dialog = std::make_unique<ExportDialog>(f.context);
     f.dialog->show();
     QCOMPARE(f.race()->count(), 0);
@@ -257,7 +274,8 @@ void TestExportDialog::fileMenuBesideHelp() {
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
     RecordingFolderOpener folders;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    StandingsCache standings;
+    AppContext context{*pool, standings, tmp.path(), messages, nullptr, &launcher};
     context.folderOpener = &folders;
     MainWindow window(context);
     QStringList menus;

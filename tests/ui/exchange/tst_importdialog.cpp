@@ -133,13 +133,30 @@ private Q_SLOTS:
         QCOMPARE(after.value(memberFileName(2)), before.value(memberFileName(2)));
     }
 
+    // Picks stored elsewhere while the dialog is open: its rows are checked
+    // against them, so what is stored already is not stored again.
+    void rowsFollowPicksStoredMeanwhile() {
+        DialogFixture f;
+        const auto dialog = f.open(ThreeMembers);
+        auto* import = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        QVERIFY(import->isEnabled());
+        const PicksImport same = readPicksImport(ThreeMembers, *f.pool, 0);
+        QVERIFY(storePicksImport(*f.folder, *f.pool, same).ok);
+        QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("lblSummary"))->text(),
+                 same.countText() + QStringLiteral(": every one is stored already, nothing "
+                                                   "changes."));
+        QVERIFY(!import->isEnabled());
+        QVERIFY(dialog->import().changedPicks().isEmpty());
+    }
+
     // A commit that fails shows the change's message; memory and every file
     // stay as they were and the dialog stays open on its rows.
     void failedWriteKeepsEverything() {
         DialogFixture f;
         auto failing = std::make_shared<FailingRename>();
         PoolFolder folder(f.dir.path(), failing);
-        f.context.folder = &folder;
+        PoolEditor changes(folder, *f.pool);
+        f.context.changes = &changes;
         const auto dialog = f.open(ThreeMembers);
         const auto before = f.snapshot();
         const auto untouched = makeImportPool();
@@ -219,10 +236,10 @@ private Q_SLOTS:
     // nothing; a chosen file opens the dialog on its rows.
     void fileMenuAsksForTheFileFirst() {
         DialogFixture f;
-        auto pool = std::make_unique<PoolData>();
-        AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
-        context.fileChooser = &f.fileChooser;
-        MainWindow window(context);
+        PoolContext loaded(f.dir.path(), f.messages);
+        const PoolData* pool = loaded.pool.get();
+        loaded.context.fileChooser = &f.fileChooser;
+        MainWindow window(loaded.context);
         window.show();
         window.load();
         auto* action = window.findChild<QAction*>(QStringLiteral("mnuImportPicks"));
@@ -267,8 +284,11 @@ private Q_SLOTS:
         loadPool(dir.path(), *pool, silent);
         QCOMPARE(pool->LastResultRace, qint16{7});
         PoolFolder folder(dir.path());
+        PoolEditor changes(folder, *pool);
+        StandingsCache standings(folder.announcer());
         RecordingMessageService messages;
-        AppContext context{*pool, dir.path(), messages, nullptr, nullptr, nullptr, &folder};
+        AppContext context{*pool, standings, dir.path(), messages};
+        context.changes = &changes;
 
         QTemporaryDir downloads;
         const QString file = QDir(downloads.path()).filePath(QStringLiteral("race-9-picks.csv"));
