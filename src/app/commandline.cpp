@@ -108,48 +108,41 @@ int parseRaceNumber(const QString& text) {
     return ok && number >= 1 ? number - 1 : -1;
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool) {
     const QFileInfo folder(dir);
-    if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
+    if (!folder.isDir())
+        return Outcome::failure(
+            QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir)));
+    if (!folder.isReadable() || !folder.isExecutable())
+        return Outcome::failure(
+            QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir)));
     const QDir d(dir);
     bool any = false;
     for (const QString& name :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
         any = any || d.exists(name);
-    if (!any) {
-        error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
+    if (!any)
+        return Outcome::failure(
+            QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir)));
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);
     readOnly.setReadOnly(true);
     SilentLoadObserver silent;
     loadPool(readOnly, pool, silent);
-    return true;
+    return {};
 }
 
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error) {
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) {
-        if (io.out.write(bytes) != bytes.size()) {
-            error = QStringLiteral("cannot write to standard output");
-            return false;
-        }
-        return true;
+        if (io.out.write(bytes) != bytes.size())
+            return Outcome::failure(QStringLiteral("cannot write to standard output"));
+        return {};
     }
-    QString why;
-    if (!writeFileAtomically(path, bytes, &why)) {
-        error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
-        return false;
-    }
-    return true;
+    if (const Outcome written = writeFileAtomically(path, bytes); !written)
+        return Outcome::failure(QStringLiteral("cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), written.message));
+    return {};
 }
 
 int run(const QStringList& args, CommandIo& io) {

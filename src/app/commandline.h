@@ -5,6 +5,7 @@
 // one table (name, usage, what it does, the function that runs it), so a new
 // command is one more row and one more function.
 
+#include "core/outcome.h"
 #include "core/pooldata.h"
 
 #include <QHash>
@@ -78,12 +79,12 @@ int fail(CommandIo& io, const QString& text);
 // "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
-// Loads the pool of `dir` into `pool` without changing any of its files.
-// False, with `error` set, when the folder holds no readable pool.
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
+// Loads the pool of `dir` into `pool` without changing any of its files;
+// fails when the folder holds no readable pool.
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes);
 
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);

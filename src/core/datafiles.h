@@ -31,21 +31,6 @@ inline const QString Pool = QStringLiteral("pool.dat");
 inline const QString Results = QStringLiteral("results.dat");
 } // namespace files
 
-// Outcome of a write. On failure fileName names the file and message() is the
-// text shown to the user.
-struct WriteStatus {
-    bool ok = true;
-    QString fileName;
-    QString reason;
-    // What is on disk when a failed change could not put every file back;
-    // empty when nothing was changed.
-    QString onDisk;
-
-    explicit operator bool() const { return ok; }
-    QString message() const;
-    static WriteStatus failure(const QString& fileName, const QString& reason);
-};
-
 // drivers.dat: DriverName 0.. and DriverCount (at most 64 names are kept).
 void readDrivers(ValueReader& in, PoolData& pool);
 

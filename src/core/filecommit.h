@@ -30,8 +30,9 @@
 // record, before the puts) instead of being linked to a temporary name: a
 // repeated step sees by the link whether it ran already.
 
-#include "datafiles.h"
 #include "filesystem.h"
+#include "outcome.h"
+#include "writestatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -129,10 +130,10 @@ private:
 };
 
 // What start-up found of an interrupted commit.
-struct RecoveryOutcome {
+// ok: the folder is consistent now; on failure the message says what is
+// wrong, naming the file.
+struct RecoveryOutcome : Outcome {
     bool found = false; // there was a record or leftover temporary files
-    bool ok = true;     // the folder is consistent now
-    QString message;    // on failure: what is wrong, naming the file
 };
 
 // Finishes a commit whose record is complete (or undoes one marked "undo")

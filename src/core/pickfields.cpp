@@ -52,4 +52,11 @@ const std::array<PickCategoryNames, PickCategoryCount>& pickCategories() {
     return Categories;
 }
 
+QStringList pickColumnHeads() {
+    QStringList heads(Ordinals.begin(), Ordinals.end());
+    for (const PickCategoryNames& category : Categories)
+        heads << category.caption;
+    return heads;
+}
+
 } // namespace tallomo

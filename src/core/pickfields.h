@@ -8,6 +8,7 @@
 #include "pooldata.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -41,6 +42,9 @@ struct PickCategoryNames {
 };
 
 const PickCategoryNames& pickCategory(PickCategory category);
+// The CSV column heads of a race entry's fields: "1st" .. "10th", then each
+// category's caption.
+QStringList pickColumnHeads();
 // All four, in file order.
 const std::array<PickCategoryNames, PickCategoryCount>& pickCategories();
 

@@ -3,9 +3,9 @@
 #include "entrytemplate.h"
 
 #include "core/arrayindex.h"
-#include "core/loader.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
+#include "core/poolstate.h"
 #include "csv.h"
 #include "platform/textformat.h"
 #include "scoring/standings.h"
@@ -17,15 +17,6 @@
 namespace tallomo {
 
 namespace {
-// The column heads of a race entry's fields: "1st" .. "10th", then the categories.
-QStringList entryHeads() {
-    QStringList heads;
-    for (int p = 0; p < ScoredPlaces; ++p)
-        heads << placeOrdinal(p);
-    for (const PickCategoryNames& category : pickCategories())
-        heads << category.caption;
-    return heads;
-}
 
 // A driver by name; "no driver" (and anything outside the list) is empty.
 QString driverField(const PoolData& pool, qint16 driver) {
@@ -121,14 +112,10 @@ QString defaultExportFileName(ExportKind kind, ExportFormat format) {
            (format == ExportFormat::Html ? QStringLiteral(".html") : QStringLiteral(".csv"));
 }
 
-QStringList picksHeader() {
-    return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + entryHeads();
-}
-
 QStringList resultsHeader() {
     return QStringList{QStringLiteral("Race"), QStringLiteral("Race name"),
                        QStringLiteral("Date")} +
-           entryHeads();
+           pickColumnHeads();
 }
 
 QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race) {
@@ -245,7 +232,8 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
                         const ExportRequest& request) {
     ExportResult result;
     const auto fail = [&](const QString& text) {
-        result.error = text;
+        result.ok = false;
+        result.message = text;
         return result;
     };
     if (!exportSupports(request.kind, request.format))
@@ -290,7 +278,6 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
             entryTemplateCsv(pool, request.race < 0 ? nextRaceToPick(pool) : request.race);
         break;
     }
-    result.ok = true;
     return result;
 }
 

@@ -653,31 +653,23 @@ QString PicksImport::importedText() const {
     return text;
 }
 
-bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason) {
+Result<QByteArray> readPicksFile(const QString& path) {
+    const Outcome tooLarge = Outcome::failure(
+        QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024)));
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        reason = QStringLiteral("it is not a file");
-        return false;
-    }
-    if (info.size() > MaxPicksFileBytes) {
-        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
-        return false;
-    }
+    if (info.exists() && !info.isFile())
+        return Outcome::failure(QStringLiteral("it is not a file"));
+    if (info.size() > MaxPicksFileBytes)
+        return tooLarge;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    bytes = file.read(MaxPicksFileBytes + 1);
-    if (bytes.size() > MaxPicksFileBytes) {
-        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
-        return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::failure(file.errorString());
+    QByteArray bytes = file.read(MaxPicksFileBytes + 1);
+    if (bytes.size() > MaxPicksFileBytes)
+        return tooLarge;
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failure(file.errorString());
+    return bytes;
 }
 
 PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race) {

@@ -8,6 +8,7 @@
 #include "core/datafiles.h"
 #include "core/pooldata.h"
 #include "core/scoringsettings.h"
+#include "core/writestatus.h"
 
 #include <QDate>
 #include <QString>
