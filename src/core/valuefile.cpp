@@ -176,28 +176,11 @@ bool ValueReader::readText(QString& target) {
     return true;
 }
 
-// Start-up reads a quarter of a million integers, nearly all of them as the
-// files are written: digits, then CR LF. Those are taken here in one pass;
-// every other form goes through nextInteger().
+// The integers as the files are written, longer than nextShortInteger takes:
+// digits, then CR LF, in one pass; every other form goes through nextInteger().
 inline bool ValueReader::nextWrittenInteger(qint64& value) {
     const qsizetype size = bytes_.size();
     const char* const data = bytes_.constData();
-    // Driver indexes and car counts: one or two digits.
-    if (size - pos_ >= 4) {
-        const char* const p = data + pos_;
-        const auto first = static_cast<unsigned>(p[0] - '0');
-        const auto second = static_cast<unsigned>(p[1] - '0');
-        if (first < 10 && second >= 10 && p[1] == '\r' && p[2] == '\n') {
-            value = first;
-            pos_ += 3;
-            return true;
-        }
-        if (first < 10 && second < 10 && p[2] == '\r' && p[3] == '\n') {
-            value = first * 10 + second;
-            pos_ += 4;
-            return true;
-        }
-    }
     qsizetype i = pos_;
     qint64 whole = 0;
     while (i < size && i - pos_ < 18 && isDigit(data[i]))
@@ -287,7 +270,7 @@ bool ValueReader::nextPlainReal(double& target) {
     return true;
 }
 
-bool ValueReader::readInt16(qint16& target) {
+bool ValueReader::readInt16Value(qint16& target) {
     qint64 value = 0;
     if (!(nextWrittenInteger(value) || nextInteger(value)) ||
         value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
@@ -305,7 +288,7 @@ bool ValueReader::readInt32(qint32& target) {
     return true;
 }
 
-bool ValueReader::readDriverIndex(qint16& target) {
+bool ValueReader::readDriverIndexValue(qint16& target) {
     qint64 value = 0;
     if (!(nextWrittenInteger(value) || nextInteger(value)) || value < 0 || value >= DriverSlots)
         return false;
