@@ -5,6 +5,7 @@
 // one table (name, usage, what it does, the function that runs it), so a new
 // command is one more row and one more function.
 
+#include "core/loader.h"
 #include "core/outcome.h"
 #include "core/pooldata.h"
 
@@ -79,9 +80,24 @@ int fail(CommandIo& io, const QString& text);
 // "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
-// Loads the pool of `dir` into `pool` without changing any of its files;
-// fails when the folder holds no readable pool.
-Outcome loadPoolReadOnly(const QString& dir, PoolData& pool);
+// Loading that writes every message the window would show to standard
+// error, each line as "tallomo: LINE".
+class ConsoleLoadObserver : public SilentLoadObserver {
+public:
+    explicit ConsoleLoadObserver(QIODevice& err)
+        : err_(err) {}
+    void loadMessage(const QString& text) override;
+
+private:
+    QIODevice& err_;
+};
+
+// Loads the pool of `dir` into `pool` without changing any of its files, as
+// of one commit (a save in progress is waited for), the loader's messages
+// on `messages`. Fails when the folder holds no readable pool, or when a
+// save was cut short and `allowPending` is not set.
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
+                         bool allowPending = false);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
 Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes);

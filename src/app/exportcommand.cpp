@@ -1,4 +1,5 @@
 // tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]
+//                [--allow-pending]
 
 #include "commandline.h"
 
@@ -12,9 +13,10 @@
 namespace tallomo::cli {
 
 int runExport(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--format"),
-                         QStringLiteral("--output"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseArgs(args,
+                                        {QStringLiteral("--race"), QStringLiteral("--format"),
+                                         QStringLiteral("--output"), QStringLiteral("--pool")},
+                                        {QStringLiteral("--allow-pending")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -57,7 +59,9 @@ int runExport(const QStringList& args, CommandIo& io) {
                             .arg(QDir::toNativeSeparators(output)));
 
     auto pool = std::make_unique<PoolData>();
-    if (const Outcome loaded = loadPoolReadOnly(dir, *pool); !loaded)
+    if (const Outcome loaded = loadPoolReadOnly(
+            dir, *pool, io.err, parsed.flags.contains(QStringLiteral("--allow-pending")));
+        !loaded)
         return fail(io, loaded.message);
     const auto standings = std::make_unique<StandingsCache>();
     const ExportResult result = makeExport(*pool, *standings, request);

@@ -1,8 +1,11 @@
 #include "filecommit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +39,26 @@ const QString Undecided = QStringLiteral(
     "Tallomo could not tidy up after the failure: quit Tallomo and start it again, and the pool "
     "opens either as it was or with this change finished.");
 
+const QString NotPlain = QStringLiteral("it is not a file Tallomo wrote");
+
+// A staged or old name that is not a plain file (a symbolic link, a device,
+// a folder) was not written by a commit: it is never renamed into place.
+// Recovery removes it and notes it in `discarded`; a commit in progress
+// (discarded null) fails instead.
+bool refuseNotPlain(FileSystem& fs, const QString& path, const QString& name,
+                    QStringList* discarded, QString& failed, FsStatus& s) {
+    if (fs.isPlainFile(path))
+        return false;
+    if (discarded) {
+        fs.remove(path);
+        *discarded << name;
+        return true;
+    }
+    failed = name;
+    s = FsStatus::failure(NotPlain);
+    return true;
+}
+
 // A folder path inside the pool folder: plain names joined by '/'.
 bool plainFolder(const QString& folder) {
     const QStringList parts = folder.split(QLatin1Char('/'));
@@ -56,7 +79,7 @@ bool sameFile(FileSystem& fs, const QString& a, const QString& b) {
 // Runs the recorded renames and removals; every step can be repeated. The
 // commit's own first run (firstRun) knows that no move ran yet.
 FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
-                     bool firstRun = false) {
+                     QStringList* discarded = nullptr, bool firstRun = false) {
     for (const CommitRecord::Move& move : record.moves) {
         const QString from = dir.filePath(move.from);
         if (firstRun) {
@@ -89,6 +112,12 @@ FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record
         const QString staged = dir.filePath(put.name + NewSuffix);
         if (!fs.exists(staged))
             continue; // renamed before
+        FsStatus refused;
+        if (refuseNotPlain(fs, staged, put.name + NewSuffix, discarded, failed, refused)) {
+            if (!refused)
+                return refused;
+            continue;
+        }
         const FsStatus s = fs.rename(staged, dir.filePath(put.name));
         if (!s) {
             failed = put.name;
@@ -111,7 +140,8 @@ FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record
 }
 
 // Puts every recorded file back as it was; every step can be repeated.
-FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
+FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
+                  QStringList* discarded = nullptr) {
     // A staged file that was never renamed leaves its name as it was; a name
     // a straight move touched may hold its old file already.
     auto restore = [&](const QString& name, bool existed, bool moved = false) {
@@ -122,8 +152,14 @@ FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, Q
         if (!moved && fs.exists(staged)) {
             s = fs.remove(staged);
         } else if (fs.exists(old)) {
-            if (!moved || !sameFile(fs, target, old))
+            if (!moved || !sameFile(fs, target, old)) {
+                const QString oldName = record.oldFolder.isEmpty()
+                                            ? name + OldSuffix
+                                            : record.oldFolder + QLatin1Char('/') + name;
+                if (refuseNotPlain(fs, old, oldName, discarded, failed, s))
+                    return s;
                 s = fs.rename(old, target);
+            }
         } else if (!existed && fs.exists(target)) {
             s = fs.remove(target);
         }
@@ -223,6 +259,35 @@ bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
         }
     }
     return true;
+}
+
+FolderLock::FolderLock(FileSystem& fs, const QString& dir, bool exclusive, int waitMs)
+    : fs_(fs) {
+    status_ = fs.openFolder(dir, fd_);
+    if (!status_) {
+        fd_ = -1;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const FsStatus s = fs.lockFolder(fd_, exclusive);
+        if (s || s.error != EWOULDBLOCK)
+            return; // held, or a file system without such locks: go on without
+        if (clock.elapsed() >= waitMs) {
+            status_ = FsStatus::failure(
+                exclusive ? QStringLiteral("another program is reading the pool")
+                          : QStringLiteral("a save in the pool is still running"));
+            status_.error = EWOULDBLOCK;
+            return;
+        }
+        QThread::msleep(20);
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0)
+        fs_.closeFolder(fd_);
 }
 
 FileCommit::FileCommit(FileSystem& fs, const QString& dir)
@@ -354,11 +419,12 @@ WriteStatus FileCommit::commitSingle() {
 // names that keep an old file until the end.
 class FileCommit::Run {
 public:
-    explicit Run(FileCommit& commit)
+    Run(FileCommit& commit, int folderFd)
         : commit_(commit)
         , fs_(commit.fs_)
         , dir_(commit.dir_)
-        , folder_(commit.dir_) {}
+        , folder_(commit.dir_)
+        , folderFd_(folderFd) {}
 
     // The record names the backup folder that keeps the old files.
     void keepOldFolder() { record_.oldFolder = commit_.oldFolder_; }
@@ -378,6 +444,7 @@ private:
     FileSystem& fs_;
     const QString dir_;
     const QDir folder_;
+    const int folderFd_; // opened before the first new file was written
     // Whether move m may rename its file straight to the new name (see filecommit.h).
     struct Names {
         QSet<QString> puts;    // names given new contents
@@ -415,7 +482,8 @@ bool FileCommit::Run::direct(const Move& m, const Names& names, const QSet<QStri
     // (no earlier move took its name), its old name must end up vacated or
     // refilled by a move, and no new content may claim either name.
     const bool vacated = names.removes.contains(m.from) || names.targets.contains(m.from);
-    if (!ids.contains(m.from) || earlierTargets.contains(m.from) || !vacated ||
+    // Only a plain file is renamed into place, as a staged one would be.
+    if (!ids.value(m.from).plain || earlierTargets.contains(m.from) || !vacated ||
         names.puts.contains(m.from) || names.puts.contains(m.to) || names.removes.contains(m.to))
         return false;
     if (!ids.contains(m.to) && fs_.exists(path(m.to)))
@@ -504,8 +572,10 @@ WriteStatus FileCommit::Run::keepOldNames() {
 
 // 3. The record, once every new file is on the disk.
 WriteStatus FileCommit::Run::writeRecord() {
-    // Every new file reaches the disk before the record can.
-    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
+    // Every new file reaches the disk before the record can. The folder was
+    // opened before the first of them was written, so a write-back failure
+    // of any of them since is reported here, whoever else synced meanwhile.
+    if (const FsStatus s = fs_.syncFileSystem(folderFd_); !s) {
         const QVector<Put>& puts = commit_.puts_;
         const QString name = puts.isEmpty() ? folder_.dirName() : puts.first().name;
         const qsizetype more = puts.size() - 1;
@@ -526,7 +596,7 @@ WriteStatus FileCommit::Run::writeRecord() {
 
 // 4. The renames and removals.
 FsStatus FileCommit::Run::renameAll(QString& failed) {
-    return rollForward(fs_, folder_, record_, failed, true);
+    return rollForward(fs_, folder_, record_, failed, nullptr, true);
 }
 
 // Marks the record so that a crash from here on also undoes the change.
@@ -584,6 +654,17 @@ void FileCommit::Run::cleanUp() {
 }
 
 WriteStatus FileCommit::commit() {
+    if (isEmpty() && !fs_.exists(path(CommitRecordName)))
+        return {};
+    // The folder is opened (and locked) before anything is written.
+    const FolderLock lock(fs_, dir_, true, FolderLock::CommitWaitMs);
+    if (!lock)
+        return WriteStatus::failure(touchedNames().value(0, QDir(dir_).dirName()),
+                                    lock.status().reason);
+    return commitLocked(lock);
+}
+
+WriteStatus FileCommit::commitLocked(const FolderLock& lock) {
     // An earlier commit that did not finish is finished first, so that its
     // record and temporary names are free.
     if (fs_.exists(path(CommitRecordName))) {
@@ -598,7 +679,7 @@ WriteStatus FileCommit::commit() {
         return commitSingle();
     }
 
-    Run run(*this);
+    Run run(*this, lock.fd());
     run.keepOldFolder();
     if (WriteStatus s = run.stage(); !s)
         return s;
@@ -621,20 +702,20 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
     bool haveRecord = false;
     if (fs.exists(recordPath)) {
         outcome.found = true;
-        QByteArray bytes;
-        const FsStatus read = fs.readFile(recordPath, bytes);
-        if (!read) {
+        outcome.unreadable = unreadableRecord(fs, dirPath);
+        if (!outcome.unreadable.isEmpty()) {
             outcome.ok = false;
-            outcome.message =
-                QStringLiteral("Could not read %1: %2.").arg(CommitRecordName, read.reason);
+            outcome.message = unreadableRecordMessage(outcome.unreadable);
             return outcome;
         }
+        QByteArray bytes;
+        fs.readFile(recordPath, bytes);
         haveRecord = parseCommitRecord(bytes, record);
     }
     if (haveRecord && record.complete) {
         QString failed;
-        const FsStatus s =
-            record.undo ? rollBack(fs, dir, record, failed) : rollForward(fs, dir, record, failed);
+        const FsStatus s = record.undo ? rollBack(fs, dir, record, failed, &outcome.discarded)
+                                       : rollForward(fs, dir, record, failed, &outcome.discarded);
         if (!s) {
             outcome.ok = false;
             outcome.message =
@@ -665,11 +746,35 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
 
 bool commitPending(FileSystem& fs, const QString& dir) {
     const QString recordPath = QDir(dir).filePath(CommitRecordName);
-    if (!fs.exists(recordPath))
+    if (!fs.exists(recordPath) || !fs.isPlainFile(recordPath))
         return false;
     QByteArray bytes;
     CommitRecord record;
     return fs.readFile(recordPath, bytes) && parseCommitRecord(bytes, record) && record.complete;
+}
+
+QString unreadableRecord(FileSystem& fs, const QString& dir) {
+    const QString recordPath = QDir(dir).filePath(CommitRecordName);
+    if (!fs.exists(recordPath))
+        return {};
+    // A link is not read: the record is only ever a file Tallomo wrote here.
+    if (!fs.isPlainFile(recordPath)) {
+        if (QFileInfo(recordPath).isSymLink())
+            return QStringLiteral("it is a link, not a file Tallomo wrote");
+        return fs.kind(recordPath) == FileKind::Directory
+                   ? QStringLiteral("it is a folder, not a file")
+                   : QStringLiteral("it is not a regular file");
+    }
+    QByteArray bytes;
+    const FsStatus s = fs.readFile(recordPath, bytes);
+    return s ? QString() : s.reason;
+}
+
+QString unreadableRecordMessage(const QString& reason) {
+    return QStringLiteral("%1 cannot be read (%2), so Tallomo cannot tell whether the last save "
+                          "was finished. Nothing in the folder is changed until that file can be "
+                          "read or is removed.")
+        .arg(CommitRecordName, reason);
 }
 
 } // namespace tallomo
