@@ -64,24 +64,21 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
 } // namespace
 
 // Whether the folder holds a pool that can be read, as the exports check it.
-bool holdsPool(const QString& dir, QString& error) {
+Outcome holdsPool(const QString& dir) {
     const QFileInfo folder(dir);
     const QString name = QDir::toNativeSeparators(dir);
     if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(name);
-        return false;
+        return Outcome::failure(QStringLiteral("no pool folder %1").arg(name));
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(name);
-        return false;
+        return Outcome::failure(QStringLiteral("cannot read the pool folder %1").arg(name));
     }
     const QDir d(dir);
     for (const QString& file :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
         if (d.exists(file))
-            return true;
-    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
-    return false;
+            return {};
+    return Outcome::failure(QStringLiteral("%1 holds no Tallomo pool").arg(name));
 }
 
 int runImport(const QStringList& args, CommandIo& io) {
@@ -103,9 +100,8 @@ int runImport(const QStringList& args, CommandIo& io) {
 
     const QString dir = poolDir(parsed, io);
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
-    QString error;
-    if (!holdsPool(dir, error))
-        return fail(io, error);
+    if (const Outcome pool = holdsPool(dir); !pool)
+        return fail(io, pool.message);
     // The import stores through the folder it loaded: an interrupted save is
     // finished first, and files that could not be used are backed up before
     // they are replaced. A dry run changes nothing on disk.
@@ -144,12 +140,12 @@ int runImport(const QStringList& args, CommandIo& io) {
                             .arg(raceCountText(pool->RaceCount)));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    QByteArray bytes;
-    QString reason;
-    if (!readPicksFile(path, bytes, reason))
+    const Result<QByteArray> file = readPicksFile(path);
+    if (!file)
         return fail(
-            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
-    const PicksImport import = readPicksImport(bytes, *pool, race);
+            io,
+            QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
+    const PicksImport import = readPicksImport(file.value, *pool, race);
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)

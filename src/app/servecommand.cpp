@@ -108,9 +108,8 @@ int runServe(const QStringList& args, CommandIo& io) {
         return usageError(io, QStringLiteral("--cert and --key go together"));
 
     const QString dir = poolOption(parsed, io);
-    QString error;
-    if (!holdsPool(dir, error))
-        return fail(io, error);
+    if (const Outcome pool = holdsPool(dir); !pool)
+        return fail(io, pool.message);
     // The page stores picks, so it holds the pool as the window does.
     PoolLock lock(dir);
     const PoolLock::State state = lock.tryLock();
@@ -127,8 +126,10 @@ int runServe(const QStringList& args, CommandIo& io) {
 
     StopSignals signals;
     PicksServer server(editor);
-    if (!server.start(options, error))
-        return fail(io, QStringLiteral("the picks page cannot start on %1: %2").arg(listen, error));
+    if (const Outcome started = server.start(options); !started)
+        return fail(
+            io,
+            QStringLiteral("the picks page cannot start on %1: %2").arg(listen, started.message));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
     QCoreApplication::exec();
@@ -156,15 +157,14 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
         return fail(io, QStringLiteral("%1 is one of the pool's own files; export to another file")
                             .arg(QDir::toNativeSeparators(output)));
     auto pool = std::make_unique<PoolData>();
-    QString error;
-    if (!loadPoolReadOnly(dir, *pool, error, io.err, false))
-        return fail(io, error);
+    if (const Outcome loaded = loadPoolReadOnly(dir, *pool, io.err, false); !loaded)
+        return fail(io, loaded.message);
     PickLinks links;
     if (!loadPickLinks(realFileSystem(), dir, links) || !links.anyLink(*pool))
         return fail(io, QStringLiteral("the pool has no links yet; starting the picks page "
                                        "(tallomo serve) makes them"));
-    if (!writeOutput(io, output, linksCsv(*pool, links, base), error))
-        return fail(io, error);
+    if (const Outcome written = writeOutput(io, output, linksCsv(*pool, links, base)); !written)
+        return fail(io, written.message);
     return ExitOk;
 }
 

@@ -221,34 +221,30 @@ HttpServer::~HttpServer() {
     close();
 }
 
-bool HttpServer::useTls(const QString& certFile, const QString& keyFile, QString& error) {
+Outcome HttpServer::useTls(const QString& certFile, const QString& keyFile) {
     if (!QSslSocket::supportsSsl()) {
-        error = QStringLiteral("this system offers no TLS");
-        return false;
+        return Outcome::failure(QStringLiteral("this system offers no TLS"));
     }
     QFile cert(certFile);
-    if (!cert.open(QIODevice::ReadOnly)) {
-        error =
-            QStringLiteral("cannot read the certificate %1: %2").arg(certFile, cert.errorString());
-        return false;
-    }
+    if (!cert.open(QIODevice::ReadOnly))
+        return Outcome::failure(
+            QStringLiteral("cannot read the certificate %1: %2").arg(certFile, cert.errorString()));
     const QList<QSslCertificate> chain = QSslCertificate::fromData(cert.readAll(), QSsl::Pem);
     if (chain.isEmpty()) {
-        error = QStringLiteral("%1 holds no PEM certificate").arg(certFile);
-        return false;
+        return Outcome::failure(QStringLiteral("%1 holds no PEM certificate").arg(certFile));
     }
     QFile keyIn(keyFile);
     if (!keyIn.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the key %1: %2").arg(keyFile, keyIn.errorString());
-        return false;
+        return Outcome::failure(
+            QStringLiteral("cannot read the key %1: %2").arg(keyFile, keyIn.errorString()));
     }
     const QByteArray keyBytes = keyIn.readAll();
     QSslKey key(keyBytes, QSsl::Rsa, QSsl::Pem);
     if (key.isNull())
         key = QSslKey(keyBytes, QSsl::Ec, QSsl::Pem);
     if (key.isNull()) {
-        error = QStringLiteral("%1 holds no PEM private key (RSA or EC)").arg(keyFile);
-        return false;
+        return Outcome::failure(
+            QStringLiteral("%1 holds no PEM private key (RSA or EC)").arg(keyFile));
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setLocalCertificateChain(chain);
@@ -259,18 +255,16 @@ bool HttpServer::useTls(const QString& certFile, const QString& keyFile, QString
     ssl->setHandshakeTimeout(limits_.idleMs);
     server_ = std::move(ssl);
     tls_ = true;
-    return true;
+    return {};
 }
 
-bool HttpServer::listen(const QHostAddress& address, quint16 port, QString& error) {
+Outcome HttpServer::listen(const QHostAddress& address, quint16 port) {
     connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this,
             &HttpServer::onNewConnection, Qt::UniqueConnection);
     server_->setMaxPendingConnections(64);
-    if (!server_->listen(address, port)) {
-        error = server_->errorString();
-        return false;
-    }
-    return true;
+    if (!server_->listen(address, port))
+        return Outcome::failure(server_->errorString());
+    return {};
 }
 
 void HttpServer::close() {

@@ -12,6 +12,7 @@
 // client costs one small buffer and a timer, never a wait for the others.
 // Connections are kept alive between requests and capped in number.
 
+#include "core/outcome.h"
 #include "httpparse.h"
 
 #include <QByteArray>
@@ -60,13 +61,13 @@ public:
     void setCommonHeaders(const QList<QPair<QByteArray, QByteArray>>& headers) {
         common_ = headers;
     }
-    // Serves HTTPS with this certificate and key (PEM files); false with
-    // `error` set when they cannot be used. Call before listen().
-    bool useTls(const QString& certFile, const QString& keyFile, QString& error);
+    // Serves HTTPS with this certificate and key (PEM files); the failure
+    // says why they cannot be used. Call before listen().
+    Outcome useTls(const QString& certFile, const QString& keyFile);
     bool tls() const { return tls_; }
 
-    // Starts listening; false with `error` set (the port in use, ...).
-    bool listen(const QHostAddress& address, quint16 port, QString& error);
+    // Starts listening; the failure says why not (the port in use, ...).
+    Outcome listen(const QHostAddress& address, quint16 port);
     void close();
     bool isListening() const;
     quint16 port() const;

@@ -1,6 +1,7 @@
 #include "pagehtml.h"
 
 #include "core/arrayindex.h"
+#include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "core/valuefile.h"
 
@@ -9,9 +10,6 @@
 namespace tallomo {
 
 namespace {
-
-const std::array<const char*, ScoredPlaces> PlaceCaptions = {"1st", "2nd", "3rd", "4th", "5th",
-                                                             "6th", "7th", "8th", "9th", "10th"};
 
 const QByteArray Style = QByteArrayLiteral(
     "body{font-family:sans-serif;margin:0;padding:0 1em;max-width:40em;line-height:1.4}"
@@ -82,16 +80,16 @@ QString readOnlyPicks(const PoolData& pool, const PickForm& form) {
     };
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
-            item(placeCaption(p), driverText(pool, form.places[at(p)]));
+            item(placeOrdinal(p), driverText(pool, form.places[at(p)]));
     }
     if (pool.HalfWayPoints != 0)
-        item(QStringLiteral("Half Way Leader"), driverText(pool, form.halfWay));
+        item(pickCategory(PickCategory::HalfWay).caption, driverText(pool, form.halfWay));
     if (pool.LapLeaderPoints != 0)
-        item(QStringLiteral("Race Lap Leader"), driverText(pool, form.lapLeader));
+        item(pickCategory(PickCategory::LapLeader).caption, driverText(pool, form.lapLeader));
     if (pool.LeadLapPoints != 0)
-        item(QStringLiteral("Cars In Lead Lap"),
+        item(pickCategory(PickCategory::LeadLap).caption,
              form.cars.isEmpty() ? QStringLiteral("0") : form.cars);
-    item(QStringLiteral("Ave. Winning Speed"),
+    item(pickCategory(PickCategory::Speed).caption,
          form.speed.isEmpty() ? QStringLiteral("0") : form.speed);
     return html + QStringLiteral("</dl>");
 }
@@ -105,31 +103,26 @@ QString pickForm(const PoolData& pool, const MemberPageView& view) {
                 .arg(QString::fromLatin1(view.formValue), QString::fromLatin1(view.listValue));
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
-            html += driverSelect(pool, QStringLiteral("p%1").arg(p + 1), placeCaption(p),
+            html += driverSelect(pool, QStringLiteral("p%1").arg(p + 1), placeOrdinal(p),
                                  view.form.places[at(p)]);
     }
     if (pool.HalfWayPoints != 0)
-        html += driverSelect(pool, QStringLiteral("halfway"), QStringLiteral("Half Way Leader"),
-                             view.form.halfWay);
+        html += driverSelect(pool, QStringLiteral("halfway"),
+                             pickCategory(PickCategory::HalfWay).caption, view.form.halfWay);
     if (pool.LapLeaderPoints != 0)
-        html += driverSelect(pool, QStringLiteral("lapleader"), QStringLiteral("Race Lap Leader"),
-                             view.form.lapLeader);
+        html += driverSelect(pool, QStringLiteral("lapleader"),
+                             pickCategory(PickCategory::LapLeader).caption, view.form.lapLeader);
     if (pool.LeadLapPoints != 0)
         html +=
-            numberInput(QStringLiteral("cars"), QStringLiteral("Cars In Lead Lap"), view.form.cars,
-                        "numeric", QStringLiteral("A whole number from 0 to 99."));
-    html += numberInput(QStringLiteral("speed"), QStringLiteral("Ave. Winning Speed"),
+            numberInput(QStringLiteral("cars"), pickCategory(PickCategory::LeadLap).caption,
+                        view.form.cars, "numeric", QStringLiteral("A whole number from 0 to 99."));
+    html += numberInput(QStringLiteral("speed"), pickCategory(PickCategory::Speed).caption,
                         view.form.speed, "decimal",
                         QStringLiteral("From 0 to 999.999; a comma may stand for the point."));
     return html + QStringLiteral("<div><button type=\"submit\">Save picks</button></div></form>");
 }
 
 } // namespace
-
-QString placeCaption(int place) {
-    return place >= 0 && place < ScoredPlaces ? QString::fromLatin1(PlaceCaptions[at(place)])
-                                              : QString();
-}
 
 PickForm formOf(const RaceEntry& entry) {
     PickForm form;

@@ -25,9 +25,6 @@ struct PickForm {
 
 PickForm formOf(const RaceEntry& entry);
 
-// "1st" .. "10th": the caption of finishing place p (0..9).
-QString placeCaption(int place);
-
 struct MemberPageView {
     QString member;
     QString token;

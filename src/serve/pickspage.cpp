@@ -1,6 +1,7 @@
 #include "pickspage.h"
 
 #include "core/arrayindex.h"
+#include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "pagehtml.h"
 #include "picklinkmaker.h"
@@ -378,14 +379,14 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     };
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool_.PlacePoints[at(p)] != 0)
-            driverField(QStringLiteral("p%1").arg(p + 1), placeCaption(p), view.form.places[at(p)],
+            driverField(QStringLiteral("p%1").arg(p + 1), placeOrdinal(p), view.form.places[at(p)],
                         entry.places[at(p)]);
     }
     if (pool_.HalfWayPoints != 0)
-        driverField(QStringLiteral("halfway"), QStringLiteral("Half Way Leader"), view.form.halfWay,
-                    entry.halfWay);
+        driverField(QStringLiteral("halfway"), pickCategory(PickCategory::HalfWay).caption,
+                    view.form.halfWay, entry.halfWay);
     if (pool_.LapLeaderPoints != 0)
-        driverField(QStringLiteral("lapleader"), QStringLiteral("Race Lap Leader"),
+        driverField(QStringLiteral("lapleader"), pickCategory(PickCategory::LapLeader).caption,
                     view.form.lapLeader, entry.lapLeader);
     if (pool_.LeadLapPoints != 0) {
         view.form.cars = form.queryItemValue(QStringLiteral("cars"), QUrl::FullyDecoded);
@@ -403,7 +404,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
                 entry.places[at(a)] < none)
                 view.problems << QStringLiteral("%1 is picked for both %2 and %3.")
                                      .arg(pool_.DriverName[at(entry.places[at(a)])],
-                                          placeCaption(a), placeCaption(b));
+                                          placeOrdinal(a), placeOrdinal(b));
         }
     }
     if (form.queryItemValue(QStringLiteral("list")).toLatin1() != listValue(pool_, race)) {

@@ -36,30 +36,30 @@ PicksServer::~PicksServer() {
     stop();
 }
 
-bool PicksServer::start(const PicksServerOptions& options, QString& error) {
+Outcome PicksServer::start(const PicksServerOptions& options) {
     stop();
     PicksPageSettings settings;
     settings.closeTime = options.closeTime.isValid() ? options.closeTime : DefaultCloseTime;
     settings.https = !options.certFile.isEmpty();
     auto page = std::make_unique<PicksPage>(editor_, settings);
     const ChangeOutcome links = page->prepare();
-    if (!links) {
-        error = links.message;
-        return false;
-    }
+    if (!links)
+        return Outcome::failure(links.message);
     PicksPage* handler = page.get();
     auto http = std::make_unique<HttpServer>(
         [handler](const HttpRequest& request) { return handler->handle(request); });
     http->setCommonHeaders(PicksPage::commonHeaders());
-    if (settings.https && !http->useTls(options.certFile, options.keyFile, error))
-        return false;
-    if (!http->listen(options.address, options.port, error))
-        return false;
+    if (settings.https) {
+        if (const Outcome tls = http->useTls(options.certFile, options.keyFile); !tls)
+            return tls;
+    }
+    if (const Outcome listening = http->listen(options.address, options.port); !listening)
+        return listening;
     connect(handler, &PicksPage::saved, this, &PicksServer::saved);
     page_ = std::move(page);
     http_ = std::move(http);
     Q_EMIT runningChanged(true);
-    return true;
+    return {};
 }
 
 void PicksServer::stop() {

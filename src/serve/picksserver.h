@@ -37,9 +37,9 @@ public:
     explicit PicksServer(PoolEditor& editor, QObject* parent = nullptr);
     ~PicksServer() override;
 
-    // Makes the members' links when they have none, then listens. False
-    // with `error` set when the links cannot be stored or the address taken.
-    bool start(const PicksServerOptions& options, QString& error);
+    // Makes the members' links when they have none, then listens; the
+    // failure says why the links cannot be stored or the address taken.
+    Outcome start(const PicksServerOptions& options);
     void stop();
     bool running() const;
     // "http://127.0.0.1:8080/" while running.

@@ -34,10 +34,9 @@ DevToolsBrowser::~DevToolsBrowser() {
     }
 }
 
-bool DevToolsBrowser::start(QString& error, int timeoutMs) {
+Outcome DevToolsBrowser::start(int timeoutMs) {
     if (!QFile::exists(chromiumProgram())) {
-        error = chromiumProgram() + QStringLiteral(" is not installed");
-        return false;
+        return Outcome::failure(chromiumProgram() + QStringLiteral(" is not installed"));
     }
     QStringList args{QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
                      QStringLiteral("--no-first-run"),
@@ -56,8 +55,8 @@ bool DevToolsBrowser::start(QString& error, int timeoutMs) {
     process_->setStandardErrorFile(QProcess::nullDevice());
     process_->start(chromiumProgram(), args);
     if (!process_->waitForStarted(10000)) {
-        error = QStringLiteral("chromium did not start: ") + process_->errorString();
-        return false;
+        return Outcome::failure(QStringLiteral("chromium did not start: ") +
+                                process_->errorString());
     }
     // The browser names its DevTools port in the profile once it listens.
     QElapsedTimer clock;
@@ -69,14 +68,13 @@ bool DevToolsBrowser::start(QString& error, int timeoutMs) {
         if (file.open(QIODevice::ReadOnly))
             port = static_cast<quint16>(file.readLine().trimmed().toUInt());
         if (process_->state() == QProcess::NotRunning) {
-            error = QStringLiteral("chromium ended at start (exit %1)").arg(process_->exitCode());
-            return false;
+            return Outcome::failure(
+                QStringLiteral("chromium ended at start (exit %1)").arg(process_->exitCode()));
         }
         QTest::qWait(50);
     }
     if (port == 0) {
-        error = QStringLiteral("chromium opened no DevTools port");
-        return false;
+        return Outcome::failure(QStringLiteral("chromium opened no DevTools port"));
     }
     QString pageSocket;
     while (pageSocket.isEmpty() && clock.elapsed() < timeoutMs) {
@@ -92,8 +90,7 @@ bool DevToolsBrowser::start(QString& error, int timeoutMs) {
             QTest::qWait(50);
     }
     if (pageSocket.isEmpty()) {
-        error = QStringLiteral("chromium shows no page");
-        return false;
+        return Outcome::failure(QStringLiteral("chromium shows no page"));
     }
     socket_ = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1"));
     QObject::connect(socket_.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
@@ -103,12 +100,11 @@ bool DevToolsBrowser::start(QString& error, int timeoutMs) {
     while (socket_->state() != QAbstractSocket::ConnectedState && clock.elapsed() < timeoutMs)
         QTest::qWait(20);
     if (socket_->state() != QAbstractSocket::ConnectedState) {
-        error = QStringLiteral("cannot reach chromium's page socket %1: %2")
-                    .arg(pageSocket, socket_->errorString());
-        return false;
+        return Outcome::failure(QStringLiteral("cannot reach chromium's page socket %1: %2")
+                                    .arg(pageSocket, socket_->errorString()));
     }
     call(QStringLiteral("Page.enable"));
-    return true;
+    return {};
 }
 
 QJsonObject DevToolsBrowser::call(const QString& method, const QJsonObject& params, int timeoutMs) {

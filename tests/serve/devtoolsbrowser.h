@@ -3,6 +3,8 @@
 // Debian's chromium, headless, driven over its DevTools protocol: a fresh
 // profile in a temporary folder, no network of its own, one page.
 
+#include "core/outcome.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -21,8 +23,8 @@ public:
     DevToolsBrowser(const DevToolsBrowser&) = delete;
     DevToolsBrowser& operator=(const DevToolsBrowser&) = delete;
 
-    // Starts the browser and connects to its page; false with `error` set.
-    bool start(QString& error, int timeoutMs = 30000);
+    // Starts the browser and connects to its page; the failure says why not.
+    Outcome start(int timeoutMs = 30000);
     // Sends one command and waits for its answer ("result", or "error").
     QJsonObject call(const QString& method, const QJsonObject& params = {}, int timeoutMs = 15000);
     // Waits for an event of that name, counting those already received.

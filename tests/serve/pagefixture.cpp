@@ -40,8 +40,8 @@ PageFixture::PageFixture(const HttpLimits& limits)
         [handler](const HttpRequest& request) { return handler->handle(request); });
     http->setLimits(limits);
     http->setCommonHeaders(PicksPage::commonHeaders());
-    QString error;
-    QVERIFY2(http->listen(QHostAddress::LocalHost, 0, error), qPrintable(error));
+    const Outcome listening = http->listen(QHostAddress::LocalHost, 0);
+    QVERIFY2(listening, qPrintable(listening.message));
 }
 
 QByteArray PageFixture::token(int member) const {

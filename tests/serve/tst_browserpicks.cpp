@@ -35,8 +35,8 @@ void TestBrowserPicks::memberPicksInABrowser() {
     QVERIFY(page.prepare().ok);
     HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
     http.setCommonHeaders(PicksPage::commonHeaders());
-    QString error;
-    QVERIFY2(http.listen(QHostAddress::LocalHost, 0, error), qPrintable(error));
+    const Outcome listening = http.listen(QHostAddress::LocalHost, 0);
+    QVERIFY2(listening, qPrintable(listening.message));
 
     // The organiser has the entry window open on that member, race 1.
     auto window = openWindow(f, 0);
@@ -46,11 +46,11 @@ void TestBrowserPicks::memberPicksInABrowser() {
              QStringLiteral("(none)"));
 
     DevToolsBrowser browser;
-    if (!browser.start(error)) {
+    if (const Outcome started = browser.start(); !started) {
         // On a developer's machine without chromium the test says so; in CI it fails.
         if (qEnvironmentVariableIsEmpty("CI"))
-            QSKIP(qPrintable(QStringLiteral("no browser: ") + error));
-        QFAIL(qPrintable(QStringLiteral("the browser did not start: ") + error));
+            QSKIP(qPrintable(QStringLiteral("no browser: ") + started.message));
+        QFAIL(qPrintable(QStringLiteral("the browser did not start: ") + started.message));
     }
     const QString link = QStringLiteral("http://127.0.0.1:%1/p/%2")
                              .arg(http.port())
@@ -114,10 +114,10 @@ void TestBrowserPicks::screenshot() {
     QVERIFY(page.prepare().ok);
     HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
     http.setCommonHeaders(PicksPage::commonHeaders());
-    QString error;
-    QVERIFY(http.listen(QHostAddress::LocalHost, 0, error));
+    QVERIFY(http.listen(QHostAddress::LocalHost, 0));
     DevToolsBrowser browser;
-    QVERIFY2(browser.start(error), qPrintable(error));
+    const Outcome started = browser.start();
+    QVERIFY2(started, qPrintable(started.message));
     browser.call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
                  {{QStringLiteral("width"), 360},
                   {QStringLiteral("height"), 740},

@@ -82,11 +82,11 @@ bool resumePicksPage(AppContext& context, PicksServer& server) {
     const PicksMemory memory = recallPicksPage(context.dir);
     if (!memory.running || server.running())
         return server.running();
-    QString error;
-    if (server.start(memory.options, error))
+    const Outcome started = server.start(memory.options);
+    if (started)
         return true;
     context.messages.exclamation(QStringLiteral("The picks page could not start again on %1: %2")
-                                     .arg(baseUrlOf(memory.options), error));
+                                     .arg(baseUrlOf(memory.options), started.message));
     return false;
 }
 
@@ -271,16 +271,15 @@ void PicksPageDialog::onStart() {
     if (server_.running()) {
         server_.stop();
     } else {
-        QString error;
         const PicksServerOptions options = chosenOptions();
         if (options.certFile.isEmpty() != options.keyFile.isEmpty()) {
             context_.messages.exclamation(
                 QStringLiteral("HTTPS needs both the certificate and its key."));
             return;
         }
-        if (!server_.start(options, error)) {
+        if (const Outcome started = server_.start(options); !started) {
             context_.messages.exclamation(QStringLiteral("The picks page could not start on %1: %2")
-                                              .arg(baseUrlOf(options), error));
+                                              .arg(baseUrlOf(options), started.message));
             return;
         }
     }
