@@ -39,7 +39,7 @@ class UnsyncedFileSystem final : public FileSystem {
 public:
     FsStatus sync(int) override { return {}; }
     FsStatus syncDir(const QString&) override { return {}; }
-    FsStatus syncFileSystem(const QString&) override { return {}; }
+    FsStatus syncFileSystem(int) override { return {}; }
 };
 
 struct Served {
