@@ -7,11 +7,12 @@
 #include "core/pooldata.h"
 
 #include <QByteArray>
+#include <QChar>
 
 namespace tallomo {
 
 // Race index from 0, within the schedule.
-QByteArray entryTemplateCsv(const PoolData& pool, int race);
+QByteArray entryTemplateCsv(const PoolData& pool, int race, QChar delimiter = QLatin1Char(','));
 
 // The race members pick next: the first race without results, or the last
 // race once every race has them; -1 with an empty schedule.

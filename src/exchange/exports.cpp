@@ -20,6 +20,8 @@ const QStringList PlaceHeads = {QStringLiteral("1st"), QStringLiteral("2nd"), QS
                                 QStringLiteral("4th"), QStringLiteral("5th"), QStringLiteral("6th"),
                                 QStringLiteral("7th"), QStringLiteral("8th"), QStringLiteral("9th"),
                                 QStringLiteral("10th")};
+const QStringList RaceHeads = {QStringLiteral("Race"), QStringLiteral("Race name"),
+                               QStringLiteral("Date"), QStringLiteral("Date (ISO)")};
 const QStringList ExtraHeads = {
     QStringLiteral("Half Way Leader"), QStringLiteral("Race Lap Leader"),
     QStringLiteral("Cars In Lead Lap"), QStringLiteral("Ave. Winning Speed")};
@@ -28,7 +30,7 @@ const QStringList ExtraHeads = {
 QString driverField(const PoolData& pool, qint16 driver) {
     if (driver < 0 || driver >= pool.DriverCount || driver >= MaxDrivers)
         return QString();
-    return pool.DriverName[at(driver)];
+    return csvText(pool.DriverName[at(driver)]);
 }
 
 // Speeds and car counts use 0 for "not entered", written as an empty field.
@@ -36,8 +38,21 @@ QString countField(qint16 value) {
     return value == 0 ? QString() : QString::number(value);
 }
 
-QString speedField(double value) {
-    return value == 0 ? QString() : plainNumber(value);
+QString speedField(double value, const CsvStyle& style) {
+    return value == 0 ? QString() : csvNumber(plainNumber(value), style);
+}
+
+// The race's date as spreadsheets sort it (yyyy-mm-dd); empty when the
+// schedule's text is no date.
+QString isoDateField(const PoolData& pool, int race) {
+    const QDate date = readRaceDate(pool.RaceDateText[at(race)]);
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+// Race number, name, the date as shown and as yyyy-mm-dd.
+QStringList raceFields(const PoolData& pool, int race) {
+    return {QString::number(race + 1), csvText(pool.RaceName[at(race)]),
+            csvText(pool.RaceDateText[at(race)]), isoDateField(pool, race)};
 }
 
 QString raceNumber(int race) {
@@ -123,17 +138,25 @@ QStringList picksHeader() {
 }
 
 QStringList resultsHeader() {
-    return QStringList{QStringLiteral("Race"), QStringLiteral("Race name"),
-                       QStringLiteral("Date")} +
-           PlaceHeads + ExtraHeads;
+    return RaceHeads + PlaceHeads + ExtraHeads;
 }
 
-QByteArray standingsCsv(const PoolData& pool, int race) {
+QString noSuchRaceText(const QString& raceNumber, int raceCount) {
+    const QString has = raceCount == 0   ? QStringLiteral("no races")
+                        : raceCount == 1 ? QStringLiteral("1 race")
+                                         : QStringLiteral("%1 races").arg(raceCount);
+    return QStringLiteral("there is no race %1; the schedule has %2").arg(raceNumber).arg(has);
+}
+
+QByteArray standingsCsv(const PoolData& pool, int race, const CsvStyle& style) {
     QList<QStringList> records;
     QStringList header{QStringLiteral("Place"), QStringLiteral("Member"), QStringLiteral("Total"),
                        QStringLiteral("Speed difference")};
+    QStringList races;
     for (int r = 0; r <= race; ++r)
-        header << pool.RaceName[at(r)];
+        races << pool.RaceName[at(r)];
+    for (const QString& name : distinctNames(races))
+        header << csvText(name);
     records << header;
 
     std::vector<std::vector<int>> rows;
@@ -141,8 +164,8 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
         rows.push_back(rowOfMember(pool, r));
     for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = pool.StandingTable[at(race)][at(k)];
-        QStringList record{QString::number(k + 1), memberName(pool, row.Member),
-                           totalText(row.TotalPoints)};
+        QStringList record{QString::number(k + 1), csvText(memberName(pool, row.Member)),
+                           csvNumber(totalText(row.TotalPoints), style)};
         const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
         const qint16 diff =
             known ? speedDiff(pool.ResultSpeed[at(race)], pool.PredSpeed[at(race)][at(row.Member)])
@@ -155,52 +178,52 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
         }
         records << record;
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray picksCsv(const PoolData& pool, int race) {
+QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style) {
     QList<QStringList> records{picksHeader()};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r) {
         for (int m = 0; m < memberSpan(pool); ++m) {
-            QStringList record{raceNumber(r), pool.MemberName[at(m)]};
+            QStringList record{raceNumber(r), csvText(pool.MemberName[at(m)])};
             for (int p = 0; p < ScoredPlaces; ++p)
                 record << driverField(pool, pool.PredPlace[at(r)][at(p)][at(m)]);
             record << driverField(pool, pool.PredHalfWay[at(r)][at(m)])
                    << driverField(pool, pool.PredLapLeader[at(r)][at(m)])
                    << countField(pool.PredLeadLap[at(r)][at(m)])
-                   << speedField(pool.PredSpeed[at(r)][at(m)]);
+                   << speedField(pool.PredSpeed[at(r)][at(m)], style);
             records << record;
         }
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray resultsCsv(const PoolData& pool, int race) {
+QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style) {
     QList<QStringList> records{resultsHeader()};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? std::min<int>(pool.LastResultRace, MaxRaces - 1) : race;
     for (int r = first; r <= last; ++r) {
-        QStringList record{raceNumber(r), pool.RaceName[at(r)], pool.RaceDateText[at(r)]};
+        QStringList record = raceFields(pool, r);
         for (int p = 0; p < ScoredPlaces; ++p)
             record << driverField(pool, pool.ResultPlace[at(r)][at(p)]);
         record << driverField(pool, pool.ResultHalfWay[at(r)])
                << driverField(pool, pool.ResultLapLeader[at(r)])
-               << countField(pool.ResultLeadLap[at(r)]) << speedField(pool.ResultSpeed[at(r)]);
+               << countField(pool.ResultLeadLap[at(r)])
+               << speedField(pool.ResultSpeed[at(r)], style);
         records << record;
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray scheduleCsv(const PoolData& pool, int race) {
-    QList<QStringList> records{
-        {QStringLiteral("Race"), QStringLiteral("Race name"), QStringLiteral("Date")}};
+QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style) {
+    QList<QStringList> records{RaceHeads};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r)
-        records << QStringList{raceNumber(r), pool.RaceName[at(r)], pool.RaceDateText[at(r)]};
-    return csvDocument(records);
+        records << raceFields(pool, r);
+    return csvDocument(records, style.delimiter);
 }
 
 QByteArray standingsHtml(PoolData& pool, int race) {
@@ -250,11 +273,7 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
     const int races = raceSpan(pool);
     const int raced = std::min<int>(pool.LastResultRace, races - 1);
     if (request.race >= 0 && request.race >= races)
-        return fail(races == 0
-                        ? QStringLiteral("the schedule has no races")
-                        : QStringLiteral("there is no race %1; the schedule has races 1 to %2")
-                              .arg(request.race + 1)
-                              .arg(races));
+        return fail(noSuchRaceText(QString::number(request.race + 1), races));
     const bool needsResults =
         request.kind == ExportKind::Standings || request.kind == ExportKind::Results;
     if (needsResults && raced < 0)
@@ -267,23 +286,23 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
         BuildStandings(pool);
         const int race = request.race < 0 ? raced : request.race;
         result.bytes = request.format == ExportFormat::Html ? standingsHtml(pool, race)
-                                                            : standingsCsv(pool, race);
+                                                            : standingsCsv(pool, race, request.csv);
         break;
     }
     case ExportKind::Picks:
-        result.bytes = picksCsv(pool, request.race);
+        result.bytes = picksCsv(pool, request.race, request.csv);
         break;
     case ExportKind::Results:
-        result.bytes = resultsCsv(pool, request.race < 0 ? -1 : request.race);
+        result.bytes = resultsCsv(pool, request.race < 0 ? -1 : request.race, request.csv);
         break;
     case ExportKind::Schedule:
-        result.bytes = scheduleCsv(pool, request.race);
+        result.bytes = scheduleCsv(pool, request.race, request.csv);
         break;
     case ExportKind::EntryTemplate:
         if (races == 0)
             return fail(QStringLiteral("the schedule has no races"));
-        result.bytes =
-            entryTemplateCsv(pool, request.race < 0 ? nextRaceToPick(pool) : request.race);
+        result.bytes = entryTemplateCsv(
+            pool, request.race < 0 ? nextRaceToPick(pool) : request.race, request.csv.delimiter);
         break;
     }
     result.ok = true;

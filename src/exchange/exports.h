@@ -7,6 +7,7 @@
 // Exports only read the pool (and build the standings when out of date).
 
 #include "core/pooldata.h"
+#include "csv.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,12 +30,22 @@ bool exportSupports(ExportKind kind, ExportFormat format);
 QString defaultExportFileName(ExportKind kind, ExportFormat format);
 
 struct ExportRequest {
+    ExportRequest() = default;
+    ExportRequest(ExportKind kind_, int race_ = -1, ExportFormat format_ = ExportFormat::Csv,
+                  const CsvStyle& csv_ = {})
+        : kind(kind_)
+        , race(race_)
+        , format(format_)
+        , csv(csv_) {}
+
     ExportKind kind = ExportKind::Standings;
     // Race index from 0; -1 for the default (the last race with results for
     // the standings, the race members pick next for the entry template, every
     // race for the others).
     int race = -1;
     ExportFormat format = ExportFormat::Csv;
+    // Delimiter and decimal separator of a CSV export.
+    CsvStyle csv;
 };
 
 struct ExportResult {
@@ -48,14 +59,18 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request);
 
 // The single exports. The standings ones need a built table and a race
 // 0..LastResultRace; the others take -1 for every race.
-QByteArray standingsCsv(const PoolData& pool, int race);
+QByteArray standingsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 QByteArray standingsHtml(PoolData& pool, int race);
-QByteArray picksCsv(const PoolData& pool, int race);
-QByteArray resultsCsv(const PoolData& pool, int race);
-QByteArray scheduleCsv(const PoolData& pool, int race);
+QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style = {});
+QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
+QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 
 // The header rows, shared with anything that reads these files back.
 QStringList picksHeader();
 QStringList resultsHeader();
+
+// The one wording of a race number outside the schedule, for every command:
+// "there is no race 4; the schedule has 3 races" ("has 1 race", "has no races").
+QString noSuchRaceText(const QString& raceNumber, int raceCount);
 
 } // namespace tallomo

@@ -136,21 +136,24 @@ void TestExports::exactCsv_data() {
     QTest::newRow("results of every race with results")
         << k(ExportKind::Results) << -1
         << QStringList{
-               "Race,Race name,Date," + PlaceHeads,
-               "1,Harbor 200,\"Sunday, Feb 18 1996\",Ann Rook,Bo Tarn,Cy Vale,Di Wren,,,,,,,"
+               "Race,Race name,Date,Date (ISO)," + PlaceHeads,
+               "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18,Ann Rook,Bo Tarn,Cy Vale,Di "
+               "Wren,,,,,,,"
                "Bo Tarn,Ann Rook,12,150.5",
-               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
+               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25,Cy Vale,Ann Rook,Bo Tarn,"
                "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
     QTest::newRow("results of race 2")
         << k(ExportKind::Results) << 1
-        << QStringList{"Race,Race name,Date," + PlaceHeads,
-                       "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
-                       "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
+        << QStringList{
+               "Race,Race name,Date,Date (ISO)," + PlaceHeads,
+               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25,Cy Vale,Ann Rook,Bo Tarn,"
+               "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
     QTest::newRow("schedule") << k(ExportKind::Schedule) << -1
-                              << QStringList{"Race,Race name,Date",
-                                             "1,Harbor 200,\"Sunday, Feb 18 1996\"",
-                                             "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\"",
-                                             "3,Pine 400,\"Sunday, Mar 3 1996\""};
+                              << QStringList{
+                                     "Race,Race name,Date,Date (ISO)",
+                                     "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18",
+                                     "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25",
+                                     "3,Pine 400,\"Sunday, Mar 3 1996\",1996-03-03"};
     QTest::newRow("entry template for the race members pick next")
         << k(ExportKind::EntryTemplate) << -1
         << QStringList{"Race,Member," + PlaceHeads, "3,Alma Pruett,,,,,,,,,,,,,,",
@@ -187,12 +190,12 @@ void TestExports::refusals_data() {
         << k(ExportKind::Results) << -1 << csv << true << "no race has results yet";
     QTest::newRow("picks of a race past the schedule")
         << k(ExportKind::Picks) << 3 << csv << false
-        << "there is no race 4; the schedule has races 1 to 3";
+        << "there is no race 4; the schedule has 3 races";
     QTest::newRow("schedule as html") << k(ExportKind::Schedule) << -1 << html << false
                                       << "the schedule can only be exported as CSV";
     QTest::newRow("entry template past the schedule")
         << k(ExportKind::EntryTemplate) << 3 << csv << false
-        << "there is no race 4; the schedule has races 1 to 3";
+        << "there is no race 4; the schedule has 3 races";
 }
 
 void TestExports::refusals() {

@@ -92,7 +92,7 @@ private Q_SLOTS:
                "1 problem: nothing was imported\n";
         QTest::newRow("race past the schedule")
             << TwoMembers << QStringList{"--race", "9"}
-            << "tallomo: there is no race 9 (the schedule has 3 races)\n";
+            << "tallomo: there is no race 9; the schedule has 3 races\n";
         QTest::newRow("rows of another race than --race")
             << TwoMembers << QStringList{"--race", "2"}
             << "line 2, column \"Race\": race 1, but the picks are imported for race 2\n"
@@ -224,7 +224,7 @@ private Q_SLOTS:
         run = runTallomo({"export", "entry-template", "--race", "4"}, f.dir.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err,
-                 QStringLiteral("tallomo: there is no race 4; the schedule has races 1 to 3\n"));
+                 QStringLiteral("tallomo: there is no race 4; the schedule has 3 races\n"));
     }
 };
 

@@ -236,11 +236,10 @@ private Q_SLOTS:
             << QStringList{"line 2, column \"Member\": no member given"};
         QTest::newRow("race past the schedule")
             << goodFileWith(0, QStringLiteral("7")) << -1
-            << QStringList{
-                   "line 2, column \"Race\": there is no race 7 (the schedule has 3 races)"};
+            << QStringList{"line 2, column \"Race\": there is no race 7; the schedule has 3 races"};
         QTest::newRow("race 0") << goodFileWith(0, QStringLiteral("0")) << -1
-                                << QStringList{"line 2, column \"Race\": there is no race 0 (the "
-                                               "schedule has 3 races)"};
+                                << QStringList{"line 2, column \"Race\": there is no race 0; the "
+                                               "schedule has 3 races"};
         QTest::newRow("unknown race name")
             << goodFileWith(0, QStringLiteral("Harbour 300")) << -1
             << QStringList{"line 2, column \"Race\": no race named \"Harbour 300\" (did you mean "

@@ -143,7 +143,7 @@ void ExportDialog::onExport() {
         return;
     }
     QString why;
-    if (!writeFileAtomically(path, result.bytes, &why)) {
+    if (!writeOutputFile(path, result.bytes, &why)) {
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")
                                           .arg(QDir::toNativeSeparators(path), why)
                                           .trimmed());
