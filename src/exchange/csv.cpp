@@ -35,12 +35,24 @@ bool looksLikeFormula(const QString& text) {
            first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
 }
 
+namespace {
+// A text that is written with a guard: one that looks like a formula, or
+// one made of quotes before such a text ("'=a" becomes "''=a"), so that
+// removing the guard on reading gives back every text as it was typed.
+bool needsGuard(const QString& text) {
+    qsizetype quotes = 0;
+    while (quotes < text.size() && text[quotes] == QLatin1Char('\''))
+        ++quotes;
+    return looksLikeFormula(text.mid(quotes));
+}
+} // namespace
+
 QString csvText(const QString& text) {
-    return looksLikeFormula(text) ? QLatin1Char('\'') + text : text;
+    return needsGuard(text) ? QLatin1Char('\'') + text : text;
 }
 
 QString csvTextRead(const QString& field) {
-    if (field.startsWith(QLatin1Char('\'')) && looksLikeFormula(field.mid(1)))
+    if (field.startsWith(QLatin1Char('\'')) && needsGuard(field.mid(1)))
         return field.mid(1);
     return field;
 }

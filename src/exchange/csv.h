@@ -6,8 +6,8 @@
 //
 // A text cell (a name, never a number) that a spreadsheet would take for a
 // formula, because it begins with =, +, -, @, a tab or a carriage return, is
-// written with a leading ' so that spreadsheets show it as typed; reading
-// removes that one ' again.
+// written with a leading ' so that spreadsheets show it as typed (so is a
+// text of quotes before such a text); reading removes that one ' again.
 
 #include <QByteArray>
 #include <QChar>

@@ -55,6 +55,14 @@ private Q_SLOTS:
     void csvField_data();
     void csvField();
     void csvDocumentEndsRecordsWithCrLf();
+    void csvText_data();
+    void csvText();
+    void distinctNames_data();
+    void distinctNames();
+    void styleFollowsTheLocale_data();
+    void styleFollowsTheLocale();
+    void standingsHeaderNumbersRepeatedRaces();
+    void isoDateOnlyForADate();
     void exactCsv_data();
     void exactCsv();
     void refusals_data();
@@ -69,34 +77,143 @@ private Q_SLOTS:
 void TestExports::csvField_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("delimiter");
     QTest::newRow("plain text stays bare") << "Harbor 200"
-                                           << "Harbor 200";
+                                           << "Harbor 200"
+                                           << "";
     QTest::newRow("empty stays empty") << ""
+                                       << ""
                                        << "";
     QTest::newRow("comma is quoted") << "Mesa, Night"
-                                     << "\"Mesa, Night\"";
+                                     << "\"Mesa, Night\""
+                                     << "";
     QTest::newRow("quote is doubled and quoted") << "the \"Ace\""
-                                                 << "\"the \"\"Ace\"\"\"";
+                                                 << "\"the \"\"Ace\"\"\""
+                                                 << "";
     QTest::newRow("line feed is quoted") << "two\nlines"
-                                         << "\"two\nlines\"";
+                                         << "\"two\nlines\""
+                                         << "";
     QTest::newRow("carriage return is quoted") << "a\rb"
-                                               << "\"a\rb\"";
+                                               << "\"a\rb\""
+                                               << "";
     QTest::newRow("semicolon and blanks stay bare") << " a; b "
-                                                    << " a; b ";
+                                                    << " a; b "
+                                                    << "";
     QTest::newRow("accents stay as typed")
-        << QStringLiteral("Zoë Ågren") << QStringLiteral("Zoë Ågren");
+        << QStringLiteral("Zoë Ågren") << QStringLiteral("Zoë Ågren") << "";
+    QTest::newRow("semicolon is quoted with a semicolon delimiter") << " a; b "
+                                                                    << "\" a; b \""
+                                                                    << ";";
+    QTest::newRow("comma stays bare with a semicolon delimiter") << "Mesa, Night"
+                                                                 << "Mesa, Night"
+                                                                 << ";";
+    QTest::newRow("tab is quoted with a tab delimiter") << "a\tb"
+                                                        << "\"a\tb\""
+                                                        << "\t";
 }
 
 void TestExports::csvField() {
     QFETCH(QString, text);
     QFETCH(QString, field);
-    QCOMPARE(tallomo::csvField(text), field);
+    QFETCH(QString, delimiter);
+    QCOMPARE(tallomo::csvField(text, delimiter.isEmpty() ? QLatin1Char(',') : delimiter.at(0)),
+             field);
 }
 
 void TestExports::csvDocumentEndsRecordsWithCrLf() {
     const QByteArray bytes =
         csvDocument({{QStringLiteral("a"), QStringLiteral("b,c")}, {QStringLiteral("Zoë"), {}}});
     QCOMPARE(bytes, QByteArray("a,\"b,c\"\r\nZo\xc3\xab,\r\n"));
+}
+
+void TestExports::csvText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("=") << "=1+2"
+                       << "'=1+2";
+    QTest::newRow("+") << "+SUM(A1)"
+                       << "'+SUM(A1)";
+    QTest::newRow("-") << "-1+1"
+                       << "'-1+1";
+    QTest::newRow("@") << "@cmd"
+                       << "'@cmd";
+    QTest::newRow("tab") << "\tx"
+                         << "'\tx";
+    QTest::newRow("carriage return") << "\rx"
+                                     << "'\rx";
+    QTest::newRow("a quote before a formula") << "'=x"
+                                              << "''=x";
+    QTest::newRow("a quote of its own stays") << "'Tis"
+                                              << "'Tis";
+    QTest::newRow("a sign inside stays") << "Mesa = Night"
+                                         << "Mesa = Night";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestExports::csvText() {
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(tallomo::csvText(text), cell);
+    QCOMPARE(csvTextRead(cell), text);
+}
+
+void TestExports::distinctNames_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("distinct");
+    QTest::newRow("all different") << QStringList{"A", "B"} << QStringList{"A", "B"};
+    QTest::newRow("three times") << QStringList{"A", "B", "A", "A"}
+                                 << QStringList{"A", "B", "A (2)", "A (3)"};
+    QTest::newRow("a race already called A (2)")
+        << QStringList{"A", "A (2)", "A"} << QStringList{"A", "A (2)", "A (3)"};
+}
+
+void TestExports::distinctNames() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, distinct);
+    QCOMPARE(tallomo::distinctNames(names), distinct);
+}
+
+void TestExports::styleFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::newRow("English") << "en_US"
+                             << "," << false;
+    QTest::newRow("German") << "de_DE"
+                            << ";" << true;
+    QTest::newRow("French") << "fr_FR"
+                            << ";" << true;
+    QTest::newRow("Swiss German, a decimal point") << "de_CH"
+                                                   << "," << false;
+}
+
+void TestExports::styleFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, decimalComma);
+    const CsvStyle style = csvStyleForLocale(QLocale(locale));
+    QCOMPARE(QString(style.delimiter), delimiter);
+    QCOMPARE(style.decimalComma, decimalComma);
+}
+
+void TestExports::standingsHeaderNumbersRepeatedRaces() {
+    auto pool = makeSharePool();
+    pool->RaceName[1] = pool->RaceName[0];
+    const QString header = QString::fromUtf8(exported(*pool, ExportKind::Standings, -1))
+                               .section(QStringLiteral("\r\n"), 0, 0);
+    QCOMPARE(header,
+             QStringLiteral("Place,Member,Total,Speed difference,Harbor 200,Harbor 200 (2)"));
+}
+
+void TestExports::isoDateOnlyForADate() {
+    auto pool = makeSharePool();
+    pool->RaceDateText[0] = QStringLiteral("some Sunday");
+    pool->RaceDateText[1] = QStringLiteral("=TODAY()");
+    const QStringList lines =
+        QString::fromUtf8(exported(*pool, ExportKind::Schedule, -1)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.mid(1, 2),
+             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",'=TODAY(),"}));
 }
 
 void TestExports::exactCsv_data() {
