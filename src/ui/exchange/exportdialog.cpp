@@ -8,10 +8,12 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -46,14 +48,22 @@ ExportDialog::ExportDialog(AppContext& context, QWidget* parent)
     , context_(context) {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("Export"));
-    setFixedSize(twipsSize(5280, 2520));
+    setFixedSize(twipsSize(5280, 3000));
     buildControls();
     for (ExportKind kind : Kinds)
         cboKind->addItem(kindCaption(kind), static_cast<int>(kind));
+    cboDelimiter->addItem(QStringLiteral("Comma (,)"), QStringLiteral(","));
+    cboDelimiter->addItem(QStringLiteral("Semicolon (;)"), QStringLiteral(";"));
+    cboDelimiter->addItem(QStringLiteral("Tab"), QStringLiteral("tab"));
+    // What a spreadsheet in the user's language reads without asking.
+    const CsvStyle style = csvStyleForLocale(QLocale());
+    cboDelimiter->setCurrentIndex(cboDelimiter->findData(csvDelimiterName(style.delimiter)));
+    chkDecimalComma->setChecked(style.decimalComma);
     optCsv->setChecked(true);
     onKindChanged();
 
     connect(cboKind, &QComboBox::currentIndexChanged, this, &ExportDialog::onKindChanged);
+    connect(optCsv, &QRadioButton::toggled, this, &ExportDialog::onFormatChanged);
     connect(cmdExport, &QPushButton::clicked, this, &ExportDialog::onExport);
     connect(cmdCancel, &QPushButton::clicked, this, &ExportDialog::onCancel);
 }
@@ -69,12 +79,18 @@ void ExportDialog::buildControls() {
                                         QStringLiteral("&CSV (spreadsheet)"));
     optHtml = placeControl<QRadioButton>(this, "optHtml", TwipsBox{3120, 1176, 1920, 300},
                                          QStringLiteral("&HTML page"));
-    cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 1800, 1260, 420},
+    lblDelimiter = placeControl<QLabel>(this, "lblDelimiter", TwipsBox{240, 1656, 960, 300},
+                                        QStringLiteral("&Delimiter:"));
+    cboDelimiter = placeControl<QComboBox>(this, "cboDelimiter", TwipsBox{1260, 1632, 1800, 336});
+    chkDecimalComma = placeControl<QCheckBox>(
+        this, "chkDecimalComma", TwipsBox{3180, 1656, 1860, 300}, QStringLiteral("Decimal co&mma"));
+    cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 2280, 1260, 420},
                                           QStringLiteral("E&xport…"));
-    cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 1800, 1260, 420},
+    cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 2280, 1260, 420},
                                           QStringLiteral("Cancel"));
     lblKind->setBuddy(cboKind);
     lblRace->setBuddy(cboRace);
+    lblDelimiter->setBuddy(cboDelimiter);
     cmdExport->setDefault(true);
 }
 
@@ -83,6 +99,9 @@ ExportRequest ExportDialog::request() const {
     chosen.kind = static_cast<ExportKind>(cboKind->currentData().toInt());
     chosen.race = cboRace->currentIndex() < 0 ? -1 : cboRace->currentData().toInt();
     chosen.format = optHtml->isChecked() ? ExportFormat::Html : ExportFormat::Csv;
+    chosen.csv.delimiter =
+        csvDelimiterFromName(cboDelimiter->currentData().toString()).value_or(QLatin1Char(','));
+    chosen.csv.decimalComma = chkDecimalComma->isChecked();
     return chosen;
 }
 
@@ -118,6 +137,15 @@ void ExportDialog::onKindChanged() {
     optHtml->setEnabled(html);
     if (!html)
         optCsv->setChecked(true);
+    onFormatChanged();
+}
+
+void ExportDialog::onFormatChanged() {
+    // A page has no delimiter and shows numbers as the standings window does.
+    const bool csv = optCsv->isChecked();
+    lblDelimiter->setEnabled(csv);
+    cboDelimiter->setEnabled(csv);
+    chkDecimalComma->setEnabled(csv);
 }
 
 void ExportDialog::onExport() {

@@ -13,6 +13,7 @@
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
+    void csvStyleFollowsTheLocale_data();
+    void csvStyleFollowsTheLocale();
     void withoutChooserOrOpenerNothingHappens();
     void failedWriteNamesTheFile();
     void nothingToExportIsRefused();
@@ -172,6 +175,61 @@ void TestExportDialog::exportWritesTheChosenFile() {
                              : QStringLiteral("The %1 were exported to %2.")
                                    .arg(exportKindName(static_cast<ExportKind>(exportKind)), path);
     QCOMPARE(f.messages.texts(), QStringList{done});
+}
+
+void TestExportDialog::csvStyleFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<QString>("speedCell");
+    QTest::newRow("English: commas and points") << "en_US"
+                                                << "Comma (,)" << false << ",150.5";
+    QTest::newRow("German: semicolons and decimal commas") << "de_DE"
+                                                           << "Semicolon (;)" << true << ";150,5";
+}
+
+// The locale's choice is preselected and written; the user may change it.
+void TestExportDialog::csvStyleFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, decimalComma);
+    QFETCH(QString, speedCell);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    Fixture f;
+    QLocale::setDefault(before);
+    auto* cboDelimiter = f.find<QComboBox>(QStringLiteral("cboDelimiter"));
+    auto* chkDecimalComma = f.find<QCheckBox>(QStringLiteral("chkDecimalComma"));
+    QCOMPARE(f.items(cboDelimiter), QStringList({"Comma (,)", "Semicolon (;)", "Tab"}));
+    QCOMPARE(cboDelimiter->currentText(), delimiter);
+    QCOMPARE(chkDecimalComma->isChecked(), decimalComma);
+
+    f.chooseKind(QStringLiteral("Results"));
+    const QString path = f.dir.filePath(QStringLiteral("results.csv"));
+    f.fileChooser.answer = path;
+    f.clickExport();
+    const QByteArray bytes = readBytes(path);
+    QVERIFY2(bytes.contains((speedCell + QStringLiteral("\r\n")).toUtf8()), bytes.constData());
+    QVERIFY(bytes.startsWith(QStringLiteral("Race%1Race name").arg(speedCell.at(0)).toUtf8()));
+
+    // Tabs and points, chosen by hand.
+    Fixture g;
+    auto* tab = g.find<QComboBox>(QStringLiteral("cboDelimiter"));
+    tab->setFocus();
+    QTest::keyClick(tab, Qt::Key_End);
+    auto* comma = g.find<QCheckBox>(QStringLiteral("chkDecimalComma"));
+    if (comma->isChecked())
+        QTest::mouseClick(comma, Qt::LeftButton);
+    g.chooseKind(QStringLiteral("Results"));
+    g.fileChooser.answer = path;
+    g.clickExport();
+    QVERIFY(readBytes(path).contains("\t150.5\r\n"));
+
+    // A page has neither.
+    Fixture h;
+    QTest::mouseClick(h.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
+    QVERIFY(!h.find<QComboBox>(QStringLiteral("cboDelimiter"))->isEnabled());
+    QVERIFY(!h.find<QCheckBox>(QStringLiteral("chkDecimalComma"))->isEnabled());
 }
 
 void TestExportDialog::cancelledChooserWritesNothing() {
