@@ -85,13 +85,21 @@ QString htmlStyle() {
         "h1{font-size:1.5em;margin-bottom:0.2em}\n"
         "h2{font-size:1.2em;margin-top:1.6em}\n"
         "p.asof{margin-top:0;color:#444}\n"
-        "table.standings{border-collapse:collapse;min-width:28em}\n"
+        // The table scrolls sideways inside its own box rather than widening
+        // the page; place, member and total come first, so they stay in view.
+        "div.scroll{overflow-x:auto;max-width:100%}\n"
+        "table.standings{border-collapse:collapse;width:100%;max-width:40em}\n"
         "table.standings th,table.standings td{border:1px solid #b4b4b4;padding:0.2em 0.6em}\n"
         "table.standings th{background:#e6e6e6;text-align:left}\n"
-        "table.standings td.number,table.standings th.number{text-align:right}\n"
+        "table.standings td.number,table.standings th.number{text-align:right;"
+        "white-space:nowrap;width:1%}\n"
+        "table.standings td.member{overflow-wrap:anywhere}\n"
         "table.standings tbody tr:nth-child(even){background:#f4f4f4}\n"
+        "figure{margin:0}\n"
         "svg.chart{max-width:100%;height:auto;border:0}\n"
         "p.made{color:#666;font-size:0.85em;margin-top:2em}\n"
+        "@media (max-width:30em){body{margin:1em auto;padding:0 0.5em}"
+        "table.standings th,table.standings td{padding:0.2em 0.35em}}\n"
         "@media print{body{margin:0;max-width:none;font-size:10pt}"
         "table.standings tbody tr:nth-child(even){background:none}"
         "table.standings thead{display:table-header-group}"
@@ -229,12 +237,13 @@ QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style) {
 QByteArray standingsHtml(PoolData& pool, int race) {
     BuildStandings(pool);
     const QString title = seasonTitle(pool.SeasonDate);
-    const QString asOf = QStringLiteral("Standings as of race ") +
-                         formatNumber(race + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
-                         pool.RaceName[at(race)];
+    const QString asOf =
+        QStringLiteral("Standings as of race %1: %2")
+            .arg(formatNumber(race + 1, QStringLiteral("#0")), pool.RaceName[at(race)]);
     QString html;
-    html +=
-        QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    html += QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     html +=
         QStringLiteral("<title>%1 - %2</title>\n").arg(title.toHtmlEscaped(), asOf.toHtmlEscaped());
     html +=
@@ -242,17 +251,18 @@ QByteArray standingsHtml(PoolData& pool, int race) {
     html += QStringLiteral("<h1>%1</h1>\n").arg(title.toHtmlEscaped());
     html += QStringLiteral("<p class=\"asof\">%1 &ndash; %2</p>\n")
                 .arg(asOf.toHtmlEscaped(), pool.RaceDateText[at(race)].toHtmlEscaped());
-    html += QStringLiteral("<table class=\"standings\">\n<thead><tr><th class=\"number\">Place</th>"
-                           "<th>Member</th><th class=\"number\">Race points</th>"
-                           "<th class=\"number\">Total</th></tr></thead>\n<tbody>\n");
+    html += QStringLiteral("<div class=\"scroll\">\n<table class=\"standings\">\n<thead><tr>"
+                           "<th class=\"number\">Place</th><th>Member</th>"
+                           "<th class=\"number\">Total</th><th class=\"number\">Race points</th>"
+                           "</tr></thead>\n<tbody>\n");
     for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = pool.StandingTable[at(race)][at(k)];
-        html += QStringLiteral("<tr><td class=\"number\">%1</td><td>%2</td>"
+        html += QStringLiteral("<tr><td class=\"number\">%1</td><td class=\"member\">%2</td>"
                                "<td class=\"number\">%3</td><td class=\"number\">%4</td></tr>\n")
                     .arg(QString::number(k + 1), memberName(pool, row.Member).toHtmlEscaped(),
-                         QString::number(row.RacePoints), totalText(row.TotalPoints));
+                         totalText(row.TotalPoints), QString::number(row.RacePoints));
     }
-    html += QStringLiteral("</tbody>\n</table>\n");
+    html += QStringLiteral("</tbody>\n</table>\n</div>\n");
     html += QStringLiteral("<h2>Place after each race</h2>\n<figure>\n");
     html += QString::fromUtf8(seasonChartSvg(seasonChartData(pool, race)));
     html += QStringLiteral("</figure>\n");

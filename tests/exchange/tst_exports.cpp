@@ -71,6 +71,10 @@ private Q_SLOTS:
     void standingsMatchPrintedStandings();
     void htmlParsesAndShowsTheStandings();
     void chartDataFollowsTheTable();
+    void placeTicks_data();
+    void placeTicks();
+    void chartLegendCutsLongNames();
+    void chartOfManyMembersShowsTheLeadersOverABand();
     void outputFileReplacesWholeOrNotAtAll();
 };
 
@@ -392,9 +396,9 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     QCOMPARE(page[QStringLiteral("h1")].toString(),
              QStringLiteral("Tallomo - Stock Car (1996 Season)"));
     QVERIFY(page[QStringLiteral("title")].toString().contains(
-        QStringLiteral("Standings as of race 2) Mesa, Night 300")));
+        QStringLiteral("Standings as of race 2: Mesa, Night 300")));
     QCOMPARE(page[QStringLiteral("head")].toArray().toVariantList(),
-             QVariantList({"Place", "Member", "Race points", "Total"}));
+             QVariantList({"Place", "Member", "Total", "Race points"}));
     const QJsonArray rows = page[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 3);
     BuildStandings(*pool);
@@ -404,8 +408,8 @@ void TestExports::htmlParsesAndShowsTheStandings() {
         QCOMPARE(cells.size(), 4);
         QCOMPARE(cells[0].toString(), QString::number(k + 1));
         QCOMPARE(cells[1].toString(), pool->MemberName[static_cast<std::size_t>(row.Member)]);
-        QCOMPARE(cells[2].toString(), QString::number(row.RacePoints));
-        QCOMPARE(cells[3].toString(), QString::number(row.TotalPoints));
+        QCOMPARE(cells[2].toString(), QString::number(row.TotalPoints));
+        QCOMPARE(cells[3].toString(), QString::number(row.RacePoints));
     }
     // The markup in a name is text on the page, never a tag.
     QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("<b>Mike</b>"));
@@ -414,6 +418,10 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     QCOMPARE(page[QStringLiteral("svg")].toInt(), 1);
     QCOMPARE(page[QStringLiteral("polylines")].toInt(), 3);
     QVERIFY(page[QStringLiteral("printStyle")].toBool());
+    QCOMPARE(page[QStringLiteral("viewport")].toString(),
+             QStringLiteral("width=device-width, initial-scale=1"));
+    QCOMPARE(page[QStringLiteral("subtitle")].toString(),
+             QStringLiteral("Standings as of race 2: Mesa, Night 300 \u2013 Sunday, Feb 25 1996"));
     QCOMPARE(page[QStringLiteral("unclosed")].toArray().size(), 0);
 }
 
@@ -433,6 +441,57 @@ void TestExports::chartDataFollowsTheTable() {
     pool->StandingsBuilt = FlagFalse;
     QCOMPARE(seasonChartData(*pool).raceCount(), 0);
     QVERIFY(seasonChartSvg(seasonChartData(*pool)).startsWith("<svg"));
+}
+
+void TestExports::placeTicks_data() {
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::newRow("one member") << 1 << QList<int>{1};
+    QTest::newRow("three members, every place") << 3 << QList<int>{1, 2, 3};
+    QTest::newRow("twelve, every second") << 12 << QList<int>{1, 2, 4, 6, 8, 10, 12};
+    QTest::newRow("sixty, every tenth") << 60 << QList<int>{1, 10, 20, 30, 40, 50, 60};
+    QTest::newRow("a last place close to a step is marked alone")
+        << 41 << QList<int>{1, 10, 20, 30, 41};
+    QTest::newRow("five hundred, every hundredth") << 500 << QList<int>{1, 100, 200, 300, 400, 500};
+}
+
+void TestExports::placeTicks() {
+    QFETCH(int, members);
+    QFETCH(QList<int>, ticks);
+    QCOMPARE(tallomo::placeTicks(members), ticks);
+}
+
+// A long name is cut with an ellipsis to its legend slot, the whole name in
+// the entry's tooltip; a short one is shown whole.
+void TestExports::chartLegendCutsLongNames() {
+    auto pool = makeSharePool();
+    const QString longName = QStringLiteral("Wilhelmina Marguerite Vandersloot"); // 33
+    pool->MemberName[1] = longName;
+    const QString svg = QString::fromUtf8(seasonChartSvg(seasonChartData(*pool)));
+    QVERIFY(svg.contains(QStringLiteral("<title>1. ") + longName + QStringLiteral("</title>")));
+    QVERIFY2(!svg.contains(QStringLiteral(">1. ") + longName + QStringLiteral("</text>")),
+             qPrintable(svg));
+    QVERIFY(svg.contains(QStringLiteral(">1. Wilhelmina Marguerite V\u2026</text>")));
+    QVERIFY(svg.contains(QStringLiteral(">2. Alma Pruett</text>")));
+}
+
+void TestExports::chartOfManyMembersShowsTheLeadersOverABand() {
+    auto pool = makeSharePool();
+    for (int m = 3; m < 500; ++m) {
+        pool->MemberName[static_cast<std::size_t>(m)] = QStringLiteral("Member %1").arg(m);
+        pool->PredSpeed[0][static_cast<std::size_t>(m)] = m;
+    }
+    pool->MemberCount = 500;
+    const SeasonChartData data = seasonChartData(*pool);
+    const QString svg = QString::fromUtf8(seasonChartSvg(data, 3, {250}));
+    // The leaders and the chosen member as lines of their own, the other 496
+    // as one band.
+    QCOMPARE(svg.count(QStringLiteral("<polyline")), 4);
+    QCOMPARE(svg.count(QStringLiteral("<path class=\"field\"")), 1);
+    QVERIFY(svg.contains(QStringLiteral("<title>The rest of the field: 496 members</title>")));
+    QVERIFY(svg.contains(QStringLiteral(">251. ") + data.lines[250].name));
+    QVERIFY(svg.contains(QStringLiteral(">500</text>")));
+    QVERIFY(svg.contains(QStringLiteral(">300</text>")));
 }
 
 void TestExports::outputFileReplacesWholeOrNotAtAll() {
