@@ -44,6 +44,7 @@ private Q_SLOTS:
     void globalOptionsComeBeforeTheCommandToo();
     void outputGoesToWhatItNames_data();
     void outputGoesToWhatItNames();
+    void linkToAPoolFileIsRefused();
     void outputToStandardOutputByName_data();
     void outputToStandardOutputByName();
     void badCommandLines_data();
@@ -452,6 +453,21 @@ void TestCommandLine::outputGoesToWhatItNames() {
     QCOMPARE(QDir(dir_->path())
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
              expected);
+}
+
+// A link elsewhere that leads to one of the pool's files is refused like the file itself.
+void TestCommandLine::linkToAPoolFileIsRefused() {
+    const QString link = dir_->filePath(QStringLiteral("innocent.csv"));
+    QVERIFY(QFile::link(QDir(pool_).filePath(QStringLiteral("members.dat")), link));
+    const QMap<QString, QByteArray> before = folderSnapshot(pool_);
+    const ProgramRun run = runTallomo(
+        {QStringLiteral("export"), QStringLiteral("schedule"), QStringLiteral("--output"), link},
+        pool_);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+             QStringLiteral("tallomo: %1 is one of the pool's own files; export to another file\n")
+                 .arg(link));
+    QCOMPARE(folderSnapshot(pool_), before);
 }
 
 void TestCommandLine::outputToStandardOutputByName_data() {
