@@ -49,15 +49,21 @@ bool setError(QString* error, const QString& text) {
 }
 
 // A FIFO or a device: opened for writing as it is, without truncation
-// (`extraFlags` adds O_TRUNC for a regular file reached through a descriptor).
+// (`extraFlags` adds O_TRUNC for a regular file reached through a descriptor,
+// O_NONBLOCK for a FIFO that must have its reader already).
 bool writeInPlace(const QByteArray& path, const QByteArray& bytes, QString* error,
                   int extraFlags = 0) {
     int fd = -1;
     do
         fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENXIO && (extraFlags & O_NONBLOCK) != 0)
+        return setError(error, QStringLiteral("nothing reads from it"));
     if (fd < 0)
         return setError(error, systemError(errno));
+    // Once open, the bytes are written as to any pipe, waiting while it is full.
+    if ((extraFlags & O_NONBLOCK) != 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     int code = 0;
     const bool written = writeAll(fd, bytes, code);
     const int closed = ::close(fd);
@@ -146,7 +152,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
-bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error, FifoOpen fifo) {
     if (path.isEmpty())
         return setError(error, QStringLiteral("no file named"));
     const QByteArray name = QFile::encodeName(path);
@@ -160,7 +166,10 @@ bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* erro
     }
     if (S_ISDIR(info.st_mode))
         return setError(error, QStringLiteral("it is a folder"));
-    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))
+    if (S_ISFIFO(info.st_mode))
+        return writeInPlace(name, bytes, error,
+                            fifo == FifoOpen::FailWithoutReader ? O_NONBLOCK : 0);
+    if (S_ISCHR(info.st_mode))
         return writeInPlace(name, bytes, error);
     if (S_ISBLK(info.st_mode))
         return setError(error, QStringLiteral("it is a disk device"));

@@ -14,9 +14,15 @@
 
 namespace tallomo {
 
+// Whether opening a FIFO waits for a reader (the command line, as a shell's
+// redirection does) or fails at once when there is none (a window, which
+// must not hang).
+enum class FifoOpen { WaitForReader, FailWithoutReader };
+
 // True on success; otherwise `error` (when given) says what went wrong, in
 // words such as "No space left on device" or "it is a folder".
-bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                     FifoOpen fifo = FifoOpen::WaitForReader);
 
 // The regular-file case alone: replaces `path` atomically.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);

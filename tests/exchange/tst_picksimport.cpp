@@ -110,6 +110,26 @@ private Q_SLOTS:
         QCOMPARE(picksCsv(*pool, -1), csv);
     }
 
+    // A picks export for a decimal-comma spreadsheet reads back unchanged.
+    void localisedExportReadsBack_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("decimalComma");
+        QTest::newRow("semicolons and decimal commas") << ";" << true;
+        QTest::newRow("commas and decimal commas, quoted") << "," << true;
+        QTest::newRow("tabs") << "\t" << false;
+    }
+    void localisedExportReadsBack() {
+        QFETCH(QString, delimiter);
+        QFETCH(bool, decimalComma);
+        const auto pool = makeSharePool();
+        const QByteArray csv = picksCsv(*pool, -1, CsvStyle{delimiter.at(0), decimalComma});
+        QCOMPARE(csv.contains("139,4"), decimalComma);
+        const PicksImport import = readPicksImport(csv, *pool);
+        QCOMPARE(import.problems(), QStringList());
+        QCOMPARE(import.rows.size(), 9);
+        QVERIFY(import.changedPicks().isEmpty());
+    }
+
     void foldsNames_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");

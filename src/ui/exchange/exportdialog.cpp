@@ -171,7 +171,10 @@ void ExportDialog::onExport() {
         return;
     }
     QString why;
-    if (!writeOutputFile(path, result.bytes, &why)) {
+    if (!writeOutputFile(path, result.bytes, &why, FifoOpen::FailWithoutReader)) {
+        // The reason as a sentence of its own: "Nothing reads from it."
+        if (!why.isEmpty())
+            why = why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")
                                           .arg(QDir::toNativeSeparators(path), why)
                                           .trimmed());

@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -23,6 +25,10 @@
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -73,6 +79,7 @@ private Q_SLOTS:
     void csvStyleFollowsTheLocale();
     void withoutChooserOrOpenerNothingHappens();
     void failedWriteNamesTheFile();
+    void fifoIsWrittenOnlyWithAReader();
     void nothingToExportIsRefused();
     void poolFilesAreNeverReplaced_data();
     void poolFilesAreNeverReplaced();
@@ -268,6 +275,34 @@ void TestExportDialog::failedWriteNamesTheFile() {
     QVERIFY(f.messages.texts().first().startsWith(
         QStringLiteral("The export could not be written to ") + path));
     QVERIFY(f.dialog->isVisible());
+}
+
+// A named pipe is written as it is while something reads it; without a
+// reader the window says so at once instead of hanging.
+void TestExportDialog::fifoIsWrittenOnlyWithAReader() {
+    Fixture f;
+    const QString path = f.dir.filePath(QStringLiteral("pipe"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    f.fileChooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The export could not be written to %1. Nothing reads "
+                                        "from it.")
+                             .arg(path)});
+    QVERIFY(f.dialog->isVisible());
+
+    f.messages.clear();
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    f.clickExport();
+    QByteArray got(65536, '\0');
+    const ssize_t n = ::read(reader, got.data(), static_cast<size_t>(got.size()));
+    ::close(reader);
+    auto expected = makeSharePool();
+    QCOMPARE(got.left(n < 0 ? 0 : n),
+             makeExport(*expected, {ExportKind::Standings, 1, ExportFormat::Csv}).bytes);
+    QVERIFY(QFileInfo(path).isFile() == false);
 }
 
 void TestExportDialog::nothingToExportIsRefused() {
