@@ -8,6 +8,7 @@
 
 #include "core/pooldata.h"
 #include "csv.h"
+#include "scoring/standingscache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,12 +56,14 @@ struct ExportResult {
 };
 
 // Checks the request against the pool and writes the export into memory.
-ExportResult makeExport(PoolData& pool, const ExportRequest& request);
+ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
+                        const ExportRequest& request);
 
 // The single exports. The standings ones need a built table and a race
 // 0..LastResultRace; the others take -1 for every race.
-QByteArray standingsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
-QByteArray standingsHtml(PoolData& pool, int race);
+QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race,
+                        const CsvStyle& style = {});
+QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race);
 QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style = {});

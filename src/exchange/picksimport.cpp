@@ -773,16 +773,15 @@ RacedImpact racedImpact(const PoolData& pool, const PicksImport& import) {
     std::sort(impact.races.begin(), impact.races.end());
     // The standings before and after, compared member by member from the
     // first race whose picks change.
-    auto before = std::make_unique<PoolData>(pool);
-    auto after = std::make_unique<PoolData>(pool);
+    auto changed = std::make_unique<PoolData>(pool);
     for (const RacePicks& pick : picks)
-        storePrediction(*after, pick.race, pick.member, pick.picks);
-    before->StandingsBuilt = FlagFalse;
-    after->StandingsBuilt = FlagFalse;
-    BuildStandings(*before);
-    BuildStandings(*after);
+        storePrediction(*changed, pick.race, pick.member, pick.picks);
+    auto before = std::make_unique<StandingsCache>();
+    auto after = std::make_unique<StandingsCache>();
+    BuildStandings(pool, *before);
+    BuildStandings(*changed, *after);
     const int members = memberSpan(pool);
-    std::vector<bool> changed(at(members), false);
+    std::vector<bool> moved(at(members), false);
     for (int r = impact.races.front(); r <= raced; ++r) {
         std::vector<std::pair<int, double>> was(at(members), {-1, 0.0});
         for (int k = 0; k < members; ++k) {
@@ -794,10 +793,10 @@ RacedImpact racedImpact(const PoolData& pool, const PicksImport& import) {
             const StandingRow& row = after->StandingTable[at(r)][at(k)];
             if (row.Member >= 0 && row.Member < members &&
                 was[at(row.Member)] != std::make_pair(k, row.TotalPoints))
-                changed[at(row.Member)] = true;
+                moved[at(row.Member)] = true;
         }
     }
-    impact.changedStandings = static_cast<int>(std::count(changed.begin(), changed.end(), true));
+    impact.changedStandings = static_cast<int>(std::count(moved.begin(), moved.end(), true));
     return impact;
 }
 
@@ -850,6 +849,11 @@ PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int r
 }
 
 ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksImport& import) {
+    PoolEditor changes(folder, pool);
+    return storePicksImport(changes, import);
+}
+
+ChangeOutcome storePicksImport(PoolEditor& changes, const PicksImport& import) {
     if (!import.good()) {
         ChangeOutcome refused;
         refused.ok = false;
@@ -859,7 +863,7 @@ ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksIm
     const QVector<RacePicks> picks = import.changedPicks();
     if (picks.isEmpty())
         return ChangeOutcome{}; // everything is stored already: no file is rewritten
-    return savePredictionsOfMany(folder, pool, picks);
+    return changes.savePredictionsOfMany(picks);
 }
 
 } // namespace tallomo

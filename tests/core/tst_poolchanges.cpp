@@ -1,5 +1,6 @@
 #include "core/arrayindex.h"
 #include "core/filebytes.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "support/faultyfs.h"
@@ -8,8 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -38,7 +42,6 @@ struct Fixture {
         // change leaves is what these cases read back; durability is the
         // commit tests' part.
         folder = std::make_unique<PoolFolder>(dir.path(), std::make_shared<FaultyFileSystem>());
-        pool->StandingsBuilt = FlagTrue;
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // No temporary file, old copy or commit record is left behind.
@@ -105,6 +108,9 @@ private Q_SLOTS:
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
     void quotedNameSurvivesMembersOk();
+    void everyStoredChangeIsAnnounced_data();
+    void everyStoredChangeIsAnnounced();
+    void aFailedChangeAnnouncesNothing();
 };
 
 void TestPoolChanges::memberList_data() {
@@ -174,7 +180,6 @@ void TestPoolChanges::memberList() {
                      qPrintable(QStringLiteral("position %1").arg(i)));
         }
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     for (int i = 0; i < origins.size(); ++i) {
         const bool hasFile = origins[i] >= 0 && origins[i] != withoutFile;
         QCOMPARE(QFileInfo::exists(f.path(memberFileName(i))), hasFile);
@@ -256,7 +261,6 @@ void TestPoolChanges::driverList() {
             expectedResults << expectedName(name);
         QCOMPARE(resultsAsNames(*pool), expectedResults);
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(inodeOf(f.path(memberFileName(0))) != inode, rewritten);
     QCOMPARE(readBytes(f.path(memberFileName(0))) != oldPicks, rewritten);
     QCOMPARE(f.leftovers(), QStringList());
@@ -317,7 +321,6 @@ void TestPoolChanges::schedule() {
             }
         }
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
     bool deleted = false;
     for (int r = 0; r < 5; ++r)
@@ -377,12 +380,10 @@ void TestPoolChanges::results() {
     if (!ok) {
         QVERIFY(!out.message.isEmpty());
         QCOMPARE(readBytes(f.path(files::Results)), old);
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
         return;
     }
     QCOMPARE(readBytes(f.path(files::Results)), resultsBytes(results, last));
     QVERIFY(resultOf(*f.pool, race) == results[at(race)]);
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
 }
 
@@ -396,7 +397,6 @@ void TestPoolChanges::predictions() {
     QCOMPARE(readBytes(f.path(memberFileName(1))), predictionsBytes(picks));
     QCOMPARE(readBytes(f.path(memberFileName(2))), other);
     QVERIFY(picksOf(*f.pool, 1) == picks);
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
     QVERIFY(!savePredictions(*f.folder, *f.pool, 3, picks).ok); // no member 4
 }
@@ -433,7 +433,6 @@ void TestPoolChanges::scoring() {
     QCOMPARE(f.pool->PlacePoints[1], 40);
     QCOMPARE(f.pool->LeadLapPoints, 7);
     QCOMPARE(readBytes(f.path(files::Pool)), poolBytes(s));
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
 }
 
 // A pool opened read-only stores nothing: every change says why, memory
@@ -465,7 +464,6 @@ void TestPoolChanges::readOnlyRefusesEveryChange() {
     QCOMPARE(f.pool->RaceCount, before->RaceCount);
     QCOMPARE(namesOf(*f.pool), namesOf(*before));
     QVERIFY(picksOf(*f.pool, 0) == picksOf(*before, 0));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
 }
 
 // A data file start-up could not use is copied to Backups/ before the first
@@ -514,6 +512,134 @@ void TestPoolChanges::quotedNameSurvivesMembersOk() {
     QVERIFY2(out.ok, qPrintable(out.message));
     QVERIFY(readBytes(f.path(files::Members)).contains("\"Bob 'The Rocket' Smith\"\r\n"));
     QCOMPARE(loadFrom(f.dir.path())->MemberName[0], name);
+}
+
+// Each announcer signal, by name, with the arguments of the one emission a
+// change made ("picksChanged 1 [0 2]"); every other signal stays silent.
+struct Announcements {
+    QSignalSpy drivers, schedule, members, scoring, picks, results, reloaded;
+
+    explicit Announcements(PoolAnnouncer& a)
+        : drivers(&a, &PoolAnnouncer::driversChanged)
+        , schedule(&a, &PoolAnnouncer::scheduleChanged)
+        , members(&a, &PoolAnnouncer::membersChanged)
+        , scoring(&a, &PoolAnnouncer::scoringChanged)
+        , picks(&a, &PoolAnnouncer::picksChanged)
+        , results(&a, &PoolAnnouncer::resultsChanged)
+        , reloaded(&a, &PoolAnnouncer::poolReloaded) {}
+
+    QStringList heard() const {
+        QStringList out;
+        const auto plain = [&out](const QSignalSpy& spy, const char* name) {
+            for (int i = 0; i < spy.count(); ++i)
+                out << QLatin1String(name);
+        };
+        plain(drivers, "driversChanged");
+        plain(schedule, "scheduleChanged");
+        plain(members, "membersChanged");
+        plain(scoring, "scoringChanged");
+        for (const QList<QVariant>& args : picks) {
+            QStringList races;
+            for (const int r : args.at(1).value<QVector<int>>())
+                races << QString::number(r);
+            out << QStringLiteral("picksChanged %1 [%2]")
+                       .arg(args.at(0).toInt())
+                       .arg(races.join(' '));
+        }
+        for (const QList<QVariant>& args : results)
+            out << QStringLiteral("resultsChanged %1").arg(args.at(0).toInt());
+        plain(reloaded, "poolReloaded");
+        return out;
+    }
+};
+
+using Change = std::function<ChangeOutcome(PoolFolder&, PoolData&)>;
+
+void TestPoolChanges::everyStoredChangeIsAnnounced_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("picks of one member, two races changed")
+        << Change([](PoolFolder& folder, PoolData& pool) {
+               SeasonEntries picks = picksOf(pool, 1);
+               picks[0] = ownResult(pool, 3);
+               picks[2] = ownResult(pool, 4);
+               return savePredictions(folder, pool, 1, picks);
+           })
+        << QStringList{"picksChanged 1 [0 2]"};
+    QTest::newRow("picks saved unchanged") << Change([](PoolFolder& folder, PoolData& pool) {
+        return savePredictions(folder, pool, 0, picksOf(pool, 0));
+    }) << QStringList{"picksChanged 0 []"};
+    QTest::newRow("import of two members") << Change([](PoolFolder& folder, PoolData& pool) {
+        const RaceEntry e = ownResult(pool, 5);
+        return savePredictionsOfMany(folder, pool, {{2, 1, e}, {0, 3, e}});
+    }) << QStringList{"picksChanged 2 [1]", "picksChanged 0 [3]"};
+    QTest::newRow("results of the next race") << Change([](PoolFolder& folder, PoolData& pool) {
+        SeasonEntries results = resultsOf(pool);
+        results[2] = ownResult(pool, 6);
+        return saveResults(folder, pool, 2, results);
+    }) << QStringList{"resultsChanged 2"};
+    QTest::newRow("drivers") << Change([](PoolFolder& folder, PoolData& pool) {
+        QStringList names;
+        QVector<int> origin;
+        for (int d = 0; d < pool.DriverCount; ++d) {
+            names << pool.DriverName[at(d)];
+            origin << d;
+        }
+        return saveDriverList(folder, pool, names, origin);
+    }) << QStringList{"driversChanged"};
+    QTest::newRow("schedule") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveSchedule(folder, pool, pool.SeasonDate,
+                            {{"Race 1", "Feb 1", 0}, {"Race 2", "Feb 8", 1}});
+    }) << QStringList{"scheduleChanged"};
+    QTest::newRow("members") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveMemberList(folder, pool, {{"Member 1", 0}, {"Member 2", 1}}, 0);
+    }) << QStringList{"membersChanged"};
+    QTest::newRow("scoring") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveScoring(folder, pool, ScoringSettings());
+    }) << QStringList{"scoringChanged"};
+    QTest::newRow("the whole pool loaded again") << Change([](PoolFolder& folder, PoolData& pool) {
+        SilentLoadObserver quiet;
+        loadPool(folder, pool, quiet);
+        return ChangeOutcome{};
+    }) << QStringList{"poolReloaded"};
+}
+
+// A stored change is announced once, after memory holds its values.
+void TestPoolChanges::everyStoredChangeIsAnnounced() {
+    QFETCH(Change, change);
+    QFETCH(QStringList, expected);
+    Fixture f(6, 4, 3, 1);
+    Announcements heard(f.folder->announcer());
+    // When a member's picks are announced, memory holds what the file holds.
+    bool memoryUpdated = true;
+    connect(&f.folder->announcer(), &PoolAnnouncer::picksChanged, this, [&](int member) {
+        memoryUpdated = memoryUpdated && readBytes(f.path(memberFileName(member))) ==
+                                             predictionsBytes(picksOf(*f.pool, member));
+    });
+    const ChangeOutcome out = change(*f.folder, *f.pool);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(heard.heard(), expected);
+    if (!heard.picks.isEmpty())
+        QVERIFY(memoryUpdated);
+}
+
+// A change that stored nothing (refused, read-only or failed on disk) is
+// never announced.
+void TestPoolChanges::aFailedChangeAnnouncesNothing() {
+    Fixture f(6, 4, 3, 1);
+    Announcements heard(f.folder->announcer());
+    QVERIFY(!savePredictions(*f.folder, *f.pool, 7, picksOf(*f.pool, 0)).ok);
+    f.folder->setReadOnly(true);
+    QVERIFY(!saveScoring(*f.folder, *f.pool, ScoringSettings()).ok);
+    f.folder->setReadOnly(false);
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    faulty->stopAfter = 0;
+    PoolFolder failing(f.dir.path(), faulty);
+    Announcements heardFailing(failing.announcer());
+    QVERIFY(!savePredictions(failing, *f.pool, 0, ownPicks(*f.pool, 2)).ok);
+    QCOMPARE(heard.heard(), QStringList());
+    QCOMPARE(heardFailing.heard(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPoolChanges)

@@ -88,7 +88,9 @@ void TestHtmlPage::pageFitsTheScreen() {
     QFETCH(int, members);
     QFETCH(int, width);
     auto pool = pageOfMembers(members);
-    const ExportResult page = makeExport(*pool, {ExportKind::Standings, -1, ExportFormat::Html});
+    StandingsCache table;
+    const ExportResult page =
+        makeExport(*pool, table, {ExportKind::Standings, -1, ExportFormat::Html});
     QVERIFY(page.ok);
     const QString path = dir_.filePath(QStringLiteral("standings-%1.html").arg(members));
     writeBytes(path, page.bytes);

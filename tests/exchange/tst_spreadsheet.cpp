@@ -60,7 +60,8 @@ bool runTool(const QString& program, const QStringList& args, const QString& hom
 }
 
 QByteArray exported(PoolData& pool, ExportKind kind, int race) {
-    const ExportResult result = makeExport(pool, {kind, race});
+    StandingsCache table;
+    const ExportResult result = makeExport(pool, table, {kind, race});
     if (!result.ok)
         qWarning("export failed: %s", qPrintable(result.error));
     return result.bytes;

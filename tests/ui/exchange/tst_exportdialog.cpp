@@ -172,9 +172,10 @@ void TestExportDialog::exportWritesTheChosenFile() {
     QCOMPARE(f.fileChooser.suggested, QStringList{f.dir.filePath(suggested)});
     QVERIFY(f.dialog->result() == QDialog::Accepted);
     auto expected = makeSharePool();
-    const ExportResult wanted =
-        makeExport(*expected, {static_cast<ExportKind>(exportKind), race,
-                               html ? ExportFormat::Html : ExportFormat::Csv});
+    StandingsCache table;
+    const ExportResult wanted = makeExport(
+        *expected, table,
+        {static_cast<ExportKind>(exportKind), race, html ? ExportFormat::Html : ExportFormat::Csv});
     QVERIFY(wanted.ok);
     QCOMPARE(readBytes(path), wanted.bytes);
     const QString done = static_cast<ExportKind>(exportKind) == ExportKind::EntryTemplate
@@ -300,15 +301,16 @@ void TestExportDialog::fifoIsWrittenOnlyWithAReader() {
     const ssize_t n = ::read(reader, got.data(), static_cast<size_t>(got.size()));
     ::close(reader);
     auto expected = makeSharePool();
+    StandingsCache table;
     QCOMPARE(got.left(n < 0 ? 0 : n),
-             makeExport(*expected, {ExportKind::Standings, 1, ExportFormat::Csv}).bytes);
+             makeExport(*expected, table, {ExportKind::Standings, 1, ExportFormat::Csv}).bytes);
     QVERIFY(QFileInfo(path).isFile() == false);
 }
 
 void TestExportDialog::nothingToExportIsRefused() {
     Fixture f;
     f.pool->LastResultRace = -1;
-    f.pool->StandingsBuilt = FlagFalse;
+    f.standings->StandingsBuilt = FlagFalse;
     f.dialog = std::make_unique<ExportDialog>(f.context);
     f.dialog->show();
     QCOMPARE(f.race()->count(), 0);
@@ -350,7 +352,8 @@ void TestExportDialog::fileMenuBesideHelp() {
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
     RecordingFolderOpener folders;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    StandingsCache standings;
+    AppContext context{*pool, standings, tmp.path(), messages, nullptr, &launcher};
     context.folderOpener = &folders;
     MainWindow window(context);
     QStringList menus;
