@@ -81,6 +81,7 @@ void TestHtmlPage::pageFitsTheScreen_data() {
     QTest::newRow("three members on a phone") << 3 << 400;
     QTest::newRow("three members on a desktop") << 3 << 1280;
     QTest::newRow("500 members on a phone") << 500 << 400;
+    QTest::newRow("500 members on a small phone") << 500 << 360;
     QTest::newRow("500 members on a desktop") << 500 << 1280;
 }
 
