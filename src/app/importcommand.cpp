@@ -9,6 +9,8 @@
 #include "core/poollock.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
+#include "exchange/racedimpact.h"
+#include "exchange/racewords.h"
 
 #include <QDir>
 #include <QFile>

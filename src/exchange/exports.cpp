@@ -1,6 +1,7 @@
 #include "exports.h"
 
 #include "entrytemplate.h"
+#include "racewords.h"
 
 #include "core/arrayindex.h"
 #include "core/loader.h"
@@ -147,13 +148,6 @@ QStringList picksHeader() {
 
 QStringList resultsHeader() {
     return RaceHeads + PlaceHeads + ExtraHeads;
-}
-
-QString noSuchRaceText(const QString& raceNumber, int raceCount) {
-    const QString has = raceCount == 0   ? QStringLiteral("no races")
-                        : raceCount == 1 ? QStringLiteral("1 race")
-                                         : QStringLiteral("%1 races").arg(raceCount);
-    return QStringLiteral("there is no race %1; the schedule has %2").arg(raceNumber).arg(has);
 }
 
 QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race,

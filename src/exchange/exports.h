@@ -72,8 +72,4 @@ QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style = {
 QStringList picksHeader();
 QStringList resultsHeader();
 
-// The one wording of a race number outside the schedule, for every command:
-// "there is no race 4; the schedule has 3 races" ("has 1 race", "has no races").
-QString noSuchRaceText(const QString& raceNumber, int raceCount);
-
 } // namespace tallomo

@@ -4,6 +4,7 @@
 #include "exchange/csv.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
+#include "exchange/racedimpact.h"
 #include "fixtures.h"
 #include "formulanames.h"
 #include "importfixture.h"

@@ -2,6 +2,7 @@
 
 #include "core/pooleditor.h"
 #include "exchange/entrytemplate.h"
+#include "exchange/racedimpact.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
