@@ -89,20 +89,30 @@ QString htmlStyle() {
         // The table scrolls sideways inside its own box rather than widening
         // the page; place, member and total come first, so they stay in view.
         "div.scroll{overflow-x:auto;max-width:100%}\n"
-        "table.standings{border-collapse:collapse;width:100%;max-width:40em}\n"
-        "table.standings th,table.standings td{border:1px solid #b4b4b4;padding:0.2em 0.6em}\n"
-        "table.standings th{background:#e6e6e6;text-align:left}\n"
+        "table.standings{border-collapse:separate;border-spacing:0}\n"
+        "table.standings th,table.standings td{border:solid #b4b4b4;border-width:0 1px 1px 0;"
+        "padding:0.2em 0.6em;background:#fff;box-sizing:border-box}\n"
+        "table.standings tr>:first-child{border-left-width:1px}\n"
+        "table.standings thead th{border-top-width:1px;background:#e6e6e6;text-align:left}\n"
         "table.standings td.number,table.standings th.number{text-align:right;"
-        "white-space:nowrap;width:1%}\n"
-        "table.standings td.member{overflow-wrap:anywhere}\n"
-        "table.standings tbody tr:nth-child(even){background:#f4f4f4}\n"
+        "white-space:nowrap}\n"
+        "table.standings tbody tr:nth-child(even) td{background:#f4f4f4}\n"
+        // The first three columns stay put while the races scroll beneath them.
+        "table.standings .place,table.standings .member,table.standings .total{position:sticky;"
+        "z-index:1}\n"
+        "table.standings .place{left:0;width:4em;min-width:4em}\n"
+        "table.standings .member{left:4em;width:9em;min-width:9em;max-width:9em;"
+        "overflow-wrap:anywhere}\n"
+        "table.standings .total{left:13em;width:4em;min-width:4em}\n"
+        "@media (min-width:40em){table.standings .member{width:16em;min-width:16em;"
+        "max-width:16em}table.standings .total{left:20em}}\n"
         "figure{margin:0}\n"
         "svg.chart{max-width:100%;height:auto;border:0}\n"
         "p.made{color:#666;font-size:0.85em;margin-top:2em}\n"
         "@media (max-width:30em){body{margin:1em auto;padding:0 0.5em}"
         "table.standings th,table.standings td{padding:0.2em 0.35em}}\n"
         "@media print{body{margin:0;max-width:none;font-size:10pt}"
-        "table.standings tbody tr:nth-child(even){background:none}"
+        "table.standings tbody tr:nth-child(even) td{background:none}"
         "table.standings thead{display:table-header-group}"
         "tr{page-break-inside:avoid}figure{page-break-inside:avoid}"
         "h2{page-break-after:avoid}}\n");
@@ -246,16 +256,35 @@ QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int ra
     html += QStringLiteral("<h1>%1</h1>\n").arg(title.toHtmlEscaped());
     html += QStringLiteral("<p class=\"asof\">%1 &ndash; %2</p>\n")
                 .arg(asOf.toHtmlEscaped(), pool.RaceDateText[at(race)].toHtmlEscaped());
+    // Place, member and total first and held in view; each race's points
+    // after them, the latest first, scrolling sideways beneath them.
     html += QStringLiteral("<div class=\"scroll\">\n<table class=\"standings\">\n<thead><tr>"
-                           "<th class=\"number\">Place</th><th>Member</th>"
-                           "<th class=\"number\">Total</th><th class=\"number\">Race points</th>"
-                           "</tr></thead>\n<tbody>\n");
+                           "<th class=\"number place\">Place</th><th class=\"member\">Member</th>"
+                           "<th class=\"number total\">Total</th>");
+    for (int r = race; r >= 0; --r)
+        html += QStringLiteral("<th class=\"number\" title=\"%1\">Race %2</th>")
+                    .arg(pool.RaceName[at(r)].toHtmlEscaped())
+                    .arg(r + 1);
+    html += QStringLiteral("</tr></thead>\n<tbody>\n");
+    std::vector<std::vector<int>> rows;
+    for (int r = 0; r <= race; ++r)
+        rows.push_back(rowOfMember(pool, standings, r));
     for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = standings.StandingTable[at(race)][at(k)];
-        html += QStringLiteral("<tr><td class=\"number\">%1</td><td class=\"member\">%2</td>"
-                               "<td class=\"number\">%3</td><td class=\"number\">%4</td></tr>\n")
+        const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
+        html += QStringLiteral("<tr><td class=\"number place\">%1</td><td class=\"member\">%2</td>"
+                               "<td class=\"number total\">%3</td>")
                     .arg(QString::number(k + 1), memberName(pool, row.Member).toHtmlEscaped(),
-                         totalText(row.TotalPoints), QString::number(row.RacePoints));
+                         totalText(row.TotalPoints));
+        for (int r = race; r >= 0; --r) {
+            const int k2 = known ? rows[at(r)][at(row.Member)] : -1;
+            html +=
+                QStringLiteral("<td class=\"number\">%1</td>")
+                    .arg(k2 < 0
+                             ? QString()
+                             : QString::number(standings.StandingTable[at(r)][at(k2)].RacePoints));
+        }
+        html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody>\n</table>\n</div>\n");
     html += QStringLiteral("<h2>Place after each race</h2>\n<figure>\n");

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Opens a page in headless Chromium at a given window width, as a phone
 (below 600 px) or a desktop would show it, and prints as JSON the boxes of
-what the reader sees: the standings table's cells, the chart and its legend.
+what the reader sees: the standings table's cells (also with its box scrolled
+sideways to the end), the chart and its legend.
 
 Talks to the browser over the DevTools protocol on a pipe (fds 3 and 4), so
 nothing listens on the network. Exit status 3 when the browser cannot start.
@@ -30,12 +31,23 @@ MEASURE = r"""
   const legend = svg ? [...svg.querySelectorAll('.legend text')].map(box) : [];
   const titles = svg ? [...svg.querySelectorAll('.legend title')].map(t => t.textContent) : [];
   const ticks = svg ? [...svg.querySelectorAll('.ticks text')].map(box) : [];
+  // The table's own box scrolled to its far end: what stays in view.
+  const scroller = document.querySelector('div.scroll');
+  const scroll = scroller ? {scrollWidth: scroller.scrollWidth,
+                             clientWidth: scroller.clientWidth} : null;
+  let scrolled = [];
+  if (scroller) {
+    scroller.scrollLeft = scroller.scrollWidth;
+    scrolled = [...table.querySelectorAll('tbody tr')].slice(0, 60)
+                 .map(tr => [...tr.children].map(box));
+    scroller.scrollLeft = 0;
+  }
   const meta = document.querySelector('meta[name=viewport]');
   return JSON.stringify({
     innerWidth: window.innerWidth,
     scrollWidth: document.documentElement.scrollWidth,
     viewport: meta ? meta.content : '',
-    heads, rows, legend, titles, ticks,
+    heads, rows, scrolled, scroll, legend, titles, ticks,
     svg: svg ? box(svg) : null,
   });
 })()

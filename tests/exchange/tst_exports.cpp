@@ -401,7 +401,7 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     QVERIFY(page[QStringLiteral("title")].toString().contains(
         QStringLiteral("Standings as of race 2: Mesa, Night 300")));
     QCOMPARE(page[QStringLiteral("head")].toArray().toVariantList(),
-             QVariantList({"Place", "Member", "Total", "Race points"}));
+             QVariantList({"Place", "Member", "Total", "Race 2", "Race 1"}));
     const QJsonArray rows = page[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 3);
     StandingsCache table;
@@ -409,11 +409,16 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     for (int k = 0; k < 3; ++k) {
         const StandingRow& row = table.StandingTable[1][static_cast<std::size_t>(k)];
         const QJsonArray cells = rows[k].toArray();
-        QCOMPARE(cells.size(), 4);
+        QCOMPARE(cells.size(), 5);
         QCOMPARE(cells[0].toString(), QString::number(k + 1));
         QCOMPARE(cells[1].toString(), pool->MemberName[static_cast<std::size_t>(row.Member)]);
         QCOMPARE(cells[2].toString(), QString::number(row.TotalPoints));
         QCOMPARE(cells[3].toString(), QString::number(row.RacePoints));
+        for (const StandingRow& first : table.StandingTable[0])
+            if (first.Member == row.Member) {
+                QCOMPARE(cells[4].toString(), QString::number(first.RacePoints));
+                break;
+            }
     }
     // The markup in a name is text on the page, never a tag.
     QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("<b>Mike</b>"));

@@ -3,7 +3,9 @@
 // member and total columns stay in view, the page never scrolls sideways,
 // and no two legend entries or axis marks overlap.
 
+#include "core/loader.h"
 #include "exchange/exports.h"
+#include "fixtures.h"
 #include "support/poolbuilder.h"
 #include "support/sharepool.h"
 
@@ -37,8 +39,16 @@ bool overlap(const Box& a, const Box& b) {
            b.top + Slack < a.bottom;
 }
 
-// Long names of wide letters at the top of the standings.
+// Long names of wide letters at the top of the standings; `members` of them
+// in the small pool, or the demonstration season (0) with its many races.
 std::unique_ptr<PoolData> pageOfMembers(int members) {
+    if (members == 0) {
+        auto demo = std::make_unique<PoolData>();
+        SilentLoadObserver silent;
+        loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR "/demo"), *demo, silent);
+        demo->MemberName[0] = QStringLiteral("Wilhelmina Wetherby-Wawrzyniak W");
+        return demo;
+    }
     auto pool = makeSharePool();
     pool->MemberName[0] = QStringLiteral("Wilhelmina Wetherby-Wawrzyniak W"); // 32 characters
     pool->MemberName[1] = QStringLiteral("Maximiliano Montgomery-Whitworth");
@@ -78,6 +88,8 @@ void TestHtmlPage::initTestCase() {
 void TestHtmlPage::pageFitsTheScreen_data() {
     QTest::addColumn<int>("members");
     QTest::addColumn<int>("width");
+    QTest::newRow("a season of races on a phone") << 0 << 400;
+    QTest::newRow("a season of races on a desktop") << 0 << 1280;
     QTest::newRow("three members on a phone") << 3 << 400;
     QTest::newRow("three members on a desktop") << 3 << 1280;
     QTest::newRow("500 members on a phone") << 500 << 400;
@@ -131,16 +143,27 @@ void TestHtmlPage::pageFitsTheScreen() {
         kept << column;
     }
     const QJsonArray rows = seen[QStringLiteral("rows")].toArray();
-    QCOMPARE(rows.size(), std::min(members, 60));
-    for (const QJsonValue& row : rows)
-        for (int column : kept) {
-            const Box cell = boxOf(row.toArray()[column]);
-            QVERIFY2(cell.left >= 0 && cell.right <= width + 0.5,
-                     qPrintable(QStringLiteral("column %1 at %2..%3")
-                                    .arg(column)
-                                    .arg(cell.left)
-                                    .arg(cell.right)));
+    QCOMPARE(rows.size(), std::min(pool->MemberCount, qint16(60)));
+    // ... also with the races scrolled to the last one, and apart from each other.
+    for (const char* which : {"rows", "scrolled"})
+        for (const QJsonValue& row : seen[QLatin1String(which)].toArray()) {
+            for (int column : kept) {
+                const Box cell = boxOf(row.toArray()[column]);
+                QVERIFY2(cell.left >= -0.5 && cell.right <= width + 0.5,
+                         qPrintable(QStringLiteral("%1: column %2 at %3..%4")
+                                        .arg(QLatin1String(which))
+                                        .arg(column)
+                                        .arg(cell.left)
+                                        .arg(cell.right)));
+            }
+            QVERIFY(!overlap(boxOf(row.toArray()[kept[0]]), boxOf(row.toArray()[kept[1]])));
+            QVERIFY(!overlap(boxOf(row.toArray()[kept[1]]), boxOf(row.toArray()[kept[2]])));
         }
+    // A season's race columns do not fit a phone: they scroll inside their box.
+    const QJsonObject scroll = seen[QStringLiteral("scroll")].toObject();
+    if (members == 0 && width < 600)
+        QVERIFY(scroll[QStringLiteral("scrollWidth")].toInt() >
+                scroll[QStringLiteral("clientWidth")].toInt());
 
     // The legend's entries stay apart and inside the chart; each keeps the
     // whole name as its tooltip.
@@ -157,12 +180,14 @@ void TestHtmlPage::pageFitsTheScreen() {
                      qPrintable(QStringLiteral("legend entries %1 and %2 overlap").arg(i).arg(j)));
     }
     const QJsonArray titles = seen[QStringLiteral("titles")].toArray();
-    QVERIFY(titles.toVariantList().contains(QStringLiteral("1. ") + pool->MemberName[0]) ||
-            titles.toVariantList().contains(QStringLiteral("2. ") + pool->MemberName[0]));
+    bool named = false;
+    for (const QVariant& title : titles.toVariantList())
+        named = named || title.toString().endsWith(QStringLiteral(". ") + pool->MemberName[0]);
+    QVERIFY2(named || members == 0, "the long name has no tooltip");
 
     // The place axis is marked at a readable step, its marks apart.
     const QJsonArray ticks = seen[QStringLiteral("ticks")].toArray();
-    QVERIFY(ticks.size() >= std::min(members, 3));
+    QVERIFY(ticks.size() >= std::min<int>(pool->MemberCount, 3));
     for (int i = 1; i < ticks.size(); ++i)
         QVERIFY2(!overlap(boxOf(ticks[i - 1]), boxOf(ticks[i])), "axis marks overlap");
 }
