@@ -15,7 +15,7 @@ namespace tallomo::cli {
 
 namespace {
 // Where problems are reported and where the project lives.
-const QString BugReportAddress = QStringLiteral("https://tallomo.example.org/issues");
+const QString BugReportAddress = QStringLiteral("https://tallomo.example.org/bugs");
 const QString HomePage = QStringLiteral("https://tallomo.example.org/");
 
 struct OptionHelp {
