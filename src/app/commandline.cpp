@@ -241,12 +241,13 @@ int run(const QStringList& args, CommandIo& io) {
     }
     for (const Command& command : commands()) {
         if (command.name == first) {
-            if (rest.contains(QStringLiteral("--help"))) {
-                if (rest.size() > 1 || !global.isEmpty())
-                    return usageError(io, QStringLiteral("unexpected argument %1")
-                                              .arg(rest.first() == QStringLiteral("--help")
-                                                       ? rest.value(1, global.value(0))
-                                                       : rest.first()));
+            // "export --help" and "import picks --help" show the usage; anything
+            // after --help is a mistyped command.
+            if (const qsizetype helpAt = rest.indexOf(QStringLiteral("--help")); helpAt >= 0) {
+                const QStringList after = rest.mid(helpAt + 1) + global;
+                if (!after.isEmpty())
+                    return usageError(io,
+                                      QStringLiteral("unexpected argument %1").arg(after.first()));
                 writeLine(io.out, QStringLiteral("Usage: tallomo ") + command.usage);
                 return ExitOk;
             }

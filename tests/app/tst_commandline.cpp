@@ -81,8 +81,8 @@ void TestCommandLine::helpAndVersion_data() {
         << QStringList{"export", "--help"}
         << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] "
            "[--delimiter ,|;|tab] [--decimal-comma] [--pool DIR]";
-    QTest::newRow("import --help")
-        << QStringList{"import", "--help"}
+    QTest::newRow("import picks --help")
+        << QStringList{"import", "picks", "--help"}
         << "Usage: tallomo import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
            "[--dry-run] [--pool DIR]";
 }
