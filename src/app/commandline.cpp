@@ -244,7 +244,7 @@ int run(const QStringList& args, CommandIo& io) {
             // "export --help" and "import picks --help" show the usage; anything
             // after --help is a mistyped command.
             if (const qsizetype helpAt = rest.indexOf(QStringLiteral("--help")); helpAt >= 0) {
-                const QStringList after = rest.mid(helpAt + 1) + global;
+                const QStringList after = rest.mid(helpAt + 1);
                 if (!after.isEmpty())
                     return usageError(io,
                                       QStringLiteral("unexpected argument %1").arg(after.first()));
