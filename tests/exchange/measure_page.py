@@ -73,8 +73,17 @@ class Browser:
                 "--remote-debugging-pipe", "--hide-scrollbars", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
-        self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=True, pass_fds=(3, 4),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Everything the browser keeps (crash reports, caches) stays in the profile.
+        env = dict(os.environ, HOME=profile, XDG_CONFIG_HOME=os.path.join(profile, "config"),
+                   XDG_CACHE_HOME=os.path.join(profile, "cache"))
+        # The browser's messages go to a file, so that a chatty browser never
+        # blocks on a full pipe; they are shown when it ends too early.
+        os.makedirs(profile, exist_ok=True)
+        self.log = os.path.join(profile, "browser.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(args, preexec_fn=fds, close_fds=True,
+                                            pass_fds=(3, 4), env=env,
+                                            stdout=subprocess.DEVNULL, stderr=log)
         os.close(to_browser_r)
         os.close(from_browser_w)
         self.buffer = b""
@@ -111,8 +120,9 @@ class Browser:
                 continue
             chunk = os.read(self.from_browser, 1 << 16)
             if not chunk:
-                raise EOFError("the browser ended: " +
-                               self.process.stderr.read(2000).decode(errors="replace"))
+                with open(self.log, "rb") as log:
+                    raise EOFError("the browser ended: " +
+                                   log.read(2000).decode(errors="replace"))
             self.buffer += chunk
 
     def close(self):
