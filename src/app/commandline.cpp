@@ -15,8 +15,8 @@ namespace tallomo::cli {
 
 namespace {
 // Where problems are reported and where the project lives.
-const QString BugReportAddress = QStringLiteral("https://tallomo.example.org/bugs");
-const QString HomePage = QStringLiteral("https://tallomo.example.org/");
+const QString BugReportAddress = QStringLiteral("https://tallomo.org/bugs");
+const QString HomePage = QStringLiteral("https://tallomo.org/");
 
 struct OptionHelp {
     const char* option;
