@@ -1,5 +1,5 @@
 // tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--delimiter ,|;|tab]
-//                     [--decimal-comma] [--pool DIR]
+//                     [--decimal-comma] [--allow-pending] [--pool DIR]
 
 #include "commandline.h"
 
@@ -17,7 +17,7 @@ int runExport(const QStringList& args, CommandIo& io) {
         parseArgs(args,
                   {QStringLiteral("--race"), QStringLiteral("--format"), QStringLiteral("--output"),
                    QStringLiteral("--pool"), QStringLiteral("--delimiter")},
-                  {QStringLiteral("--decimal-comma")});
+                  {QStringLiteral("--decimal-comma"), QStringLiteral("--allow-pending")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -78,7 +78,8 @@ int runExport(const QStringList& args, CommandIo& io) {
 
     auto pool = std::make_unique<PoolData>();
     QString error;
-    if (!loadPoolReadOnly(dir, *pool, error))
+    if (!loadPoolReadOnly(dir, *pool, error, io.err,
+                          parsed.flags.contains(QStringLiteral("--allow-pending"))))
         return fail(io, error);
     const auto standings = std::make_unique<StandingsCache>();
     const ExportResult result = makeExport(*pool, *standings, request);

@@ -83,8 +83,6 @@ private:
     QByteArray bytes_;
     PicksImport import_;
     QGridLayout* columnGrid_ = nullptr;
-    // The dialog's own import is being stored: what it announces is no news.
-    bool storing_ = false;
 };
 
 } // namespace tallomo
