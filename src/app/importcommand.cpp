@@ -141,13 +141,13 @@ int runImport(const QStringList& args, CommandIo& io) {
         return fail(io, noSuchRaceText(QString::number(race + 1), pool->RaceCount));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    QByteArray bytes;
-    QString reason;
-    if (!readPicksFile(path, bytes, reason))
+    const Result<QByteArray> file = readPicksFile(path);
+    if (!file)
         return fail(
-            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
+            io,
+            QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
     const PicksImport import = readPicksImport(
-        bytes, *pool, race, parsed.repeated.value(QStringLiteral("--ignore-column")));
+        file.value, *pool, race, parsed.repeated.value(QStringLiteral("--ignore-column")));
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)

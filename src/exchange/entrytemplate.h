@@ -8,8 +8,12 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QStringList>
 
 namespace tallomo {
+
+// The picks export's header: "Race", "Member", then a column per pick field.
+QStringList picksHeader();
 
 // Race index from 0, within the schedule.
 QByteArray entryTemplateCsv(const PoolData& pool, int race, QChar delimiter = QLatin1Char(','));

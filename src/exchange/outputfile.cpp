@@ -42,25 +42,22 @@ bool writeAll(int fd, const QByteArray& bytes, int& code) {
     return true;
 }
 
-bool setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-    return false;
+Outcome failure(const QString& text) {
+    return Outcome::failure(text);
 }
 
 // A FIFO or a device: opened for writing as it is, without truncation
 // (`extraFlags` adds O_TRUNC for a regular file reached through a descriptor,
 // O_NONBLOCK for a FIFO that must have its reader already).
-bool writeInPlace(const QByteArray& path, const QByteArray& bytes, QString* error,
-                  int extraFlags = 0) {
+Outcome writeInPlace(const QByteArray& path, const QByteArray& bytes, int extraFlags = 0) {
     int fd = -1;
     do
         fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC | extraFlags);
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno == ENXIO && (extraFlags & O_NONBLOCK) != 0)
-        return setError(error, QStringLiteral("nothing reads from it"));
+        return failure(QStringLiteral("nothing reads from it"));
     if (fd < 0)
-        return setError(error, systemError(errno));
+        return failure(systemError(errno));
     // Once open, the bytes are written as to any pipe, waiting while it is full.
     if ((extraFlags & O_NONBLOCK) != 0)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -68,10 +65,10 @@ bool writeInPlace(const QByteArray& path, const QByteArray& bytes, QString* erro
     const bool written = writeAll(fd, bytes, code);
     const int closed = ::close(fd);
     if (!written)
-        return setError(error, systemError(code));
+        return failure(systemError(code));
     if (closed != 0 && errno != EINTR)
-        return setError(error, systemError(errno));
-    return true;
+        return failure(systemError(errno));
+    return {};
 }
 
 // Where a symbolic link leads, followed link by link (a missing target is
@@ -101,18 +98,18 @@ bool namesDescriptor(const QString& path) {
 
 } // namespace
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
     const QString dir = target.absolutePath();
     QByteArray pattern = QFile::encodeName(QDir(dir).filePath(
         QLatin1Char('.') + target.fileName() + QStringLiteral(".tallomo-export-XXXXXX")));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
-        return setError(error, systemError(errno));
+        return failure(systemError(errno));
     const auto failed = [&](int code) {
         ::close(fd);
         ::unlink(pattern.constData());
-        return setError(error, systemError(code));
+        return failure(systemError(code));
     };
     // A replaced file keeps its permissions; a new one gets what the umask allows.
     struct stat old {};
@@ -135,12 +132,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     if (::close(fd) != 0) {
         const int closeCode = errno;
         ::unlink(pattern.constData());
-        return setError(error, systemError(closeCode));
+        return failure(systemError(closeCode));
     }
     if (::rename(pattern.constData(), finalName.constData()) != 0) {
         const int renameCode = errno;
         ::unlink(pattern.constData());
-        return setError(error, systemError(renameCode));
+        return failure(systemError(renameCode));
     }
     // The rename itself lasts once the folder is synced.
     const int dirFd =
@@ -149,38 +146,37 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
-bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error, FifoOpen fifo) {
+Outcome writeOutputFile(const QString& path, const QByteArray& bytes, FifoOpen fifo) {
     if (path.isEmpty())
-        return setError(error, QStringLiteral("no file named"));
+        return failure(QStringLiteral("no file named"));
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
         if (errno != ENOENT)
-            return setError(error, systemError(errno));
+            return failure(systemError(errno));
         // Nothing there yet (or a link to nothing): a new regular file where
         // the name, or the link, leads.
-        return writeFileAtomically(linkTarget(path), bytes, error);
+        return writeFileAtomically(linkTarget(path), bytes);
     }
     if (S_ISDIR(info.st_mode))
-        return setError(error, QStringLiteral("it is a folder"));
+        return failure(QStringLiteral("it is a folder"));
     if (S_ISFIFO(info.st_mode))
-        return writeInPlace(name, bytes, error,
-                            fifo == FifoOpen::FailWithoutReader ? O_NONBLOCK : 0);
+        return writeInPlace(name, bytes, fifo == FifoOpen::FailWithoutReader ? O_NONBLOCK : 0);
     if (S_ISCHR(info.st_mode))
-        return writeInPlace(name, bytes, error);
+        return writeInPlace(name, bytes);
     if (S_ISBLK(info.st_mode))
-        return setError(error, QStringLiteral("it is a disk device"));
+        return failure(QStringLiteral("it is a disk device"));
     if (!S_ISREG(info.st_mode))
-        return setError(error, QStringLiteral("it is not a file"));
+        return failure(QStringLiteral("it is not a file"));
     if (namesDescriptor(path)) {
         // A regular file behind one of the program's own descriptors, as
         // "--output /dev/stdout > file" gives: written through that name.
-        return writeInPlace(name, bytes, error, O_TRUNC);
+        return writeInPlace(name, bytes, O_TRUNC);
     }
-    return writeFileAtomically(linkTarget(path), bytes, error);
+    return writeFileAtomically(linkTarget(path), bytes);
 }
 
 bool isPoolFile(const QString& poolDir, const QString& path) {

@@ -9,6 +9,8 @@
 // folder, a block device or a socket is refused. A symbolic link is followed
 // to its target, and the link stays.
 
+#include "core/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,13 +21,13 @@ namespace tallomo {
 // must not hang).
 enum class FifoOpen { WaitForReader, FailWithoutReader };
 
-// True on success; otherwise `error` (when given) says what went wrong, in
-// words such as "No space left on device" or "it is a folder".
-bool writeOutputFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
-                     FifoOpen fifo = FifoOpen::WaitForReader);
+// On failure the message says what went wrong, in words such as "No space
+// left on device" or "it is a folder".
+Outcome writeOutputFile(const QString& path, const QByteArray& bytes,
+                        FifoOpen fifo = FifoOpen::WaitForReader);
 
 // The regular-file case alone: replaces `path` atomically.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Whether `path`, or the file a link there leads to, is one of the pool's own
 // files in `poolDir` (a data file, a prediction or archive file, the lock of

@@ -63,7 +63,7 @@ QByteArray exported(PoolData& pool, ExportKind kind, int race) {
     StandingsCache table;
     const ExportResult result = makeExport(pool, table, {kind, race});
     if (!result.ok)
-        qWarning("export failed: %s", qPrintable(result.error));
+        qWarning("export failed: %s", qPrintable(result.message));
     return result.bytes;
 }
 

@@ -167,7 +167,7 @@ void ExportDialog::onExport() {
     const ExportRequest chosen = request();
     ExportResult result = makeExport(context_.pool, context_.standings, chosen);
     if (!result.ok) {
-        context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.error));
+        context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.message));
         return;
     }
     if (!context_.fileChooser)
@@ -185,9 +185,10 @@ void ExportDialog::onExport() {
                 .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    QString why;
-    if (!writeOutputFile(path, result.bytes, &why, FifoOpen::FailWithoutReader)) {
+    if (const Outcome written = writeOutputFile(path, result.bytes, FifoOpen::FailWithoutReader);
+        !written) {
         // The reason as a sentence of its own: "Nothing reads from it."
+        QString why = written.message;
         if (!why.isEmpty())
             why = why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")

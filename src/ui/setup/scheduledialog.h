@@ -8,7 +8,7 @@
 // and picks along with it.
 
 #include "core/poolchanges.h"
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDate>
 #include <QMap>
@@ -32,7 +32,7 @@ class SpinButton;
 // The form every race date is shown in: "Sunday, Feb 18 1996".
 inline const QString RaceDateFormat = QStringLiteral("dddd, mmm d yyyy");
 
-class ScheduleDialog final : public QWidget {
+class ScheduleDialog final : public SetupWindow<QWidget> {
     Q_OBJECT
 public:
     explicit ScheduleDialog(AppContext& context, QWidget* parent = nullptr);
@@ -42,7 +42,6 @@ public:
     void onEdit();
     void onDelete();
     void onOk();
-    void onCancel();
     void onDaySlider(int days);
     void onYearUp();
     void onYearDown();
@@ -52,9 +51,6 @@ public:
     int pendingEdit() const { return pendingEdit_; }
     QStringList raceNames() const;
     QStringList raceDates() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -70,19 +66,18 @@ private:
     // Whether OK may delete what was stored for a deleted race after the user
     // agreed to delete it (results or picks stored elsewhere); asks when so.
     bool mayDeleteStoredMeanwhile();
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
     // The schedule was stored elsewhere: an untouched window shows it; one
     // with edits can no longer store them.
     void followSchedule();
 
-    AppContext& context_;
     QDate season_;
     // The date of the race being entered, as dateInput shows it; invalid while
     // dateInput shows a stored text that is no date.
     QDate shownDate_;
     int pendingEdit_ = -1;
     bool selecting_ = false;
-    bool finished_ = false;
     // The window's own OK is being stored.
     bool storing_ = false;
     // When the schedule was stored elsewhere under this window's edits.
