@@ -18,6 +18,33 @@
 using namespace tallomo;
 using namespace tallomo::test;
 
+namespace {
+
+// The entry window's pool with every race open (the clock stands before the
+// season) and the picks page serving it on 127.0.0.1.
+struct ServedPool {
+    explicit ServedPool(bool inventedNames = false) {
+        if (inventedNames)
+            nameInventedPool(*f.pool);
+        f.pool->HalfWayPoints = 20;
+        writePoolFiles(f.dir.path(), *f.pool);
+        if (page.prepare().ok) {
+            http.setCommonHeaders(PicksPage::commonHeaders());
+            http.listen(QHostAddress::LocalHost, 0);
+        }
+    }
+    static PicksPageSettings beforeTheSeason() {
+        PicksPageSettings settings;
+        settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
+        return settings;
+    }
+    Fixture f{8, 3, 3};
+    PicksPage page{*f.changes, beforeTheSeason()};
+    HttpServer http{[this](const HttpRequest& request) { return page.handle(request); }};
+};
+
+} // namespace
+
 class TestBrowserPicks : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -26,17 +53,11 @@ private Q_SLOTS:
 };
 
 void TestBrowserPicks::memberPicksInABrowser() {
-    Fixture f(8, 3, 3);
-    f.pool->HalfWayPoints = 20;
-    writePoolFiles(f.dir.path(), *f.pool);
-    PicksPageSettings settings;
-    settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
-    PicksPage page(*f.changes, settings);
-    QVERIFY(page.prepare().ok);
-    HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
-    http.setCommonHeaders(PicksPage::commonHeaders());
-    const Outcome listening = http.listen(QHostAddress::LocalHost, 0);
-    QVERIFY2(listening, qPrintable(listening.message));
+    ServedPool served;
+    QVERIFY(served.http.isListening());
+    Fixture& f = served.f;
+    PicksPage& page = served.page;
+    HttpServer& http = served.http;
 
     // The organiser has the entry window open on that member, race 1.
     auto window = openWindow(f, 0);
@@ -104,17 +125,11 @@ void TestBrowserPicks::screenshot() {
     const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
     if (out.isEmpty())
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
-    Fixture f(8, 3, 3);
-    nameInventedPool(*f.pool);
-    f.pool->HalfWayPoints = 20;
-    writePoolFiles(f.dir.path(), *f.pool);
-    PicksPageSettings settings;
-    settings.now = [] { return QDateTime(QDate(1996, 2, 1), QTime(9, 0)); };
-    PicksPage page(*f.changes, settings);
-    QVERIFY(page.prepare().ok);
-    HttpServer http([&page](const HttpRequest& request) { return page.handle(request); });
-    http.setCommonHeaders(PicksPage::commonHeaders());
-    QVERIFY(http.listen(QHostAddress::LocalHost, 0));
+    ServedPool served(true);
+    QVERIFY(served.http.isListening());
+    Fixture& f = served.f;
+    PicksPage& page = served.page;
+    HttpServer& http = served.http;
     DevToolsBrowser browser;
     const Outcome started = browser.start();
     QVERIFY2(started, qPrintable(started.message));
