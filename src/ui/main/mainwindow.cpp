@@ -383,7 +383,7 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onViewDocumentation() {
-    viewDocumentation(context_);
+    viewDocumentation(context_, this);
 }
 
 void MainWindow::onTimer1() {

@@ -255,6 +255,8 @@ void TestTalHelp::noManualIsAMessage() {
     WindowFixture f(0, 0, 0);
     QVERIFY(!launcher.openDocument(f.path(QStringLiteral("missing.wri"))));
 
+    // The pool's own talsc.wri goes to the desktop's viewer; without one to start, a message.
+    writeBytes(f.path(QStringLiteral("talsc.wri")), "{\\rtf1 notes}");
     viewDocumentation(f.context); // no launcher at all
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages[0].title, QStringLiteral("Tallomo Message"));
@@ -263,8 +265,10 @@ void TestTalHelp::noManualIsAMessage() {
 void TestTalHelp::failingOpenerIsAMessage_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("reason"); // empty: no message
-    QTest::newRow("opener fails with a status") << "exit 4"
-                                                << "ended with exit status 4.";
+    QTest::newRow("no program for the file") << "exit 4"
+                                             << "No program on this computer could show the file";
+    QTest::newRow("file gone") << "exit 2"
+                               << "The desktop could not find the file.";
     QTest::newRow("opener killed") << "kill -9 $$"
                                    << "stopped before it could open the file.";
     QTest::newRow("opener succeeds") << "exit 0" << QString();
@@ -293,7 +297,9 @@ void TestTalHelp::failingOpenerIsAMessage() {
     }
     QTRY_COMPARE(f.messages.messages.size(), 1);
     const QString text = f.messages.messages[0].text;
-    QVERIFY2(text.contains(wri) && text.contains(QStringLiteral("opener ") + reason),
+    // Plain words: the file and what went wrong, never the opener's exit status.
+    QVERIFY2(text.contains(wri) && text.contains(reason), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("status")) && !text.contains(QStringLiteral("xdg")),
              qPrintable(text));
 }
 
