@@ -95,7 +95,7 @@ private:
         if (!folder_.readOnly()) {
             const RecoveryOutcome recovery = recoverCommit(folder_.fs(), folder_.dir());
             if (!recovery.ok) {
-                folder_.setReadOnly(true);
+                folder_.setReadOnly(true, QStringLiteral("a save cut short could not be finished"));
                 observer_.loadMessage(
                     recovery.message +
                     QStringLiteral(" The pool opens read-only, so that nothing is overwritten. "

@@ -22,8 +22,14 @@ public:
     FileSystem& fs() { return *fs_; }
 
     // Another run holds the pool: every change is refused with a message.
+    // The reason says who holds it ("another Tallomo holds it: ann on desk-7 ..."), or why
+    // the pool could not be held.
     bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    void setReadOnly(bool readOnly, const QString& reason = QString()) {
+        readOnly_ = readOnly;
+        readOnlyReason_ = readOnly ? reason : QString();
+    }
+    const QString& readOnlyReason() const { return readOnlyReason_; }
 
     // Data files that exist but could not be used at start-up. The first
     // change that would replace one copies it to Backups/ first.
@@ -34,6 +40,7 @@ private:
     QString dir_;
     std::shared_ptr<FileSystem> fs_;
     bool readOnly_ = false;
+    QString readOnlyReason_;
     QStringList unusable_;
 };
 
