@@ -8,6 +8,7 @@
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
+#include "platform/screenfit.h"
 #include "printing/printerservice.h"
 #include "ui/appcontext.h"
 #include "ui/main/mainwindow.h"
@@ -30,6 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Tallomo"));
     QApplication::setDesktopFileName(QStringLiteral("tallomo"));
     tallomo::applyAppStyle(app);
+    tallomo::keepWindowsOnScreen(app);
 
     // The one pool record lives for the whole run; every window works on it.
     auto pool = std::make_unique<tallomo::PoolData>();
