@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "ui/pictures.h"
+#include "ui/readonly.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -135,7 +136,8 @@ bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void prepareAboutWindow(TalHelp& window) {
-    window.setWindowTitle(CaptionText + window.context_.pool.VersionText);
+    window.setWindowTitle(
+        readOnlyTitle(window.context_, CaptionText + window.context_.pool.VersionText));
     window.aboutBox0->setVisible(true);
     window.aboutBox0->setText(aboutTexts().credits);
     window.aboutField->setVisible(true);

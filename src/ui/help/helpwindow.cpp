@@ -3,6 +3,7 @@
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
 #include "ui/help/documentation.h"
+#include "ui/readonly.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -53,7 +54,7 @@ HelpWindow::HelpWindow(AppContext& context, const QString& manual, QWidget* pare
     , context_(context)
     , manual_(manual) {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Tallomo Help"));
+    setWindowTitle(readOnlyTitle(context_, QStringLiteral("Tallomo Help")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
     buildControls();

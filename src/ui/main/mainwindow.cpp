@@ -10,6 +10,7 @@
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
 #include "ui/pictures.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ void MainWindow::load() {
 void MainWindow::poolChanged() {
     const bool scheduleOnFile = context_.folder ? scheduleStored(*context_.folder) : false;
     const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
-    setWindowTitle(states.title);
+    setWindowTitle(readOnlyTitle(context_, states.title));
     cmdPredict->setEnabled(states.picks);
     cmdResults->setEnabled(states.results);
     cmdStandings->setEnabled(states.standings);
@@ -438,7 +439,7 @@ void MainWindow::loadMessage(const QString& text) {
 }
 
 void MainWindow::loadTitle(const QString& title) {
-    setWindowTitle(title);
+    setWindowTitle(readOnlyTitle(context_, title));
 }
 
 void MainWindow::loadPicksEnabled(bool enabled) {

@@ -11,6 +11,7 @@
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "scoring/standings.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QButtonGroup>
@@ -83,7 +84,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : QDialog(parent)
     , context_(context) {
     setObjectName(QStringLiteral("PrintWindow"));
-    setWindowTitle(QStringLiteral("Tallomo Print Options"));
+    setWindowTitle(readOnlyTitle(context_, QStringLiteral("Tallomo Print Options")));
     sizeWindowTwips(this, 5988, 4620);
     buildControls();
 

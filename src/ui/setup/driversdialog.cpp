@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     connect(lstDrivers, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
 
     onOpen();
+    markReadOnly(context_, this, {cmdOK});
 }
 
 void DriversDialog::buildControls() {

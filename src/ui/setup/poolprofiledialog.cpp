@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QLabel>
@@ -79,6 +80,7 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     buildButtons();
 
     onOpen();
+    markReadOnly(context_, this, {cmdOk});
 }
 
 // Ten place rows: check box, slider, value panel.

@@ -8,6 +8,7 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -126,6 +127,7 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
 
     onOpen();
+    markReadOnly(context_, this, {cmdOK});
 }
 
 void ScheduleDialog::buildControls() {
