@@ -113,6 +113,16 @@ bool resultsDiffer(const SeasonEntries& a, const SeasonEntries& b, int last) {
     return false;
 }
 
+// The races whose entries differ between two seasons.
+QVector<int> racesThatDiffer(const SeasonEntries& before, const SeasonEntries& after) {
+    QVector<int> races;
+    for (int r = 0; r < MaxRaces; ++r) {
+        if (before[at(r)] != after[at(r)])
+            races << r;
+    }
+    return races;
+}
+
 // Puts every member's changed picks and the changed results into memory.
 void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
                   const SeasonEntries& results) {
@@ -135,9 +145,11 @@ ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
     ChangeOutcome out = runCommit(folder, commit, false);
     if (!out)
         return out;
+    const QVector<int> races = racesThatDiffer(picksOf(pool, member), picks);
     storePicks(pool, member, picks);
     pool.MemberFile[at(member)] = memberFileName(member);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().picksChanged(member, races);
     return out;
 }
 
@@ -167,11 +179,15 @@ ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
     ChangeOutcome out = runCommit(folder, commit, false);
     if (!out)
         return out;
+    std::vector<QVector<int>> changedRaces;
     for (size_t i = 0; i < members.size(); ++i) {
+        changedRaces.push_back(racesThatDiffer(picksOf(pool, members[i]), seasons[i]));
         storePicks(pool, members[i], seasons[i]);
         pool.MemberFile[at(members[i])] = memberFileName(members[i]);
     }
     invalidateStandings(pool);
+    for (size_t i = 0; i < members.size(); ++i)
+        Q_EMIT folder.announcer().picksChanged(members[i], changedRaces[i]);
     return out;
 }
 
@@ -195,6 +211,7 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
         storeResult(pool, r, results[at(r)]);
     pool.LastResultRace = static_cast<qint16>(last);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().resultsChanged(race);
     return out;
 }
 
@@ -268,6 +285,7 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     if (!identity)
         storeSeasons(pool, picks, results);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().driversChanged();
     return out;
 }
 
@@ -352,6 +370,7 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     storeSeasons(pool, picks, results);
     pool.LastResultRace = static_cast<qint16>(newLast);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().scheduleChanged();
     return out;
 }
 
@@ -435,6 +454,7 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     pool.MemberCount = static_cast<qint16>(count);
     pool.DefaultMember = static_cast<qint16>(defaultPosition);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().membersChanged();
     return out;
 }
 
@@ -457,6 +477,7 @@ ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSetti
         return out;
     applyScoring(pool, settings);
     invalidateStandings(pool);
+    Q_EMIT folder.announcer().scoringChanged();
     return out;
 }
 

@@ -3,6 +3,8 @@
 // The pool's folder: where its files live, how they are written, and what
 // start-up found out about them.
 
+#include "poolannouncer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +20,14 @@ public:
     explicit PoolFolder(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
     ~PoolFolder();
 
+    PoolFolder(const PoolFolder&) = delete;
+    PoolFolder& operator=(const PoolFolder&) = delete;
+
     const QString& dir() const { return dir_; }
     FileSystem& fs() { return *fs_; }
+
+    // Announces every change stored in this folder, after its commit.
+    PoolAnnouncer& announcer() { return announcer_; }
 
     // Another run holds the pool: every change is refused with a message.
     // The reason says who holds it ("another Tallomo holds it: ann on desk-7 ..."), or why
@@ -42,6 +50,7 @@ private:
     bool readOnly_ = false;
     QString readOnlyReason_;
     QStringList unusable_;
+    PoolAnnouncer announcer_;
 };
 
 } // namespace tallomo

@@ -8,8 +8,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -105,6 +108,9 @@ private Q_SLOTS:
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
     void quotedNameSurvivesMembersOk();
+    void everyStoredChangeIsAnnounced_data();
+    void everyStoredChangeIsAnnounced();
+    void aFailedChangeAnnouncesNothing();
 };
 
 void TestPoolChanges::memberList_data() {
@@ -514,6 +520,124 @@ void TestPoolChanges::quotedNameSurvivesMembersOk() {
     QVERIFY2(out.ok, qPrintable(out.message));
     QVERIFY(readBytes(f.path(files::Members)).contains("\"Bob 'The Rocket' Smith\"\r\n"));
     QCOMPARE(loadFrom(f.dir.path())->MemberName[0], name);
+}
+
+// Each announcer signal, by name, with the arguments of the one emission a
+// change made ("picksChanged 1 [0 2]"); every other signal stays silent.
+struct Announcements {
+    QSignalSpy drivers, schedule, members, scoring, picks, results;
+
+    explicit Announcements(PoolAnnouncer& a)
+        : drivers(&a, &PoolAnnouncer::driversChanged)
+        , schedule(&a, &PoolAnnouncer::scheduleChanged)
+        , members(&a, &PoolAnnouncer::membersChanged)
+        , scoring(&a, &PoolAnnouncer::scoringChanged)
+        , picks(&a, &PoolAnnouncer::picksChanged)
+        , results(&a, &PoolAnnouncer::resultsChanged) {}
+
+    QStringList heard() const {
+        QStringList out;
+        const auto plain = [&out](const QSignalSpy& spy, const char* name) {
+            for (int i = 0; i < spy.count(); ++i)
+                out << QLatin1String(name);
+        };
+        plain(drivers, "driversChanged");
+        plain(schedule, "scheduleChanged");
+        plain(members, "membersChanged");
+        plain(scoring, "scoringChanged");
+        for (const QList<QVariant>& args : picks) {
+            QStringList races;
+            for (const int r : args.at(1).value<QVector<int>>())
+                races << QString::number(r);
+            out << QStringLiteral("picksChanged %1 [%2]")
+                       .arg(args.at(0).toInt())
+                       .arg(races.join(' '));
+        }
+        for (const QList<QVariant>& args : results)
+            out << QStringLiteral("resultsChanged %1").arg(args.at(0).toInt());
+        return out;
+    }
+};
+
+using Change = std::function<ChangeOutcome(PoolFolder&, PoolData&)>;
+
+void TestPoolChanges::everyStoredChangeIsAnnounced_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("picks of one member, two races changed")
+        << Change([](PoolFolder& folder, PoolData& pool) {
+               SeasonEntries picks = picksOf(pool, 1);
+               picks[0] = ownResult(pool, 3);
+               picks[2] = ownResult(pool, 4);
+               return savePredictions(folder, pool, 1, picks);
+           })
+        << QStringList{"picksChanged 1 [0 2]"};
+    QTest::newRow("picks saved unchanged") << Change([](PoolFolder& folder, PoolData& pool) {
+        return savePredictions(folder, pool, 0, picksOf(pool, 0));
+    }) << QStringList{"picksChanged 0 []"};
+    QTest::newRow("import of two members") << Change([](PoolFolder& folder, PoolData& pool) {
+        const RaceEntry e = ownResult(pool, 5);
+        return savePredictionsOfMany(folder, pool, {{2, 1, e}, {0, 3, e}});
+    }) << QStringList{"picksChanged 2 [1]", "picksChanged 0 [3]"};
+    QTest::newRow("results of the next race") << Change([](PoolFolder& folder, PoolData& pool) {
+        SeasonEntries results = resultsOf(pool);
+        results[2] = ownResult(pool, 6);
+        return saveResults(folder, pool, 2, results);
+    }) << QStringList{"resultsChanged 2"};
+    QTest::newRow("drivers") << Change([](PoolFolder& folder, PoolData& pool) {
+        QStringList names;
+        QVector<int> origin;
+        for (int d = 0; d < pool.DriverCount; ++d) {
+            names << pool.DriverName[at(d)];
+            origin << d;
+        }
+        return saveDriverList(folder, pool, names, origin);
+    }) << QStringList{"driversChanged"};
+    QTest::newRow("schedule") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveSchedule(folder, pool, pool.SeasonDate,
+                            {{"Race 1", "Feb 1", 0}, {"Race 2", "Feb 8", 1}});
+    }) << QStringList{"scheduleChanged"};
+    QTest::newRow("members") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveMemberList(folder, pool, {{"Member 1", 0}, {"Member 2", 1}}, 0);
+    }) << QStringList{"membersChanged"};
+    QTest::newRow("scoring") << Change([](PoolFolder& folder, PoolData& pool) {
+        return saveScoring(folder, pool, ScoringSettings());
+    }) << QStringList{"scoringChanged"};
+}
+
+// A stored change is announced once, after memory holds its values.
+void TestPoolChanges::everyStoredChangeIsAnnounced() {
+    QFETCH(Change, change);
+    QFETCH(QStringList, expected);
+    Fixture f(6, 4, 3, 1);
+    Announcements heard(f.folder->announcer());
+    bool memoryUpdated = false;
+    connect(&f.folder->announcer(), &PoolAnnouncer::picksChanged, this,
+            [&]() { memoryUpdated = f.pool->StandingsBuilt == FlagFalse; });
+    const ChangeOutcome out = change(*f.folder, *f.pool);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(heard.heard(), expected);
+    if (!heard.picks.isEmpty())
+        QVERIFY(memoryUpdated);
+}
+
+// A change that stored nothing (refused, read-only or failed on disk) is
+// never announced.
+void TestPoolChanges::aFailedChangeAnnouncesNothing() {
+    Fixture f(6, 4, 3, 1);
+    Announcements heard(f.folder->announcer());
+    QVERIFY(!savePredictions(*f.folder, *f.pool, 7, picksOf(*f.pool, 0)).ok);
+    f.folder->setReadOnly(true);
+    QVERIFY(!saveScoring(*f.folder, *f.pool, ScoringSettings()).ok);
+    f.folder->setReadOnly(false);
+    auto faulty = std::make_shared<FaultyFileSystem>();
+    faulty->stopAfter = 0;
+    PoolFolder failing(f.dir.path(), faulty);
+    Announcements heardFailing(failing.announcer());
+    QVERIFY(!savePredictions(failing, *f.pool, 0, ownPicks(*f.pool, 2)).ok);
+    QCOMPARE(heard.heard(), QStringList());
+    QCOMPARE(heardFailing.heard(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPoolChanges)
