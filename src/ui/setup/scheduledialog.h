@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,6 +48,8 @@ public:
     void onDaySlider(int days);
     void onYearUp();
     void onYearDown();
+    // A date chosen in the date box (typed, or picked in its calendar).
+    void onDateChosen(const QDate& date);
 
     QDate seasonDate() const { return season_; }
     // The row Add will replace, -1 when no edit is pending.
@@ -56,6 +59,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The year box takes typed digits: four of them make the season's year.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -81,6 +86,7 @@ private:
     QDate seasonAtOpen_;
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;
+    QString typedYear_; // digits typed on the year box so far
 
     Frame3D* Frame3D1 = nullptr;
     Panel3D* SSPanel2 = nullptr;
@@ -92,6 +98,8 @@ private:
     Panel3D* SSPanel1 = nullptr;
     QLabel* dateInput = nullptr;
     QScrollBar* scrollDate = nullptr;
+    // Beside the day slider: the same date, typed or picked in a calendar.
+    QDateEdit* dtpRaceDate = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* lblYear = nullptr;
     SpinButton* spinYear = nullptr;
