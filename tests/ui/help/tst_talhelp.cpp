@@ -56,6 +56,8 @@ private Q_SLOTS:
     void typingBeepsAndChangesNothing_data();
     void typingBeepsAndChangesNothing();
     void descriptionStillScrolls();
+    void escapeCloses_data();
+    void escapeCloses();
     void okCloses();
     void documentationFile();
     void noManualIsAMessage();
@@ -89,7 +91,9 @@ void TestTalHelp::texts() {
                                                       {"EmailBox", texts.email}};
     for (const auto& [name, text] : maker) {
         QVERIFY2(!text.isEmpty(), name);
-        QCOMPARE(f.find<QLabel>(name)->text(), text);
+        // A folder too long for its panel is shortened there, whole in the tool tip.
+        const QLabel* panel = f.find<QLabel>(name);
+        QCOMPARE(panel->toolTip().isEmpty() ? panel->text() : panel->toolTip(), text);
         // Lines a user can act on: no promises of support nobody gives.
         QVERIFY2(!text.contains(QLatin1String("telephone")) &&
                      !text.contains(QLatin1String("the project README")),
@@ -210,6 +214,27 @@ void TestTalHelp::descriptionStillScrolls() {
     QVERIFY(field->verticalScrollBar()->maximum() > 0);
     field->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(field->verticalScrollBar()->value(), field->verticalScrollBar()->maximum());
+}
+
+void TestTalHelp::escapeCloses_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in the description") << "aboutField";
+    QTest::newRow("on OK") << "cmdOK";
+}
+
+void TestTalHelp::escapeCloses() {
+    QFETCH(QString, focus);
+    WindowFixture f(0, 0, 0);
+    bool closed = false;
+    whenModalOpens([&](QWidget* modal) {
+        QWidget* target = child<QWidget>(modal, focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        closed = !modal->isVisible();
+    });
+    showAboutWindow(f.context, nullptr);
+    QVERIFY(closed);
+    QCOMPARE(f.messages.beeps, 0);
 }
 
 void TestTalHelp::okCloses() {
