@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -205,6 +206,33 @@ void TestScreenFit::everyWindowFitsAndEveryControlIsReachable() {
         ++checked;
     }
     QVERIFY(checked > 0);
+
+    // No caption or text is cut off: each label holds its text.
+    QStringList clipped;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window.get()) || label->text().isEmpty() ||
+            label->objectName().isEmpty() || label->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                          -label->margin(), -label->margin());
+        // A wrapped text needs its lines; a line of its own needs room for its glyphs.
+        const QFontMetrics metrics = label->fontMetrics();
+        QRect needed;
+        if (label->wordWrap() || label->text().contains(QLatin1Char('\n')))
+            needed = metrics.boundingRect(room, Qt::TextWordWrap | int(label->alignment()),
+                                          label->text());
+        else
+            needed = QRect(0, 0, metrics.horizontalAdvance(label->text()),
+                           metrics.tightBoundingRect(label->text()).height());
+        if (needed.width() > room.width() + 1 || needed.height() > room.height() + 1)
+            clipped << QStringLiteral("%1 (%2x%3 in %4x%5)")
+                           .arg(label->objectName())
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height());
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral(", "))));
     window->close();
     settle();
 }
