@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +21,14 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include <algorithm>
 
@@ -60,6 +65,7 @@ HelpWindow::HelpWindow(AppContext& context, const QString& manual, QWidget* pare
     buildControls();
     txtManual->setSource(QUrl::fromLocalFile(manual_));
     fillContents();
+    connect(txtManual, &QTextBrowser::sourceChanged, this, &HelpWindow::fitPictures);
 
     // A comfortable reading size, never larger than the screen's free area.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -156,6 +162,52 @@ void HelpWindow::fillContents() {
                                          block.text().trimmed());
         item->setData(Qt::UserRole, block.position());
         lstContents->addItem(item);
+    }
+}
+
+void HelpWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitPictures();
+}
+
+void HelpWindow::fitPictures() {
+    QTextDocument* document = txtManual->document();
+    const int room =
+        txtManual->viewport()->width() - 2 * static_cast<int>(document->documentMargin()) - 8;
+    if (room <= 0)
+        return;
+    // Found first, changed after: a changed format may split the fragments walked.
+    struct Picture {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QVector<Picture> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures.push_back({it.fragment().position(), it.fragment().length(),
+                                    it.fragment().charFormat().toImageFormat()});
+    QTextCursor cursor(document);
+    for (Picture& picture : pictures) {
+        const QString name = picture.format.name();
+        if (!pictureSizes_.contains(name)) {
+            const QVariant bytes =
+                txtManual->loadResource(QTextDocument::ImageResource, QUrl(name));
+            pictureSizes_.insert(name, QImage::fromData(bytes.toByteArray()).size());
+        }
+        const QSize own = pictureSizes_.value(name);
+        if (own.isEmpty())
+            continue;
+        const QSize shown =
+            own.width() > room ? own.scaled(room, own.height(), Qt::KeepAspectRatio) : own;
+        if (qRound(picture.format.width()) == shown.width())
+            continue;
+        picture.format.setWidth(shown.width());
+        picture.format.setHeight(shown.height());
+        cursor.setPosition(picture.position);
+        cursor.setPosition(picture.position + picture.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture.format);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "ui/appcontext.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -35,15 +37,22 @@ public:
 
     QString manual() const { return manual_; }
 
+protected:
+    // The pictures follow the page's width.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildControls();
     void fillContents();
     // Finds the find box's text from the cursor on; wraps round the end once.
     void find(bool backward);
     void showFindStatus(const QString& text);
+    // Shows every picture of the manual at most as wide as the page, keeping its proportions.
+    void fitPictures();
 
     AppContext& context_;
     QString manual_;
+    QHash<QString, QSize> pictureSizes_; // each picture's own size
 
     QToolButton* cmdBack = nullptr;
     QToolButton* cmdForward = nullptr;

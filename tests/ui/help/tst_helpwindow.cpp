@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextImageFormat>
 #include <QToolButton>
 
 #include <memory>
@@ -120,6 +121,23 @@ void TestHelpWindow::picturesLoad() {
         else
             image = data.value<QImage>();
         QVERIFY2(!image.isNull(), qPrintable(name));
+    }
+    // Each shows whole across the page, however narrow the window, in its proportions.
+    for (const int width : {900, 420}) {
+        f.window->resize(width, 500);
+        QCoreApplication::processEvents();
+        const int page = f.browser()->viewport()->width();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isImageFormat())
+                    continue;
+                const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                QVERIFY2(picture.width() > 0 && picture.width() <= page,
+                         qPrintable(QStringLiteral("%1: %2 on %3")
+                                        .arg(picture.name())
+                                        .arg(picture.width())
+                                        .arg(page)));
+            }
     }
 }
 
