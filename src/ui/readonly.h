@@ -4,6 +4,7 @@
 // the title, and the commands that store disabled, their tooltip saying who
 // holds the pool.
 
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "ui/appcontext.h"
 
@@ -18,12 +19,12 @@ namespace tallomo {
 inline const QString ReadOnlyMark = QStringLiteral(" (read-only)");
 
 inline bool poolReadOnly(const AppContext& context) {
-    return context.folder && context.folder->readOnly();
+    return context.changes && context.changes->folder().readOnly();
 }
 
 // Why nothing is saved, for the tooltip of a command that would store.
 inline QString readOnlyTip(const AppContext& context) {
-    const QString reason = context.folder ? context.folder->readOnlyReason() : QString();
+    const QString reason = context.changes ? context.changes->folder().readOnlyReason() : QString();
     return reason.isEmpty()
                ? QStringLiteral("The pool is open read-only: nothing can be saved.")
                : QStringLiteral("The pool is open read-only (%1): nothing can be saved.")

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "core/datafiles.h"
+#include "core/pooleditor.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -93,7 +94,16 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     buildControls();
     buildMenu();
     setFixedSize(sizeHint());
-    context_.mainCommands = this;
+    if (context_.changes) {
+        PoolAnnouncer& announcer = context_.changes->announcer();
+        for (auto changed : {&PoolAnnouncer::scheduleChanged, &PoolAnnouncer::membersChanged,
+                             &PoolAnnouncer::poolReloaded})
+            connect(&announcer, changed, this, &MainWindow::followPool);
+        connect(&announcer, &PoolAnnouncer::resultsChanged, this, &MainWindow::followPool);
+        // The set-up steps count the drivers and see the pool profile stored.
+        for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scoringChanged})
+            connect(&announcer, changed, this, &MainWindow::showSteps);
+    }
 }
 
 void MainWindow::load() {
@@ -101,19 +111,20 @@ void MainWindow::load() {
     // screen, then paint it whole before the first step.
     waitUntilShown();
     repaint();
-    {
+    if (context_.changes) {
         const BusyCursor busy(this);
-        if (context_.folder)
-            loadPool(*context_.folder, context_.pool, *this);
-        else
-            loadPool(context_.dir, context_.pool, *this);
+        loading_ = true;
+        context_.changes->load(*this);
+        loading_ = false;
     }
     Timer1->start(Timer1Interval);
     Timer2->start(Timer2FirstInterval);
 }
 
-void MainWindow::poolChanged() {
-    const bool scheduleOnFile = context_.folder ? scheduleStored(*context_.folder) : false;
+void MainWindow::followPool() {
+    if (loading_)
+        return;
+    const bool scheduleOnFile = context_.changes && scheduleStored(context_.changes->folder());
     const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
     setWindowTitle(readOnlyTitle(context_, states.title));
     cmdPredict->setEnabled(states.picks);
@@ -122,10 +133,7 @@ void MainWindow::poolChanged() {
     showSteps();
 }
 
-MainWindow::~MainWindow() {
-    if (context_.mainCommands == this)
-        context_.mainCommands = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::waitUntilShown() {
     // The window system maps the window in its own time; the steps of the
@@ -396,14 +404,6 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::setPicksEnabled(bool enabled) {
-    cmdPredict->setEnabled(enabled);
-}
-
-void MainWindow::setStandingsEnabled(bool enabled) {
-    cmdStandings->setEnabled(enabled);
-}
-
 void MainWindow::onMembers() {
     showMembersDialog(context_, this);
 }
@@ -413,13 +413,11 @@ void MainWindow::onPoolProfile() {
 }
 
 void MainWindow::onPredict() {
-    context_.pool.EntryMode = 0;
-    showEntryWindow(context_, this, QStringLiteral("Member Predictions"));
+    showEntryWindow(context_, this, EntryMode::Predictions);
 }
 
 void MainWindow::onResults() {
-    context_.pool.EntryMode = 1;
-    showEntryWindow(context_, this, QStringLiteral("Race Results"));
+    showEntryWindow(context_, this, EntryMode::Results);
 }
 
 void MainWindow::onSchedule() {

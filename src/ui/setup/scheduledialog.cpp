@@ -1,6 +1,6 @@
 #include "scheduledialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "core/poolstate.h"
 #include "dialogparts.h"
@@ -205,8 +205,8 @@ void ScheduleDialog::onOpen() {
     season_ = pool.SeasonDate;
     // A new pool's season is this year's: the stored default year stays for
     // a folder that is only read, and a first OK stores this one.
-    const bool newSchedule = context_.folder && !scheduleStored(*context_.folder) &&
-                             raceSpan(pool) == 0 && !context_.folder->readOnly();
+    const bool newSchedule = context_.changes && !scheduleStored(context_.changes->folder()) &&
+                             raceSpan(pool) == 0 && !poolReadOnly(context_);
     if (!season_.isValid() || newSchedule)
         season_ = QDate(QDate::currentDate().year(), 1, 1);
     showYear();
@@ -472,15 +472,13 @@ void ScheduleDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveSchedule(*context_.folder, context_.pool, season_, races);
+        outcome = context_.changes->saveSchedule(season_, races);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);
         return;
     }
     finished_ = true;
-    if (context_.mainCommands)
-        context_.mainCommands->poolChanged();
     close();
 }
 

@@ -8,7 +8,6 @@
 #include "platform/screenfit.h"
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
-#include "scoring/standings.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
@@ -67,7 +66,6 @@ std::unique_ptr<PoolData> seasonPool() {
                 pool->PredPlace[at(race)][at(place)][at(m)] = static_cast<qint16>((m + place) % 43);
         }
     pool->LastResultRace = 1;
-    BuildStandings(*pool);
     return pool;
 }
 
@@ -80,13 +78,8 @@ template <typename T> WindowMaker plain() {
     return [](WindowFixture& f) { return std::make_unique<T>(f.context); };
 }
 
-WindowMaker entry(int mode) {
-    return [mode](WindowFixture& f) {
-        f.pool->EntryMode = static_cast<qint16>(mode);
-        return std::make_unique<ResultsPredict>(f.context,
-                                                mode == 0 ? QStringLiteral("Member Predictions")
-                                                          : QStringLiteral("Race Results"));
-    };
+WindowMaker entry(EntryMode mode) {
+    return [mode](WindowFixture& f) { return std::make_unique<ResultsPredict>(f.context, mode); };
 }
 
 // Whether `control` lies, after scrolling to it where it scrolls, inside what
@@ -148,8 +141,8 @@ void TestScreenFit::screenIsTheOneAskedFor() {
 void TestScreenFit::everyWindowFitsAndEveryControlIsReachable_data() {
     QTest::addColumn<WindowMaker>("make");
     QTest::newRow("main window") << plain<MainWindow>();
-    QTest::newRow("picks") << entry(0);
-    QTest::newRow("results") << entry(1);
+    QTest::newRow("picks") << entry(EntryMode::Predictions);
+    QTest::newRow("results") << entry(EntryMode::Results);
     QTest::newRow("drivers") << plain<DriversDialog>();
     QTest::newRow("members") << plain<MembersDialog>();
     QTest::newRow("schedule") << plain<ScheduleDialog>();

@@ -4,6 +4,7 @@
 // has been open.
 
 #include "core/datafiles.h"
+#include "core/pooleditor.h"
 #include "platform/doclauncher.h"
 #include "printing/recordingprinter.h"
 #include "support/modal.h"
@@ -28,7 +29,6 @@ struct Fixture : WindowFixture {
         : WindowFixture(std::make_unique<PoolData>()) {
         if (files)
             writePoolFiles(dir.path(), *files);
-        context.mainCommands = nullptr;
         context.printers = &printer;
         context.launcher = &launcher;
     }
@@ -149,11 +149,12 @@ void TestNewPool::stepsFollowWhatIsStored() {
     QFile::remove(f.path(files::Schedule));
     f.open();
     QVERIFY(f.steps().endsWith(QStringLiteral("Next: add races in Schedule.")));
-    // The schedule stored, as the schedule dialog's OK does, and the main window told.
-    auto stored = makePool(12, 4, 0);
-    writePoolFiles(f.dir.path(), *stored);
-    f.pool->RaceCount = 4;
-    f.window->poolChanged();
+    // The schedule stored, as the schedule dialog's OK does; the main window hears of it.
+    QVector<ScheduleEntry> races;
+    for (int r = 0; r < 4; ++r)
+        races.push_back({QStringLiteral("Race %1").arg(r + 1),
+                         QStringLiteral("Sunday, Feb %1 1996").arg(4 + 7 * r), -1});
+    QVERIFY(f.changes->saveSchedule(QDate(1996, 1, 1), races).ok);
     QVERIFY2(f.steps().endsWith(QStringLiteral("Next: add members in Members.")),
              qPrintable(f.steps()));
     QVERIFY(f.steps().contains(QStringLiteral("Schedule 4 races \u2713")));

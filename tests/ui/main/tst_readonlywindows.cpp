@@ -64,13 +64,11 @@ void TestReadOnlyWindows::everyWindowSaysReadOnly_data() {
     }) << "Tallomo - Stock Car (1996 Season) (read-only)"
                                  << QStringList{};
     QTest::newRow("picks") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        f.pool->EntryMode = 0;
-        return std::make_unique<ResultsPredict>(f.context, QStringLiteral("Member Predictions"));
+        return std::make_unique<ResultsPredict>(f.context, EntryMode::Predictions);
     }) << "Member Predictions (read-only)"
                            << QStringList{"cmdSave", "cmdOK"};
     QTest::newRow("results") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        f.pool->EntryMode = 1;
-        return std::make_unique<ResultsPredict>(f.context, QStringLiteral("Race Results"));
+        return std::make_unique<ResultsPredict>(f.context, EntryMode::Results);
     }) << "Race Results (read-only)"
                              << QStringList{"cmdSave", "cmdOK"};
     QTest::newRow("drivers") << plain<DriversDialog>() << "Stock Car Drivers (read-only)"
@@ -107,7 +105,7 @@ void TestReadOnlyWindows::everyWindowSaysReadOnly() {
         WindowFixture f(8, 4, 3);
         f.pool->VersionText = QStringLiteral("Version 1.0");
         f.pool->LastResultRace = 0;
-        BuildStandings(*f.pool);
+        BuildStandings(*f.pool, *f.standings);
         f.writeFiles();
         RecordingPrinter printers;
         RecordingDocumentLauncher launcher;
