@@ -427,14 +427,9 @@ void ScheduleDialog::onEdit() {
     pendingEdit_ = row;
 }
 
-// A race that has results or stored picks is deleted only when the user agrees.
-bool ScheduleDialog::mayDelete(int row) {
-    const int origin = lstTracks->item(row)->data(OriginRole).toInt();
-    if (origin < 0)
-        return true;
-    const RaceContents contents = raceContents(context_.pool, origin);
-    if (!contents)
-        return true;
+namespace {
+// "its official results and the picks of 2 members"
+QString contentsText(const RaceContents& contents) {
     QStringList parts;
     if (contents.hasResults)
         parts << QStringLiteral("its official results");
@@ -442,10 +437,38 @@ bool ScheduleDialog::mayDelete(int row) {
         parts << QStringLiteral("the picks of 1 member");
     else if (contents.membersWithPicks > 1)
         parts << QStringLiteral("the picks of %1 members").arg(contents.membersWithPicks);
-    const QString text =
-        QStringLiteral("Delete the race %1? OK will also delete %2.")
-            .arg(lstTracks->item(row)->text(), parts.join(QStringLiteral(" and ")));
-    return context_.messages.question(text);
+    return parts.join(QStringLiteral(" and "));
+}
+} // namespace
+
+// A race that has results or stored picks is deleted only when the user agrees.
+bool ScheduleDialog::mayDelete(int row) {
+    const int origin = lstTracks->item(row)->data(OriginRole).toInt();
+    if (origin < 0)
+        return true;
+    const RaceContents contents = raceContents(context_.pool, origin);
+    if (contents &&
+        !context_.messages.question(QStringLiteral("Delete the race %1? OK will also delete %2.")
+                                        .arg(lstTracks->item(row)->text(), contentsText(contents))))
+        return false;
+    deleted_.insert(origin, {lstTracks->item(row)->text(), contents});
+    return true;
+}
+
+bool ScheduleDialog::mayDeleteStoredMeanwhile() {
+    for (auto it = deleted_.cbegin(); it != deleted_.cend(); ++it) {
+        const RaceContents agreed = it.value().second;
+        const RaceContents now = raceContents(context_.pool, it.key());
+        if ((now.hasResults && !agreed.hasResults) ||
+            now.membersWithPicks > agreed.membersWithPicks) {
+            if (!context_.messages.question(
+                    QStringLiteral("Since the race %1 was deleted here, %2 were stored for it. OK "
+                                   "will delete them too. Go on?")
+                        .arg(it.value().first, contentsText(now))))
+                return false;
+        }
+    }
+    return true;
 }
 
 void ScheduleDialog::onDelete() {
@@ -464,6 +487,8 @@ void ScheduleDialog::onDelete() {
 }
 
 void ScheduleDialog::onOk() {
+    if (!mayDeleteStoredMeanwhile())
+        return;
     QVector<ScheduleEntry> races;
     const QVector<int> origins = listOrigins(lstTracks);
     for (int row = 0; row < lstTracks->count(); ++row)

@@ -7,9 +7,12 @@
 // remembers the position its race held, so that OK moves the race's results
 // and picks along with it.
 
+#include "core/poolchanges.h"
 #include "ui/appcontext.h"
 
 #include <QDate>
+#include <QMap>
+#include <QPair>
 #include <QStringList>
 #include <QWidget>
 
@@ -73,6 +76,9 @@ private:
     void selectRow(int row);
     void alignRows();
     bool mayDelete(int row);
+    // Whether OK may delete what was stored for a deleted race after the user
+    // agreed to delete it (results or picks stored elsewhere); asks when so.
+    bool mayDeleteStoredMeanwhile();
     bool changed() const;
 
     AppContext& context_;
@@ -87,6 +93,9 @@ private:
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;
     QString typedYear_; // digits typed on the year box so far
+    // Each stored race deleted in the dialog, by its position, with its name
+    // and what it held when the user deleted it.
+    QMap<int, QPair<QString, RaceContents>> deleted_;
 
     Frame3D* Frame3D1 = nullptr;
     Panel3D* SSPanel2 = nullptr;
