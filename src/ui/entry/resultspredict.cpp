@@ -821,7 +821,22 @@ bool ResultsPredict::typeAhead(QComboBox* list, const QString& text) {
     typedAt_ = now;
     typed_ += text;
     int found = -1;
-    if (list->currentIndex() >= 0 && typedMatches(list->currentText(), typed_))
+    // The same letter again steps to the next name that begins with it, as
+    // in any list, unless a name begins with the letters as typed.
+    const QString letter = typed_.left(1);
+    const int count = list->count();
+    bool spelled = false;
+    for (int i = 0; i < count && !spelled; ++i)
+        spelled = list->itemText(i).startsWith(typed_, Qt::CaseInsensitive);
+    if (!spelled && typed_.size() > 1 &&
+        typed_.count(letter, Qt::CaseInsensitive) == typed_.size()) {
+        for (int step = 1; step <= count && found < 0; ++step) {
+            const int i = (std::max(list->currentIndex(), 0) + step) % count;
+            if (list->itemText(i).startsWith(letter, Qt::CaseInsensitive))
+                found = i;
+        }
+    }
+    if (found < 0 && list->currentIndex() >= 0 && typedMatches(list->currentText(), typed_))
         found = list->currentIndex();
     for (int i = 0; found < 0 && i < list->count(); ++i)
         if (list->itemText(i).startsWith(typed_, Qt::CaseInsensitive))

@@ -308,6 +308,8 @@ void TestEntryGuidance::typeAheadAcrossSpacesAndSurnames_data() {
                                          << "Tobin Greaves";
     QTest::newRow("second part of a double surname") << "pike"
                                                      << "Jory Calloway-Pike";
+    QTest::newRow("the same letter again: the next name with it") << "rr"
+                                                                  << "Rollo Lindqvist";
     QTest::newRow("first letter") << "c"
                                   << "Cass Orlinder";
 }
