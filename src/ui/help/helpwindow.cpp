@@ -127,6 +127,10 @@ void HelpWindow::buildControls() {
     layout->addLayout(bar);
     layout->addWidget(splitter, 1);
 
+    connectHandlers();
+}
+
+void HelpWindow::connectHandlers() {
     cmdBack->setEnabled(false);
     cmdForward->setEnabled(false);
     connect(txtManual, &QTextBrowser::backwardAvailable, cmdBack, &QWidget::setEnabled);

@@ -43,6 +43,7 @@ protected:
 
 private:
     void buildControls();
+    void connectHandlers();
     void fillContents();
     // Finds the find box's text from the cursor on; wraps round the end once.
     void find(bool backward);
