@@ -441,11 +441,14 @@ void ResultsPredict::followDrivers(SeasonEntries& season, const QStringList& bef
     const int none = static_cast<int>(before.size()) - 1; // the list ends with "(none)"
     const int count = std::clamp<int>(pool_.DriverCount, 0, MaxDrivers);
     std::vector<qint16> now(static_cast<size_t>(std::max(none, 0)), static_cast<qint16>(count));
+    // A name listed twice (a hand-edited file) matches its occurrences in turn.
+    std::vector<bool> taken(static_cast<size_t>(count), false);
     bool same = none == count;
     for (int d = 0; d < none; ++d) {
         for (int n = 0; n < count; ++n) {
-            if (pool_.DriverName[at(n)] == before.at(d)) {
+            if (!taken[at(n)] && pool_.DriverName[at(n)] == before.at(d)) {
                 now[at(d)] = static_cast<qint16>(n);
+                taken[at(n)] = true;
                 break;
             }
         }

@@ -127,6 +127,9 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(spinYear, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
     connect(dtpRaceDate, &QDateEdit::dateChanged, this, &ScheduleDialog::onDateChosen);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::scheduleChanged, this,
+                &ScheduleDialog::followSchedule);
 
     connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
 
@@ -227,6 +230,19 @@ void ScheduleDialog::onOpen() {
     namesAtOpen_ = raceNames();
     datesAtOpen_ = raceDates();
     nameInput->setFocus();
+}
+
+void ScheduleDialog::followSchedule() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    lstTracks->clear();
+    lstDates->clear();
+    deleted_.clear();
+    onOpen();
 }
 
 QStringList ScheduleDialog::raceNames() const {
@@ -487,6 +503,11 @@ void ScheduleDialog::onDelete() {
 }
 
 void ScheduleDialog::onOk() {
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("schedule"), storedElsewhere_, QStringLiteral("Schedule")));
+        return;
+    }
     if (!mayDeleteStoredMeanwhile())
         return;
     QVector<ScheduleEntry> races;
@@ -497,7 +518,9 @@ void ScheduleDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
+        storing_ = true;
         outcome = context_.changes->saveSchedule(season_, races);
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPair>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
 class QDateEdit;
@@ -80,6 +81,9 @@ private:
     // agreed to delete it (results or picks stored elsewhere); asks when so.
     bool mayDeleteStoredMeanwhile();
     bool changed() const;
+    // The schedule was stored elsewhere: an untouched window shows it; one
+    // with edits can no longer store them.
+    void followSchedule();
 
     AppContext& context_;
     QDate season_;
@@ -89,6 +93,10 @@ private:
     int pendingEdit_ = -1;
     bool selecting_ = false;
     bool finished_ = false;
+    // The window's own OK is being stored.
+    bool storing_ = false;
+    // When the schedule was stored elsewhere under this window's edits.
+    QTime storedElsewhere_;
     QDate seasonAtOpen_;
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;

@@ -7,6 +7,7 @@
 #include "core/arrayindex.h"
 #include "core/poolchanges.h"
 #include "core/raceentry.h"
+#include "core/scoringsettings.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
 #include "ui/setup/driversdialog.h"
@@ -16,15 +17,18 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -148,6 +152,9 @@ private Q_SLOTS:
     void scheduleOkAsksForWhatADeletedRaceGotMeanwhile();
     void membersOk();
     void poolProfileOk();
+    void poolProfileTakesInScoringStoredMeanwhile();
+    void ownListStoredElsewhere_data();
+    void ownListStoredElsewhere();
 };
 
 // A driver added that sorts first moves every stored driver down one place,
@@ -253,6 +260,129 @@ void TestSetupChangedElsewhere::poolProfileOk() {
     QCOMPARE(f.pool->PlacePoints[0], 95);
     QCOMPARE(f.reload()->PlacePoints[0], 95);
     meanwhileKept(f);
+}
+
+// Scoring stored elsewhere while the pool profile is open: the sliders the
+// user has not moved show it, the one moved keeps the user's value, and OK
+// stores both.
+void TestSetupChangedElsewhere::poolProfileTakesInScoringStoredMeanwhile() {
+    Fixture f;
+    PoolProfileDialog dialog(f.context);
+    dialog.show();
+    QScrollBar* first = f.find<QScrollBar>(&dialog, "scrPlacePts0");
+    for (int n = 0; n < 5; ++n)
+        QTest::keyClick(first, Qt::Key_Left);
+    ScoringSettings elsewhere = scoringOf(*f.pool);
+    elsewhere.PlacePoints[0] = 50;
+    elsewhere.PlacePoints[1] = 77;
+    elsewhere.HalfWayPoints = 12;
+    QVERIFY(saveScoring(*f.folder, *f.pool, elsewhere).ok);
+    QCOMPARE(first->value(), 95);
+    QCOMPARE(f.find<QScrollBar>(&dialog, "scrPlacePts1")->value(), 77);
+    QCOMPARE(f.find<QLabel>(&dialog, "pnlPlacePts1")->text(), QStringLiteral("77"));
+    QCOMPARE(f.find<QScrollBar>(&dialog, "scrHalfPts")->value(), 12);
+
+    f.click(&dialog, "cmdOk");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const auto stored = f.reload();
+    QCOMPARE(stored->PlacePoints[0], 95);
+    QCOMPARE(stored->PlacePoints[1], 77);
+    QCOMPARE(stored->HalfWayPoints, 12);
+    QCOMPARE(stored->PlacePoints[2], 80);
+}
+
+void TestSetupChangedElsewhere::ownListStoredElsewhere_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("edited");
+    for (const char* window : {"cardrivers", "Schedule", "LeagueMembers"}) {
+        QTest::addRow("%s, untouched", window) << window << false;
+        QTest::addRow("%s, edited", window) << window << true;
+    }
+}
+
+// The very list a setup dialog edits is stored elsewhere (an undo): an
+// untouched dialog shows it; one with edits, whose positions no longer fit
+// the stored list, stores nothing at OK and says why.
+void TestSetupChangedElsewhere::ownListStoredElsewhere() {
+    QFETCH(QString, window);
+    QFETCH(bool, edited);
+    Fixture f;
+    std::unique_ptr<MembersDialog> members;
+    QPointer<QWidget> dialog;
+    QString list;
+    QString what;
+    QString command;
+    if (window == QLatin1String("cardrivers")) {
+        showDriversDialog(f.context, nullptr);
+        dialog = findWindow(window);
+        list = QStringLiteral("lstDrivers");
+        what = QStringLiteral("driver list");
+        command = QStringLiteral("Drivers");
+    } else if (window == QLatin1String("Schedule")) {
+        showScheduleDialog(f.context, nullptr);
+        dialog = findWindow(window);
+        list = QStringLiteral("lstTracks");
+        what = QStringLiteral("schedule");
+        command = QStringLiteral("Schedule");
+    } else {
+        members = std::make_unique<MembersDialog>(f.context);
+        members->show();
+        dialog = members.get();
+        list = QStringLiteral("nameList");
+        what = QStringLiteral("member list");
+        command = QStringLiteral("Members");
+    }
+    QVERIFY(dialog);
+    if (edited)
+        f.add(dialog, QStringLiteral("Ada Ashcombe"));
+
+    // Elsewhere, the first entry is renamed.
+    const QString renamed = QStringLiteral("Cass Orlinder");
+    ChangeOutcome out;
+    if (window == QLatin1String("cardrivers")) {
+        QStringList names;
+        for (int d = 0; d < f.pool->DriverCount; ++d)
+            names << f.pool->DriverName[at(d)];
+        names[0] = renamed;
+        out = saveDriverList(*f.folder, *f.pool, names, {0, 1, 2, 3, 4, 5});
+    } else if (window == QLatin1String("Schedule")) {
+        QVector<ScheduleEntry> races;
+        for (int r = 0; r < f.pool->RaceCount; ++r)
+            races.push_back({f.pool->RaceName[at(r)], f.pool->RaceDateText[at(r)], r});
+        races[0].name = renamed;
+        out = saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races);
+    } else {
+        out = saveMemberList(
+            *f.folder, *f.pool,
+            {{renamed, 0}, {QStringLiteral("Member 2"), 1}, {QStringLiteral("Member 3"), 2}}, 0);
+    }
+    QVERIFY2(out.ok, qPrintable(out.message));
+    auto* entries = child<QListWidget>(dialog, list);
+    QCOMPARE(entries->findItems(renamed, Qt::MatchExactly).size(), edited ? 0 : 1);
+    const auto files = f.snapshot();
+
+    f.messages.answer = true; // leaving discards what the dialog holds
+    f.click(dialog, "cmdOK");
+    settle();
+    if (!edited) {
+        QVERIFY(f.messages.messages.isEmpty());
+        QVERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(f.snapshot(), files); // OK stored what it showed: what was stored
+        return;
+    }
+    QCOMPARE(f.messages.messages.size(), 1);
+    const QString text = f.messages.messages.first().text;
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(
+        QStringLiteral("The %1 was stored elsewhere at [0-2][0-9]:[0-5][0-9] while this window "
+                       "was open, so its edits no longer fit it\\. Nothing was saved: Cancel, "
+                       "then open %2 again\\.")
+            .arg(what, command)));
+    QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(f.snapshot(), files);
+    dialog->close();
+    settle();
+    QVERIFY(!dialog || !dialog->isVisible());
 }
 
 QTEST_MAIN(TestSetupChangedElsewhere)
