@@ -28,12 +28,11 @@ using namespace tallomo::test;
 
 namespace {
 
-void clickOn(QWidget* widget) {
-    QVERIFY(widget);
-    if (qobject_cast<QRadioButton*>(widget))
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
-    else
-        QTest::mouseClick(widget, Qt::LeftButton);
+// Chooses a report option with the mouse, on its round indicator, where it takes clicks.
+void chooseReport(QWidget* window, const char* name) {
+    auto* option = child<QRadioButton>(window, QString::fromLatin1(name));
+    QVERIFY(option);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
 }
 
 const char* const Reports[] = {"pairOption", "optEntry", "prdOption", "rsltOption", "standOption"};
@@ -58,7 +57,7 @@ void TestPrintChoices::arrowKeysChooseTheReport() {
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    chooseReport(&window, "pairOption");
     const auto chosen = [&window] {
         for (int i = 0; i < 5; ++i)
             if (child<QRadioButton>(&window, QString::fromLatin1(Reports[i]))->isChecked())
@@ -117,11 +116,11 @@ void TestPrintChoices::pdfConfirmationOffersOpenAndShowInFolder() {
     window.show();
     auto* list = child<QListWidget>(&window, QStringLiteral("lstPrinters"));
     list->setCurrentItem(list->findItems(PdfPrinterName, Qt::MatchExactly).value(0));
-    clickOn(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
-    clickOn(child<QRadioButton>(&window, QStringLiteral("pairOption")));
+    click(child<QToolButton>(&window, QStringLiteral("cmdSelect")));
+    chooseReport(&window, "pairOption");
     for (int c = 1; c < copies; ++c)
-        clickOn(child<SpinButton>(&window, QStringLiteral("copiesSpin"))->upButton());
-    clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
+        click(child<SpinButton>(&window, QStringLiteral("copiesSpin"))->upButton());
+    click(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
 
     QCOMPARE(f.messages.offered, QList<QStringList>{offered});
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("Printouts"));
