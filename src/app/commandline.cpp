@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolfolder.h"
 #include "exchange/outputfile.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace tallomo::cli {
@@ -16,7 +18,8 @@ namespace tallomo::cli {
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
-         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]"),
+         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR] "
+                        "[--allow-pending]"),
          QStringLiteral("writes the standings, picks, results or schedule as CSV "
                         "(the standings also as HTML)"),
          runExport},
@@ -51,7 +54,9 @@ QString usageText() {
         "last race with results), the picks or results of race N (default: every\n"
         "race), an entry template for race N (default: the race members pick next).\n"
         "--format defaults to csv (html is for the standings), --output to standard\n"
-        "output, --pool to the working directory. The pool is only read.\n"
+        "output, --pool to the working directory. The pool is only read, as of one\n"
+        "save: a save in progress is waited for, and a save that was cut short makes\n"
+        "the export fail unless --allow-pending says to export the files as they are.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
     return text;
 }
@@ -108,7 +113,13 @@ int parseRaceNumber(const QString& text) {
     return ok && number >= 1 ? number - 1 : -1;
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+void ConsoleLoadObserver::loadMessage(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        writeLine(err_, QStringLiteral("tallomo: ") + line.trimmed());
+}
+
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
+                      bool allowPending) {
     const QFileInfo folder(dir);
     if (!folder.isDir()) {
         error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
@@ -131,8 +142,36 @@ bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
     // nothing on disk changes.
     PoolFolder readOnly(dir);
     readOnly.setReadOnly(true);
-    SilentLoadObserver silent;
-    loadPool(readOnly, pool, silent);
+    ConsoleLoadObserver observer(messages);
+    bool pending = false;
+    QString unreadable;
+    {
+        // No save runs while the files are read: they are all of one save.
+        const FolderLock lock(readOnly.fs(), dir, false, FolderLock::ReadWaitMs);
+        if (!lock && lock.status().error == EWOULDBLOCK) {
+            error = QStringLiteral("a save in %1 has not ended for a minute; try again later")
+                        .arg(QDir::toNativeSeparators(dir));
+            return false;
+        }
+        loadPool(readOnly, pool, observer);
+        pending = commitPending(readOnly.fs(), dir);
+        unreadable = unreadableRecord(readOnly.fs(), dir);
+    }
+    if (allowPending)
+        return true;
+    if (pending) {
+        error = QStringLiteral("the last save in %1 was cut short, so its files may be half "
+                               "old and half new; open the pool in Tallomo to finish it, or "
+                               "add --allow-pending to export the files as they are")
+                    .arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    if (!unreadable.isEmpty()) {
+        error = QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
+                               "new; add --allow-pending to export them as they are")
+                    .arg(CommitRecordName, unreadable);
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // one table (name, usage, what it does, the function that runs it), so a new
 // command is one more row and one more function.
 
+#include "core/loader.h"
 #include "core/pooldata.h"
 
 #include <QHash>
@@ -78,9 +79,24 @@ int fail(CommandIo& io, const QString& text);
 // "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
-// Loads the pool of `dir` into `pool` without changing any of its files.
-// False, with `error` set, when the folder holds no readable pool.
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
+// Loading that writes every message the window would show to standard
+// error, each line as "tallomo: LINE".
+class ConsoleLoadObserver : public SilentLoadObserver {
+public:
+    explicit ConsoleLoadObserver(QIODevice& err)
+        : err_(err) {}
+    void loadMessage(const QString& text) override;
+
+private:
+    QIODevice& err_;
+};
+
+// Loads the pool of `dir` into `pool` without changing any of its files, as
+// of one commit (a save in progress is waited for), the loader's messages
+// on `messages`. False, with `error` set, when the folder holds no readable
+// pool, or when a save was cut short and `allowPending` is not set.
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
+                      bool allowPending = false);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
 bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);

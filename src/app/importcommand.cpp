@@ -3,9 +3,11 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poollock.h"
+#include "core/poolrules.h"
 #include "exchange/picksimport.h"
 
 #include <QDir>
@@ -59,6 +61,27 @@ bool holdsPool(const QString& dir, QString& error) {
     return false;
 }
 
+// Why a file start-up could not use cannot be used, asked again for the message.
+QString unusableReason(PoolFolder& folder, const QString& name) {
+    QByteArray bytes;
+    const FsStatus s = folder.fs().readFile(QDir(folder.dir()).filePath(name), bytes);
+    return s ? QStringLiteral("it changed while it was read") : s.reason;
+}
+
+// A file the import needs, or would replace, that exists but could not be
+// used: the import would read defaults in its place, or write over it.
+QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replaced) {
+    QStringList names = {files::Drivers, files::Schedule, files::Members};
+    for (const RacePicks& picks : replaced)
+        names << memberFileName(picks.member);
+    for (const QString& name : names) {
+        if (folder.unusableFiles().contains(name))
+            return QStringLiteral("%1 exists but cannot be used (%2); nothing was imported")
+                .arg(name, unusableReason(folder, name));
+    }
+    return {};
+}
+
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
@@ -100,8 +123,21 @@ int runImport(const QStringList& args, CommandIo& io) {
     PoolFolder folder(dir);
     folder.setReadOnly(dryRun);
     auto pool = std::make_unique<PoolData>();
-    SilentLoadObserver silent;
-    loadPool(folder, *pool, silent);
+    ConsoleLoadObserver observer(io.err);
+    {
+        // A dry run holds no pool lock: it reads the files as of one save.
+        std::unique_ptr<FolderLock> reading;
+        if (dryRun)
+            reading = std::make_unique<FolderLock>(folder.fs(), dir, false, FolderLock::ReadWaitMs);
+        loadPool(folder, *pool, observer);
+    }
+    // Start-up could not bring the folder to one whole state (an unreadable
+    // record, a save it could not finish): the loader said why.
+    if (!dryRun && folder.readOnly())
+        return fail(io, folder.refusal());
+    // Without its drivers, races and members the file cannot be read.
+    if (const QString refusal = unusableFileRefusal(folder, {}); !refusal.isEmpty())
+        return fail(io, refusal);
     if (race >= pool->RaceCount)
         return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
                             .arg(race + 1)
@@ -124,6 +160,9 @@ int runImport(const QStringList& args, CommandIo& io) {
                       : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
         return ExitFailed;
     }
+    if (const QString refusal = unusableFileRefusal(folder, import.changedPicks());
+        !refusal.isEmpty())
+        return fail(io, refusal);
     if (!dryRun) {
         const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
         if (!outcome.ok)

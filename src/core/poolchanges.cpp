@@ -22,9 +22,8 @@ ChangeOutcome refused(const QString& message) {
     return out;
 }
 
-ChangeOutcome readOnlyRefusal() {
-    return refused(QStringLiteral("This pool is open read-only because another Tallomo holds it. "
-                                  "Nothing was saved."));
+ChangeOutcome readOnlyRefusal(const PoolFolder& folder) {
+    return refused(folder.refusal());
 }
 
 // Commits the change, after backing up what it replaces when asked to (and
@@ -46,6 +45,10 @@ ChangeOutcome runCommit(PoolFolder& folder, FileCommit& commit, bool backUp) {
     }
     const WriteStatus status = commit.commit();
     if (!status) {
+        // Memory no longer tells what is on disk: saving anything computed
+        // from it could undo what the disk holds now.
+        if (!status.onDisk.isEmpty())
+            folder.stop(status.onDisk);
         out.ok = false;
         out.message = status.message();
         return out;
@@ -137,7 +140,7 @@ void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
                               const SeasonEntries& picks) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     if (member < 0 || member >= memberSpan(pool))
         return refused(QStringLiteral("There is no member %1 to save picks for.").arg(member + 1));
     FileCommit commit(folder.fs(), folder.dir());
@@ -155,7 +158,7 @@ ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
 ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
                                     const QVector<RacePicks>& picks) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     std::vector<int> members;
     std::vector<SeasonEntries> seasons;
     for (const RacePicks& p : picks) {
@@ -192,7 +195,7 @@ ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
 ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
                           const SeasonEntries& results) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     if (race < 0 || race >= raceSpan(pool))
         return refused(QStringLiteral("There is no race %1 to save results for.").arg(race + 1));
     if (race > pool.LastResultRace + 1)
@@ -215,7 +218,7 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
 ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringList& names,
                              const QVector<int>& origin) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int oldCount = driverSpan(pool);
     const int newCount = static_cast<int>(names.size());
     if (newCount > MaxDrivers)
@@ -301,7 +304,7 @@ RaceContents raceContents(const PoolData& pool, int race) {
 ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& season,
                            const QVector<ScheduleEntry>& races) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int oldCount = raceSpan(pool);
     const int newCount = static_cast<int>(races.size());
     if (newCount > MaxRaces)
@@ -372,7 +375,7 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
 ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
                              const QVector<MemberListEntry>& entries, int defaultMember) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int count = static_cast<int>(entries.size());
     if (count > std::min<int>(pool.MemberLimit, MaxMembers))
         return refused(QStringLiteral("The pool holds at most %1 members.")
@@ -463,7 +466,7 @@ int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool) {
 
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Pool, poolBytes(settings));
     ChangeOutcome out = runCommit(folder, commit, false);

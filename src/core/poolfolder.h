@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace tallomo {
@@ -29,15 +30,26 @@ public:
     // Announces every change stored in this folder, after its commit.
     PoolAnnouncer& announcer() { return announcer_; }
 
-    // Another run holds the pool: every change is refused with a message.
-    // The reason says who holds it ("another Tallomo holds it: ann on desk-7 ..."), or why
-    // the pool could not be held.
-    bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool readOnly, const QString& reason = QString()) {
-        readOnly_ = readOnly;
-        readOnlyReason_ = readOnly ? reason : QString();
+    // Nothing may be saved: another run holds the pool, the folder cannot
+    // be changed safely, or the pool has stopped (see stop()). Every change
+    // is refused with refusal().
+    bool readOnly() const { return readOnly_ || stopped(); }
+    // `why` is the refusal's text; empty: another Tallomo holds the pool.
+    void setReadOnly(bool readOnly, const QString& why = QString());
+    // What a refused change tells the user.
+    QString refusal() const;
+    // Why the pool is read-only, as given to setReadOnly; empty: another Tallomo holds it.
+    const QString& readOnlyWhy() const { return readOnlyWhy_; }
+
+    // A save could neither finish nor put the old files back: what is on
+    // disk no longer matches memory, so nothing more is saved in this run.
+    // The next start finishes or undoes that save. `onDisk` says what is on
+    // disk; the handler, when set, is told at once (the main window shows it).
+    void stop(const QString& onDisk);
+    bool stopped() const { return !stopMessage_.isEmpty(); }
+    void setStopHandler(std::function<void(const QString& message)> handler) {
+        stopHandler_ = std::move(handler);
     }
-    const QString& readOnlyReason() const { return readOnlyReason_; }
 
     // Data files that exist but could not be used at start-up. The first
     // change that would replace one copies it to Backups/ first.
@@ -48,7 +60,9 @@ private:
     QString dir_;
     std::shared_ptr<FileSystem> fs_;
     bool readOnly_ = false;
-    QString readOnlyReason_;
+    QString readOnlyWhy_;
+    QString stopMessage_;
+    std::function<void(const QString&)> stopHandler_;
     QStringList unusable_;
     PoolAnnouncer announcer_;
 };

@@ -22,13 +22,19 @@ inline bool poolReadOnly(const AppContext& context) {
     return context.changes && context.changes->folder().readOnly();
 }
 
-// Why nothing is saved, for the tooltip of a command that would store.
+// Why nothing is saved, for the tooltip of a command that would store: who
+// holds the pool, or what keeps it from being changed.
 inline QString readOnlyTip(const AppContext& context) {
-    const QString reason = context.changes ? context.changes->folder().readOnlyReason() : QString();
-    return reason.isEmpty()
-               ? QStringLiteral("The pool is open read-only: nothing can be saved.")
-               : QStringLiteral("The pool is open read-only (%1): nothing can be saved.")
-                     .arg(reason);
+    if (!context.changes)
+        return {};
+    const PoolFolder& folder = context.changes->folder();
+    if (folder.stopped())
+        return QStringLiteral("Nothing more can be saved: a save was left half-done.");
+    const QString why = folder.readOnlyWhy().isEmpty()
+                            ? QStringLiteral("This pool is open read-only because another "
+                                             "Tallomo holds it.")
+                            : folder.readOnlyWhy();
+    return why + QStringLiteral(" Nothing can be saved.");
 }
 
 // A title with the mark when the pool is read-only; the title as it is otherwise.

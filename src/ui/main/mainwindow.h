@@ -73,6 +73,10 @@ public:
     // For a pool not set up yet, the set-up steps with their counts and the
     // next one to take; empty once every step is done.
     QString stepsText() const;
+    // What CopyBox shows once a save could neither finish nor undo.
+    inline static const QString StoppedText =
+        QStringLiteral("Nothing more can be saved: a save was left half-done.\n"
+                       "Quit Tallomo and start it again to make the pool whole.");
 
     // Start-up loading, shown on the window.
     void loadStatus(const QString& text) override;

@@ -641,7 +641,8 @@ void TestResultsPredict::readOnlyPoolStoresNothing() {
     setPicks(*f.pool, 0, 1, {7, 6, 5, 4, 3, 2, 1, 0, 7, 6});
     writePoolFiles(f.dir.path(), *f.pool);
     const auto files = f.snapshot();
-    f.folder->setReadOnly(true, QStringLiteral("another Tallomo holds it: ann on desk-7"));
+    f.folder->setReadOnly(true, QStringLiteral("This pool is open read-only because another "
+                                               "Tallomo holds it: ann on desk-7."));
     auto w = openWindow(f, 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("Member Predictions (read-only)"));
     QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
@@ -656,8 +657,8 @@ void TestResultsPredict::readOnlyPoolStoresNothing() {
     for (const char* command : {"cmdSave", "cmdOK"}) {
         QVERIFY(!button(w.get(), command)->isEnabled());
         QCOMPARE(button(w.get(), command)->toolTip(),
-                 QStringLiteral("The pool is open read-only (another Tallomo holds it: ann on "
-                                "desk-7): nothing can be saved."));
+                 QStringLiteral("This pool is open read-only because another Tallomo holds it: "
+                                "ann on desk-7. Nothing can be saved."));
     }
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(f.snapshot(), files);

@@ -38,8 +38,9 @@ template <typename T> WindowMaker plain() {
     return [](WindowFixture& f) { return std::make_unique<T>(f.context); };
 }
 
-const QString Holder = QStringLiteral("another Tallomo holds it: ann on desk-7 since 2026-12-21 "
-                                      "05:01 (process 4711)");
+const QString Holder = QStringLiteral("This pool is open read-only because another Tallomo "
+                                      "holds it: ann on desk-7 since 2026-12-21 05:01 (process "
+                                      "4711).");
 
 } // namespace
 
@@ -126,9 +127,7 @@ void TestReadOnlyWindows::everyWindowSaysReadOnly() {
                 continue;
             }
             QVERIFY2(!command->isEnabled(), qPrintable(name));
-            QCOMPARE(command->toolTip(),
-                     QStringLiteral("The pool is open read-only (%1): nothing can be saved.")
-                         .arg(Holder));
+            QCOMPARE(command->toolTip(), Holder + QStringLiteral(" Nothing can be saved."));
         }
         f.messages.answer = true;
         window->close();
