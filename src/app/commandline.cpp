@@ -118,26 +118,23 @@ void ConsoleLoadObserver::loadMessage(const QString& text) {
         writeLine(err_, QStringLiteral("tallomo: ") + line.trimmed());
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
-                      bool allowPending) {
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
+                         bool allowPending) {
     const QFileInfo folder(dir);
-    if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
+    if (!folder.isDir())
+        return Outcome::failure(
+            QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir)));
+    if (!folder.isReadable() || !folder.isExecutable())
+        return Outcome::failure(
+            QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir)));
     const QDir d(dir);
     bool any = false;
     for (const QString& name :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
         any = any || d.exists(name);
-    if (!any) {
-        error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
-        return false;
-    }
+    if (!any)
+        return Outcome::failure(
+            QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir)));
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);
@@ -149,46 +146,42 @@ bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODev
         // No save runs while the files are read: they are all of one save.
         const FolderLock lock(readOnly.fs(), dir, false, FolderLock::ReadWaitMs);
         if (!lock && lock.status().error == EWOULDBLOCK) {
-            error = QStringLiteral("a save in %1 has not ended for a minute; try again later")
-                        .arg(QDir::toNativeSeparators(dir));
-            return false;
+            return Outcome::failure(
+                QStringLiteral("a save in %1 has not ended for a minute; try again later")
+                    .arg(QDir::toNativeSeparators(dir)));
         }
         loadPool(readOnly, pool, observer);
         pending = commitPending(readOnly.fs(), dir);
         unreadable = unreadableRecord(readOnly.fs(), dir);
     }
     if (allowPending)
-        return true;
+        return {};
     if (pending) {
-        error = QStringLiteral("the last save in %1 was cut short, so its files may be half "
-                               "old and half new; open the pool in Tallomo to finish it, or "
-                               "add --allow-pending to export the files as they are")
-                    .arg(QDir::toNativeSeparators(dir));
-        return false;
+        return Outcome::failure(
+            QStringLiteral("the last save in %1 was cut short, so its files may be half "
+                           "old and half new; open the pool in Tallomo to finish it, or "
+                           "add --allow-pending to export the files as they are")
+                .arg(QDir::toNativeSeparators(dir)));
     }
     if (!unreadable.isEmpty()) {
-        error = QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
-                               "new; add --allow-pending to export them as they are")
-                    .arg(CommitRecordName, unreadable);
-        return false;
+        return Outcome::failure(
+            QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
+                           "new; add --allow-pending to export them as they are")
+                .arg(CommitRecordName, unreadable));
     }
-    return true;
+    return {};
 }
 
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error) {
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) {
-        if (io.out.write(bytes) != bytes.size()) {
-            error = QStringLiteral("cannot write to standard output");
-            return false;
-        }
-        return true;
+        if (io.out.write(bytes) != bytes.size())
+            return Outcome::failure(QStringLiteral("cannot write to standard output"));
+        return {};
     }
-    QString why;
-    if (!writeFileAtomically(path, bytes, &why)) {
-        error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
-        return false;
-    }
-    return true;
+    if (const Outcome written = writeFileAtomically(path, bytes); !written)
+        return Outcome::failure(QStringLiteral("cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), written.message));
+    return {};
 }
 
 int run(const QStringList& args, CommandIo& io) {

@@ -6,6 +6,7 @@
 // command is one more row and one more function.
 
 #include "core/loader.h"
+#include "core/outcome.h"
 #include "core/pooldata.h"
 
 #include <QHash>
@@ -93,13 +94,13 @@ private:
 
 // Loads the pool of `dir` into `pool` without changing any of its files, as
 // of one commit (a save in progress is waited for), the loader's messages
-// on `messages`. False, with `error` set, when the folder holds no readable
-// pool, or when a save was cut short and `allowPending` is not set.
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
-                      bool allowPending = false);
+// on `messages`. Fails when the folder holds no readable pool, or when a
+// save was cut short and `allowPending` is not set.
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
+                         bool allowPending = false);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes);
 
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);

@@ -144,12 +144,12 @@ int runImport(const QStringList& args, CommandIo& io) {
                             .arg(raceCountText(pool->RaceCount)));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    QByteArray bytes;
-    QString reason;
-    if (!readPicksFile(path, bytes, reason))
+    const Result<QByteArray> file = readPicksFile(path);
+    if (!file)
         return fail(
-            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
-    const PicksImport import = readPicksImport(bytes, *pool, race);
+            io,
+            QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
+    const PicksImport import = readPicksImport(file.value, *pool, race);
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,9 +45,12 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     BackupOutcome out;
     const QDir pool(dir);
     QStringList present;
+    QSet<QString> seen;
     for (const QString& name : names) {
-        if (fs.exists(pool.filePath(name)) && !present.contains(name))
+        if (!seen.contains(name) && fs.exists(pool.filePath(name))) {
+            seen << name;
             present << name;
+        }
     }
     if (present.isEmpty())
         return out;

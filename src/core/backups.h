@@ -6,6 +6,7 @@
 // Tallomo is not running.
 
 #include "filesystem.h"
+#include "outcome.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,10 +16,9 @@ namespace tallomo {
 inline const QString BackupsFolder = QStringLiteral("Backups");
 constexpr int KeptBackups = 20;
 
-struct BackupOutcome {
-    bool ok = true;
-    QString folder;  // "Backups/2026-12-21 05.01.02", empty when nothing needed copying
-    QString message; // on failure, naming the file
+// On failure the message names the file.
+struct BackupOutcome : Outcome {
+    QString folder; // "Backups/2026-12-21 05.01.02", empty when nothing needed copying
 };
 
 // Copies the named files of dir that exist into a new Backups/ folder (hard

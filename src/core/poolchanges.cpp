@@ -42,6 +42,10 @@ ChangeOutcome runCommit(PoolFolder& folder, FileCommit& commit, bool backUp) {
         if (!backup.ok)
             return refused(backup.message);
         out.backupFolder = backup.folder;
+        // A backup of every file the commit replaces keeps their old bytes
+        // for the commit as well, so it makes no second copy of them.
+        if (backUp && !backup.folder.isEmpty())
+            commit.keepOldFilesIn(backup.folder);
     }
     const WriteStatus status = commit.commit();
     if (!status) {

@@ -1,6 +1,7 @@
 #include "resultspredict.h"
 
 #include "core/arrayindex.h"
+#include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
@@ -44,15 +45,16 @@ constexpr int RowStep = 396;
 const QRegularExpression SpeedPattern(QStringLiteral("[0-9]{0,3}([.,][0-9]{0,3})?"));
 const QRegularExpression CarsPattern(QStringLiteral("[0-9]{0,2}"));
 
-const QString SpeedRefusal = QStringLiteral(
-    "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three decimals.");
-const QString CarsRefusal =
-    QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
+QString speedRefusal() {
+    return QStringLiteral("The %1 box takes a speed from 0 to 999.999, with at most three "
+                          "decimals.")
+        .arg(pickCategory(PickCategory::Speed).caption);
+}
 
-const QString PositionCaptions[ScoredPlaces] = {
-    QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th"),
-    QStringLiteral("5th"), QStringLiteral("6th"), QStringLiteral("7th"), QStringLiteral("8th"),
-    QStringLiteral("9th"), QStringLiteral("10th")};
+QString carsRefusal() {
+    return QStringLiteral("The %1 box takes a whole number of cars from 0 to 99.")
+        .arg(pickCategory(PickCategory::LeadLap).caption);
+}
 
 const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
 
@@ -192,14 +194,14 @@ void ResultsPredict::buildLowerArea() {
     buildPlaces();
     buildNumberBoxes();
     pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
-                                    QStringLiteral("Half Way Leader"));
+                                    pickCategory(PickCategory::HalfWay).caption);
     lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
     pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
-                                   QStringLiteral("Race Lap Leader"));
+                                   pickCategory(PickCategory::LapLeader).caption);
     lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
     // Created after the lists so that the keyboard reaches the cars after the leaders.
     pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
-                                       QStringLiteral("Cars In Lead Lap"));
+                                       pickCategory(PickCategory::LeadLap).caption);
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
     // Under the places, across the window: room for what Save still needs.
@@ -231,7 +233,7 @@ void ResultsPredict::buildPlaces() {
         const TwipsBox panel{252, rowTop(k), 444, 372};
         const TwipsBox label{720, rowTop(k), 1956, 372};
         pnlPosition[at(k)] = placeControl<Panel3D>(
-            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, PositionCaptions[k]);
+            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, placeOrdinal(k));
         lblDriver[at(k)] = plainLabel(
             placeControl<QLabel>(Frame3D1, ("lblDriver" + std::to_string(k)).c_str(), label));
         lblDriver[at(k)]->setIndent(twips(60));
@@ -243,7 +245,7 @@ void ResultsPredict::buildPlaces() {
 
 void ResultsPredict::buildNumberBoxes() {
     SSPanel1 = placeControl<Panel3D>(Frame3D1, "SSPanel1", {2808, 204, 2244, 336},
-                                     QStringLiteral("Ave. Winning Speed"));
+                                     pickCategory(PickCategory::Speed).caption);
     txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
     txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
 }
@@ -622,16 +624,16 @@ QStringList ResultsPredict::missingPicks(const RaceEntry& shown) const {
                !isDriver(shown.places[at(last + 1)]))
             ++last;
         if (last - k >= 2) {
-            missing << PositionCaptions[k] + QStringLiteral(" to ") + PositionCaptions[last];
+            missing << placeOrdinal(k) + QStringLiteral(" to ") + placeOrdinal(last);
             k = last;
         } else {
-            missing << PositionCaptions[k];
+            missing << placeOrdinal(k);
         }
     }
     if (pool_.HalfWayPoints > 0 && !isDriver(shown.halfWay))
-        missing << QStringLiteral("Half Way Leader");
+        missing << pickCategory(PickCategory::HalfWay).caption;
     if (pool_.LapLeaderPoints > 0 && !isDriver(shown.lapLeader))
-        missing << QStringLiteral("Race Lap Leader");
+        missing << pickCategory(PickCategory::LapLeader).caption;
     return missing;
 }
 
@@ -641,7 +643,7 @@ QStringList ResultsPredict::twicePicked(const RaceEntry& shown) const {
             continue;
         for (int j = k + 1; j < ScoredPlaces; ++j)
             if (isShownPlace(j) && shown.places[at(j)] == shown.places[at(k)])
-                return {driverText(shown.places[at(k)]), PositionCaptions[k], PositionCaptions[j]};
+                return {driverText(shown.places[at(k)]), placeOrdinal(k), placeOrdinal(j)};
     }
     return {};
 }
@@ -986,9 +988,9 @@ bool ResultsPredict::numbersAccepted() {
         return false;
     };
     if (!fullyMatches(SpeedPattern, txtSpeed->text()))
-        return refuse(txtSpeed, SpeedRefusal);
+        return refuse(txtSpeed, speedRefusal());
     if (txtCars->isVisibleTo(this) && !fullyMatches(CarsPattern, txtCars->text()))
-        return refuse(txtCars, CarsRefusal);
+        return refuse(txtCars, carsRefusal());
     return true;
 }
 
