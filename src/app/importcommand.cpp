@@ -1,4 +1,5 @@
-// tallomo import picks FILE [--race N] [--pool DIR] [--dry-run]
+// tallomo import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] [--dry-run]
+//                           [--pool DIR]
 
 #include "commandline.h"
 
@@ -9,6 +10,8 @@
 #include "core/poollock.h"
 #include "core/poolrules.h"
 #include "exchange/picksimport.h"
+#include "exchange/racedimpact.h"
+#include "exchange/racewords.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +22,6 @@
 namespace tallomo::cli {
 
 namespace {
-
-QString raceCountText(int count) {
-    if (count == 0)
-        return QStringLiteral("no races");
-    return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
-}
 
 // --pool as an absolute folder, the working directory by default.
 QString poolDir(const ParsedArgs& parsed, const CommandIo& io) {
@@ -85,8 +82,10 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
-                                        {QStringLiteral("--dry-run")});
+    const ParsedArgs parsed =
+        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
+                  {QStringLiteral("--dry-run"), QStringLiteral("--allow-raced")},
+                  {QStringLiteral("--ignore-column")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -139,9 +138,7 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (const QString refusal = unusableFileRefusal(folder, {}); !refusal.isEmpty())
         return fail(io, refusal);
     if (race >= pool->RaceCount)
-        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
-                            .arg(race + 1)
-                            .arg(raceCountText(pool->RaceCount)));
+        return fail(io, noSuchRaceText(QString::number(race + 1), pool->RaceCount));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
     const Result<QByteArray> file = readPicksFile(path);
@@ -149,7 +146,8 @@ int runImport(const QStringList& args, CommandIo& io) {
         return fail(
             io,
             QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
-    const PicksImport import = readPicksImport(file.value, *pool, race);
+    const PicksImport import = readPicksImport(
+        file.value, *pool, race, parsed.repeated.value(QStringLiteral("--ignore-column")));
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
@@ -160,6 +158,11 @@ int runImport(const QStringList& args, CommandIo& io) {
                       : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
         return ExitFailed;
     }
+    // Picks for a race with results rewrite past standings: only when asked.
+    const RacedImpact raced = racedImpact(*pool, import);
+    if (raced.any() && !parsed.flags.contains(QStringLiteral("--allow-raced")))
+        return fail(io, raced.text(*pool) +
+                            QStringLiteral("; nothing was imported (--allow-raced imports it)"));
     if (const QString refusal = unusableFileRefusal(folder, import.changedPicks());
         !refusal.isEmpty())
         return fail(io, refusal);
@@ -168,11 +171,14 @@ int runImport(const QStringList& args, CommandIo& io) {
         if (!outcome.ok)
             return fail(io, outcome.message);
     }
-    writeLine(io.out, dryRun ? import.countText() +
+    QString summary = dryRun ? import.countText() +
                                    QStringLiteral(" checked: %1 would change; nothing was stored "
                                                   "(dry run)")
                                        .arg(import.changedPicks().size())
-                             : import.importedText());
+                             : import.importedText();
+    if (const QString ignored = import.ignoredText(); !ignored.isEmpty())
+        summary += QStringLiteral("; ") + ignored;
+    writeLine(io.out, summary);
     return ExitOk;
 }
 
