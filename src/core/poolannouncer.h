@@ -33,6 +33,11 @@ Q_SIGNALS:
     void picksChanged(int member, const QVector<int>& races);
     // The official results were stored, `race` being the race saved.
     void resultsChanged(int race);
+    // Memory was read again from the files after an undo, a redo or a
+    // restore. The signals above have told what differs; this one follows
+    // them, for whatever depends on the pool as a whole (the main window's
+    // title and commands).
+    void poolReloaded();
 };
 
 } // namespace tallomo

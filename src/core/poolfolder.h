@@ -3,6 +3,7 @@
 // The pool's folder: where its files live, how they are written, and what
 // start-up found out about them.
 
+#include "changehistory.h"
 #include "poolannouncer.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ public:
 
     // Announces every change stored in this folder, after its commit.
     PoolAnnouncer& announcer() { return announcer_; }
+    // The changes stored in this folder by this run, for undo and redo.
+    ChangeHistory& history() { return history_; }
 
     // Another run holds the pool: every change is refused with a message.
     bool readOnly() const { return readOnly_; }
@@ -44,6 +47,7 @@ private:
     bool readOnly_ = false;
     QStringList unusable_;
     PoolAnnouncer announcer_;
+    ChangeHistory history_;
 };
 
 } // namespace tallomo

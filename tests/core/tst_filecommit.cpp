@@ -1,4 +1,5 @@
 #include "core/arrayindex.h"
+#include "core/backups.h"
 #include "core/filebytes.h"
 #include "core/filecommit.h"
 #include "core/poolchanges.h"
@@ -70,13 +71,6 @@ QStringList leftovers(const QString& dir) {
             found << name;
     }
     return found;
-}
-
-QMap<QString, QByteArray> contents(const QString& dir) {
-    QMap<QString, QByteArray> bytes;
-    for (const QString& name : filesIn(dir))
-        bytes[name] = readBytes(QDir(dir).filePath(name));
-    return bytes;
 }
 
 // One user action of each kind that commits several files (and one that commits one).
@@ -482,8 +476,10 @@ void TestFileCommit::withoutHardLinks() {
     QCOMPARE(leftovers(dir.path()), QStringList());
     if (!out.backupFolder.isEmpty()) {
         const QString backup = dir.filePath(out.backupFolder);
-        for (const QString& name : filesIn(backup))
-            QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
+        for (const QString& name : filesIn(backup)) {
+            if (name != BackupRecordName)
+                QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
+        }
     }
 }
 

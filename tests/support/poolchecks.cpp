@@ -1,5 +1,7 @@
 #include "poolchecks.h"
 
+#include "poolbuilder.h"
+
 #include "core/loader.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
@@ -63,6 +65,13 @@ QString driverAt(const PoolData& pool, qint16 index) {
 
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+QMap<QString, QByteArray> contents(const QString& dir) {
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : filesIn(dir))
+        bytes[name] = readBytes(QDir(dir).filePath(name));
+    return bytes;
 }
 
 } // namespace tallomo::test

@@ -7,6 +7,8 @@
 #include "core/pooldata.h"
 #include "core/raceentry.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +34,7 @@ QString driverAt(const PoolData& pool, qint16 index);
 
 // Names of the files in dir (not folders), sorted.
 QStringList filesIn(const QString& dir);
+// The bytes of every file in dir (not of its folders), by name.
+QMap<QString, QByteArray> contents(const QString& dir);
 
 } // namespace tallomo::test

@@ -1,0 +1,102 @@
+#include "changecommit.h"
+
+#include "backups.h"
+
+namespace tallomo {
+
+ChangeOutcome changeRefused(const QString& message) {
+    ChangeOutcome out;
+    out.ok = false;
+    out.message = message;
+    return out;
+}
+
+QStringList namesOf(const FileCommit& commit) {
+    QStringList names = commit.touchedNames();
+    for (const FileCommit::Move& m : commit.moves())
+        names << m.from;
+    names.removeDuplicates();
+    return names;
+}
+
+FileStates statesAfter(const FileCommit& commit, const FileStates& before) {
+    // The order the commit applies them in: new contents and moved files
+    // take their names, then removals.
+    FileStates after;
+    for (const FileCommit::Put& p : commit.puts())
+        after.insert(p.name, FileState::of(p.bytes));
+    for (const FileCommit::Move& m : commit.moves())
+        after.insert(m.to, before.value(m.from));
+    for (const QString& name : commit.removes())
+        after.insert(name, FileState::none());
+    return after;
+}
+
+QString backupKind(ChangeKind kind) {
+    switch (kind) {
+    case ChangeKind::Picks:
+        return QStringLiteral("picks");
+    case ChangeKind::Import:
+        return QStringLiteral("import");
+    case ChangeKind::Results:
+        return QStringLiteral("results");
+    case ChangeKind::Drivers:
+        return QStringLiteral("drivers");
+    case ChangeKind::Schedule:
+        return QStringLiteral("schedule");
+    case ChangeKind::Members:
+        return QStringLiteral("members");
+    case ChangeKind::Scoring:
+        return QStringLiteral("scoring");
+    case ChangeKind::Restore:
+        return QStringLiteral("restore");
+    }
+    return QStringLiteral("files");
+}
+
+ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
+                               FileStates* before) {
+    ChangeOutcome out;
+    const QStringList touched = commit.touchedNames();
+    FileStates read;
+    FileStates& states = before ? *before : read;
+    readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
+    // What the commit replaces or removes is copied first; a file that
+    // could not be read (too large, not a regular file) is copied as it is.
+    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), touched, backup, &states);
+    if (!copies.ok)
+        return changeRefused(copies.message);
+    out.backupFolder = copies.folder;
+    const WriteStatus status = commit.commit();
+    if (!status)
+        return changeRefused(status.message());
+    QStringList unusable = folder.unusableFiles();
+    for (const QString& name : touched)
+        unusable.removeAll(name);
+    folder.setUnusableFiles(unusable);
+    return out;
+}
+
+ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label) {
+    StoredChange change;
+    change.label = label;
+    const QStringList names = namesOf(commit);
+    readFileStates(folder.fs(), folder.dir(), names, change.before, &change.unreadable);
+    ChangeOutcome out =
+        commitUnrecorded(folder, commit, {backupKind(label.kind), label.action}, &change.before);
+    if (!out)
+        return out;
+    change.time = QDateTime::currentDateTime();
+    change.after = statesAfter(commit, change.before);
+    // A file the commit only read from (a moved member's old name that
+    // another member's file takes over or that stays) belongs to the change
+    // only when the commit leaves it different.
+    for (const QString& name : names) {
+        if (!change.after.contains(name))
+            change.before.remove(name);
+    }
+    folder.history().record(std::move(change));
+    return out;
+}
+
+} // namespace tallomo

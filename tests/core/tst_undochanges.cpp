@@ -1,0 +1,486 @@
+#include "core/arrayindex.h"
+#include "core/backups.h"
+#include "core/poolchanges.h"
+#include "core/poolrules.h"
+#include "core/undochanges.h"
+#include "support/faultyfs.h"
+#include "support/poolbuilder.h"
+#include "support/poolchecks.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// Every value a pool holds in its used range, as stored (positions, not
+// names): two pools with the same text are the same pool.
+QStringList poolText(const PoolData& pool) {
+    QStringList out;
+    out << QStringLiteral("drivers %1").arg(pool.DriverCount);
+    for (int d = 0; d <= driverSpan(pool); ++d)
+        out << pool.DriverName[at(d)];
+    out << QStringLiteral("season %1 races %2")
+               .arg(pool.SeasonDate.toString(Qt::ISODate))
+               .arg(pool.RaceCount);
+    for (int r = 0; r < raceSpan(pool); ++r)
+        out << pool.RaceName[at(r)] + QLatin1Char('|') + pool.RaceDateText[at(r)];
+    out << QStringLiteral("members %1 default %2").arg(pool.MemberCount).arg(pool.DefaultMember);
+    const auto entry = [](const RaceEntry& e) {
+        QStringList v;
+        for (const qint16 d : e.places)
+            v << QString::number(d);
+        v << QString::number(e.speed, 'g', 17) << QString::number(e.halfWay)
+          << QString::number(e.lapLeader) << QString::number(e.leadLap);
+        return v.join(QLatin1Char(' '));
+    };
+    for (int m = 0; m < memberSpan(pool); ++m) {
+        out << pool.MemberName[at(m)] + QLatin1Char('|') + pool.MemberFile[at(m)];
+        for (int r = 0; r < MaxRaces; ++r)
+            out << entry(predictionOf(pool, r, m));
+    }
+    out << QStringLiteral("last %1").arg(pool.LastResultRace);
+    for (int r = 0; r < MaxRaces; ++r)
+        out << entry(resultOf(pool, r));
+    for (const qint32 p : pool.PlacePoints)
+        out << QString::number(p);
+    out << QStringLiteral("%1 %2 %3")
+               .arg(pool.HalfWayPoints)
+               .arg(pool.LapLeaderPoints)
+               .arg(pool.LeadLapPoints);
+    return out;
+}
+
+// The bytes of every file in the pool folder (Backups/ is a folder, not listed).
+QMap<QString, QByteArray> filesOf(const QString& dir) {
+    return contents(dir);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<PoolData> pool;
+    std::unique_ptr<PoolFolder> folder;
+
+    // Four drivers, five races, `members` members with their own picks, races
+    // 0..2 with results; memory as start-up reads it.
+    explicit Fixture(int members = 4) {
+        auto written = makePool(4, 5, members);
+        fillPool(*written, 2);
+        writePoolFiles(dir.path(), *written);
+        folder = std::make_unique<PoolFolder>(dir.path(), std::make_shared<FaultyFileSystem>());
+        pool = loadFrom(dir.path());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList loaded() const { return poolText(*loadFrom(dir.path())); }
+    ChangeOutcome undo(int index = 0) { return undoChange(*folder, *pool, index); }
+};
+
+// One stored change of each kind, by name.
+ChangeOutcome runChange(const QString& change, Fixture& f) {
+    PoolData& pool = *f.pool;
+    PoolFolder& folder = *f.folder;
+    const auto members = [&](const QVector<int>& origins) {
+        QVector<MemberListEntry> entries;
+        for (int i = 0; i < origins.size(); ++i)
+            entries.push_back({origins[i] >= 0 ? pool.MemberName[at(origins[i])]
+                                               : QStringLiteral("Newcomer %1").arg(i + 1),
+                               origins[i]});
+        return saveMemberList(folder, pool, entries, 0);
+    };
+    const auto schedule = [&](const QVector<int>& origins) {
+        QVector<ScheduleEntry> races;
+        for (const int o : origins)
+            races.push_back(o >= 0
+                                ? ScheduleEntry{pool.RaceName[at(o)], pool.RaceDateText[at(o)], o}
+                                : ScheduleEntry{QStringLiteral("New Oval"), QString(), -1});
+        return saveSchedule(folder, pool, pool.SeasonDate, races);
+    };
+    if (change == QLatin1String("picks"))
+        return savePredictions(folder, pool, 1, ownPicks(pool, 33));
+    if (change == QLatin1String("clear picks")) {
+        SeasonEntries picks = picksOf(pool, 2);
+        picks[1] = emptyEntry(pool);
+        return savePredictions(folder, pool, 2, picks);
+    }
+    if (change == QLatin1String("import")) {
+        QVector<RacePicks> picks;
+        for (int m = 0; m < 3; ++m)
+            picks.push_back({m, 4, predictionOf(pool, 0, 3 - m)});
+        return savePredictionsOfMany(folder, pool, picks);
+    }
+    if (change == QLatin1String("results of the next race"))
+        return saveResults(folder, pool, 3, [&] {
+            SeasonEntries r = resultsOf(pool);
+            r[3] = ownResult(pool, 3);
+            return r;
+        }());
+    if (change == QLatin1String("results of an earlier race"))
+        return saveResults(folder, pool, 1, [&] {
+            SeasonEntries r = resultsOf(pool);
+            r[1] = ownResult(pool, 9);
+            return r;
+        }());
+    if (change == QLatin1String("drivers, one deleted"))
+        return saveDriverList(folder, pool, {"Driver 1", "Driver 3", "Driver 4"}, {0, 2, 3});
+    if (change == QLatin1String("drivers, one added first"))
+        return saveDriverList(folder, pool,
+                              {"Aaron Able", "Driver 1", "Driver 2", "Driver 3", "Driver 4"},
+                              {-1, 0, 1, 2, 3});
+    if (change == QLatin1String("drivers, a name edited"))
+        return saveDriverList(folder, pool, {"Driver 1", "Driver Two", "Driver 3", "Driver 4"},
+                              {0, 1, 2, 3});
+    if (change == QLatin1String("schedule, a raced race deleted"))
+        return schedule({0, 2, 3, 4});
+    if (change == QLatin1String("schedule, a race added"))
+        return schedule({0, 1, 2, 3, 4, -1});
+    if (change == QLatin1String("members, first deleted"))
+        return members({1, 2, 3});
+    if (change == QLatin1String("members, cleared then two added"))
+        return members({-1, -1});
+    if (change == QLatin1String("members, last moved first"))
+        return members({3, 0, 1, 2});
+    if (change == QLatin1String("members, one added"))
+        return members({0, 1, 2, 3, -1});
+    if (change == QLatin1String("pool profile")) {
+        ScoringSettings s = scoringOf(pool);
+        s.PlacePoints[0] = 77;
+        s.LeadLapPoints = 5;
+        return saveScoring(folder, pool, s);
+    }
+    qFatal("no change named %s", qPrintable(change));
+}
+
+} // namespace
+
+class TestUndoChanges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoRefused_data();
+    void undoRefused();
+    void laterIndependentChangeStays();
+    void redoRefusedAfterAnOutsideChange();
+    void newChangeEndsRedo();
+    void undoIsAnnounced();
+    void restoreListsAndPutsBack();
+    void damagedBackupIsNotRestored_data();
+    void damagedBackupIsNotRestored();
+    void restoreCanBeUndone();
+};
+
+void TestUndoChanges::undoAndRedo_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("picks of one member") << "picks"
+                                         << "Save picks of Member 2";
+    QTest::newRow("a race's picks cleared") << "clear picks"
+                                            << "Clear Picks";
+    QTest::newRow("import of three members") << "import"
+                                             << "Import of 3 members' picks";
+    QTest::newRow("results of the next race") << "results of the next race"
+                                              << "Results of race 4";
+    QTest::newRow("results of an earlier race") << "results of an earlier race"
+                                                << "Results of race 2";
+    QTest::newRow("drivers, one deleted") << "drivers, one deleted"
+                                          << "Drivers OK";
+    QTest::newRow("drivers, one added first") << "drivers, one added first"
+                                              << "Drivers OK";
+    QTest::newRow("drivers, a name edited") << "drivers, a name edited"
+                                            << "Drivers OK";
+    QTest::newRow("schedule, a raced race deleted") << "schedule, a raced race deleted"
+                                                    << "Schedule OK";
+    QTest::newRow("schedule, a race added") << "schedule, a race added"
+                                            << "Schedule OK";
+    QTest::newRow("members, first deleted") << "members, first deleted"
+                                            << "Members OK (deleted Member 1)";
+    QTest::newRow("members, cleared then two added")
+        << "members, cleared then two added"
+        << "Members OK (deleted 4 members; added Newcomer 1 and Newcomer 2)";
+    QTest::newRow("members, last moved first") << "members, last moved first"
+                                               << "Members OK";
+    QTest::newRow("members, one added") << "members, one added"
+                                        << "Members OK (added Newcomer 5)";
+    QTest::newRow("pool profile") << "pool profile"
+                                  << "Pool Profile OK";
+}
+
+// Undo puts back every file byte for byte and memory as the files load;
+// redo puts the change back the same way.
+void TestUndoChanges::undoAndRedo() {
+    QFETCH(QString, change);
+    QFETCH(QString, action);
+    Fixture f;
+    const QMap<QString, QByteArray> before = filesOf(f.dir.path());
+    const QStringList loadedBefore = f.loaded();
+    QCOMPARE(poolText(*f.pool), loadedBefore);
+
+    const ChangeOutcome out = runChange(change, f);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const QMap<QString, QByteArray> after = filesOf(f.dir.path());
+    const QStringList loadedAfter = f.loaded();
+    QVERIFY(after != before);
+    QCOMPARE(f.folder->history().undoable().size(), 1);
+    QCOMPARE(f.folder->history().undoable().first().label.action, action);
+
+    const ChangeOutcome undone = f.undo();
+    QVERIFY2(undone.ok, qPrintable(undone.message));
+    QCOMPARE(filesOf(f.dir.path()), before);
+    QCOMPARE(poolText(*f.pool), loadedBefore);
+    QCOMPARE(f.loaded(), loadedBefore);
+    QCOMPARE(f.folder->history().undoable().size(), 0);
+    QCOMPARE(f.folder->history().redoable().size(), 1);
+    // What the undo replaced is in Backups/ as well.
+    QVERIFY(undone.backupFolder.endsWith(QLatin1String(" undo")));
+
+    const ChangeOutcome redone = redoChange(*f.folder, *f.pool);
+    QVERIFY2(redone.ok, qPrintable(redone.message));
+    QCOMPARE(filesOf(f.dir.path()), after);
+    QCOMPARE(poolText(*f.pool), loadedAfter);
+    QCOMPARE(f.loaded(), loadedAfter);
+    QCOMPARE(f.folder->history().undoable().size(), 1);
+    QCOMPARE(f.folder->history().redoable().size(), 0);
+
+    // And it can be undone again.
+    QVERIFY(f.undo().ok);
+    QCOMPARE(filesOf(f.dir.path()), before);
+}
+
+void TestUndoChanges::undoRefused_data() {
+    QTest::addColumn<QStringList>("changes"); // stored in this order
+    QTest::addColumn<int>("index");           // of the change to undo, newest first
+    QTest::addColumn<QString>("message");     // the refusal, "HH:MM" for the time
+    QTest::newRow("the same member's picks saved again")
+        << QStringList{"picks", "picks"} << 1
+        << "Member 2's picks were saved again at HH:MM; undo that first.";
+    QTest::newRow("an import over saved picks")
+        << QStringList{"picks", "import"} << 1
+        << "The picks of Member 1, Member 2 and Member 3 were imported at HH:MM; undo that "
+           "first.";
+    QTest::newRow("picks saved with the driver list of a Drivers OK")
+        << QStringList{"drivers, a name edited", "picks"} << 1
+        << "Member 2's picks were saved at HH:MM; undo that first.";
+    QTest::newRow("results saved with the schedule of a Schedule OK")
+        << QStringList{"schedule, a race added", "results of the next race"} << 1
+        << "The results of race 4 were saved at HH:MM; undo that first.";
+    QTest::newRow("picks renumbered by a later Members OK")
+        << QStringList{"picks", "members, first deleted"} << 1
+        << "The member list was stored (Members OK) at HH:MM; undo that first.";
+    QTest::newRow("results saved again")
+        << QStringList{"results of an earlier race", "results of the next race"} << 1
+        << "The results of race 4 were saved again at HH:MM; "
+           "undo that first.";
+    QTest::newRow("a file changed outside Tallomo")
+        << QStringList{"picks", "outside"} << 0
+        << "00000001.PRD was changed outside Tallomo after Save picks of Member 2 at HH:MM, so "
+           "it cannot be undone without losing that change.";
+    QTest::newRow("a file removed outside Tallomo")
+        << QStringList{"pool profile", "pool.dat removed"} << 0
+        << "pool.dat was changed outside Tallomo after Pool Profile OK at HH:MM, so it cannot be "
+           "undone without losing that change.";
+}
+
+// Undo never goes over a later change: it names what changed since, and
+// leaves every file and memory as they are.
+void TestUndoChanges::undoRefused() {
+    QFETCH(QStringList, changes);
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    Fixture f;
+    for (const QString& change : changes) {
+        if (change == QLatin1String("outside")) {
+            writeBytes(f.path(memberFileName(1)), "hand edited\r\n");
+        } else if (change == QLatin1String("pool.dat removed")) {
+            QVERIFY(QFile::remove(f.path(files::Pool)));
+        } else {
+            const ChangeOutcome out = runChange(change, f);
+            QVERIFY2(out.ok, qPrintable(out.message));
+        }
+    }
+    const QMap<QString, QByteArray> files = filesOf(f.dir.path());
+    const QStringList memory = poolText(*f.pool);
+    const ChangeOutcome out = f.undo(index);
+    QVERIFY(!out.ok);
+    QString shown = out.message;
+    shown.replace(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d\\b")),
+                  QStringLiteral("HH:MM"));
+    QCOMPARE(shown, message);
+    QCOMPARE(filesOf(f.dir.path()), files);
+    QCOMPARE(poolText(*f.pool), memory);
+    QCOMPARE(f.folder->history().redoable().size(), 0);
+}
+
+// An earlier change whose files no later change touched is undone alone:
+// the later change stays in effect, on disk and in memory.
+void TestUndoChanges::laterIndependentChangeStays() {
+    Fixture f;
+    const QByteArray picksBefore = readBytes(f.path(memberFileName(1)));
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    QVERIFY(runChange(QStringLiteral("pool profile"), f).ok);
+    const QByteArray poolAfter = readBytes(f.path(files::Pool));
+    const ChangeOutcome out = f.undo(1);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(readBytes(f.path(memberFileName(1))), picksBefore);
+    QCOMPARE(readBytes(f.path(files::Pool)), poolAfter);
+    QCOMPARE(f.pool->PlacePoints[0], 77);
+    QCOMPARE(poolText(*f.pool), f.loaded());
+    QCOMPARE(f.folder->history().undoable().size(), 1);
+    QCOMPARE(f.folder->history().undoable().first().label.action,
+             QStringLiteral("Pool Profile OK"));
+}
+
+void TestUndoChanges::redoRefusedAfterAnOutsideChange() {
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    QVERIFY(f.undo().ok);
+    writeBytes(f.path(memberFileName(1)), "hand edited\r\n");
+    const ChangeOutcome out = redoChange(*f.folder, *f.pool);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.message, QStringLiteral("00000001.PRD was changed after Save picks of Member 2 "
+                                         "was undone, so it cannot be redone without losing "
+                                         "that change."));
+    QCOMPARE(readBytes(f.path(memberFileName(1))), QByteArray("hand edited\r\n"));
+}
+
+// A change stored after an undo makes the undone change final, like every
+// editor's undo.
+void TestUndoChanges::newChangeEndsRedo() {
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    QVERIFY(f.undo().ok);
+    QCOMPARE(f.folder->history().redoable().size(), 1);
+    QVERIFY(runChange(QStringLiteral("pool profile"), f).ok);
+    QCOMPARE(f.folder->history().redoable().size(), 0);
+    QCOMPARE(redoRefusal(*f.folder), QStringLiteral("There is no change to redo."));
+}
+
+// Windows follow an undo as any change: the member whose picks came back is named.
+void TestUndoChanges::undoIsAnnounced() {
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    QSignalSpy picks(&f.folder->announcer(), &PoolAnnouncer::picksChanged);
+    QSignalSpy members(&f.folder->announcer(), &PoolAnnouncer::membersChanged);
+    QSignalSpy reloaded(&f.folder->announcer(), &PoolAnnouncer::poolReloaded);
+    QSignalSpy history(&f.folder->history(), &ChangeHistory::historyChanged);
+    QVERIFY(f.undo().ok);
+    QCOMPARE(picks.count(), 1);
+    QCOMPARE(picks.first().at(0).toInt(), 1);
+    QCOMPARE(members.count(), 0);
+    QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(history.count(), 1);
+    QVERIFY(runChange(QStringLiteral("members, first deleted"), f).ok);
+    members.clear();
+    picks.clear();
+    QVERIFY(f.undo().ok);
+    QCOMPARE(members.count(), 1);
+    QCOMPARE(picks.count(), 0); // the new member list tells every window to show the pool again
+}
+
+// The backup of a Members OK is listed with its action and files, says who
+// gets back picks, and restores the folder as it was, memory with it.
+void TestUndoChanges::restoreListsAndPutsBack() {
+    Fixture f;
+    const QMap<QString, QByteArray> before = filesOf(f.dir.path());
+    const QStringList loadedBefore = f.loaded();
+    QVERIFY(runChange(QStringLiteral("members, first deleted"), f).ok);
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+
+    const QVector<BackupEntry> backups = listBackups(f.folder->fs(), f.dir.path());
+    QCOMPARE(backups.size(), 2);
+    QCOMPARE(backups.at(0).action, QStringLiteral("Save picks of Member 3"));
+    QCOMPARE(backups.at(0).kind, QStringLiteral("picks"));
+    const BackupEntry& members = backups.at(1);
+    QCOMPARE(members.action, QStringLiteral("Members OK (deleted Member 1)"));
+    QCOMPARE(members.kind, QStringLiteral("members"));
+    QVERIFY(members.restorable());
+    QVERIFY(members.files.contains(files::Members));
+    QCOMPARE(members.absent, QStringList{QStringLiteral("X0000000.PRD")});
+
+    const RestorePlan plan = planRestore(*f.folder, *f.pool, members.name);
+    QVERIFY2(plan, qPrintable(plan.problem));
+    QVERIFY(
+        plan.effects.contains(QStringLiteral("The member list goes back to 4 members (now 3).")));
+    QVERIFY(plan.effects.contains(QStringLiteral(
+        "These members get back their picks: Member 1, Member 2, Member 3, Member 4.")));
+
+    const ChangeOutcome out = restoreBackup(*f.folder, *f.pool, members.name);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(filesOf(f.dir.path()), before);
+    QCOMPARE(poolText(*f.pool), loadedBefore);
+    // What it replaced was backed up first.
+    QVERIFY(out.backupFolder.endsWith(QLatin1String(" restore")));
+    QCOMPARE(f.folder->history().undoable().first().label.action,
+             QStringLiteral("Restore from Backup ") + members.name);
+}
+
+void TestUndoChanges::damagedBackupIsNotRestored_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a copy's bytes changed")
+        << "change"
+        << "Its copy of members.dat is damaged: it is not the file that was backed up.";
+    QTest::newRow("a copy missing") << "remove"
+                                    << "It is incomplete: members.dat is missing.";
+    QTest::newRow("no record") << "record"
+                               << "It has no record of what it holds: it may have been cut "
+                                  "short, or made by hand.";
+    QTest::newRow("the record cut short") << "cut"
+                                          << "Its record is damaged.";
+}
+
+// A damaged or partial backup is shown as such and restores nothing, not
+// even the files that are whole.
+void TestUndoChanges::damagedBackupIsNotRestored() {
+    QFETCH(QString, damage);
+    QFETCH(QString, problem);
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("members, first deleted"), f).ok);
+    const BackupEntry entry = listBackups(f.folder->fs(), f.dir.path()).first();
+    const QString folder = QDir(f.path(BackupsFolder)).filePath(entry.name);
+    const QString copy = QDir(folder).filePath(files::Members);
+    const QString record = QDir(folder).filePath(BackupRecordName);
+    if (damage == QLatin1String("change")) {
+        QFile::remove(copy); // a hard link to nothing else now
+        writeBytes(copy, "1\r\n\"Somebody Else\"\r\n0\r\n");
+    } else if (damage == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(copy));
+    } else if (damage == QLatin1String("record")) {
+        QVERIFY(QFile::remove(record));
+    } else {
+        const QByteArray bytes = readBytes(record);
+        QFile::remove(record);
+        writeBytes(record, bytes.left(bytes.size() / 2));
+    }
+    const QMap<QString, QByteArray> files = filesOf(f.dir.path());
+    const RestorePlan plan = planRestore(*f.folder, *f.pool, entry.name);
+    QCOMPARE(plan.problem, problem);
+    if (damage != QLatin1String("change"))
+        QCOMPARE(listBackups(f.folder->fs(), f.dir.path()).first().problem, problem);
+    const ChangeOutcome out = restoreBackup(*f.folder, *f.pool, entry.name);
+    QVERIFY(!out.ok);
+    QVERIFY(out.message.contains(problem));
+    QCOMPARE(filesOf(f.dir.path()), files);
+}
+
+void TestUndoChanges::restoreCanBeUndone() {
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("drivers, one deleted"), f).ok);
+    const QMap<QString, QByteArray> after = filesOf(f.dir.path());
+    const QStringList loadedAfter = f.loaded();
+    const QString name = listBackups(f.folder->fs(), f.dir.path()).first().name;
+    QVERIFY(restoreBackup(*f.folder, *f.pool, name).ok);
+    QCOMPARE(f.pool->DriverCount, 4);
+    QVERIFY(f.undo().ok);
+    QCOMPARE(filesOf(f.dir.path()), after);
+    QCOMPARE(poolText(*f.pool), loadedAfter);
+}
+
+QTEST_GUILESS_MAIN(TestUndoChanges)
+#include "tst_undochanges.moc"
