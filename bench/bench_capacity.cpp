@@ -4,7 +4,7 @@
 // Prints the median, minimum and maximum of several runs of: reading the
 // pool's bytes with plain open and read (the floor), start-up loading, building the standings from
 // scratch, writing every data file, and three changes of the pool: one member's picks saved,
-// Members OK after deleting the first of the 500 members, and Drivers OK
+// Members OK after deleting the first of the 500 members and its undo, and Drivers OK
 // after deleting the last driver and adding one that sorts first (every
 // stored pick and result is renumbered); then the peak resident memory.
 //
@@ -15,6 +15,7 @@
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
+#include "core/undochanges.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
 #include "scoring/standings.h"
@@ -151,6 +152,15 @@ int main(int argc, char** argv) {
     const Timing membersDelete =
         timeRuns(wanted("members-ok-delete-first") ? runs : 1, freshPool,
                  [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
+    // Undo of that Members OK: every prediction file back under its old
+    // name, the archive gone, members.dat back, memory read again.
+    const Timing membersUndo = timeRuns(
+        wanted("undo-members-ok") ? runs : 1,
+        [&] {
+            freshPool();
+            check(saveMemberList(*folder, *loaded, lessFirst, 0));
+        },
+        [&] { check(undoChange(*folder, *loaded)); });
 
     QStringList drivers{QStringLiteral("Aaberg, Anders")};
     QVector<int> origins{-1};
@@ -179,6 +189,7 @@ int main(int argc, char** argv) {
     printFigure("export-picks-csv", picksCsvTime);
     printFigure("save-picks", savePicks);
     printFigure("members-ok-delete-first", membersDelete);
+    printFigure("undo-members-ok", membersUndo);
     printFigure("drivers-ok-renumber", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;

@@ -233,11 +233,11 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
             return fail(file, s);
         record.copies.push_back({file, bytes.size(), checksum(bytes)});
     }
-    // The record comes last: a folder without one was cut short.
-    if (const FsStatus s = fs.syncDir(folder); !s)
-        return fail(name, s);
+    // The record comes last: a folder without one was cut short. Its bytes
+    // reach the disk with the commit's sync; the names are made durable
+    // here, so the copies are kept whatever happens next.
     if (const FsStatus s =
-            writeWholeFile(fs, QDir(folder).filePath(BackupRecordName), recordBytes(record));
+            writeUnsyncedFile(fs, QDir(folder).filePath(BackupRecordName), recordBytes(record));
         !s)
         return fail(BackupRecordName, s);
     if (const FsStatus s = fs.syncDir(folder); !s)

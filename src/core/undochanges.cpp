@@ -249,7 +249,10 @@ void reloadPool(PoolFolder& folder, PoolData& pool) {
     announceDifferences(folder.announcer(), *fresh, pool);
 }
 
-QString undoRefusal(PoolFolder& folder, int index) {
+namespace {
+
+// Why the change cannot be undone, with the files as they are now in `current`.
+QString undoRefusal(PoolFolder& folder, int index, FileStates& current) {
     const QVector<StoredChange>& stack = folder.history().undoable();
     if (index < 0 || index >= stack.size())
         return QStringLiteral("There is no change to undo.");
@@ -273,34 +276,19 @@ QString undoRefusal(PoolFolder& folder, int index) {
                  touched && sameThing(next, change) ? QStringLiteral(" again") : QString(),
                  clock(next.time));
     }
-    FileStates current;
     const QString changed = firstDifference(folder, change.after, current);
     if (!changed.isEmpty())
         return changedOutsideText(changed, change);
     return {};
 }
 
-ChangeOutcome undoChange(PoolFolder& folder, PoolData& pool, int index) {
-    if (const QString why = undoRefusal(folder, index); !why.isEmpty())
-        return changeRefused(why);
-    const StoredChange& change = folder.history().undoable().at(index);
-    FileStates current;
-    readFileStates(folder.fs(), folder.dir(), change.after.keys(), current);
-    ChangeOutcome out = putBack(folder, pool, change.before, current,
-                                QStringLiteral("Undo ") + change.label.action);
-    if (out)
-        folder.history().markUndone(index);
-    return out;
-}
-
-QString redoRefusal(PoolFolder& folder) {
+QString redoRefusal(PoolFolder& folder, FileStates& current) {
     const QVector<StoredChange>& stack = folder.history().redoable();
     if (stack.isEmpty())
         return QStringLiteral("There is no change to redo.");
     if (folder.readOnly())
         return ReadOnlyText;
     const StoredChange& change = stack.first();
-    FileStates current;
     const QString changed = firstDifference(folder, change.before, current);
     if (!changed.isEmpty())
         return QStringLiteral("%1 was changed after %2 was undone, so it cannot be redone "
@@ -309,12 +297,35 @@ QString redoRefusal(PoolFolder& folder) {
     return {};
 }
 
+} // namespace
+
+QString undoRefusal(PoolFolder& folder, int index) {
+    FileStates current;
+    return undoRefusal(folder, index, current);
+}
+
+ChangeOutcome undoChange(PoolFolder& folder, PoolData& pool, int index) {
+    FileStates current;
+    if (const QString why = undoRefusal(folder, index, current); !why.isEmpty())
+        return changeRefused(why);
+    const StoredChange& change = folder.history().undoable().at(index);
+    ChangeOutcome out = putBack(folder, pool, change.before, current,
+                                QStringLiteral("Undo ") + change.label.action);
+    if (out)
+        folder.history().markUndone(index);
+    return out;
+}
+
+QString redoRefusal(PoolFolder& folder) {
+    FileStates current;
+    return redoRefusal(folder, current);
+}
+
 ChangeOutcome redoChange(PoolFolder& folder, PoolData& pool) {
-    if (const QString why = redoRefusal(folder); !why.isEmpty())
+    FileStates current;
+    if (const QString why = redoRefusal(folder, current); !why.isEmpty())
         return changeRefused(why);
     const StoredChange& change = folder.history().redoable().first();
-    FileStates current;
-    readFileStates(folder.fs(), folder.dir(), change.before.keys(), current);
     ChangeOutcome out =
         putBack(folder, pool, change.after, current, QStringLiteral("Redo ") + change.label.action);
     if (out)
