@@ -59,15 +59,20 @@ QString withChanges(const QString& head, const QStringList& gone, const QStringL
     return what.isEmpty() ? head : head + open + what.join(QStringLiteral("; ")) + close;
 }
 
-// "Race 3", "Races 3 and 4", "No race changed": the races of a save, from 1.
+// "Race 3", "Races 3 and 4", "Races 1 to 40", "12 races", "No race
+// changed": the races of a save, counted from 1.
 QString racesText(const QVector<int>& races) {
     if (races.isEmpty())
         return QStringLiteral("No race changed");
+    if (races.size() > 2 && races.last() - races.first() + 1 == races.size())
+        return QStringLiteral("Races %1 to %2").arg(races.first() + 1).arg(races.last() + 1);
+    if (races.size() > 3)
+        return QStringLiteral("%1 races").arg(races.size());
     QStringList numbers;
     for (const int r : races)
         numbers << QString::number(r + 1);
     return (races.size() == 1 ? QStringLiteral("Race ") : QStringLiteral("Races ")) +
-           listed(numbers, QStringLiteral("%1 races"));
+           listed(numbers, QString());
 }
 
 // Whether a save only emptied what it changed: the entry window's Clear Picks.

@@ -20,6 +20,7 @@ set(levels
   "ui/entry=6"
   "ui/print=6"
   "ui/exchange=6"
+  "ui/history=6"
   "ui/standings=7"  # opens the season chart
   "ui/main=8"       # opens every other window
   "app=9")

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/poolfolder.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -9,6 +10,7 @@
 #include "ui/exchange/filemenu.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
+#include "ui/history/editmenu.h"
 #include "ui/pictures.h"
 #include "ui/windows.h"
 
@@ -282,7 +284,14 @@ void MainWindow::buildTitle(QWidget* panel) {
 }
 
 void MainWindow::buildMenu() {
-    addFileMenu(menuBar(), context_, this);
+    QMenu* file = addFileMenu(menuBar(), context_, this);
+    addRestoreAction(file, context_, this);
+    editMenu_ = new EditMenu(menuBar(), context_, this);
+    // After an undo, a redo or a restore the title and commands follow the
+    // pool read again, as at start-up.
+    if (context_.folder)
+        connect(&context_.folder->announcer(), &PoolAnnouncer::poolReloaded, this,
+                &MainWindow::poolChanged);
     hlpFile = menuBar()->addMenu(QStringLiteral("&Help"));
     hlpFile->setObjectName(QStringLiteral("hlpFile"));
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));

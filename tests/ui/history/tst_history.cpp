@@ -1,0 +1,245 @@
+// The Edit menu, the History window and Restore from Backup, driven through
+// their widgets on the main window.
+
+#include "core/arrayindex.h"
+#include "core/backups.h"
+#include "core/poolchanges.h"
+#include "core/poolfolder.h"
+#include "core/poolrules.h"
+#include "support/poolchecks.h"
+#include "support/windowfixture.h"
+#include "ui/history/editmenu.h"
+#include "ui/history/historywindow.h"
+#include "ui/history/restorewindow.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace tallomo;
+using namespace tallomo::test;
+
+namespace {
+
+// Four drivers, five races (0..2 with results), `members` members with their
+// own picks, all on file.
+struct HistoryFixture : WindowFixture {
+    explicit HistoryFixture(int members = 4)
+        : WindowFixture(4, 5, members) {
+        fillPool(*pool, 2);
+        writeFiles();
+    }
+    ChangeOutcome deleteFirstMember() {
+        QVector<MemberListEntry> entries;
+        for (int m = 1; m < pool->MemberCount; ++m)
+            entries.push_back({pool->MemberName[at(m)], m});
+        return saveMemberList(*folder, *pool, entries, 0);
+    }
+    ChangeOutcome savePicks(int member, int identity) {
+        return savePredictions(*folder, *pool, member, ownPicks(*pool, identity));
+    }
+};
+
+QStringList rowTexts(QTreeWidget* list, int column) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(column);
+    return out;
+}
+
+QString withoutTimes(QString text) {
+    return text.replace(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d\\b")),
+                        QStringLiteral("HH:MM"));
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyTestStyle(); }
+    void editMenuUndoesAndRedoesByKey();
+    void historyUndoesTheChosenChange();
+    void restoreWindowPutsABackupBack();
+    void damagedBackupCannotBeChosenForRestore();
+    void backupFilesInFewWords_data();
+    void backupFilesInFewWords();
+};
+
+// Edit sits between File and Help; Ctrl+Z undoes the Members OK it names,
+// and the main window's title and commands follow the pool read again;
+// Ctrl+Shift+Z puts it back.
+void TestHistory::editMenuUndoesAndRedoesByKey() {
+    HistoryFixture f;
+    const QMap<QString, QByteArray> before = f.snapshot();
+    MainWindow window(f.context);
+    window.show();
+    window.load();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QStringList menus;
+    for (QAction* action : window.menuBar()->actions())
+        menus << action->text();
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Help"}));
+    auto* undo = window.findChild<QAction*>(QStringLiteral("mnuUndo"));
+    auto* redo = window.findChild<QAction*>(QStringLiteral("mnuRedo"));
+    QVERIFY(undo && redo);
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QCOMPARE(undo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(redo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    auto* files = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QVERIFY(files->actions().contains(window.findChild<QAction*>(QStringLiteral("mnuRestore"))));
+
+    // Every member deleted but one leaves Picks on; deleting all would not.
+    QVERIFY(f.deleteFirstMember().ok);
+    const QMap<QString, QByteArray> after = f.snapshot();
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Members OK (deleted Member 1)"));
+    QVERIFY(undo->isEnabled());
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.snapshot(), before);
+    QCOMPARE(f.pool->MemberCount, 4);
+    QCOMPARE(f.pool->MemberName[0], QStringLiteral("Member 1"));
+    QVERIFY(picksOf(*f.pool, 0) == ownPicks(*f.pool, 0));
+    QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+    QCOMPARE(redo->text(), QStringLiteral("&Redo Members OK (deleted Member 1)"));
+    QCOMPARE(f.messages.texts(), QStringList());
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.snapshot(), after);
+    QCOMPARE(f.pool->MemberCount, 3);
+    QCOMPARE(undo->text(), QStringLiteral("&Undo Members OK (deleted Member 1)"));
+    QVERIFY(!redo->isEnabled());
+}
+
+// History lists every change with its time and what it changed; undoing an
+// older change that a later save depends on is refused with the reason;
+// undone changes stay listed until a new change is stored.
+void TestHistory::historyUndoesTheChosenChange() {
+    HistoryFixture f;
+    const QByteArray first = f.bytes(memberFileName(1));
+    QVERIFY(f.savePicks(1, 20).ok);
+    QVERIFY(f.savePicks(1, 21).ok);
+    QVERIFY(f.savePicks(2, 22).ok);
+    HistoryWindow window(f.context);
+    window.show();
+    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstHistory"));
+    QCOMPARE(rowTexts(list, 1), (QStringList{"Save picks of Member 3", "Save picks of Member 2",
+                                             "Save picks of Member 2"}));
+    QCOMPARE(rowTexts(list, 3), (QStringList{"In effect", "In effect", "In effect"}));
+    QVERIFY2(rowTexts(list, 2).first().startsWith(QLatin1String("Member 3's picks: Races 1 to 40")),
+             qPrintable(rowTexts(list, 2).first()));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                .match(list->topLevelItem(0)->text(0))
+                .hasMatch());
+
+    // The oldest save: a later save of the same member stands in its way.
+    list->setCurrentItem(list->topLevelItem(2));
+    const QMap<QString, QByteArray> files = f.snapshot();
+    click(find<QPushButton>(&window, QStringLiteral("cmdUndo")));
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(withoutTimes(f.messages.messages.first().text),
+             QStringLiteral("Member 2's picks were saved again at HH:MM; undo that first."));
+    QCOMPARE(f.snapshot(), files);
+
+    // Member 3's save is independent: it is undone alone, the others stay.
+    list->setCurrentItem(list->topLevelItem(0));
+    click(find<QPushButton>(&window, QStringLiteral("cmdUndo")));
+    QCOMPARE(rowTexts(list, 3), (QStringList{"In effect", "In effect", "Undone"}));
+    QVERIFY(picksOf(*f.pool, 1) == ownPicks(*f.pool, 21));
+    // Then both saves of Member 2, newest first.
+    list->setCurrentItem(list->topLevelItem(0));
+    click(find<QPushButton>(&window, QStringLiteral("cmdUndo")));
+    list->setCurrentItem(list->topLevelItem(0));
+    click(find<QPushButton>(&window, QStringLiteral("cmdUndo")));
+    QCOMPARE(f.bytes(memberFileName(1)), first);
+    QCOMPARE(rowTexts(list, 3), (QStringList{"Undone", "Undone", "Undone"}));
+    QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdUndo"))->isEnabled());
+
+    click(find<QPushButton>(&window, QStringLiteral("cmdRedo")));
+    QVERIFY(picksOf(*f.pool, 1) == ownPicks(*f.pool, 20));
+    QCOMPARE(rowTexts(list, 3), (QStringList{"In effect", "Undone", "Undone"}));
+    QCOMPARE(f.messages.messages.size(), 1);
+}
+
+// The Members OK's backup is listed with its date, action and files; the
+// window says who gets back picks; Restore asks, puts it back in one commit
+// and lists the backup of what it replaced.
+void TestHistory::restoreWindowPutsABackupBack() {
+    HistoryFixture f;
+    const QMap<QString, QByteArray> before = f.snapshot();
+    QVERIFY(f.deleteFirstMember().ok);
+    RestoreWindow window(f.context);
+    window.show();
+    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
+    QCOMPARE(rowTexts(list, 1), QStringList{"Members OK (deleted Member 1)"});
+    QCOMPARE(rowTexts(list, 2), QStringList{"members.dat and 4 prediction files"});
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                .match(list->topLevelItem(0)->text(0))
+                .hasMatch());
+    const QString effects = find<QLabel>(&window, QStringLiteral("lblEffects"))->text();
+    QVERIFY2(effects.contains(QStringLiteral("The member list goes back to 4 members (now 3).")),
+             qPrintable(effects));
+    QVERIFY(effects.contains(
+        QStringLiteral("These members get back their picks: Member 1, Member 2, Member 3, "
+                       "Member 4.")));
+
+    f.messages.answers = {false};
+    click(find<QPushButton>(&window, QStringLiteral("cmdRestore")));
+    QCOMPARE(f.pool->MemberCount, 3);
+    click(find<QPushButton>(&window, QStringLiteral("cmdRestore")));
+    QCOMPARE(f.snapshot(), before);
+    QCOMPARE(f.pool->MemberCount, 4);
+    QVERIFY(picksOf(*f.pool, 0) == ownPicks(*f.pool, 0));
+    QVERIFY(f.messages.texts().last().endsWith(
+        QLatin1String("(Members OK (deleted Member 1)) is restored.")));
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QVERIFY(list->topLevelItem(0)->text(1).startsWith(QLatin1String("Restore from Backup ")));
+}
+
+// A folder without its record is listed as damaged; choosing it explains
+// why and offers no Restore.
+void TestHistory::damagedBackupCannotBeChosenForRestore() {
+    HistoryFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Backups/2001-01-01 00.00.00 members")));
+    writeBytes(f.path(QStringLiteral("Backups/2001-01-01 00.00.00 members/members.dat")),
+               "1\r\n\"Member 1\"\r\n0\r\n");
+    RestoreWindow window(f.context);
+    window.show();
+    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QVERIFY(list->topLevelItem(0)->text(1).startsWith(QLatin1String("Damaged: It has no record")));
+    QVERIFY(find<QLabel>(&window, QStringLiteral("lblEffects"))
+                ->text()
+                .startsWith(QLatin1String("This backup cannot be restored. It has no record")));
+    QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdRestore"))->isEnabled());
+}
+
+void TestHistory::backupFilesInFewWords_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one file") << QStringList{"pool.dat"} << "pool.dat";
+    QTest::newRow("one prediction file") << QStringList{"00000003.PRD"} << "1 prediction file";
+    QTest::newRow("a Members OK") << QStringList{"members.dat", "00000000.PRD", "00000001.PRD",
+                                                 "X0000000.PRD"}
+                                  << "members.dat, 2 prediction files and 1 archive file";
+    QTest::newRow("nothing") << QStringList{} << "";
+}
+
+void TestHistory::backupFilesInFewWords() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, text);
+    QCOMPARE(backupFilesText(files), text);
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
