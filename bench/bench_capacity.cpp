@@ -96,9 +96,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    auto table = std::make_unique<StandingsCache>();
     const Timing standings = timeRuns(
-        wanted("build-standings") ? runs : 1, [&] { invalidateStandings(*loaded); },
-        [&] { BuildStandings(*loaded); });
+        wanted("build-standings") ? runs : 1, [&] { table->invalidate(); },
+        [&] { BuildStandings(*loaded, *table); });
 
     const Timing write = timeRuns(wanted("write-all") ? runs : 1, noPrep, [&] {
         if (!writeAll(dir, *loaded))
@@ -116,14 +117,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The exports from a built table, as the command line makes them.
-    BuildStandings(*loaded);
+    BuildStandings(*loaded, *table);
     QByteArray exported;
     const Timing standingsHtml = timeRuns(wanted("export-standings-html") ? runs : 1, noPrep, [&] {
-        exported = makeExport(*loaded, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
+        exported =
+            makeExport(*loaded, *table, {ExportKind::Standings, -1, ExportFormat::Html}).bytes;
     });
     sink += exported.size();
     const Timing picksCsvTime = timeRuns(wanted("export-picks-csv") ? runs : 1, noPrep, [&] {
-        exported = makeExport(*loaded, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
+        exported = makeExport(*loaded, *table, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
     });
     sink += exported.size();
     // Each change starts from a fresh copy of the full pool in its own folder.

@@ -14,6 +14,7 @@
 #include "fullpool.h"
 
 #include "core/loader.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/appstyle.h"
 #include "platform/messageservice.h"
@@ -53,13 +54,6 @@ using namespace tallomo;
 using namespace tallomo::bench;
 
 namespace {
-
-// What the windows report to the main window; nothing here listens.
-class IgnoredCommands final : public MainCommands {
-public:
-    void setPicksEnabled(bool) override {}
-    void setStandingsEnabled(bool) override {}
-};
 
 // Lets queued events run and closed windows be destroyed.
 void settle() {
@@ -116,9 +110,9 @@ int main(int argc, char** argv) {
         fail("the loaded pool is not the full pool");
 
     RecordingMessageService messages;
-    IgnoredCommands commands;
     const std::unique_ptr<PrinterService> printers = createQtPrinterService(dir);
-    AppContext context{*pool, dir, messages, &commands, printers.get()};
+    auto standings = std::make_unique<StandingsCache>();
+    AppContext context{*pool, *standings, dir, messages, printers.get()};
 
     std::vector<Figure> figures;
     auto measure = [&](const QString& name, const std::function<void()>& prepare,
@@ -136,7 +130,11 @@ int main(int argc, char** argv) {
     // The main window loads its own pool record, as at start-up.
     auto mainPool = std::make_unique<PoolData>();
     RecordingMessageService mainMessages;
-    AppContext mainContext{*mainPool, dir, mainMessages, nullptr, printers.get()};
+    PoolFolder mainFolder(dir);
+    PoolEditor mainChanges(mainFolder, *mainPool);
+    auto mainStandings = std::make_unique<StandingsCache>(mainFolder.announcer());
+    AppContext mainContext{*mainPool, *mainStandings, dir, mainMessages, printers.get()};
+    mainContext.changes = &mainChanges;
     measure(
         QStringLiteral("open-main"), [&] { *mainPool = PoolData(); },
         [&] {
@@ -152,24 +150,21 @@ int main(int argc, char** argv) {
         fail("the main window did not load the full pool quietly");
 
     measure(
-        QStringLiteral("open-standings"), [&] { invalidateStandings(*pool); },
+        QStringLiteral("open-standings"), [&] { standings->invalidate(); },
         [&] {
             LeagueStandings window(context);
             showAndClose(window);
         });
     const struct {
         const char* name;
-        qint16 mode;
-        QString title;
-    } entryModes[] = {{"open-entry-predictions", 0, QStringLiteral("Member Predictions")},
-                      {"open-entry-results", 1, QStringLiteral("Race Results")}};
+        EntryMode mode;
+    } entryModes[] = {{"open-entry-predictions", EntryMode::Predictions},
+                      {"open-entry-results", EntryMode::Results}};
     for (const auto& entry : entryModes) {
-        measure(
-            QString::fromLatin1(entry.name), [&] { pool->EntryMode = entry.mode; },
-            [&] {
-                ResultsPredict window(context, entry.title);
-                showAndClose(window);
-            });
+        measure(QString::fromLatin1(entry.name), noPrep, [&] {
+            ResultsPredict window(context, entry.mode);
+            showAndClose(window);
+        });
     }
     measure(QStringLiteral("open-members"), noPrep, [&] {
         MembersDialog window(context);
@@ -193,7 +188,7 @@ int main(int argc, char** argv) {
     });
     // The chart opens from the standings window, which has built the standings.
     measure(
-        QStringLiteral("open-chart"), [&] { BuildStandings(*pool); },
+        QStringLiteral("open-chart"), [&] { BuildStandings(*pool, *standings); },
         [&] {
             SeasonChartWindow window(context);
             showAndClose(window);
@@ -201,7 +196,7 @@ int main(int argc, char** argv) {
     settle();
 
     // The reports, each for the last race (all 40 have results).
-    BuildStandings(*pool);
+    BuildStandings(*pool, *standings);
     const qint16 race = MaxRaces - 1;
     const PoolData& data = *pool;
     const struct {
@@ -218,7 +213,7 @@ int main(int argc, char** argv) {
         {"results", QStringLiteral("Results Listing"),
          [&](PrinterService& p) { PrintResultsListing(data, p, race); }},
         {"standings", QStringLiteral("Pool Standings"),
-         [&](PrinterService& p) { PrintStandings(data, p, race); }},
+         [&](PrinterService& p) { PrintStandings(data, *standings, p, race); }},
     };
 
     RecordingPrinter recorder;

@@ -60,7 +60,8 @@ int runExport(const QStringList& args, CommandIo& io) {
     QString error;
     if (!loadPoolReadOnly(dir, *pool, error))
         return fail(io, error);
-    const ExportResult result = makeExport(*pool, request);
+    const auto standings = std::make_unique<StandingsCache>();
+    const ExportResult result = makeExport(*pool, *standings, request);
     if (!result.ok)
         return fail(io, result.error);
     if (!writeOutput(io, output, result.bytes, error))

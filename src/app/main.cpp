@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "core/pooldata.h"
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poollock.h"
 #include "platform/appstyle.h"
@@ -9,6 +10,7 @@
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "printing/printerservice.h"
+#include "scoring/standingscache.h"
 #include "ui/appcontext.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/poolopening.h"
@@ -31,7 +33,8 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("tallomo"));
     tallomo::applyAppStyle(app);
 
-    // The one pool record lives for the whole run; every window works on it.
+    // The one pool record lives for the whole run; every window reads it and
+    // changes it only through the editor below.
     auto pool = std::make_unique<tallomo::PoolData>();
     tallomo::QtMessageService messages;
     tallomo::QtDocumentLauncher launcher;
@@ -45,10 +48,13 @@ int main(int argc, char* argv[]) {
     tallomo::PoolLock lock(dir);
     if (!tallomo::holdPool(lock, folder, messages))
         return 0;
-    tallomo::AppContext context{*pool, dir, messages};
+    tallomo::PoolEditor changes(folder, *pool);
+    // Cleared by every change the folder announces, before any window hears of it.
+    auto standings = std::make_unique<tallomo::StandingsCache>(folder.announcer());
+    tallomo::AppContext context{*pool, *standings, dir, messages};
     context.launcher = &launcher;
     context.printers = printers.get();
-    context.folder = &folder;
+    context.changes = &changes;
     context.fileChooser = &fileChooser;
     context.folderOpener = &folderOpener;
 

@@ -233,7 +233,6 @@ private:
         const PoolCommandStates states = commandStates(pool_, scheduleRead);
         observer_.loadResultsEnabled(states.results);
         observer_.loadStandingsEnabled(states.standings);
-        pool_.StandingsBuilt = FlagFalse;
     }
 
     PoolFolder& folder_;
@@ -249,6 +248,7 @@ private:
 
 void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer) {
     PoolLoad(folder, pool, observer).run();
+    Q_EMIT folder.announcer().poolReloaded();
 }
 
 } // namespace tallomo

@@ -48,6 +48,7 @@ public:
 // that exists but cannot be used is named in one message, the pool starts
 // with that file's defaults, and the file is recorded in
 // folder.unusableFiles() so that the first save replacing it backs it up.
+// Once done, the folder's announcer tells of it (poolReloaded).
 void loadPool(PoolFolder& folder, PoolData& pool, LoadObserver& observer);
 // The same for the real file system, writable.
 void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer);

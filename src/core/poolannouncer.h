@@ -3,9 +3,10 @@
 // Tells every part of the program what a stored change changed.
 //
 // The change module emits exactly one of these signals after each commit that
-// succeeded, once memory holds the new values; a change that failed emits
-// nothing. Windows subscribe and bring themselves up to date, whoever made
-// the change: a window of this program, an import, the picks page or an undo.
+// succeeded (one per member for an import), once memory holds the new values;
+// a change that failed emits nothing. Loading the pool emits poolReloaded. Windows subscribe and
+// bring themselves up to date, whoever made the change: a window of this program, an import, the
+// picks page or an undo.
 
 #include <QObject>
 #include <QVector>
@@ -33,11 +34,21 @@ Q_SIGNALS:
     void picksChanged(int member, const QVector<int>& races);
     // The official results were stored, `race` being the race saved.
     void resultsChanged(int race);
-    // Memory was read again from the files after an undo, a redo or a
-    // restore. The signals above have told what differs; this one follows
-    // them, for whatever depends on the pool as a whole (the main window's
-    // title and commands).
+    // The whole pool was read from its files again (loading, an undo, a
+    // redo, a restore): anything may differ.
     void poolReloaded();
 };
+
+// Calls `follow` after every change announced, whichever it was, for as long
+// as `receiver` lives: for what depends on the whole pool.
+template <typename Follow>
+void onEveryChange(PoolAnnouncer& announcer, const QObject* receiver, Follow follow) {
+    for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
+                         &PoolAnnouncer::membersChanged, &PoolAnnouncer::scoringChanged,
+                         &PoolAnnouncer::poolReloaded})
+        QObject::connect(&announcer, changed, receiver, follow);
+    QObject::connect(&announcer, &PoolAnnouncer::picksChanged, receiver, follow);
+    QObject::connect(&announcer, &PoolAnnouncer::resultsChanged, receiver, follow);
+}
 
 } // namespace tallomo

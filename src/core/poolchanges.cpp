@@ -180,7 +180,6 @@ ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
         return out;
     storePicks(pool, member, picks);
     pool.MemberFile[at(member)] = memberFileName(member);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().picksChanged(member, races);
     return out;
 }
@@ -229,7 +228,6 @@ ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
         storePicks(pool, members[i], seasons[i]);
         pool.MemberFile[at(members[i])] = memberFileName(members[i]);
     }
-    invalidateStandings(pool);
     for (size_t i = 0; i < members.size(); ++i)
         Q_EMIT folder.announcer().picksChanged(members[i], changedRaces[i]);
     return out;
@@ -263,7 +261,6 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
     for (int r = 0; r <= last; ++r)
         storeResult(pool, r, results[at(r)]);
     pool.LastResultRace = static_cast<qint16>(last);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().resultsChanged(race);
     return out;
 }
@@ -352,7 +349,6 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     markNoDriver(pool);
     if (!identity)
         storeSeasons(pool, picks, results);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().driversChanged();
     return out;
 }
@@ -452,7 +448,6 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
     pool.RaceCount = static_cast<qint16>(newCount);
     storeSeasons(pool, picks, results);
     pool.LastResultRace = static_cast<qint16>(newLast);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().scheduleChanged();
     return out;
 }
@@ -549,7 +544,6 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     }
     pool.MemberCount = static_cast<qint16>(count);
     pool.DefaultMember = static_cast<qint16>(defaultPosition);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().membersChanged();
     return out;
 }
@@ -577,7 +571,6 @@ ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSetti
     if (!out)
         return out;
     applyScoring(pool, settings);
-    invalidateStandings(pool);
     Q_EMIT folder.announcer().scoringChanged();
     return out;
 }

@@ -4,8 +4,8 @@
 //
 // A change takes the pool in memory and what the user asked for, works out
 // every file the action touches, commits them as one unit (all of them or
-// none, across a crash too) and only then updates memory and clears
-// StandingsBuilt, and announces it through the folder's PoolAnnouncer. On
+// none, across a crash too) and only then updates memory and announces the
+// change through the folder's PoolAnnouncer (which clears the standings). On
 // failure nothing in memory changes and nothing is announced, every old file is
 // byte-equal to what it was, and the outcome names the file.
 //

@@ -1,10 +1,10 @@
 #pragma once
 
 // The one shared record of pool data: drivers, schedule, members, scoring
-// settings, official results, every member's predictions, the computed
-// standings and a few run-time values. Every window reads and writes these
-// fields directly; positions (indexes from 0) are the identities of drivers,
-// races and members.
+// settings, official results, every member's predictions and the program's
+// version text. Windows, reports and exports read it; only loading and the
+// pool's changes (poolchanges.h) write it. Positions (indexes from 0) are the
+// identities of drivers, races and members.
 
 #include <QDate>
 #include <QString>
@@ -26,13 +26,6 @@ constexpr int MaxMembers = 500;
 
 constexpr qint16 FlagTrue = -1;
 constexpr qint16 FlagFalse = 0;
-
-struct StandingRow {
-    qint16 Member = 0;
-    qint16 RacePoints = 0;
-    qint16 InitialMember = 0; // stays 0: ordering and reports use Member
-    double TotalPoints = 0;
-};
 
 template <typename T, int N> using Slots = std::array<T, N>;
 template <typename T> using PerRace = std::array<T, RaceSlots>;
@@ -78,12 +71,7 @@ struct PoolData {
     PerRace<PerMember<qint16>> PredLapLeader{};
     PerRace<PerMember<qint16>> PredLeadLap{};
 
-    // Standings, computed on demand by BuildStandings.
-    PerRace<PerMember<StandingRow>> StandingTable{};
-    qint16 StandingsBuilt = FlagFalse;
-
     // Run-time values.
-    qint16 EntryMode = 0; // 0 member predictions, 1 race results
     QString VersionText;
 };
 

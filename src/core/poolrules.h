@@ -69,9 +69,5 @@ void markNoDriver(PoolData& pool);
 void resetPredictions(PoolData& pool, int member);
 // Every race's official results back to "not entered".
 void resetResults(PoolData& pool);
-// Marks the standings as out of date after any change they depend on.
-inline void invalidateStandings(PoolData& pool) {
-    pool.StandingsBuilt = FlagFalse;
-}
 
 } // namespace tallomo

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 #include <memory>
 
@@ -185,68 +186,19 @@ ChangeOutcome putBack(PoolFolder& folder, PoolData& pool, const FileStates& targ
     return out;
 }
 
-// Tells the announcer what differs between the pool before and after a reload.
-void announceDifferences(PoolAnnouncer& announcer, const PoolData& before, const PoolData& after) {
-    bool drivers = before.DriverCount != after.DriverCount;
-    for (int d = 0; d <= driverSpan(after) && !drivers; ++d)
-        drivers = before.DriverName[at(d)] != after.DriverName[at(d)];
-    bool schedule = before.RaceCount != after.RaceCount || before.SeasonDate != after.SeasonDate;
-    for (int r = 0; r < MaxRaces && !schedule; ++r)
-        schedule = before.RaceName[at(r)] != after.RaceName[at(r)] ||
-                   before.RaceDateText[at(r)] != after.RaceDateText[at(r)];
-    bool members =
-        before.MemberCount != after.MemberCount || before.DefaultMember != after.DefaultMember;
-    for (int m = 0; m < MaxMembers && !members; ++m)
-        members = before.MemberName[at(m)] != after.MemberName[at(m)];
-    const ScoringSettings a = scoringOf(before);
-    const ScoringSettings b = scoringOf(after);
-    const bool scoring = a.PlacePoints != b.PlacePoints || a.HalfWayPoints != b.HalfWayPoints ||
-                         a.LapLeaderPoints != b.LapLeaderPoints ||
-                         a.LeadLapPoints != b.LeadLapPoints;
-    if (drivers)
-        Q_EMIT announcer.driversChanged();
-    if (schedule)
-        Q_EMIT announcer.scheduleChanged();
-    if (members)
-        Q_EMIT announcer.membersChanged();
-    if (scoring)
-        Q_EMIT announcer.scoringChanged();
-    // A new driver list, schedule or member list has told every window to
-    // show the pool again; otherwise the picks and results say what moved.
-    if (!drivers && !schedule && !members) {
-        for (int m = 0; m < memberSpan(after); ++m) {
-            const SeasonEntries was = picksOf(before, m);
-            const SeasonEntries is = picksOf(after, m);
-            QVector<int> races;
-            for (int r = 0; r < MaxRaces; ++r) {
-                if (was[at(r)] != is[at(r)])
-                    races << r;
-            }
-            if (!races.isEmpty())
-                Q_EMIT announcer.picksChanged(m, races);
-        }
-        int race = before.LastResultRace != after.LastResultRace
-                       ? std::max<int>(before.LastResultRace, after.LastResultRace)
-                       : -1;
-        for (int r = 0; r <= std::min<int>(after.LastResultRace, MaxRaces - 1) && race < 0; ++r) {
-            if (resultOf(before, r) != resultOf(after, r))
-                race = r;
-        }
-        if (race >= 0)
-            Q_EMIT announcer.resultsChanged(std::min(race, MaxRaces - 1));
-    }
-    Q_EMIT announcer.poolReloaded();
-}
-
 } // namespace
 
 void reloadPool(PoolFolder& folder, PoolData& pool) {
+    // Memory changes in one step once the files are read, and only then is
+    // it announced: no window sees a half-read pool.
     auto fresh = std::make_unique<PoolData>();
-    fresh->EntryMode = pool.EntryMode;
-    SilentLoadObserver silent;
-    loadPool(folder, *fresh, silent);
+    {
+        const QSignalBlocker quiet(folder.announcer());
+        SilentLoadObserver silent;
+        loadPool(folder, *fresh, silent);
+    }
     std::swap(pool, *fresh);
-    announceDifferences(folder.announcer(), *fresh, pool);
+    Q_EMIT folder.announcer().poolReloaded();
 }
 
 namespace {

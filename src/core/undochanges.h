@@ -5,8 +5,9 @@
 // An undo is a change like any other: one crash-safe commit that puts back
 // exactly the files the change wrote, created or removed (after copying
 // what it replaces to Backups/), then memory is read again from the files,
-// so that memory and disk are what they were before the change, and every
-// difference is announced. Redo puts the change back the same way.
+// so that memory and disk are what they were before the change, and the
+// announcer tells every window that the pool was read again. Redo puts the change back the same
+// way.
 //
 // An undo never goes over another change: it is refused while a later
 // change in effect touched one of its files, or was worked out with one of
@@ -29,8 +30,8 @@ ChangeOutcome undoChange(PoolFolder& folder, PoolData& pool, int index = 0);
 QString redoRefusal(PoolFolder& folder);
 ChangeOutcome redoChange(PoolFolder& folder, PoolData& pool);
 
-// Reads the pool again from the folder's files and announces every
-// difference to what memory held; the entry mode is kept.
+// Reads the pool again from the folder's files into memory, then announces
+// it (poolReloaded).
 void reloadPool(PoolFolder& folder, PoolData& pool);
 
 // What restoring a backup would do.

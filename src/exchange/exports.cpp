@@ -45,10 +45,10 @@ QString raceNumber(int race) {
 }
 
 // Where each member stands in a race's ranked rows (-1 for a member not found).
-std::vector<int> rowOfMember(const PoolData& pool, int race) {
+std::vector<int> rowOfMember(const PoolData& pool, const StandingsCache& standings, int race) {
     std::vector<int> rows(at(memberSpan(pool)), -1);
     for (int k = 0; k < memberSpan(pool); ++k) {
-        const qint16 m = pool.StandingTable[at(race)][at(k)].Member;
+        const qint16 m = standings.StandingTable[at(race)][at(k)].Member;
         if (m >= 0 && m < memberSpan(pool))
             rows[at(m)] = k;
     }
@@ -128,7 +128,7 @@ QStringList resultsHeader() {
            PlaceHeads + ExtraHeads;
 }
 
-QByteArray standingsCsv(const PoolData& pool, int race) {
+QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race) {
     QList<QStringList> records;
     QStringList header{QStringLiteral("Place"), QStringLiteral("Member"), QStringLiteral("Total"),
                        QStringLiteral("Speed difference")};
@@ -138,9 +138,9 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
 
     std::vector<std::vector<int>> rows;
     for (int r = 0; r <= race; ++r)
-        rows.push_back(rowOfMember(pool, r));
+        rows.push_back(rowOfMember(pool, standings, r));
     for (int k = 0; k < memberSpan(pool); ++k) {
-        const StandingRow& row = pool.StandingTable[at(race)][at(k)];
+        const StandingRow& row = standings.StandingTable[at(race)][at(k)];
         QStringList record{QString::number(k + 1), memberName(pool, row.Member),
                            totalText(row.TotalPoints)};
         const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
@@ -151,7 +151,7 @@ QByteArray standingsCsv(const PoolData& pool, int race) {
         for (int r = 0; r <= race; ++r) {
             const int k2 = known ? rows[at(r)][at(row.Member)] : -1;
             record << (k2 < 0 ? QString()
-                              : QString::number(pool.StandingTable[at(r)][at(k2)].RacePoints));
+                              : QString::number(standings.StandingTable[at(r)][at(k2)].RacePoints));
         }
         records << record;
     }
@@ -203,8 +203,8 @@ QByteArray scheduleCsv(const PoolData& pool, int race) {
     return csvDocument(records);
 }
 
-QByteArray standingsHtml(PoolData& pool, int race) {
-    BuildStandings(pool);
+QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race) {
+    BuildStandings(pool, standings);
     const QString title = seasonTitle(pool.SeasonDate);
     const QString asOf = QStringLiteral("Standings as of race ") +
                          formatNumber(race + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
@@ -223,7 +223,7 @@ QByteArray standingsHtml(PoolData& pool, int race) {
                            "<th>Member</th><th class=\"number\">Race points</th>"
                            "<th class=\"number\">Total</th></tr></thead>\n<tbody>\n");
     for (int k = 0; k < memberSpan(pool); ++k) {
-        const StandingRow& row = pool.StandingTable[at(race)][at(k)];
+        const StandingRow& row = standings.StandingTable[at(race)][at(k)];
         html += QStringLiteral("<tr><td class=\"number\">%1</td><td>%2</td>"
                                "<td class=\"number\">%3</td><td class=\"number\">%4</td></tr>\n")
                     .arg(QString::number(k + 1), memberName(pool, row.Member).toHtmlEscaped(),
@@ -231,14 +231,15 @@ QByteArray standingsHtml(PoolData& pool, int race) {
     }
     html += QStringLiteral("</tbody>\n</table>\n");
     html += QStringLiteral("<h2>Place after each race</h2>\n<figure>\n");
-    html += QString::fromUtf8(seasonChartSvg(seasonChartData(pool, race)));
+    html += QString::fromUtf8(seasonChartSvg(seasonChartData(pool, standings, race)));
     html += QStringLiteral("</figure>\n");
     html += QStringLiteral("<p class=\"made\">Made with Tallomo %1</p>\n</body>\n</html>\n")
                 .arg(pool.VersionText.toHtmlEscaped());
     return html.toUtf8();
 }
 
-ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
+ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
+                        const ExportRequest& request) {
     ExportResult result;
     const auto fail = [&](const QString& text) {
         result.error = text;
@@ -264,10 +265,10 @@ ExportResult makeExport(PoolData& pool, const ExportRequest& request) {
 
     switch (request.kind) {
     case ExportKind::Standings: {
-        BuildStandings(pool);
+        BuildStandings(pool, standings);
         const int race = request.race < 0 ? raced : request.race;
-        result.bytes = request.format == ExportFormat::Html ? standingsHtml(pool, race)
-                                                            : standingsCsv(pool, race);
+        result.bytes = request.format == ExportFormat::Html ? standingsHtml(pool, standings, race)
+                                                            : standingsCsv(pool, standings, race);
         break;
     }
     case ExportKind::Picks:

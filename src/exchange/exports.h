@@ -7,6 +7,7 @@
 // Exports only read the pool (and build the standings when out of date).
 
 #include "core/pooldata.h"
+#include "scoring/standingscache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,12 +45,13 @@ struct ExportResult {
 };
 
 // Checks the request against the pool and writes the export into memory.
-ExportResult makeExport(PoolData& pool, const ExportRequest& request);
+ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
+                        const ExportRequest& request);
 
 // The single exports. The standings ones need a built table and a race
 // 0..LastResultRace; the others take -1 for every race.
-QByteArray standingsCsv(const PoolData& pool, int race);
-QByteArray standingsHtml(PoolData& pool, int race);
+QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race);
+QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race);
 QByteArray picksCsv(const PoolData& pool, int race);
 QByteArray resultsCsv(const PoolData& pool, int race);
 QByteArray scheduleCsv(const PoolData& pool, int race);

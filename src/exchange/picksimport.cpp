@@ -699,6 +699,11 @@ PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int r
 }
 
 ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksImport& import) {
+    PoolEditor changes(folder, pool);
+    return storePicksImport(changes, import);
+}
+
+ChangeOutcome storePicksImport(PoolEditor& changes, const PicksImport& import) {
     if (!import.good()) {
         ChangeOutcome refused;
         refused.ok = false;
@@ -708,7 +713,7 @@ ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksIm
     const QVector<RacePicks> picks = import.changedPicks();
     if (picks.isEmpty())
         return ChangeOutcome{}; // everything is stored already: no file is rewritten
-    return savePredictionsOfMany(folder, pool, picks);
+    return changes.savePredictionsOfMany(picks);
 }
 
 } // namespace tallomo

@@ -17,6 +17,7 @@
 
 #include "core/poolchanges.h"
 #include "core/pooldata.h"
+#include "core/pooleditor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -78,6 +79,8 @@ PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int r
 // Stores every changed row in one commit. Nothing is stored when any row has
 // a problem; nothing is written when no row changes anything.
 ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksImport& import);
+// The same through the pool's editor (the import window).
+ChangeOutcome storePicksImport(PoolEditor& changes, const PicksImport& import);
 
 // Text matching for names typed by people: NFD-decomposed with the accents
 // dropped, case-folded, blanks collapsed. "Zoë  Ávila" and "zoe avila" match.

@@ -25,9 +25,9 @@ QString chartColour(int n) {
     return QLatin1String(colours[at(std::abs(n) % static_cast<int>(colours.size()))]);
 }
 
-SeasonChartData seasonChartData(PoolData& pool, int lastRace) {
+SeasonChartData seasonChartData(const PoolData& pool, StandingsCache& standings, int lastRace) {
     SeasonChartData data;
-    BuildStandings(pool);
+    BuildStandings(pool, standings);
     const int last =
         lastRace < 0 ? pool.LastResultRace : std::min<int>(lastRace, pool.LastResultRace);
     const int members = memberSpan(pool);
@@ -48,7 +48,7 @@ SeasonChartData seasonChartData(PoolData& pool, int lastRace) {
     }
     for (int r = 0; r < races; ++r) {
         for (int k = 0; k < members; ++k) {
-            const StandingRow& row = pool.StandingTable[at(r)][at(k)];
+            const StandingRow& row = standings.StandingTable[at(r)][at(k)];
             if (row.Member < 0 || row.Member >= members)
                 continue;
             ChartLine& line = byMember[at(row.Member)];
@@ -58,7 +58,7 @@ SeasonChartData seasonChartData(PoolData& pool, int lastRace) {
     }
     data.lines.reserve(at(members));
     for (int k = 0; k < members; ++k) {
-        const qint16 m = pool.StandingTable[at(last)][at(k)].Member;
+        const qint16 m = standings.StandingTable[at(last)][at(k)].Member;
         if (m >= 0 && m < members)
             data.lines.push_back(byMember[at(m)]);
     }

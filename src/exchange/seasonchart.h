@@ -4,6 +4,7 @@
 // after each race with results, taken from the program's own standings table.
 
 #include "core/pooldata.h"
+#include "scoring/standingscache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +30,7 @@ struct SeasonChartData {
 
 // Races 0..lastRace (at most LastResultRace; -1 means LastResultRace). Builds
 // the standings first when they are out of date.
-SeasonChartData seasonChartData(PoolData& pool, int lastRace = -1);
+SeasonChartData seasonChartData(const PoolData& pool, StandingsCache& standings, int lastRace = -1);
 
 // The chart as a standalone SVG drawing: every member as a thin grey line,
 // the first `leaders` members as coloured lines with a legend.

@@ -231,7 +231,8 @@ void PrintResultsListing(const PoolData& pool, PrinterService& printer, qint16 r
     printer.endDoc();
 }
 
-void PrintStandings(const PoolData& pool, PrinterService& printer, qint16 asOfRace) {
+void PrintStandings(const PoolData& pool, const StandingsCache& standings, PrinterService& printer,
+                    qint16 asOfRace) {
     // Only a raced race has ranked rows (and a name for the heading).
     if (asOfRace < 0 || asOfRace > pool.LastResultRace || asOfRace >= RaceSlots)
         return;
@@ -255,7 +256,7 @@ void PrintStandings(const PoolData& pool, PrinterService& printer, qint16 asOfRa
     printer.setFontBold(false);
 
     for (int i = 0; i < memberSpan(pool); ++i) {
-        const StandingRow& row = pool.StandingTable[r][at(i)];
+        const StandingRow& row = standings.StandingTable[r][at(i)];
         const QString name = row.Member >= 0 && row.Member < MemberSlots
                                  ? pool.MemberName[at(row.Member)]
                                  : QString();

@@ -6,6 +6,7 @@
 // standings, outside the raced races) prints nothing.
 
 #include "core/pooldata.h"
+#include "scoring/standingscache.h"
 
 #include <QString>
 
@@ -33,6 +34,7 @@ void PrintEntryForm(const PoolData& pool, PrinterService& printer, qint16 race);
 void PrintPredictionsListing(const PoolData& pool, PrinterService& printer, qint16 race);
 void PrintResultsListing(const PoolData& pool, PrinterService& printer, qint16 race);
 // The standings as of a race whose rows BuildStandings has ranked.
-void PrintStandings(const PoolData& pool, PrinterService& printer, qint16 asOfRace);
+void PrintStandings(const PoolData& pool, const StandingsCache& standings, PrinterService& printer,
+                    qint16 asOfRace);
 
 } // namespace tallomo

@@ -38,31 +38,31 @@ bool standsAbove(double totalA, qint16 diffA, double totalB, qint16 diffB) {
     return diffA > diffB;     // both over: the smaller magnitude is the larger value
 }
 
-void ComputeStandings(PoolData& pool) {
+void ComputeStandings(const PoolData& pool, StandingsCache& standings) {
     const int members = pool.MemberCount;
     const int last = lastScoredRace(pool);
     for (int r = 0; r <= last + 1 && r < RaceSlots; ++r) {
-        auto& rows = pool.StandingTable[at(r)];
+        auto& rows = standings.StandingTable[at(r)];
         for (int m = 0; m < members; ++m)
             rows[at(m)] = StandingRow{static_cast<qint16>(m), 0, static_cast<qint16>(m), 0};
     }
     for (int r = 0; r <= last; ++r) {
         if (r > 0) {
             for (int m = 0; m < members; ++m)
-                pool.StandingTable[at(r)][at(m)].TotalPoints =
-                    pool.StandingTable[at(r - 1)][at(m)].TotalPoints;
+                standings.StandingTable[at(r)][at(m)].TotalPoints =
+                    standings.StandingTable[at(r - 1)][at(m)].TotalPoints;
         }
-        ScoreRace(pool, static_cast<qint16>(r));
+        ScoreRace(pool, standings, static_cast<qint16>(r));
     }
 }
 
-void ScoreRace(PoolData& pool, qint16 race) {
+void ScoreRace(const PoolData& pool, StandingsCache& standings, qint16 race) {
     if (race < 0 || race >= MaxRaces)
         return;
     const auto r = at(race);
     for (int member = 0; member < pool.MemberCount; ++member) {
         const auto m = at(member);
-        StandingRow& row = pool.StandingTable[r][m];
+        StandingRow& row = standings.StandingTable[r][m];
         for (size_t p = 0; p < ScoredPlaces; ++p) {
             if (pool.PredPlace[r][p][m] == pool.ResultPlace[r][p])
                 award(row, pool.PlacePoints[p]);
@@ -123,7 +123,7 @@ bool packRows(const PerMember<StandingRow>& rows, const PerMember<qint16>& diff,
 
 } // namespace
 
-void RankRace(PoolData& pool, qint16 race) {
+void RankRace(const PoolData& pool, StandingsCache& standings, qint16 race) {
     if (race < 0 || race >= MaxRaces)
         return;
     const auto r = at(race);
@@ -136,7 +136,7 @@ void RankRace(PoolData& pool, qint16 race) {
 
     // MemberCount exchange passes; fully equal neighbours are exchanged too,
     // which decides the order of members tied on both total and speed.
-    auto& rows = pool.StandingTable[r];
+    auto& rows = standings.StandingTable[r];
     PerMember<qint64> packed;
     if (packRows(rows, diff, members, packed)) {
         const auto aboveOrEqual = [](qint64 a, qint64 b) {
@@ -160,13 +160,13 @@ void RankRace(PoolData& pool, qint16 race) {
         exchangePass(rows.data(), members, aboveOrEqual);
 }
 
-void BuildStandings(PoolData& pool) {
-    if (isTrue(pool.StandingsBuilt))
+void BuildStandings(const PoolData& pool, StandingsCache& standings) {
+    if (isTrue(standings.StandingsBuilt))
         return;
-    ComputeStandings(pool);
+    ComputeStandings(pool, standings);
     for (int r = 0; r <= lastScoredRace(pool); ++r)
-        RankRace(pool, static_cast<qint16>(r));
-    pool.StandingsBuilt = FlagTrue;
+        RankRace(pool, standings, static_cast<qint16>(r));
+    standings.StandingsBuilt = FlagTrue;
 }
 
 } // namespace tallomo

@@ -1,20 +1,21 @@
 #pragma once
 
-// Race scoring and ranking: fills StandingTable from results and predictions.
+// Race scoring and ranking: fills the standings table from results and predictions.
 
 #include "core/pooldata.h"
+#include "standingscache.h"
 
 namespace tallomo {
 
 // The one entry point: recomputes the table unless StandingsBuilt is set.
-void BuildStandings(PoolData& pool);
+void BuildStandings(const PoolData& pool, StandingsCache& standings);
 
 // Initialises the table and scores races 0..LastResultRace, in member order.
-void ComputeStandings(PoolData& pool);
+void ComputeStandings(const PoolData& pool, StandingsCache& standings);
 // Adds race r's points to its rows (rows must be in member order).
-void ScoreRace(PoolData& pool, qint16 race);
+void ScoreRace(const PoolData& pool, StandingsCache& standings, qint16 race);
 // Orders race r's rows, ties on the total broken by race r's speed predictions.
-void RankRace(PoolData& pool, qint16 race);
+void RankRace(const PoolData& pool, StandingsCache& standings, qint16 race);
 
 // SpeedDiff of one prediction: actual minus predicted, rounded half to even, saturated.
 qint16 speedDiff(double actual, double predicted);

@@ -1,7 +1,10 @@
 #pragma once
 
-// What every window receives: the one PoolData, the working directory and the
-// services. Windows keep a reference to it and no copy of shared data.
+// What every window receives: the one PoolData to read, the standings
+// computed from it, the working directory, the services and the pool's
+// changes. Windows keep a reference to it and no copy of shared data; they
+// change the pool only through `changes` and learn of every stored change,
+// their own or one from elsewhere, from its announcer.
 
 #include "core/pooldata.h"
 
@@ -14,30 +17,20 @@ class PrinterService;
 class DocumentLauncher;
 class FileChooser;
 class FolderOpener;
-class PoolFolder;
-
-// The two updates other windows make to the main window's commands.
-class MainCommands {
-public:
-    virtual ~MainCommands() = default;
-    // Members dialog OK: Picks is available when there are members.
-    virtual void setPicksEnabled(bool enabled) = 0;
-    // Results saved: Pool Standings becomes available.
-    virtual void setStandingsEnabled(bool enabled) = 0;
-    // The schedule or the member list was stored: the title and the Picks,
-    // Results and Pool Standings states follow the pool again, as at start-up.
-    virtual void poolChanged() {}
-};
+class PoolEditor;
+class StandingsCache;
 
 struct AppContext {
-    PoolData& pool;
+    const PoolData& pool;
+    // Built from `pool` on demand, cleared by every announced change.
+    StandingsCache& standings;
     QString dir; // the working directory holding the pool's files
     MessageService& messages;
-    MainCommands* mainCommands = nullptr;
     PrinterService* printers = nullptr;
     DocumentLauncher* launcher = nullptr;
-    // The pool's folder, through which every stored change is committed.
-    PoolFolder* folder = nullptr;
+    // The pool's changes, committed through its folder; without them a
+    // window shows the pool but stores nothing.
+    PoolEditor* changes = nullptr;
     // Asks for the file to open or save; without one no file is asked for,
     // as if the user cancelled.
     FileChooser* fileChooser = nullptr;

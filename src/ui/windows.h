@@ -12,10 +12,13 @@ class QWidget;
 
 namespace tallomo {
 
+// What the entry window edits: a member's predictions or the race results.
+enum class EntryMode { Predictions, Results };
+
 void showMembersDialog(AppContext& context, QWidget* parent);     // modal
 void showPoolProfileDialog(AppContext& context, QWidget* parent); // modal
-// EntryMode is set before; title is "Member Predictions" or "Race Results". Modal.
-void showEntryWindow(AppContext& context, QWidget* parent, const QString& title);
+// Titled "Member Predictions" or "Race Results" by its mode. Modal.
+void showEntryWindow(AppContext& context, QWidget* parent, EntryMode mode);
 void showScheduleDialog(AppContext& context, QWidget* parent);  // modeless
 void showDriversDialog(AppContext& context, QWidget* parent);   // modeless
 void showPrintDialog(AppContext& context, QWidget* parent);     // modal

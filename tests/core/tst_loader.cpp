@@ -178,7 +178,6 @@ void TestLoader::loadSequence() {
     RecordingObserver observer;
     loadSetUp(setup, pool, observer);
     QCOMPARE(observer.events, expected);
-    QCOMPARE(pool.StandingsBuilt, FlagFalse);
     QCOMPARE(pool.VersionText, QStringLiteral("Version 1.0"));
 }
 

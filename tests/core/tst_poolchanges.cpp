@@ -1,6 +1,7 @@
 #include "core/arrayindex.h"
 #include "core/backups.h"
 #include "core/filebytes.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "support/faultyfs.h"
@@ -42,7 +43,6 @@ struct Fixture {
         // change leaves is what these cases read back; durability is the
         // commit tests' part.
         folder = std::make_unique<PoolFolder>(dir.path(), std::make_shared<FaultyFileSystem>());
-        pool->StandingsBuilt = FlagTrue;
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // No temporary file, old copy or commit record is left behind.
@@ -177,7 +177,6 @@ void TestPoolChanges::memberList() {
                      qPrintable(QStringLiteral("position %1").arg(i)));
         }
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     for (int i = 0; i < origins.size(); ++i) {
         const bool hasFile = origins[i] >= 0 && origins[i] != withoutFile;
         QCOMPARE(QFileInfo::exists(f.path(memberFileName(i))), hasFile);
@@ -261,7 +260,6 @@ void TestPoolChanges::driverList() {
             expectedResults << expectedName(name);
         QCOMPARE(resultsAsNames(*pool), expectedResults);
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(inodeOf(f.path(memberFileName(0))) != inode, rewritten);
     QCOMPARE(readBytes(f.path(memberFileName(0))) != oldPicks, rewritten);
     QCOMPARE(f.leftovers(), QStringList());
@@ -320,7 +318,6 @@ void TestPoolChanges::schedule() {
             }
         }
     }
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
     QVERIFY(!out.backupFolder.isEmpty());
 }
@@ -377,12 +374,10 @@ void TestPoolChanges::results() {
     if (!ok) {
         QVERIFY(!out.message.isEmpty());
         QCOMPARE(readBytes(f.path(files::Results)), old);
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
         return;
     }
     QCOMPARE(readBytes(f.path(files::Results)), resultsBytes(results, last));
     QVERIFY(resultOf(*f.pool, race) == results[at(race)]);
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
 }
 
@@ -398,7 +393,6 @@ void TestPoolChanges::predictions() {
     QCOMPARE(readBytes(f.path(memberFileName(1))), predictionsBytes(picks));
     QCOMPARE(readBytes(f.path(memberFileName(2))), other);
     QVERIFY(picksOf(*f.pool, 1) == picks);
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
     QCOMPARE(f.leftovers(), QStringList());
     QVERIFY(!savePredictions(*f.folder, *f.pool, 3, picks).ok); // no member 4
 }
@@ -435,7 +429,6 @@ void TestPoolChanges::scoring() {
     QCOMPARE(f.pool->PlacePoints[1], 40);
     QCOMPARE(f.pool->LeadLapPoints, 7);
     QCOMPARE(readBytes(f.path(files::Pool)), poolBytes(s));
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
 }
 
 // A pool opened read-only stores nothing: every change says why, memory
@@ -467,7 +460,6 @@ void TestPoolChanges::readOnlyRefusesEveryChange() {
     QCOMPARE(f.pool->RaceCount, before->RaceCount);
     QCOMPARE(namesOf(*f.pool), namesOf(*before));
     QVERIFY(picksOf(*f.pool, 0) == picksOf(*before, 0));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
 }
 
 // A data file start-up could not use is copied to Backups/ before the first
@@ -530,7 +522,7 @@ void TestPoolChanges::quotedNameSurvivesMembersOk() {
 // Each announcer signal, by name, with the arguments of the one emission a
 // change made ("picksChanged 1 [0 2]"); every other signal stays silent.
 struct Announcements {
-    QSignalSpy drivers, schedule, members, scoring, picks, results;
+    QSignalSpy drivers, schedule, members, scoring, picks, results, reloaded;
 
     explicit Announcements(PoolAnnouncer& a)
         : drivers(&a, &PoolAnnouncer::driversChanged)
@@ -538,7 +530,8 @@ struct Announcements {
         , members(&a, &PoolAnnouncer::membersChanged)
         , scoring(&a, &PoolAnnouncer::scoringChanged)
         , picks(&a, &PoolAnnouncer::picksChanged)
-        , results(&a, &PoolAnnouncer::resultsChanged) {}
+        , results(&a, &PoolAnnouncer::resultsChanged)
+        , reloaded(&a, &PoolAnnouncer::poolReloaded) {}
 
     QStringList heard() const {
         QStringList out;
@@ -560,6 +553,7 @@ struct Announcements {
         }
         for (const QList<QVariant>& args : results)
             out << QStringLiteral("resultsChanged %1").arg(args.at(0).toInt());
+        plain(reloaded, "poolReloaded");
         return out;
     }
 };
@@ -609,6 +603,11 @@ void TestPoolChanges::everyStoredChangeIsAnnounced_data() {
     QTest::newRow("scoring") << Change([](PoolFolder& folder, PoolData& pool) {
         return saveScoring(folder, pool, ScoringSettings());
     }) << QStringList{"scoringChanged"};
+    QTest::newRow("the whole pool loaded again") << Change([](PoolFolder& folder, PoolData& pool) {
+        SilentLoadObserver quiet;
+        loadPool(folder, pool, quiet);
+        return ChangeOutcome{};
+    }) << QStringList{"poolReloaded"};
 }
 
 // A stored change is announced once, after memory holds its values.
@@ -617,9 +616,12 @@ void TestPoolChanges::everyStoredChangeIsAnnounced() {
     QFETCH(QStringList, expected);
     Fixture f(6, 4, 3, 1);
     Announcements heard(f.folder->announcer());
-    bool memoryUpdated = false;
-    connect(&f.folder->announcer(), &PoolAnnouncer::picksChanged, this,
-            [&]() { memoryUpdated = f.pool->StandingsBuilt == FlagFalse; });
+    // When a member's picks are announced, memory holds what the file holds.
+    bool memoryUpdated = true;
+    connect(&f.folder->announcer(), &PoolAnnouncer::picksChanged, this, [&](int member) {
+        memoryUpdated = memoryUpdated && readBytes(f.path(memberFileName(member))) ==
+                                             predictionsBytes(picksOf(*f.pool, member));
+    });
     const ChangeOutcome out = change(*f.folder, *f.pool);
     QVERIFY2(out.ok, qPrintable(out.message));
     QCOMPARE(heard.heard(), expected);

@@ -361,26 +361,28 @@ void TestUndoChanges::newChangeEndsRedo() {
     QCOMPARE(redoRefusal(*f.folder), QStringLiteral("There is no change to redo."));
 }
 
-// Windows follow an undo as any change: the member whose picks came back is named.
+// Windows follow an undo as they follow loading: once memory holds the pool
+// read again, the announcer says so, and nothing else; the menus follow the
+// history.
 void TestUndoChanges::undoIsAnnounced() {
     Fixture f;
     QVERIFY(runChange(QStringLiteral("picks"), f).ok);
-    QSignalSpy picks(&f.folder->announcer(), &PoolAnnouncer::picksChanged);
-    QSignalSpy members(&f.folder->announcer(), &PoolAnnouncer::membersChanged);
-    QSignalSpy reloaded(&f.folder->announcer(), &PoolAnnouncer::poolReloaded);
+    PoolAnnouncer& a = f.folder->announcer();
+    QSignalSpy picks(&a, &PoolAnnouncer::picksChanged);
+    QSignalSpy members(&a, &PoolAnnouncer::membersChanged);
+    QSignalSpy reloaded(&a, &PoolAnnouncer::poolReloaded);
     QSignalSpy history(&f.folder->history(), &ChangeHistory::historyChanged);
+    const SeasonEntries saved = picksOf(*f.pool, 1);
+    SeasonEntries seen;
+    connect(&a, &PoolAnnouncer::poolReloaded, this, [&] { seen = picksOf(*f.pool, 1); });
     QVERIFY(f.undo().ok);
-    QCOMPARE(picks.count(), 1);
-    QCOMPARE(picks.first().at(0).toInt(), 1);
-    QCOMPARE(members.count(), 0);
     QCOMPARE(reloaded.count(), 1);
+    QCOMPARE(picks.count() + members.count(), 0);
     QCOMPARE(history.count(), 1);
-    QVERIFY(runChange(QStringLiteral("members, first deleted"), f).ok);
-    members.clear();
-    picks.clear();
-    QVERIFY(f.undo().ok);
-    QCOMPARE(members.count(), 1);
-    QCOMPARE(picks.count(), 0); // the new member list tells every window to show the pool again
+    QVERIFY(seen != saved); // memory held the picks put back when it was announced
+    QVERIFY(seen == picksOf(*f.pool, 1));
+    QVERIFY(redoChange(*f.folder, *f.pool).ok);
+    QCOMPARE(reloaded.count(), 2);
 }
 
 // The backup of a Members OK is listed with its action and files, says who

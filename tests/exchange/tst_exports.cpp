@@ -31,7 +31,8 @@ const QString PlaceHeads =
 
 QByteArray exported(PoolData& pool, ExportKind kind, int race,
                     ExportFormat format = ExportFormat::Csv) {
-    const ExportResult result = makeExport(pool, {kind, race, format});
+    StandingsCache table;
+    const ExportResult result = makeExport(pool, table, {kind, race, format});
     if (!result.ok)
         qWarning("export failed: %s", qPrintable(result.error));
     return result.bytes;
@@ -204,8 +205,9 @@ void TestExports::refusals() {
     auto pool = makeSharePool();
     if (noResults)
         pool->LastResultRace = -1;
-    const ExportResult result =
-        makeExport(*pool, {static_cast<ExportKind>(kind), race, static_cast<ExportFormat>(format)});
+    StandingsCache table;
+    const ExportResult result = makeExport(
+        *pool, table, {static_cast<ExportKind>(kind), race, static_cast<ExportFormat>(format)});
     QVERIFY(!result.ok);
     QVERIFY(result.bytes.isEmpty());
     QCOMPARE(result.error, error);
@@ -239,8 +241,9 @@ void TestExports::standingsMatchPrintedStandings() {
     QCOMPARE(csv.size(), members + 1);
 
     RecordingPrinter printer;
-    BuildStandings(*pool);
-    PrintStandings(*pool, printer, static_cast<qint16>(race));
+    StandingsCache table;
+    BuildStandings(*pool, table);
+    PrintStandings(*pool, table, printer, static_cast<qint16>(race));
     QCOMPARE(printer.jobs.size(), 1);
     QStringList printedRows;
     for (const QString& line : printer.jobs.first().textLines()) {
@@ -277,9 +280,10 @@ void TestExports::htmlParsesAndShowsTheStandings() {
              QVariantList({"Place", "Member", "Race points", "Total"}));
     const QJsonArray rows = page[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 3);
-    BuildStandings(*pool);
+    StandingsCache table;
+    BuildStandings(*pool, table);
     for (int k = 0; k < 3; ++k) {
-        const StandingRow& row = pool->StandingTable[1][static_cast<std::size_t>(k)];
+        const StandingRow& row = table.StandingTable[1][static_cast<std::size_t>(k)];
         const QJsonArray cells = rows[k].toArray();
         QCOMPARE(cells.size(), 4);
         QCOMPARE(cells[0].toString(), QString::number(k + 1));
@@ -299,7 +303,8 @@ void TestExports::htmlParsesAndShowsTheStandings() {
 
 void TestExports::chartDataFollowsTheTable() {
     auto pool = makeSharePool();
-    const SeasonChartData data = seasonChartData(*pool);
+    StandingsCache table;
+    const SeasonChartData data = seasonChartData(*pool, table);
     QCOMPARE(data.races, QStringList({"1) Harbor 200", "2) Mesa, Night 300"}));
     QCOMPARE(data.memberCount(), 3);
     // Ordered by place after the last race; places and totals race by race.
@@ -308,11 +313,11 @@ void TestExports::chartDataFollowsTheTable() {
     QCOMPARE(data.lines[0].totals, std::vector<double>({155, 505}));
     QCOMPARE(data.lines[1].places, std::vector<int>({1, 2}));
     QCOMPARE(data.lines[2].places, std::vector<int>({3, 3}));
-    QCOMPARE(seasonChartData(*pool, 0).raceCount(), 1);
+    QCOMPARE(seasonChartData(*pool, table, 0).raceCount(), 1);
     pool->LastResultRace = -1;
-    pool->StandingsBuilt = FlagFalse;
-    QCOMPARE(seasonChartData(*pool).raceCount(), 0);
-    QVERIFY(seasonChartSvg(seasonChartData(*pool)).startsWith("<svg"));
+    table.invalidate();
+    QCOMPARE(seasonChartData(*pool, table).raceCount(), 0);
+    QVERIFY(seasonChartSvg(seasonChartData(*pool, table)).startsWith("<svg"));
 }
 
 void TestExports::outputFileReplacesWholeOrNotAtAll() {

@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets3d.h"
 #include "printing/printerservice.h"
+#include "scoring/standingscache.h"
 #include "support/poolbuilder.h"
 #include "ui/print/printwindow.h"
 
@@ -41,7 +42,8 @@ int main(int argc, char* argv[]) {
     auto pool = test::makePool(8, 3, 2);
     RecordingMessageService messages;
     auto printers = createQtPrinterService(workDir);
-    AppContext context{*pool, workDir, messages};
+    StandingsCache standings;
+    AppContext context{*pool, standings, workDir, messages};
     context.printers = printers.get();
 
     PrintWindow window(context);

@@ -191,13 +191,14 @@ void TestPrinterService::standingsReadBack() {
     QTemporaryDir dir;
     auto printers = pdfService(dir.path());
     auto pool = test::makePool(3, 30, 60);
+    auto table = std::make_unique<StandingsCache>();
     pool->MemberName[0] = QStringLiteral("A Rather Long Member Name");
     pool->LastResultRace = 2;
     for (int i = 0; i < 60; ++i) {
-        pool->StandingTable[2][static_cast<size_t>(i)] =
+        table->StandingTable[2][static_cast<size_t>(i)] =
             StandingRow{static_cast<qint16>(i), static_cast<qint16>(60 - i), 0, 1200.0 - 7 * i};
     }
-    PrintStandings(*pool, *printers, 2);
+    PrintStandings(*pool, *table, *printers, 2);
     const QString pdf = printOne(*printers);
     QVERIFY(!pdf.isEmpty());
     QCOMPARE(pageCount(pdf), 2);

@@ -449,7 +449,7 @@ void TestPrintWindow::printsOneJobPerCopy() {
 void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
     Fixture f(6, 3);
     f.pool->LastResultRace = 1;
-    f.pool->StandingsBuilt = FlagFalse;
+    f.standings->StandingsBuilt = FlagFalse;
     PrintWindow window(f.context);
     window.show();
     auto* info = child<QLabel>(&window, QStringLiteral("infoPanel"));
@@ -458,7 +458,7 @@ void TestPrintWindow::standingsBuiltOnceBeforePrinting() {
     clickOn(child<QRadioButton>(&window, QStringLiteral("standOption")));
     clickOn(spin(&window)->upButton());
     clickOn(child<QToolButton>(&window, QStringLiteral("cmdPrint")));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(painted->texts, (QStringList{QStringLiteral("Sorting pool members ..."),
                                           QStringLiteral("Now printing copy 1 of 2"),
                                           QStringLiteral("Now printing copy 2 of 2")}));
@@ -603,7 +603,7 @@ void TestPrintWindow::previewShowsPages() {
     QCOMPARE(pages, 3); // 120 members: 50, 50 and 20 lines
     QCOMPARE(shown, (QStringList{QStringLiteral("Page 1 of 3"), QStringLiteral("Page 2 of 3"),
                                  QStringLiteral("Page 3 of 3"), QStringLiteral("Page 2 of 3")}));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     // Nothing went to the printer.
     QVERIFY(f.printer.jobs.isEmpty());
     QVERIFY(!f.printer.jobOpen());
@@ -675,7 +675,8 @@ void TestPrintWindow::screenshots() {
     RecordingPrinter printers(
         {QStringLiteral("Office Laser"), QStringLiteral("Back Room Inkjet"), PdfPrinterName});
     printers.acceptAsJob = 17;
-    AppContext context{*pool, QDir::tempPath(), messages};
+    StandingsCache standings;
+    AppContext context{*pool, standings, QDir::tempPath(), messages};
     context.printers = &printers;
     PrintWindow window(context);
     window.show();
@@ -707,7 +708,8 @@ void TestPrintWindow::reportScreenshots() {
     SilentLoadObserver silent;
     loadPool(QStringLiteral(TALLOMO_FIXTURES_DIR) + QStringLiteral("/demo"), *pool, silent);
     QCOMPARE(pool->MemberCount, qint16{12});
-    BuildStandings(*pool);
+    auto table = std::make_unique<StandingsCache>();
+    BuildStandings(*pool, *table);
     QTemporaryDir dir;
     auto service = createQtPrinterService(dir.path());
     for (int p = 0; p < service->printerCount(); ++p)
@@ -724,7 +726,7 @@ void TestPrintWindow::reportScreenshots() {
     };
     PrintEntryForm(*pool, *service, static_cast<qint16>(pool->LastResultRace + 1));
     QVERIFY(saveAs(QStringLiteral("report-entry-form.pdf")));
-    PrintStandings(*pool, *service, pool->LastResultRace);
+    PrintStandings(*pool, *table, *service, pool->LastResultRace);
     QVERIFY(saveAs(QStringLiteral("report-standings.pdf")));
 }
 

@@ -418,10 +418,11 @@ void TestReports::centredTitles() {
     QFETCH(QString, dateText);
     QFETCH(QString, titleLine);
     auto pool = test::makePool(3, 5, 1);
+    auto table = std::make_unique<StandingsCache>();
     pool->RaceName[2] = raceName;
     pool->RaceDateText[2] = dateText;
     pool->LastResultRace = 2;
-    pool->StandingTable[2][0] = StandingRow{0, 0, 0, 0};
+    table->StandingTable[2][0] = StandingRow{0, 0, 0, 0};
     RecordingPrinter printer;
     if (report == QStringLiteral("entry"))
         PrintEntryForm(*pool, printer, 2);
@@ -430,7 +431,7 @@ void TestReports::centredTitles() {
     else if (report == QStringLiteral("results"))
         PrintResultsListing(*pool, printer, 2);
     else
-        PrintStandings(*pool, printer, 2);
+        PrintStandings(*pool, *table, printer, 2);
     const PrintJob* job = onlyJob(printer);
     QVERIFY(job);
     QCOMPARE(job->textLines().at(2), titleLine);
@@ -438,14 +439,15 @@ void TestReports::centredTitles() {
 
 void TestReports::standings() {
     auto pool = test::makePool(3, 30, 3);
+    auto table = std::make_unique<StandingsCache>();
     pool->MemberName[0] = QStringLiteral("Fourteen Chars");
     pool->LastResultRace = 2;
-    auto& rows = pool->StandingTable[2];
+    auto& rows = table->StandingTable[2];
     rows[0] = StandingRow{1, 45, 1, 123};
     rows[1] = StandingRow{0, 0, 0, 0};
     rows[2] = StandingRow{2, 1000, 2, 12345};
     RecordingPrinter printer;
-    PrintStandings(*pool, printer, 2);
+    PrintStandings(*pool, *table, printer, 2);
     const PrintJob* job = onlyJob(printer);
     QVERIFY(job);
     const QStringList expected = {
@@ -470,11 +472,12 @@ void TestReports::standings() {
 
 void TestReports::standingsEndOfSeason() {
     auto pool = test::makePool(3, 4, 1);
+    auto table = std::make_unique<StandingsCache>();
     pool->RaceName[3] = QStringLiteral("The Very Long Season Finale 1996");
     pool->LastResultRace = 3;
-    pool->StandingTable[3][0] = StandingRow{0, 7, 0, 99.6};
+    table->StandingTable[3][0] = StandingRow{0, 7, 0, 99.6};
     RecordingPrinter printer;
-    PrintStandings(*pool, printer, 3);
+    PrintStandings(*pool, *table, printer, 3);
     const PrintJob* job = onlyJob(printer);
     QVERIFY(job);
     const QStringList lines = job->markedLines();
@@ -499,12 +502,13 @@ void TestReports::standingsPages() {
     QFETCH(int, members);
     QFETCH(QList<int>, rowsPerPage);
     auto pool = test::makePool(3, 10, members);
+    auto table = std::make_unique<StandingsCache>();
     pool->RaceName[4] = QStringLiteral("Darlington");
     pool->LastResultRace = 4;
     for (int i = 0; i < members; ++i)
-        pool->StandingTable[4][at(i)] = StandingRow{static_cast<qint16>(i), 5, 0, 1000.0 - i};
+        table->StandingTable[4][at(i)] = StandingRow{static_cast<qint16>(i), 5, 0, 1000.0 - i};
     RecordingPrinter printer;
-    PrintStandings(*pool, printer, 4);
+    PrintStandings(*pool, *table, printer, 4);
     const PrintJob* job = onlyJob(printer);
     QVERIFY(job);
     QCOMPARE(job->pages.size(), rowsPerPage.size());
@@ -537,14 +541,15 @@ void TestReports::standingsPages() {
 
 void TestReports::noRaceNoJob() {
     auto pool = test::makePool(3, 2, 2);
+    auto table = std::make_unique<StandingsCache>();
     pool->LastResultRace = -1;
     RecordingPrinter printer;
     PrintEntryForm(*pool, printer, 2);
     PrintEntryForm(*pool, printer, -1);
     PrintPredictionsListing(*pool, printer, 2);
     PrintResultsListing(*pool, printer, 5);
-    PrintStandings(*pool, printer, -1);
-    PrintStandings(*pool, printer, 0); // not raced yet
+    PrintStandings(*pool, *table, printer, -1);
+    PrintStandings(*pool, *table, printer, 0); // not raced yet
     QVERIFY(printer.jobs.isEmpty());
     QVERIFY(!printer.jobOpen());
 }
@@ -567,10 +572,11 @@ void TestReports::namesCountAsRead() {
     QFETCH(QString, name);
     QFETCH(QString, cell);
     auto pool = test::makePool(3, 2, 1);
+    auto table = std::make_unique<StandingsCache>();
     pool->MemberName[0] = name;
     pool->RaceName[0] = name; // the standings heading's race cell is 25 wide
     pool->LastResultRace = 0;
-    pool->StandingTable[0][0] = StandingRow{0, 7, 0, 7};
+    table->StandingTable[0][0] = StandingRow{0, 7, 0, 7};
 
     RecordingPrinter listing;
     PrintPredictionsListing(*pool, listing, 0);
@@ -580,7 +586,7 @@ void TestReports::namesCountAsRead() {
     QCOMPARE(row.mid(cell.size(), 1), QStringLiteral("|"));
 
     RecordingPrinter standings;
-    PrintStandings(*pool, standings, 0);
+    PrintStandings(*pool, *table, standings, 0);
     QVERIFY(onlyJob(standings));
     const QStringList lines = onlyJob(standings)->textLines();
     QCOMPARE(lines.at(7), QStringLiteral("  1 ") + cell + QStringLiteral("|") + sp(14) +

@@ -1,4 +1,5 @@
 #include "core/arrayindex.h"
+#include "core/poolannouncer.h"
 #include "core/poolrules.h"
 #include "scoring/standings.h"
 #include "support/poolbuilder.h"
@@ -7,14 +8,15 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace tallomo;
 
 namespace {
-QList<int> memberOrder(const PoolData& pool, int race) {
+QList<int> memberOrder(const PoolData& pool, const StandingsCache& table, int race) {
     QList<int> order;
     for (int k = 0; k < pool.MemberCount; ++k)
-        order << pool.StandingTable[at(race)][at(k)].Member;
+        order << table.StandingTable[at(race)][at(k)].Member;
     return order;
 }
 
@@ -28,6 +30,8 @@ void copyResultToPicks(PoolData& pool, int race, int member) {
 class TestStandings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Every case builds into a table of its own.
+    void init() { table_ = std::make_unique<StandingsCache>(); }
     void racePoints_data();
     void racePoints();
     void speedDiffRounding_data();
@@ -42,6 +46,12 @@ private Q_SLOTS:
     void noRacesNoMembers();
     void randomPoolsKeepInvariants();
     void hugeTotalsRankAlike();
+    void everyAnnouncedChangeClearsTheTable_data();
+    void everyAnnouncedChangeClearsTheTable();
+    void followsOnlyItsAnnouncer();
+
+private:
+    std::unique_ptr<StandingsCache> table_;
 };
 
 // One member, one race: which picks earn what.
@@ -107,9 +117,9 @@ void TestStandings::racePoints() {
     pool->LeadLapPoints = category.at(2);
     pool->LastResultRace = 0;
 
-    BuildStandings(*pool);
-    QCOMPARE(pool->StandingTable[0][0].RacePoints, qint16(expected));
-    QCOMPARE(pool->StandingTable[0][0].TotalPoints, double(expected));
+    BuildStandings(*pool, *table_);
+    QCOMPARE(table_->StandingTable[0][0].RacePoints, qint16(expected));
+    QCOMPARE(table_->StandingTable[0][0].TotalPoints, double(expected));
 }
 
 void TestStandings::speedDiffRounding_data() {
@@ -160,8 +170,8 @@ void TestStandings::tieBreak() {
     pool->ResultSpeed[0] = actual;
     pool->PredSpeed[0][0] = speed0;
     pool->PredSpeed[0][1] = speed1;
-    BuildStandings(*pool);
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{first, 1 - first}));
+    BuildStandings(*pool, *table_);
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{first, 1 - first}));
 }
 
 // Rows equal in total and speed difference are exchanged on every pass, so
@@ -196,10 +206,10 @@ void TestStandings::fullyTiedOrder() {
             if (totals.at(m) == distinct.at(i))
                 pool->PredPlace[0][at(i)][at(m)] = static_cast<qint16>(i);
     }
-    BuildStandings(*pool);
-    QCOMPARE(memberOrder(*pool, 0), order);
+    BuildStandings(*pool, *table_);
+    QCOMPARE(memberOrder(*pool, *table_, 0), order);
     for (int k = 0; k < members; ++k)
-        QCOMPARE(pool->StandingTable[0][at(k)].TotalPoints, double(totals.at(order.at(k))));
+        QCOMPARE(table_->StandingTable[0][at(k)].TotalPoints, double(totals.at(order.at(k))));
 }
 
 void TestStandings::totalsCarryForwardAndTiesUseThatRace() {
@@ -217,23 +227,23 @@ void TestStandings::totalsCarryForwardAndTiesUseThatRace() {
     pool->PredSpeed[1][0] = 149; // race 1's tie goes to member 0
     pool->PredSpeed[1][1] = 140;
 
-    BuildStandings(*pool);
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{0, 1}));
-    QCOMPARE(pool->StandingTable[0][0].TotalPoints, 550.0);
-    QCOMPARE(pool->StandingTable[0][1].TotalPoints, 0.0);
-    QCOMPARE(memberOrder(*pool, 1), (QList<int>{0, 1}));
-    QCOMPARE(pool->StandingTable[1][0].TotalPoints, 550.0);
-    QCOMPARE(pool->StandingTable[1][0].RacePoints, qint16(0));
-    QCOMPARE(pool->StandingTable[1][1].TotalPoints, 550.0);
-    QCOMPARE(pool->StandingTable[1][1].RacePoints, qint16(550));
+    BuildStandings(*pool, *table_);
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{0, 1}));
+    QCOMPARE(table_->StandingTable[0][0].TotalPoints, 550.0);
+    QCOMPARE(table_->StandingTable[0][1].TotalPoints, 0.0);
+    QCOMPARE(memberOrder(*pool, *table_, 1), (QList<int>{0, 1}));
+    QCOMPARE(table_->StandingTable[1][0].TotalPoints, 550.0);
+    QCOMPARE(table_->StandingTable[1][0].RacePoints, qint16(0));
+    QCOMPARE(table_->StandingTable[1][1].TotalPoints, 550.0);
+    QCOMPARE(table_->StandingTable[1][1].RacePoints, qint16(550));
 
     // The same totals with race 1's speeds the other way round flip the order.
     pool->PredSpeed[1][0] = 140;
     pool->PredSpeed[1][1] = 149;
-    invalidateStandings(*pool);
-    BuildStandings(*pool);
-    QCOMPARE(memberOrder(*pool, 1), (QList<int>{1, 0}));
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{0, 1}));
+    table_->invalidate();
+    BuildStandings(*pool, *table_);
+    QCOMPARE(memberOrder(*pool, *table_, 1), (QList<int>{1, 0}));
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{0, 1}));
 }
 
 void TestStandings::racePointsSaturate() {
@@ -243,9 +253,9 @@ void TestStandings::racePointsSaturate() {
     for (size_t p = 0; p < ScoredPlaces; ++p)
         pool->ResultPlace[0][p] = static_cast<qint16>(p);
     copyResultToPicks(*pool, 0, 0);
-    BuildStandings(*pool);
-    QCOMPARE(pool->StandingTable[0][0].RacePoints, qint16(32767));
-    QCOMPARE(pool->StandingTable[0][0].TotalPoints, 300000.0);
+    BuildStandings(*pool, *table_);
+    QCOMPARE(table_->StandingTable[0][0].RacePoints, qint16(32767));
+    QCOMPARE(table_->StandingTable[0][0].TotalPoints, 300000.0);
 }
 
 void TestStandings::builtFlagShortCut() {
@@ -253,38 +263,40 @@ void TestStandings::builtFlagShortCut() {
     pool->LastResultRace = 0;
     pool->ResultPlace[0][0] = 4;
     pool->PredPlace[0][0][1] = 4;
-    BuildStandings(*pool);
-    QVERIFY(isTrue(pool->StandingsBuilt));
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{1, 0}));
+    BuildStandings(*pool, *table_);
+    QVERIFY(isTrue(table_->StandingsBuilt));
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{1, 0}));
 
     pool->PredPlace[0][0][0] = 4;
     pool->PredPlace[0][0][1] = 9;
-    BuildStandings(*pool); // still marked as built: nothing recomputed
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{1, 0}));
-    invalidateStandings(*pool);
-    BuildStandings(*pool);
-    QCOMPARE(memberOrder(*pool, 0), (QList<int>{0, 1}));
+    BuildStandings(*pool, *table_); // still marked as built: nothing recomputed
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{1, 0}));
+    table_->invalidate();
+    BuildStandings(*pool, *table_);
+    QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{0, 1}));
     // The winner plus the nine places nobody set on either side.
-    QCOMPARE(pool->StandingTable[0][0].RacePoints, qint16(550));
+    QCOMPARE(table_->StandingTable[0][0].RacePoints, qint16(550));
 }
 
 void TestStandings::noRacesNoMembers() {
     auto pool = test::makePool(5, 3, 3);
     pool->LastResultRace = -1;
-    BuildStandings(*pool);
-    QVERIFY(isTrue(pool->StandingsBuilt));
-    QCOMPARE(pool->StandingTable[0][2].Member, qint16(2)); // the one zero row of race 0
-    QCOMPARE(pool->StandingTable[0][2].TotalPoints, 0.0);
+    BuildStandings(*pool, *table_);
+    QVERIFY(isTrue(table_->StandingsBuilt));
+    QCOMPARE(table_->StandingTable[0][2].Member, qint16(2)); // the one zero row of race 0
+    QCOMPARE(table_->StandingTable[0][2].TotalPoints, 0.0);
 
     auto empty = test::makePool(5, 3, 0);
     empty->LastResultRace = 2;
-    BuildStandings(*empty);
-    QVERIFY(isTrue(empty->StandingsBuilt));
+    table_->invalidate();
+    BuildStandings(*empty, *table_);
+    QVERIFY(isTrue(table_->StandingsBuilt));
 
     auto damaged = test::makePool(5, 3, 2);
     damaged->LastResultRace = 300; // never read past the race slots
-    BuildStandings(*damaged);
-    QVERIFY(isTrue(damaged->StandingsBuilt));
+    table_->invalidate();
+    BuildStandings(*damaged, *table_);
+    QVERIFY(isTrue(table_->StandingsBuilt));
 }
 
 void TestStandings::randomPoolsKeepInvariants() {
@@ -309,14 +321,15 @@ void TestStandings::randomPoolsKeepInvariants() {
                 pool->PredLeadLap[at(r)][at(m)] = static_cast<qint16>(random.bounded(3));
             }
         }
-        BuildStandings(*pool);
+        table_->invalidate(); // a new pool each round
+        BuildStandings(*pool, *table_);
         for (int r = 0; r < races; ++r) {
-            QList<int> order = memberOrder(*pool, r);
+            QList<int> order = memberOrder(*pool, *table_, r);
             QList<int> sorted = order;
             std::sort(sorted.begin(), sorted.end());
             for (int m = 0; m < members; ++m)
                 QCOMPARE(sorted.at(m), m);
-            const auto& rows = pool->StandingTable[at(r)];
+            const auto& rows = table_->StandingTable[at(r)];
             for (int k = 0; k + 1 < members; ++k) {
                 const StandingRow& upper = rows[at(k)];
                 const StandingRow& lower = rows[at(k + 1)];
@@ -350,20 +363,102 @@ void TestStandings::hugeTotalsRankAlike() {
             pool->PredSpeed[at(r)][at(m)] = 146 + random.bounded(8);
         }
     }
-    BuildStandings(*pool);
+    BuildStandings(*pool, *table_);
     QList<QList<int>> small;
     for (int r = 0; r < 12; ++r)
-        small << memberOrder(*pool, r);
+        small << memberOrder(*pool, *table_, r);
 
     constexpr qint32 factor = 1 << 24;
     for (size_t p = 0; p < ScoredPlaces; ++p)
         pool->PlacePoints[p] *= factor;
     pool->HalfWayPoints *= factor;
-    invalidateStandings(*pool);
-    BuildStandings(*pool);
-    QVERIFY(pool->StandingTable[11][0].TotalPoints > 34359738368.0); // past 2^35
+    table_->invalidate();
+    BuildStandings(*pool, *table_);
+    QVERIFY(table_->StandingTable[11][0].TotalPoints > 34359738368.0); // past 2^35
     for (int r = 0; r < 12; ++r)
-        QCOMPARE(memberOrder(*pool, r), small.at(r));
+        QCOMPARE(memberOrder(*pool, *table_, r), small.at(r));
+}
+
+namespace {
+enum Announced { Drivers, Schedule, Members, Scoring, Picks, Results, Reloaded };
+
+void announce(PoolAnnouncer& announcer, int what) {
+    switch (what) {
+    case Drivers:
+        Q_EMIT announcer.driversChanged();
+        break;
+    case Schedule:
+        Q_EMIT announcer.scheduleChanged();
+        break;
+    case Members:
+        Q_EMIT announcer.membersChanged();
+        break;
+    case Scoring:
+        Q_EMIT announcer.scoringChanged();
+        break;
+    case Picks:
+        Q_EMIT announcer.picksChanged(1, {0});
+        break;
+    case Results:
+        Q_EMIT announcer.resultsChanged(0);
+        break;
+    case Reloaded:
+        Q_EMIT announcer.poolReloaded();
+        break;
+    }
+}
+} // namespace
+
+void TestStandings::everyAnnouncedChangeClearsTheTable_data() {
+    QTest::addColumn<int>("announced");
+    QTest::newRow("drivers stored") << int(Drivers);
+    QTest::newRow("schedule stored") << int(Schedule);
+    QTest::newRow("members stored") << int(Members);
+    QTest::newRow("scoring stored") << int(Scoring);
+    QTest::newRow("one member's picks stored") << int(Picks);
+    QTest::newRow("results stored") << int(Results);
+    QTest::newRow("the pool read again") << int(Reloaded);
+}
+
+// Whatever was stored, the next build computes the table from the pool again.
+void TestStandings::everyAnnouncedChangeClearsTheTable() {
+    QFETCH(int, announced);
+    auto pool = test::makePool(10, 2, 2);
+    pool->LastResultRace = 0;
+    pool->ResultPlace[0][0] = 4;
+    pool->PredPlace[0][0][1] = 4;
+    PoolAnnouncer announcer;
+    StandingsCache table(announcer);
+    BuildStandings(*pool, table);
+    QCOMPARE(memberOrder(*pool, table, 0), (QList<int>{1, 0}));
+
+    pool->PredPlace[0][0][0] = 4; // as the change stores it, before it announces it
+    pool->PredPlace[0][0][1] = 9;
+    announce(announcer, announced);
+    QCOMPARE(table.StandingsBuilt, FlagFalse);
+    BuildStandings(*pool, table);
+    QCOMPARE(memberOrder(*pool, table, 0), (QList<int>{0, 1}));
+}
+
+// A table moved to another pool folder's announcer hears that one alone.
+void TestStandings::followsOnlyItsAnnouncer() {
+    auto pool = test::makePool(10, 2, 2);
+    PoolAnnouncer first;
+    PoolAnnouncer second;
+    StandingsCache table(first);
+    table.follow(second);
+    BuildStandings(*pool, table);
+    announce(first, Picks);
+    QCOMPARE(table.StandingsBuilt, FlagTrue);
+    announce(second, Picks);
+    QCOMPARE(table.StandingsBuilt, FlagFalse);
+    {
+        PoolAnnouncer gone;
+        table.follow(gone);
+    }
+    BuildStandings(*pool, table);
+    announce(second, Results);
+    QCOMPARE(table.StandingsBuilt, FlagTrue); // and an announcer gone is no harm
 }
 
 QTEST_GUILESS_MAIN(TestStandings)

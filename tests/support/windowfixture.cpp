@@ -20,9 +20,27 @@ WindowFixture::WindowFixture(int drivers, int races, int members)
 WindowFixture::WindowFixture(std::unique_ptr<PoolData> pool_)
     : pool(std::move(pool_))
     , folder(std::make_unique<PoolFolder>(dir.path(), fs))
-    , context{*pool, dir.path(), messages, &commands, nullptr, nullptr, folder.get()} {
+    , changes(std::make_unique<PoolEditor>(*folder, *pool))
+    , standings(std::make_unique<StandingsCache>(folder->announcer()))
+    , context{*pool, *standings, dir.path(), messages} {
+    context.changes = changes.get();
     context.fileChooser = &fileChooser;
     context.folderOpener = &folderOpener;
+    listen();
+}
+
+void WindowFixture::listen() {
+    listener_ = std::make_unique<QObject>();
+    PoolAnnouncer& announcer = folder->announcer();
+    const auto note = [this](const char* name) { return [this, name] { heard << name; }; };
+    QObject* l = listener_.get();
+    QObject::connect(&announcer, &PoolAnnouncer::driversChanged, l, note("driversChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::scheduleChanged, l, note("scheduleChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::membersChanged, l, note("membersChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::scoringChanged, l, note("scoringChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::picksChanged, l, note("picksChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::resultsChanged, l, note("resultsChanged"));
+    QObject::connect(&announcer, &PoolAnnouncer::poolReloaded, l, note("poolReloaded"));
 }
 
 QString WindowFixture::path(const QString& name) const {
@@ -49,9 +67,21 @@ std::unique_ptr<PoolData> WindowFixture::reload() const {
 }
 
 void WindowFixture::useFolder(const QString& path_) {
-    folder = std::make_unique<PoolFolder>(path_, fs);
+    auto moved = std::make_unique<PoolFolder>(path_, fs);
+    standings->follow(moved->announcer());
+    changes = std::make_unique<PoolEditor>(*moved, *pool);
+    folder = std::move(moved);
     context.dir = path_;
-    context.folder = folder.get();
+    context.changes = changes.get();
+    listen();
+}
+
+PoolContext::PoolContext(const QString& dir_, MessageService& messages_)
+    : folder(dir_)
+    , changes(folder, *pool)
+    , standings(std::make_unique<StandingsCache>(folder.announcer()))
+    , context{*pool, *standings, dir_, messages_} {
+    context.changes = &changes;
 }
 
 void settle() {

@@ -1,16 +1,18 @@
 #pragma once
 
 // What every window test starts from: a pool in its own folder, the folder
-// the windows commit through, a message recorder, the main window's commands
-// recorded, a file chooser and a folder opener that answer instead of the
+// and the editor the windows commit through, the standings cache, a message
+// recorder, a file chooser and a folder opener that answer instead of the
 // desktop, and the context a window is opened with. Then the gestures the
 // tests repeat on the real widgets: find by object name, click, type, and
 // choose an entry by keyboard.
 
 #include "core/pooldata.h"
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
+#include "scoring/standingscache.h"
 #include "support/faultyfs.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
@@ -18,7 +20,9 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -30,23 +34,15 @@ class QListWidget;
 
 namespace tallomo::test {
 
-// Records the main window's command updates.
-class RecordingMainCommands final : public MainCommands {
-public:
-    void setPicksEnabled(bool enabled) override { picks = enabled ? 1 : 0; }
-    void setStandingsEnabled(bool enabled) override { standings = enabled ? 1 : 0; }
-    void poolChanged() override { ++poolChanges; }
-    int picks = -1; // -1 until set
-    int standings = -1;
-    int poolChanges = 0; // how often the main window was told to follow the pool
-};
-
 struct WindowFixture {
     // A pool of `drivers`, `races` and `members` as makePool builds it.
     WindowFixture(int drivers, int races, int members);
     explicit WindowFixture(std::unique_ptr<PoolData> pool);
     WindowFixture(const WindowFixture&) = delete;
     WindowFixture& operator=(const WindowFixture&) = delete;
+
+    // How many times the folder's announcer emitted `signal` ("resultsChanged").
+    int announced(const QString& signal) const { return heard.count(signal); }
 
     QString path(const QString& name) const;
     QByteArray bytes(const QString& name) const;
@@ -60,15 +56,38 @@ struct WindowFixture {
     void useFolder(const QString& path);
 
     QTemporaryDir dir;
+    // Written by the tests to set a case up, by the windows only through `changes`.
     std::unique_ptr<PoolData> pool;
     // The folder's files on the real disk; it fails only what a test asks it
     // to, and its syncs do not wait for the disk, which no window test is about.
     std::shared_ptr<FaultyFileSystem> fs = std::make_shared<FaultyFileSystem>();
     std::unique_ptr<PoolFolder> folder;
+    std::unique_ptr<PoolEditor> changes;
+    std::unique_ptr<StandingsCache> standings;
     RecordingMessageService messages;
-    RecordingMainCommands commands;
     RecordingFileChooser fileChooser;
     RecordingFolderOpener folderOpener;
+    AppContext context;
+    // The names of the signals the folder's announcer emitted, in order.
+    QStringList heard;
+
+private:
+    void listen();
+    std::unique_ptr<QObject> listener_;
+};
+
+// What main() hands the main window for a pool folder on disk: an empty
+// record that loading fills, the folder and the editor over them, the
+// standings and the context.
+struct PoolContext {
+    PoolContext(const QString& dir, MessageService& messages);
+    PoolContext(const PoolContext&) = delete;
+    PoolContext& operator=(const PoolContext&) = delete;
+
+    std::unique_ptr<PoolData> pool = std::make_unique<PoolData>();
+    PoolFolder folder;
+    PoolEditor changes;
+    std::unique_ptr<StandingsCache> standings;
     AppContext context;
 };
 

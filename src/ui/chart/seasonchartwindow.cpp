@@ -1,5 +1,6 @@
 #include "seasonchartwindow.h"
 
+#include "core/pooleditor.h"
 #include "exchange/outputfile.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
@@ -39,7 +40,7 @@ SeasonChartWindow::SeasonChartWindow(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Season Chart"));
     setFixedSize(twipsSize(11640, 6600));
     buildControls();
-    picChart->setData(seasonChartData(context_.pool));
+    picChart->setData(seasonChartData(context_.pool, context_.standings));
     picChart->selectLeaders(Leaders);
     fillMembers();
 
@@ -49,6 +50,24 @@ SeasonChartWindow::SeasonChartWindow(AppContext& context, QWidget* parent)
     connect(cmdNone, &QPushButton::clicked, this, &SeasonChartWindow::onNone);
     connect(cmdSave, &QPushButton::clicked, this, &SeasonChartWindow::onSave);
     connect(cmdOK, &QPushButton::clicked, this, &SeasonChartWindow::onOk);
+    if (context_.changes)
+        onEveryChange(context_.changes->announcer(), this, [this] { followPool(); });
+}
+
+void SeasonChartWindow::followPool() {
+    QVector<int> highlighted;
+    const SeasonChartData& before = picChart->data();
+    for (int k = 0; k < before.memberCount(); ++k) {
+        if (picChart->isSelected(k))
+            highlighted << before.lines[static_cast<std::size_t>(k)].member;
+    }
+    picChart->setData(seasonChartData(context_.pool, context_.standings));
+    const SeasonChartData& after = picChart->data();
+    for (int k = 0; k < after.memberCount(); ++k) {
+        if (highlighted.contains(after.lines[static_cast<std::size_t>(k)].member))
+            picChart->setSelected(k, true);
+    }
+    fillMembers();
 }
 
 void SeasonChartWindow::buildControls() {

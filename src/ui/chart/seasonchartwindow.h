@@ -40,6 +40,8 @@ private:
     void buildControls();
     void fillMembers();
     void showSelection();
+    // A change was stored: the chart follows the pool, the same members highlighted.
+    void followPool();
 
     AppContext& context_;
     SeasonChartView* picChart = nullptr;

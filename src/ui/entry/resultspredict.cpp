@@ -1,6 +1,7 @@
 #include "resultspredict.h"
 
 #include "core/arrayindex.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -103,12 +104,13 @@ QLabel* plainLabel(QLabel* label) {
 
 } // namespace
 
-ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidget* parent)
+ResultsPredict::ResultsPredict(AppContext& context, EntryMode mode, QWidget* parent)
     : QDialog(parent)
     , context_(context)
+    , mode_(mode)
     , pool_(context.pool) {
     setObjectName(QStringLiteral("ResultsPredict"));
-    setWindowTitle(title);
+    setWindowTitle(titleFor(mode));
     setModal(true);
     setFixedSize(twipsSize(5412, 6672));
 
@@ -117,9 +119,15 @@ ResultsPredict::ResultsPredict(AppContext& context, const QString& title, QWidge
     fillLists();
     openOnFirstRace();
     connectHandlers();
+    followAnnouncements();
     showRaceNumber();
     ShowPicks();
     showStatus(QString());
+}
+
+QString ResultsPredict::titleFor(EntryMode mode) {
+    return mode == EntryMode::Predictions ? QStringLiteral("Member Predictions")
+                                          : QStringLiteral("Race Results");
 }
 
 // Member, race and the way through the schedule.
@@ -207,6 +215,10 @@ void ResultsPredict::fillLists() {
         list->setMaxVisibleItems(16);
         list->installEventFilter(this);
     }
+    fillListEntries();
+}
+
+void ResultsPredict::fillListEntries() {
     fillDrivers(lstDrivers, pool_);
     fillDrivers(lstHalf, pool_);
     fillDrivers(lstLap, pool_);
@@ -242,7 +254,7 @@ void ResultsPredict::openOnFirstRace() {
         selectRace(next <= lstRaces->count() - 1 ? next : pool_.LastResultRace);
     }
     cmdClear->show();
-    entries_ = storedEntries();
+    startEditing();
     moveDriversList(std::max(0, nextShownPlace(-1, 1)));
 }
 
@@ -263,22 +275,22 @@ void ResultsPredict::connectHandlers() {
     connect(cmdCancel, &QToolButton::clicked, this, &ResultsPredict::onCancel);
 }
 
-QString ResultsPredict::refusal(const PoolData& pool) {
+QString ResultsPredict::refusal(const PoolData& pool, EntryMode mode) {
     if (pool.RaceCount <= 0)
         return QStringLiteral(
             "The race schedule holds no races yet. Add the season's races with Schedule first.");
-    if (pool.EntryMode == 0 && pool.MemberCount <= 0)
+    if (mode == EntryMode::Predictions && pool.MemberCount <= 0)
         return QStringLiteral(
             "The pool has no members yet. Add them with Members before entering their picks.");
     return {};
 }
 
 bool ResultsPredict::readOnly() const {
-    return context_.folder && context_.folder->readOnly();
+    return context_.changes && context_.changes->folder().readOnly();
 }
 
 bool ResultsPredict::predictionsMode() const {
-    return pool_.EntryMode == 0;
+    return mode_ == EntryMode::Predictions;
 }
 
 int ResultsPredict::selectedRace() const {
@@ -302,6 +314,125 @@ SeasonEntries ResultsPredict::storedEntries() const {
     if (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers)
         return {};
     return picksOf(pool_, CurrentMember);
+}
+
+void ResultsPredict::startEditing() {
+    entries_ = storedEntries();
+    stored_ = entries_;
+    changedElsewhere_.clear();
+}
+
+void ResultsPredict::followAnnouncements() {
+    if (!context_.changes)
+        return;
+    PoolAnnouncer& announcer = context_.changes->announcer();
+    connect(&announcer, &PoolAnnouncer::picksChanged, this, [this](int member) {
+        if (predictionsMode() && member == CurrentMember)
+            followStored();
+    });
+    connect(&announcer, &PoolAnnouncer::resultsChanged, this, [this] {
+        if (!predictionsMode())
+            followStored();
+    });
+    // The lists, the places shown and every stored position may have moved.
+    for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
+                         &PoolAnnouncer::membersChanged, &PoolAnnouncer::scoringChanged,
+                         &PoolAnnouncer::poolReloaded})
+        connect(&announcer, changed, this, &ResultsPredict::followPool);
+}
+
+void ResultsPredict::followPool() {
+    if (storing_)
+        return;
+    const int race = selectedRace();
+    for (QComboBox* list : {lstMembers, lstRaces, lstDrivers, lstHalf, lstLap}) {
+        const QSignalBlocker blocker(list);
+        list->clear();
+    }
+    fillListEntries();
+    selectRace(race);
+    if (predictionsMode() && lstMembers->count() > 0) {
+        CurrentMember =
+            static_cast<qint16>(std::clamp<int>(CurrentMember, 0, lstMembers->count() - 1));
+        quietlySelect(lstMembers, CurrentMember);
+    }
+    showRaceNumber();
+    if (!isShownPlace(CurrentPosition))
+        moveDriversList(std::max(0, nextShownPlace(-1, 1)));
+    followStored();
+    ShowPicks();
+}
+
+void ResultsPredict::followStored() {
+    if (storing_)
+        return;
+    const SeasonEntries now = storedEntries();
+    QVector<int> shown;
+    QVector<int> kept;
+    for (int r = 0; r < MaxRaces; ++r) {
+        const size_t i = at(r);
+        if (now[i] == stored_[i])
+            continue;
+        if (entries_[i] == stored_[i]) {
+            entries_[i] = now[i]; // nothing edited here: show what is stored now
+            shown << r;
+        } else if (entries_[i] != now[i]) {
+            changedElsewhere_.insert(r, QTime::currentTime());
+            kept << r;
+        }
+    }
+    stored_ = now;
+    if (shown.isEmpty() && kept.isEmpty())
+        return;
+    ShowPicks();
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    if (kept.isEmpty())
+        showStatus(QStringLiteral("%1 were changed elsewhere at %2 and are shown.")
+                       .arg(changedSubject(shown), time));
+    else
+        showStatus(QStringLiteral("%1 were changed elsewhere at %2; the edits here are kept "
+                                  "until you save.")
+                       .arg(changedSubject(kept), time));
+}
+
+QString ResultsPredict::changedSubject(const QVector<int>& races) const {
+    QStringList numbers;
+    for (int r : races)
+        numbers << QString::number(r + 1);
+    QString list = numbers.constLast();
+    if (numbers.size() > 1)
+        list = numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")) +
+               QStringLiteral(" and ") + list;
+    const QString race = numbers.size() > 1 ? QStringLiteral("races ") : QStringLiteral("race ");
+    if (predictionsMode())
+        return pool_.MemberName[at(CurrentMember)] + QStringLiteral("'s picks for ") + race + list;
+    return QStringLiteral("The results of ") + race + list;
+}
+
+bool ResultsPredict::mayReplaceChangedElsewhere() {
+    QVector<int> races;
+    QTime when;
+    for (auto it = changedElsewhere_.cbegin(); it != changedElsewhere_.cend(); ++it) {
+        if (entries_[at(it.key())] == stored_[at(it.key())])
+            continue; // the edit was undone by hand, or matches what is stored
+        races << it.key();
+        when = std::max(when, it.value());
+    }
+    changedElsewhere_.clear();
+    if (races.isEmpty())
+        return true;
+    const QString subject = changedSubject(races);
+    if (context_.messages.question(
+            QStringLiteral("%1 were changed elsewhere at %2. Replace them with the %3 shown here?")
+                .arg(subject, when.toString(QStringLiteral("HH:mm")),
+                     predictionsMode() ? QStringLiteral("picks") : QStringLiteral("results"))))
+        return true;
+    // Kept as stored: the window shows those races as they are stored now.
+    for (int r : races)
+        entries_[at(r)] = stored_[at(r)];
+    ShowPicks();
+    showStatus(subject + QStringLiteral(" are shown as stored elsewhere; nothing was saved."));
+    return false;
 }
 
 // A real driver of the current list; NoDriver and any index the driver list no
@@ -367,7 +498,7 @@ void ResultsPredict::ShowPicks() {
     if (predictionsMode() && lstMembers->currentIndex() < 0 && lstMembers->count() > 0) {
         quietlySelect(lstMembers, std::clamp<int>(pool_.DefaultMember, 0, lstMembers->count() - 1));
         CurrentMember = static_cast<qint16>(lstMembers->currentIndex());
-        entries_ = storedEntries();
+        startEditing();
     }
     if (lstRaces->currentIndex() < 0 && lstRaces->count() > 0) {
         quietlySelect(lstRaces, 0);
@@ -555,7 +686,7 @@ void ResultsPredict::onMemberChosen(int index) {
     if (index != CurrentMember && readOnly()) {
         // Nothing can be stored: the switch only shows the other member's picks.
         CurrentMember = static_cast<qint16>(index);
-        entries_ = storedEntries();
+        startEditing();
     } else if (index != CurrentMember) {
         const QString saved = pool_.MemberName[at(CurrentMember)] +
                               QStringLiteral("'s picks were saved before showing ") +
@@ -566,7 +697,7 @@ void ResultsPredict::onMemberChosen(int index) {
             return;
         }
         CurrentMember = static_cast<qint16>(index);
-        entries_ = storedEntries();
+        startEditing();
     }
     ShowPicks();
 }
@@ -607,24 +738,27 @@ bool ResultsPredict::onSave() {
 
 bool ResultsPredict::store(const QString& savedText) {
     ChangeOutcome outcome;
-    if (!context_.folder) {
+    if (!context_.changes) {
         outcome.ok = false;
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
+        if (!mayReplaceChangedElsewhere())
+            return false;
         // The hourglass covers the store and what follows from it; the pointer
         // is normal again before any message shows.
         const BusyCursor busy(this);
-        outcome = predictionsMode()
-                      ? savePredictions(*context_.folder, pool_, CurrentMember, entries_)
-                      : saveResults(*context_.folder, pool_, selectedRace(), entries_);
-        if (outcome && pool_.LastResultRace >= 0 && context_.mainCommands)
-            context_.mainCommands->setStandingsEnabled(true);
+        storing_ = true;
+        outcome = predictionsMode() ? context_.changes->savePredictions(CurrentMember, entries_)
+                                    : context_.changes->saveResults(selectedRace(), entries_);
+        storing_ = false;
     }
     if (!outcome) {
         showStatus(QStringLiteral("Not saved."));
         context_.messages.exclamation(outcome.message);
         return false;
     }
+    stored_ = storedEntries();
+    changedElsewhere_.clear();
     showStatus(savedText);
     ShowPicks();
     return true;
@@ -640,13 +774,13 @@ void ResultsPredict::onCancel() {
     reject();
 }
 
-void showEntryWindow(AppContext& context, QWidget* parent, const QString& title) {
-    const QString why = ResultsPredict::refusal(context.pool);
+void showEntryWindow(AppContext& context, QWidget* parent, EntryMode mode) {
+    const QString why = ResultsPredict::refusal(context.pool, mode);
     if (!why.isEmpty()) {
         context.messages.refuse(why);
         return;
     }
-    ResultsPredict window(context, title, parent);
+    ResultsPredict window(context, mode, parent);
     window.exec();
 }
 

@@ -1,19 +1,28 @@
 #pragma once
 
 // The results and predictions window: one member's picks for a race
-// (EntryMode 0) or a race's official result (EntryMode 1).
+// (EntryMode::Predictions) or a race's official result (EntryMode::Results).
 //
 // The window edits a working copy of the season's values (the shown member's
 // picks, or the official results) and never the pool itself. Save, OK and the
 // member switch store the working copy through the pool's changes; the pool
 // in memory changes only when that store succeeded, so Cancel and closing the
 // window leave the pool exactly as it is stored.
+//
+// A change stored elsewhere while the window is open (the picks page, an
+// import, an undo) reaches it through the pool's announcer: a race the window
+// holds no unsaved edits of shows the new values at once; an edited race
+// keeps the edits, and storing them asks before replacing what was stored
+// meanwhile.
 
 #include "core/poolchanges.h"
 #include "ui/appcontext.h"
+#include "ui/windows.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QString>
+#include <QTime>
 
 #include <array>
 
@@ -30,11 +39,13 @@ class PictureButton;
 class ResultsPredict : public QDialog {
     Q_OBJECT
 public:
-    ResultsPredict(AppContext& context, const QString& title, QWidget* parent = nullptr);
+    ResultsPredict(AppContext& context, EntryMode mode, QWidget* parent = nullptr);
 
+    // "Member Predictions" or "Race Results".
+    static QString titleFor(EntryMode mode);
     // Why the window cannot open on this pool (empty schedule, or no members
     // to predict for); empty when it can.
-    static QString refusal(const PoolData& pool);
+    static QString refusal(const PoolData& pool, EntryMode mode);
 
     // Brings every control in line with the selected race and member.
     void ShowPicks();
@@ -57,6 +68,7 @@ public:
     void onOk();
     void onCancel();
 
+    EntryMode mode() const { return mode_; }
     qint16 currentPosition() const { return CurrentPosition; }
     qint16 currentMember() const { return CurrentMember; }
 
@@ -73,8 +85,10 @@ private:
     void buildPlaces();
     void buildNumberBoxes();
     void fillLists();
+    void fillListEntries();
     void openOnFirstRace();
     void connectHandlers();
+    void followAnnouncements();
 
     bool predictionsMode() const;
     // Another Tallomo holds the pool: the window shows it but stores nothing.
@@ -85,6 +99,20 @@ private:
     RaceEntry* shownEntry();
     // What is stored for the shown member (or the results), to start editing from.
     SeasonEntries storedEntries() const;
+    // Edits what is stored for the shown member (or the results) from now on.
+    void startEditing();
+    // A change was stored elsewhere: the lists follow the pool again, then the values.
+    void followPool();
+    // The shown member's picks (or the results) may have been stored
+    // elsewhere: takes them in where nothing is edited, keeps the edits where
+    // something is, and says so in the status line.
+    void followStored();
+    // "Mike's picks for race 5", "The results of races 2 and 3".
+    QString changedSubject(const QVector<int>& races) const;
+    // Whether storing may replace what was stored elsewhere since editing
+    // began; asks the user when it would. On No the window shows what was
+    // stored and nothing is stored.
+    bool mayReplaceChangedElsewhere();
     bool isDriver(qint16 value) const;
     int listIndexOf(qint16 value) const;
     QString driverText(qint16 value) const;
@@ -104,9 +132,17 @@ private:
     void showStatus(const QString& text);
 
     AppContext& context_;
-    PoolData& pool_;
+    const EntryMode mode_;
+    const PoolData& pool_;
     // The season's values as edited in the window, not yet stored.
     SeasonEntries entries_{};
+    // What was stored when the window last read it: a race whose entries
+    // differ from it holds unsaved edits.
+    SeasonEntries stored_{};
+    // The races stored elsewhere while edited here, with when that was.
+    QMap<int, QTime> changedElsewhere_;
+    // The window's own store is under way: what it announces is no news.
+    bool storing_ = false;
 
     qint16 CurrentPosition = 0;
     qint16 CurrentMember = 0;

@@ -122,7 +122,7 @@ void ExportDialog::onKindChanged() {
 
 void ExportDialog::onExport() {
     const ExportRequest chosen = request();
-    ExportResult result = makeExport(context_.pool, chosen);
+    ExportResult result = makeExport(context_.pool, context_.standings, chosen);
     if (!result.ok) {
         context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.error));
         return;

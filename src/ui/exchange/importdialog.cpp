@@ -1,6 +1,6 @@
 #include "importdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "exchange/entrytemplate.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
@@ -243,14 +243,14 @@ void ImportDialog::onImport() {
     if (!import_.good())
         return;
     ChangeOutcome outcome;
-    if (!context_.folder) {
+    if (!context_.changes) {
         // The pool's folder carries its lock and read-only state; without it
         // nothing may be stored, as in the entry window.
         outcome.ok = false;
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
         BusyCursor busy(this);
-        outcome = storePicksImport(*context_.folder, context_.pool, import_);
+        outcome = storePicksImport(*context_.changes, import_);
     }
     if (!outcome.ok) {
         context_.messages.exclamation(outcome.message);

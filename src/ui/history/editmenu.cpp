@@ -1,5 +1,6 @@
 #include "editmenu.h"
 
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/undochanges.h"
 #include "historywindow.h"
@@ -25,24 +26,32 @@ bool shown(AppContext& context, const ChangeOutcome& outcome) {
 
 } // namespace
 
+PoolFolder* poolFolderOf(const AppContext& context) {
+    return context.changes ? &context.changes->folder() : nullptr;
+}
+
+ChangeHistory* historyOf(const AppContext& context) {
+    return context.changes ? &context.changes->folder().history() : nullptr;
+}
+
 bool undoFromWindow(AppContext& context, int index) {
-    if (!context.folder)
+    if (!context.changes)
         return false;
     ChangeOutcome outcome;
     {
         const BusyCursor busy(QApplication::activeWindow());
-        outcome = undoChange(*context.folder, context.pool, index);
+        outcome = context.changes->undoChange(index);
     }
     return shown(context, outcome);
 }
 
 bool redoFromWindow(AppContext& context) {
-    if (!context.folder)
+    if (!context.changes)
         return false;
     ChangeOutcome outcome;
     {
         const BusyCursor busy(QApplication::activeWindow());
-        outcome = redoChange(*context.folder, context.pool);
+        outcome = context.changes->redoChange();
     }
     return shown(context, outcome);
 }
@@ -65,14 +74,13 @@ EditMenu::EditMenu(QMenuBar* bar, AppContext& context, QWidget* window)
     connect(mnuUndo, &QAction::triggered, this, &EditMenu::onUndo);
     connect(mnuRedo, &QAction::triggered, this, &EditMenu::onRedo);
     connect(mnuHistory, &QAction::triggered, this, &EditMenu::onHistory);
-    if (context_.folder)
-        connect(&context_.folder->history(), &ChangeHistory::historyChanged, this,
-                &EditMenu::follow);
+    if (ChangeHistory* history = historyOf(context_))
+        connect(history, &ChangeHistory::historyChanged, this, &EditMenu::follow);
     follow();
 }
 
 void EditMenu::follow() {
-    const ChangeHistory* history = context_.folder ? &context_.folder->history() : nullptr;
+    const ChangeHistory* history = historyOf(context_);
     const bool undo = history && !history->undoable().isEmpty();
     const bool redo = history && !history->redoable().isEmpty();
     mnuUndo->setText(undo ? QStringLiteral("&Undo ") + history->undoable().first().label.action
@@ -102,7 +110,7 @@ QAction* addRestoreAction(QMenu* fileMenu, AppContext& context, QWidget* window)
     // Beside the other commands that bring data in, before Open Pool Folder.
     const QList<QAction*> actions = fileMenu->actions();
     fileMenu->insertAction(actions.isEmpty() ? nullptr : actions.last(), action);
-    action->setEnabled(context.folder != nullptr);
+    action->setEnabled(poolFolderOf(context) != nullptr);
     QObject::connect(action, &QAction::triggered, window,
                      [&context, window]() { showRestoreWindow(context, window); });
     return action;

@@ -15,6 +15,15 @@ class QWidget;
 
 namespace tallomo {
 
+class ChangeHistory;
+class PoolFolder;
+
+// The folder whose history and backups the windows show; null when the
+// context stores nothing.
+PoolFolder* poolFolderOf(const AppContext& context);
+// Its history of stored changes, or null.
+ChangeHistory* historyOf(const AppContext& context);
+
 class EditMenu final : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "historywindow.h"
 
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "editmenu.h"
 #include "listparts.h"
@@ -53,17 +54,16 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent)
     connect(cmdRedo, &QPushButton::clicked, this, &HistoryWindow::onRedo);
     connect(cmdClose, &QPushButton::clicked, this, &HistoryWindow::onClose);
     connect(lstHistory, &QTreeWidget::currentItemChanged, this, &HistoryWindow::followSelection);
-    if (context_.folder)
-        connect(&context_.folder->history(), &ChangeHistory::historyChanged, this,
-                &HistoryWindow::fill);
+    if (ChangeHistory* history = historyOf(context_))
+        connect(history, &ChangeHistory::historyChanged, this, &HistoryWindow::fill);
     fill();
 }
 
 void HistoryWindow::fill() {
     lstHistory->clear();
-    if (!context_.folder)
+    const ChangeHistory* history = historyOf(context_);
+    if (!history)
         return;
-    const ChangeHistory& history = context_.folder->history();
     const auto add = [this](const StoredChange& change, int index) {
         auto* item = new QTreeWidgetItem(lstHistory);
         item->setText(TimeColumn, change.time.toString(QStringLiteral("hh:mm:ss")));
@@ -75,9 +75,9 @@ void HistoryWindow::fill() {
         if (index < 0)
             item->setForeground(ActionColumn, palette().brush(QPalette::Disabled, QPalette::Text));
     };
-    for (int i = 0; i < history.undoable().size(); ++i)
-        add(history.undoable().at(i), i);
-    for (const StoredChange& change : history.redoable())
+    for (int i = 0; i < history->undoable().size(); ++i)
+        add(history->undoable().at(i), i);
+    for (const StoredChange& change : history->redoable())
         add(change, -1);
     for (int c = TimeColumn; c <= StateColumn; ++c) {
         if (c != DetailsColumn)
@@ -94,12 +94,12 @@ int HistoryWindow::chosenIndex() const {
 }
 
 void HistoryWindow::followSelection() {
-    const bool any = context_.folder && !context_.folder->history().undoable().isEmpty();
+    const ChangeHistory* history = historyOf(context_);
     cmdUndo->setEnabled(chosenIndex() >= 0);
-    cmdRedo->setEnabled(context_.folder && !context_.folder->history().redoable().isEmpty());
-    if (!context_.folder || lstHistory->topLevelItemCount() == 0)
+    cmdRedo->setEnabled(history && !history->redoable().isEmpty());
+    if (!history || lstHistory->topLevelItemCount() == 0)
         lblHint->setText(QStringLiteral("Nothing has been stored since Tallomo started."));
-    else if (any)
+    else if (!history->undoable().isEmpty())
         lblHint->setText(QStringLiteral("Undo takes back the chosen change; a later change that "
                                         "depends on it has to be undone first."));
     else

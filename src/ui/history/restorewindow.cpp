@@ -1,7 +1,9 @@
 #include "restorewindow.h"
 
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/undochanges.h"
+#include "editmenu.h"
 #include "listparts.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -96,8 +98,8 @@ RestoreWindow::RestoreWindow(AppContext& context, QWidget* parent)
 void RestoreWindow::fill() {
     {
         const BusyCursor busy(this);
-        backups_ = context_.folder ? listBackups(context_.folder->fs(), context_.folder->dir())
-                                   : QVector<BackupEntry>();
+        PoolFolder* folder = poolFolderOf(context_);
+        backups_ = folder ? listBackups(folder->fs(), folder->dir()) : QVector<BackupEntry>();
     }
     const QSignalBlocker quiet(lstBackups);
     lstBackups->clear();
@@ -141,19 +143,19 @@ void RestoreWindow::followSelection() {
         lblEffects->setText(QStringLiteral("This backup cannot be restored. ") + entry->problem);
         return;
     }
-    const RestorePlan plan = planRestore(*context_.folder, context_.pool, entry->name);
+    const RestorePlan plan = planRestore(*poolFolderOf(context_), context_.pool, entry->name);
     if (!plan) {
         lblEffects->setText(QStringLiteral("This backup cannot be restored. ") + plan.problem);
         return;
     }
     lblEffects->setText(QStringLiteral("Restoring it changes:\n") +
                         plan.effects.join(QLatin1Char('\n')));
-    cmdRestore->setEnabled(!plan.files.isEmpty() && !context_.folder->readOnly());
+    cmdRestore->setEnabled(!plan.files.isEmpty() && !poolFolderOf(context_)->readOnly());
 }
 
 void RestoreWindow::onRestore() {
     const BackupEntry* entry = chosen();
-    if (!entry || !context_.folder)
+    if (!entry || !poolFolderOf(context_))
         return;
     const QString title = backupTitle(*entry);
     if (!context_.messages.question(QStringLiteral("Restore %1? The files it replaces are backed "
@@ -163,7 +165,7 @@ void RestoreWindow::onRestore() {
     ChangeOutcome outcome;
     {
         const BusyCursor busy(this);
-        outcome = restoreBackup(*context_.folder, context_.pool, entry->name);
+        outcome = context_.changes->restoreBackup(entry->name);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "core/poolfolder.h"
+#include "core/pooleditor.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -91,7 +91,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     buildControls();
     buildMenu();
     setFixedSize(sizeHint());
-    context_.mainCommands = this;
+    if (context_.changes) {
+        PoolAnnouncer& announcer = context_.changes->announcer();
+        for (auto changed : {&PoolAnnouncer::scheduleChanged, &PoolAnnouncer::membersChanged,
+                             &PoolAnnouncer::poolReloaded})
+            connect(&announcer, changed, this, &MainWindow::followPool);
+        connect(&announcer, &PoolAnnouncer::resultsChanged, this, &MainWindow::followPool);
+    }
 }
 
 void MainWindow::load() {
@@ -99,19 +105,20 @@ void MainWindow::load() {
     // screen, then paint it whole before the first step.
     waitUntilShown();
     repaint();
-    {
+    if (context_.changes) {
         const BusyCursor busy(this);
-        if (context_.folder)
-            loadPool(*context_.folder, context_.pool, *this);
-        else
-            loadPool(context_.dir, context_.pool, *this);
+        loading_ = true;
+        context_.changes->load(*this);
+        loading_ = false;
     }
     Timer1->start(Timer1Interval);
     Timer2->start(Timer2FirstInterval);
 }
 
-void MainWindow::poolChanged() {
-    const bool scheduleOnFile = context_.folder ? scheduleStored(*context_.folder) : false;
+void MainWindow::followPool() {
+    if (loading_)
+        return;
+    const bool scheduleOnFile = context_.changes && scheduleStored(context_.changes->folder());
     const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
     setWindowTitle(states.title);
     cmdPredict->setEnabled(states.picks);
@@ -119,10 +126,7 @@ void MainWindow::poolChanged() {
     cmdStandings->setEnabled(states.standings);
 }
 
-MainWindow::~MainWindow() {
-    if (context_.mainCommands == this)
-        context_.mainCommands = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::waitUntilShown() {
     // The window system maps the window in its own time; the steps of the
@@ -287,11 +291,6 @@ void MainWindow::buildMenu() {
     QMenu* file = addFileMenu(menuBar(), context_, this);
     addRestoreAction(file, context_, this);
     editMenu_ = new EditMenu(menuBar(), context_, this);
-    // After an undo, a redo or a restore the title and commands follow the
-    // pool read again, as at start-up.
-    if (context_.folder)
-        connect(&context_.folder->announcer(), &PoolAnnouncer::poolReloaded, this,
-                &MainWindow::poolChanged);
     hlpFile = menuBar()->addMenu(QStringLiteral("&Help"));
     hlpFile->setObjectName(QStringLiteral("hlpFile"));
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));
@@ -334,14 +333,6 @@ void MainWindow::showHint(const QWidget* button) {
     activityBox->setText(hintFor(button));
 }
 
-void MainWindow::setPicksEnabled(bool enabled) {
-    cmdPredict->setEnabled(enabled);
-}
-
-void MainWindow::setStandingsEnabled(bool enabled) {
-    cmdStandings->setEnabled(enabled);
-}
-
 void MainWindow::onMembers() {
     showMembersDialog(context_, this);
 }
@@ -351,13 +342,11 @@ void MainWindow::onPoolProfile() {
 }
 
 void MainWindow::onPredict() {
-    context_.pool.EntryMode = 0;
-    showEntryWindow(context_, this, QStringLiteral("Member Predictions"));
+    showEntryWindow(context_, this, EntryMode::Predictions);
 }
 
 void MainWindow::onResults() {
-    context_.pool.EntryMode = 1;
-    showEntryWindow(context_, this, QStringLiteral("Race Results"));
+    showEntryWindow(context_, this, EntryMode::Results);
 }
 
 void MainWindow::onSchedule() {

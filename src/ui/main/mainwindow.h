@@ -27,10 +27,10 @@ class Gauge;
 class Panel3D;
 class PictureButton;
 
-class MainWindow final : public QMainWindow, public LoadObserver, public MainCommands {
+class MainWindow final : public QMainWindow, public LoadObserver {
     Q_OBJECT
 public:
-    // Builds the controls and registers itself as context.mainCommands.
+    // Builds the controls and follows every change the pool announces.
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -38,12 +38,10 @@ public:
     // have been shown; starts the animation when done.
     void load();
 
-    // What other windows change: Picks after the members dialog, Pool Standings after results.
-    void setPicksEnabled(bool enabled) override;
-    void setStandingsEnabled(bool enabled) override;
-    // The schedule or the member list was stored: title and commands follow
-    // the pool by the rules of start-up.
-    void poolChanged() override;
+    // The schedule, the member list or the results were stored, by any
+    // window or from elsewhere: title and commands follow the pool by the
+    // rules of start-up.
+    void followPool();
 
     // Button row.
     void onMembers();
@@ -103,6 +101,8 @@ private:
 
     AppContext& context_;
     std::function<void()> exitHandler_;
+    // Start-up loading sets the commands itself, step by step.
+    bool loading_ = false;
 
     Frame3D* Frame3D1 = nullptr;
     PictureButton* cmdMembers = nullptr;

@@ -1,5 +1,6 @@
 #include "printwindow.h"
 
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -25,6 +26,8 @@
 #include <QPalette>
 #include <QShortcut>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -183,6 +186,26 @@ void PrintWindow::connectHandlers() {
     connect(cmdPrint, &QToolButton::clicked, this, &PrintWindow::onPrint);
     connect(cmdPreview, &QToolButton::clicked, this, &PrintWindow::onPreview);
     connect(cmdCancel, &QToolButton::clicked, this, &PrintWindow::onCancel);
+    // The standings are built from the pool when printed; the race list follows the schedule.
+    if (context_.changes) {
+        PoolAnnouncer& announcer = context_.changes->announcer();
+        connect(&announcer, &PoolAnnouncer::scheduleChanged, this, &PrintWindow::followSchedule);
+        connect(&announcer, &PoolAnnouncer::poolReloaded, this, &PrintWindow::followSchedule);
+    }
+}
+
+void PrintWindow::fillRaces(int race) {
+    const PoolData& pool = context_.pool;
+    const int races = raceSpan(pool);
+    cmbRaces->clear();
+    for (int i = 0; i < races; ++i)
+        cmbRaces->addItem(pool.RaceName[static_cast<std::size_t>(i)]);
+    if (races > 0)
+        cmbRaces->setCurrentIndex(std::clamp(race, 0, races - 1));
+}
+
+void PrintWindow::followSchedule() {
+    fillRaces(cmbRaces->currentIndex());
 }
 
 void PrintWindow::onOpen() {
@@ -190,14 +213,7 @@ void PrintWindow::onOpen() {
     {
         BusyCursor busy(this);
         const PoolData& pool = context_.pool;
-        const int races = raceSpan(pool);
-        for (int i = 0; i < races; ++i)
-            cmbRaces->addItem(pool.RaceName[static_cast<std::size_t>(i)]);
-        if (races > 0) {
-            const int preselect =
-                pool.LastResultRace < 0 ? 0 : std::min<int>(pool.LastResultRace, races - 1);
-            cmbRaces->setCurrentIndex(preselect);
-        }
+        fillRaces(pool.LastResultRace < 0 ? 0 : pool.LastResultRace);
         CopyCount = 1;
         copiesPanel->setText(QStringLiteral("1"));
     }
@@ -296,12 +312,12 @@ bool PrintWindow::canPrint(int report) {
 }
 
 void PrintWindow::prepareStandings(bool showProgress) {
-    if (context_.pool.StandingsBuilt != FlagFalse)
+    if (context_.standings.StandingsBuilt != FlagFalse)
         return;
     BusyCursor busy(this);
     if (showProgress)
         setInfo(QStringLiteral("Sorting pool members ..."));
-    BuildStandings(context_.pool);
+    BuildStandings(context_.pool, context_.standings);
 }
 
 void PrintWindow::runReport(int report, PrinterService& printer) {
@@ -321,7 +337,7 @@ void PrintWindow::runReport(int report, PrinterService& printer) {
         PrintResultsListing(pool, printer, race);
         break;
     case StandingsReport:
-        PrintStandings(pool, printer, pool.LastResultRace);
+        PrintStandings(pool, context_.standings, printer, pool.LastResultRace);
         break;
     default:
         break;

@@ -48,6 +48,11 @@ private:
     void buildControls();
     void buildPrinterControls(); // the printer list, the panels and the buttons
     void connectHandlers();
+    // Lists the schedule's races with `race` chosen (kept within the schedule).
+    void fillRaces(int race);
+    // The schedule or the whole pool was stored: the race list follows it,
+    // the same race chosen while there is one.
+    void followSchedule();
     // Shows the current printer's name and orientation, and selects its entry.
     void showCurrentPrinter();
     int selectedReport() const;

@@ -1,6 +1,6 @@
 #include "driversdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -188,7 +188,7 @@ void DriversDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveDriverList(*context_.folder, context_.pool, workingList(), workingOrigins());
+        outcome = context_.changes->saveDriverList(workingList(), workingOrigins());
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -1,6 +1,6 @@
 #include "membersdialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -235,7 +235,7 @@ bool MembersDialog::mayRemoveCleared() {
         if (origin >= 0 && origin < stored)
             kept[origin] = true;
     }
-    const QDir dir(context_.folder->dir());
+    const QDir dir(context_.changes->folder().dir());
     int removed = 0;
     int files = 0;
     for (int m = 0; m < stored; ++m) {
@@ -264,16 +264,12 @@ void MembersDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveMemberList(*context_.folder, context_.pool, entries,
-                                 std::max(0, defmemList->currentIndex()));
+        outcome =
+            context_.changes->saveMemberList(entries, std::max(0, defmemList->currentIndex()));
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);
         return;
-    }
-    if (context_.mainCommands) {
-        context_.mainCommands->setPicksEnabled(context_.pool.MemberCount > 0);
-        context_.mainCommands->poolChanged();
     }
     accept();
 }

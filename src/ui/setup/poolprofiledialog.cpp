@@ -1,6 +1,6 @@
 #include "poolprofiledialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -224,7 +224,7 @@ void PoolProfileDialog::onSave() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveScoring(*context_.folder, context_.pool, shownSettings());
+        outcome = context_.changes->saveScoring(shownSettings());
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -1,6 +1,6 @@
 #include "scheduledialog.h"
 
-#include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
@@ -403,15 +403,13 @@ void ScheduleDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        outcome = saveSchedule(*context_.folder, context_.pool, season_, races);
+        outcome = context_.changes->saveSchedule(season_, races);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);
         return;
     }
     finished_ = true;
-    if (context_.mainCommands)
-        context_.mainCommands->poolChanged();
     close();
 }
 

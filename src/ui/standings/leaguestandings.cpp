@@ -1,5 +1,6 @@
 #include "leaguestandings.h"
 
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
 #include "platform/textformat.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -101,6 +103,8 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     connect(MemScroll, &QScrollBar::valueChanged, this, &LeagueStandings::onScroll);
     connect(cmdOK, &PictureButton::clicked, this, &LeagueStandings::onOk);
     connect(cmdChart, &PictureButton::clicked, this, &LeagueStandings::onChart);
+    if (context_.changes)
+        onEveryChange(context_.changes->announcer(), this, [this] { followPool(); });
 }
 
 void LeagueStandings::buildRows(QWidget* frame) {
@@ -172,15 +176,25 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
 }
 
 void LeagueStandings::onOpen() {
-    PoolData& pool = context_.pool;
+    layOutRows();
+    const int members = memberSpan(context_.pool);
+    FirstRow = 0;
+    LastRow = static_cast<qint16>(members > ScreenRows ? ScreenRows - 1 : members - 1);
+    AsOfRace = context_.pool.LastResultRace;
+    ShowStandings(AsOfRace);
+}
+
+void LeagueStandings::layOutRows() {
+    const PoolData& pool = context_.pool;
     const int members = memberSpan(pool);
-    for (int i = members; i < ScreenRows; ++i) {
+    for (int i = 0; i < ScreenRows; ++i) {
         const auto slot = static_cast<size_t>(i);
         for (Panel3D* box :
              {PlaceBox[slot], MemBox[slot], tieBox[slot], RPtsBox[slot], PtsBox[slot]})
-            box->hide();
+            box->setVisible(i < members);
     }
-    BuildStandings(pool);
+    BuildStandings(pool, context_.standings);
+    const QSignalBlocker blocker(MemScroll);
     if (members > ScreenRows) {
         MemScroll->setRange(0, members - ScreenRows);
         MemScroll->show();
@@ -188,9 +202,25 @@ void LeagueStandings::onOpen() {
         MemScroll->setRange(0, 0);
         MemScroll->hide();
     }
-    FirstRow = 0;
-    LastRow = static_cast<qint16>(members > ScreenRows ? ScreenRows - 1 : members - 1);
-    AsOfRace = pool.LastResultRace;
+}
+
+void LeagueStandings::followPool() {
+    layOutRows();
+    const PoolData& pool = context_.pool;
+    const int members = memberSpan(pool);
+    FirstRow = static_cast<qint16>(MemScroll->value()); // the range kept it within the members
+    LastRow = static_cast<qint16>(std::min(FirstRow + ScreenRows, members) - 1);
+    if (AsOfRace > pool.LastResultRace || AsOfRace < 0)
+        AsOfRace = pool.LastResultRace;
+    if (AsOfRace < 0) {
+        // No race has results any more: nothing stands.
+        AsOfWeekBox->clear();
+        pnlDate->clear();
+        for (auto* column : {&PlaceBox, &MemBox, &tieBox, &RPtsBox, &PtsBox})
+            for (Panel3D* box : *column)
+                box->clear();
+        return;
+    }
     ShowStandings(AsOfRace);
 }
 
@@ -208,7 +238,7 @@ void LeagueStandings::ShowStandings(qint16 race) {
         const auto i = static_cast<size_t>(k - FirstRow);
         if (i >= static_cast<size_t>(ScreenRows))
             break;
-        const StandingRow& row = pool.StandingTable[r][static_cast<size_t>(k)];
+        const StandingRow& row = context_.standings.StandingTable[r][static_cast<size_t>(k)];
         const auto m = static_cast<size_t>(std::clamp<int>(row.Member, 0, MaxMembers - 1));
         PlaceBox[i]->setText(QString::number(k + 1));
         MemBox[i]->setText(pool.MemberName[m]);

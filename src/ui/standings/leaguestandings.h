@@ -50,6 +50,12 @@ private:
     // Opening: hides the rows without a member, builds the standings and
     // shows the latest race with results from the top.
     void onOpen();
+    // Shows the rows of the members there are, builds the standings and sets
+    // the scroll bar's range.
+    void layOutRows();
+    // A change was stored: the standings follow the pool, as of the same race
+    // and from the same row while they still exist.
+    void followPool();
 
     AppContext& context_;
     qint16 AsOfRace = 0;

@@ -104,9 +104,9 @@ void TestSeasonChart::opensWithTheLeadersHighlighted() {
     QCOMPARE(f.list()->count(), 30);
     QCOMPARE(f.chart()->data().raceCount(), 6);
     // The list is in the order of the standings after the last race.
-    BuildStandings(*f.pool);
+    BuildStandings(*f.pool, *f.standings);
     for (int k = 0; k < 30; ++k) {
-        const qint16 member = f.pool->StandingTable[5][static_cast<std::size_t>(k)].Member;
+        const qint16 member = f.standings->StandingTable[5][static_cast<std::size_t>(k)].Member;
         QCOMPARE(f.list()->item(k)->text(),
                  QStringLiteral("%1. %2").arg(k + 1).arg(
                      f.pool->MemberName[static_cast<std::size_t>(member)]));

@@ -48,11 +48,13 @@ struct Fixture : WindowFixture {
     }
 };
 
+// The entry mode of a test's row: 0 predictions, 1 results.
+inline EntryMode entryMode(int mode) {
+    return mode == 0 ? EntryMode::Predictions : EntryMode::Results;
+}
+
 inline std::unique_ptr<ResultsPredict> openWindow(Fixture& f, int mode) {
-    f.pool->EntryMode = static_cast<qint16>(mode);
-    auto window =
-        std::make_unique<ResultsPredict>(f.context, mode == 0 ? QStringLiteral("Member Predictions")
-                                                              : QStringLiteral("Race Results"));
+    auto window = std::make_unique<ResultsPredict>(f.context, entryMode(mode));
     window->show();
     // Active, so that keys go where the focus is, as they do for the user.
     QApplication::setActiveWindow(window.get());
@@ -209,18 +211,22 @@ inline QStringList items(QComboBox* combo) {
     return texts;
 }
 
-// Notes the entry window's pointer when the main window's Pool Standings is
-// enabled and when a message shows.
-class PointerWatch final : public MainCommands, public MessageService {
+// Notes the entry window's pointer when a store is announced and when a
+// message shows.
+class PointerWatch final : public MessageService {
 public:
-    void setPicksEnabled(bool) override {}
-    void setStandingsEnabled(bool) override { atStandings = shape(); }
+    void listen(PoolAnnouncer& announcer) {
+        QObject::connect(&announcer, &PoolAnnouncer::picksChanged, window,
+                         [this] { atStored = shape(); });
+        QObject::connect(&announcer, &PoolAnnouncer::resultsChanged, window,
+                         [this] { atStored = shape(); });
+    }
     void information(const QString& text, const QString&) override { note(text); }
     void exclamation(const QString& text, const QString&) override { note(text); }
     void beep() override {}
 
     QWidget* window = nullptr;
-    Qt::CursorShape atStandings = Qt::BlankCursor; // BlankCursor: never called
+    Qt::CursorShape atStored = Qt::BlankCursor; // BlankCursor: nothing stored
     Qt::CursorShape atMessage = Qt::BlankCursor;
     QString message;
 

@@ -80,7 +80,7 @@ void TestResultsPredict::raceWeek() {
         QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
                  predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, none));
         QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), fileAThen);
-        QCOMPARE(f.commands.standings, -1); // no race has results yet
+        QCOMPARE(f.announced(QStringLiteral("resultsChanged")), 0); // no race has results yet
     }
     QVERIFY(f.messages.messages.isEmpty());
 
@@ -90,11 +90,11 @@ void TestResultsPredict::raceWeek() {
         QVERIFY(!list(w.get(), "lstMembers")->isVisible());
         QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
         keyPicks(w.get(), official, 3, 1, QStringLiteral("150"), QStringLiteral("12"));
-        f.pool->StandingsBuilt = FlagTrue;
+        f.standings->StandingsBuilt = FlagTrue;
         click(button(w.get(), "cmdSave"));
         QCOMPARE(f.pool->LastResultRace, qint16(0));
-        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
-        QCOMPARE(f.commands.standings, 1);
+        QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
+        QVERIFY(f.announced(QStringLiteral("resultsChanged")) > 0);
         QStringList lines{QStringLiteral("0")};
         lines << block(official, QStringLiteral("150"), 3, 1, 12);
         QCOMPARE(f.bytes(files::Results), crlf(lines));
@@ -102,8 +102,8 @@ void TestResultsPredict::raceWeek() {
         click(button(w.get(), "cmdOK"));
     }
 
-    BuildStandings(*f.pool);
-    const auto& race0 = f.pool->StandingTable[0];
+    BuildStandings(*f.pool, *f.standings);
+    const auto& race0 = f.standings->StandingTable[0];
     // A: places 3..10 (80+70+60+50+40+30+20+10), half-way 20, lap 10, cars 5.
     QCOMPARE(race0[0].Member, qint16(0));
     QCOMPARE(race0[0].TotalPoints, 395.0);
@@ -193,7 +193,7 @@ void TestResultsPredict::keyboardRaceWeek() {
     lines << block(official, QStringLiteral("150.25"), 3, 1, 12);
     QCOMPARE(f.bytes(files::Results), crlf(lines));
     QCOMPARE(f.pool->LastResultRace, qint16(0));
-    QCOMPARE(f.commands.standings, 1);
+    QVERIFY(f.announced(QStringLiteral("resultsChanged")) > 0);
     QVERIFY(f.messages.messages.isEmpty());
 }
 
@@ -373,7 +373,7 @@ void TestResultsPredict::savingAnEarlierRaceKeepsLaterRaces() {
     lines << block(changed, QStringLiteral("151"), 1, 2, 11);
     lines << block(Ascending, QStringLiteral("152"), 1, 2, 12);
     QCOMPARE(f.bytes(files::Results), crlf(lines));
-    QCOMPARE(f.commands.standings, 1);
+    QVERIFY(f.announced(QStringLiteral("resultsChanged")) > 0);
 }
 
 void TestResultsPredict::saveShowsTheHourglass_data() {
@@ -391,15 +391,15 @@ void TestResultsPredict::saveShowsTheHourglass() {
     Fixture f;
     setResult(*f.pool, 0, Ascending, 150, 1, 2, 12);
     f.pool->LastResultRace = 0;
-    f.pool->EntryMode = static_cast<qint16>(mode);
     setPicks(*f.pool, 0, 0, Ascending);
     if (blocked)
         f.blockFile(mode == 0 ? QStringLiteral("00000000.PRD") : files::Results);
     PointerWatch watch;
-    AppContext context{*f.pool, f.dir.path(), watch, &watch, nullptr, nullptr};
-    context.folder = f.folder.get();
-    ResultsPredict w(context, QStringLiteral("Entry"));
+    AppContext context{*f.pool, *f.standings, f.dir.path(), watch};
+    context.changes = f.changes.get();
+    ResultsPredict w(context, entryMode(mode));
     watch.window = &w;
+    watch.listen(f.folder->announcer());
     w.show();
     if (mode == 1)
         keyPicks(&w, Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
@@ -408,10 +408,10 @@ void TestResultsPredict::saveShowsTheHourglass() {
     if (blocked) {
         QVERIFY(!watch.message.isEmpty());
         QCOMPARE(watch.atMessage, Qt::ArrowCursor);
-        QCOMPARE(watch.atStandings, Qt::BlankCursor);
+        QCOMPARE(watch.atStored, Qt::BlankCursor);
     } else {
         QVERIFY2(watch.message.isEmpty(), qPrintable(watch.message));
-        QCOMPARE(watch.atStandings, Qt::WaitCursor);
+        QCOMPARE(watch.atStored, Qt::WaitCursor);
     }
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
 }
@@ -438,7 +438,7 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
     f.blockFile(file);
     auto w = openWindow(f, mode);
     keyPicks(w.get(), Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
-    f.pool->StandingsBuilt = FlagTrue;
+    f.standings->StandingsBuilt = FlagTrue;
     click(find<QToolButton>(w.get(), button));
 
     QCOMPARE(f.messages.messages.size(), 1);
@@ -447,11 +447,11 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
     QCOMPARE(f.messages.messages.first().title, MessageTitle);
     QVERIFY(w->isVisible());
     QCOMPARE(f.pool->LastResultRace, qint16(-1));
-    QCOMPARE(f.commands.standings, -1);
+    QCOMPARE(f.announced(QStringLiteral("resultsChanged")), 0);
     // Memory keeps what is stored; the window keeps the edits for another try.
     QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], 0.0);
     QCOMPARE(mode == 0 ? f.pool->PredPlace[0][3][0] : f.pool->ResultPlace[0][3], qint16(8));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("140"));
     QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("Driver 4"));
     QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
@@ -513,7 +513,7 @@ void TestResultsPredict::leavingWithoutSaveDiscards() {
     writePoolFiles(f.dir.path(), *f.pool);
     const auto files = f.snapshot();
     const auto stored = std::make_unique<PoolData>(*f.pool);
-    f.pool->StandingsBuilt = FlagTrue;
+    f.standings->StandingsBuilt = FlagTrue;
     {
         auto w = openWindow(f, mode);
         if (mode == 1)
@@ -535,7 +535,7 @@ void TestResultsPredict::leavingWithoutSaveDiscards() {
     QVERIFY(f.pool->ResultSpeed == stored->ResultSpeed);
     QCOMPARE(f.pool->LastResultRace, qint16(0));
     // Nothing changed, so the standings built from the stored values stay.
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
 
     auto again = openWindow(f, mode);
     if (mode == 1)
@@ -607,8 +607,8 @@ void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
     setPicks(*f.pool, 0, 0, Ascending);
     f.pool->LastResultRace = 0;
     writePoolFiles(f.dir.path(), *f.pool);
-    BuildStandings(*f.pool);
-    const StandingRow leader = f.pool->StandingTable[0][0];
+    BuildStandings(*f.pool, *f.standings);
+    const StandingRow leader = f.standings->StandingTable[0][0];
     QCOMPARE(leader.Member, qint16(0));
     {
         auto w = openWindow(f, 1);
@@ -616,11 +616,11 @@ void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
         click(button(w.get(), "cmdClear"));
         click(button(w.get(), "cmdCancel"));
     }
-    BuildStandings(*f.pool);
-    QCOMPARE(f.pool->StandingTable[0][0].Member, qint16(0));
-    QCOMPARE(f.pool->StandingTable[0][0].TotalPoints, leader.TotalPoints);
-    QCOMPARE(f.pool->StandingTable[0][1].Member, qint16(1));
-    QCOMPARE(f.pool->StandingTable[0][1].TotalPoints, 0.0);
+    BuildStandings(*f.pool, *f.standings);
+    QCOMPARE(f.standings->StandingTable[0][0].Member, qint16(0));
+    QCOMPARE(f.standings->StandingTable[0][0].TotalPoints, leader.TotalPoints);
+    QCOMPARE(f.standings->StandingTable[0][1].Member, qint16(1));
+    QCOMPARE(f.standings->StandingTable[0][1].TotalPoints, 0.0);
 }
 
 // With the pool open read-only, members can still be looked through; Save

@@ -312,9 +312,8 @@ void TestResultsPredictForm::controlsSitOnTheirFrames() {
         // The window is only built, so the pool need not be on disk.
         WindowFixture f(8, 4, 3);
         f.pool->LeadLapPoints = 5;
-        f.pool->EntryMode = static_cast<qint16>(mode);
         // Every control has its place once the window is built; it need not be shown.
-        auto w = std::make_unique<ResultsPredict>(f.context, QStringLiteral("Entry"));
+        auto w = std::make_unique<ResultsPredict>(f.context, entryMode(mode));
         QWidget* control = find<QWidget>(w.get(), name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), frame);
@@ -359,6 +358,7 @@ void TestResultsPredictForm::hoverMovesTheDriversList() {
 
 void TestResultsPredictForm::hoverSweepStoresNothing() {
     Fixture f(64, 4, 3);
+    f.standings->StandingsBuilt = FlagTrue;
     for (int k = 0; k < 10; ++k)
         f.pool->PredPlace[0][at(k)][0] = static_cast<qint16>(7 * k);
     const auto before = std::make_unique<PoolData>(*f.pool);
@@ -379,7 +379,7 @@ void TestResultsPredictForm::hoverSweepStoresNothing() {
         }
     }
     QVERIFY(f.pool->PredPlace == before->PredPlace);
-    QCOMPARE(f.pool->StandingsBuilt, before->StandingsBuilt);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(f.snapshot(), files);
 }
 
@@ -554,7 +554,6 @@ void TestResultsPredictForm::refusesToOpenWithoutData() {
     QFETCH(int, members);
     QFETCH(bool, opens);
     Fixture f(8, races, members);
-    f.pool->EntryMode = static_cast<qint16>(mode);
     const QString title =
         mode == 0 ? QStringLiteral("Member Predictions") : QStringLiteral("Race Results");
     QString shownTitle;
@@ -564,7 +563,7 @@ void TestResultsPredictForm::refusesToOpenWithoutData() {
             shown = true;
             shownTitle = modal->windowTitle();
         });
-    showEntryWindow(f.context, nullptr, title);
+    showEntryWindow(f.context, nullptr, entryMode(mode));
     QCOMPARE(shown, opens);
     if (opens) {
         QCOMPARE(shownTitle, title);
@@ -576,7 +575,7 @@ void TestResultsPredictForm::refusesToOpenWithoutData() {
     }
 
     // Even built directly, the window stays whole on such a pool.
-    ResultsPredict direct(f.context, title);
+    ResultsPredict direct(f.context, entryMode(mode));
     direct.show();
     QVERIFY(!find<QToolButton>(&direct, QStringLiteral("cmdSave"))->isEnabled() || opens);
     Q_EMIT find<QToolButton>(&direct, QStringLiteral("cmdNext"))->clicked();

@@ -162,9 +162,10 @@ void TestExportDialog::exportWritesTheChosenFile() {
     QCOMPARE(f.fileChooser.suggested, QStringList{f.dir.filePath(suggested)});
     QVERIFY(f.dialog->result() == QDialog::Accepted);
     auto expected = makeSharePool();
-    const ExportResult wanted =
-        makeExport(*expected, {static_cast<ExportKind>(exportKind), race,
-                               html ? ExportFormat::Html : ExportFormat::Csv});
+    StandingsCache table;
+    const ExportResult wanted = makeExport(
+        *expected, table,
+        {static_cast<ExportKind>(exportKind), race, html ? ExportFormat::Html : ExportFormat::Csv});
     QVERIFY(wanted.ok);
     QCOMPARE(readBytes(path), wanted.bytes);
     const QString done = static_cast<ExportKind>(exportKind) == ExportKind::EntryTemplate
@@ -215,7 +216,7 @@ void TestExportDialog::failedWriteNamesTheFile() {
 void TestExportDialog::nothingToExportIsRefused() {
     Fixture f;
     f.pool->LastResultRace = -1;
-    f.pool->StandingsBuilt = FlagFalse;
+    f.standings->StandingsBuilt = FlagFalse;
     f.dialog = std::make_unique<ExportDialog>(f.context);
     f.dialog->show();
     QCOMPARE(f.race()->count(), 0);
@@ -257,7 +258,8 @@ void TestExportDialog::fileMenuBesideHelp() {
     RecordingMessageService messages;
     RecordingDocumentLauncher launcher;
     RecordingFolderOpener folders;
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, &launcher};
+    StandingsCache standings;
+    AppContext context{*pool, standings, tmp.path(), messages, nullptr, &launcher};
     context.folderOpener = &folders;
     MainWindow window(context);
     QStringList menus;

@@ -139,7 +139,8 @@ private Q_SLOTS:
         DialogFixture f;
         auto failing = std::make_shared<FailingRename>();
         PoolFolder folder(f.dir.path(), failing);
-        f.context.folder = &folder;
+        PoolEditor changes(folder, *f.pool);
+        f.context.changes = &changes;
         const auto dialog = f.open(ThreeMembers);
         const auto before = f.snapshot();
         const auto untouched = makeImportPool();
@@ -219,10 +220,10 @@ private Q_SLOTS:
     // nothing; a chosen file opens the dialog on its rows.
     void fileMenuAsksForTheFileFirst() {
         DialogFixture f;
-        auto pool = std::make_unique<PoolData>();
-        AppContext context{*pool, f.dir.path(), f.messages, nullptr, nullptr, nullptr};
-        context.fileChooser = &f.fileChooser;
-        MainWindow window(context);
+        PoolContext loaded(f.dir.path(), f.messages);
+        const PoolData* pool = loaded.pool.get();
+        loaded.context.fileChooser = &f.fileChooser;
+        MainWindow window(loaded.context);
         window.show();
         window.load();
         auto* action = window.findChild<QAction*>(QStringLiteral("mnuImportPicks"));
@@ -267,8 +268,11 @@ private Q_SLOTS:
         loadPool(dir.path(), *pool, silent);
         QCOMPARE(pool->LastResultRace, qint16{7});
         PoolFolder folder(dir.path());
+        PoolEditor changes(folder, *pool);
+        StandingsCache standings(folder.announcer());
         RecordingMessageService messages;
-        AppContext context{*pool, dir.path(), messages, nullptr, nullptr, nullptr, &folder};
+        AppContext context{*pool, standings, dir.path(), messages};
+        context.changes = &changes;
 
         QTemporaryDir downloads;
         const QString file = QDir(downloads.path()).filePath(QStringLiteral("race-9-picks.csv"));

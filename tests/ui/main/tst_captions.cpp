@@ -98,8 +98,6 @@ void TestCaptions::initTestCase() {
     const QDir demo(QStringLiteral(TALLOMO_FIXTURES_DIR "/demo"));
     for (const QString& name : demo.entryList({QStringLiteral("*.dat"), QStringLiteral("*.PRD")}))
         QVERIFY(copyFile(demo.filePath(name), fixture_.path(name)));
-    // The main window answers the commands itself.
-    fixture_.context.mainCommands = nullptr;
     fixture_.context.printers = &printer_;
     fixture_.context.launcher = &launcher_;
     main_ = std::make_unique<MainWindow>(fixture_.context);

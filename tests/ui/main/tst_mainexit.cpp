@@ -29,7 +29,6 @@ private Q_SLOTS:
 void TestMainExit::exitEndsTheProgramAtOnce() {
     WindowFixture f(std::make_unique<PoolData>());
     writePoolFiles(f.dir.path(), *makePool(3, 2, 2));
-    f.context.mainCommands = nullptr; // the main window answers them itself
     MainWindow window(f.context);
     window.show();
     window.load();

@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
+#include "ui/entry/resultspredict.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
@@ -48,11 +49,9 @@ void copyPool(const QString& from, const QString& to) {
 
 // A main window on a pool folder, with recorded messages and documents.
 struct Fixture : WindowFixture {
-    // An empty pool in memory: the window loads it from the folder. The main
-    // window answers the commands itself.
+    // An empty pool in memory: the window loads it from the folder.
     Fixture()
         : WindowFixture(std::make_unique<PoolData>()) {
-        context.mainCommands = nullptr;
         context.printers = &printer;
         context.launcher = &launcher;
     }
@@ -164,7 +163,7 @@ private Q_SLOTS:
     void hints();
     void standingsHintFollowsTheButtonState();
     void panelHidesTheStatusLine();
-    void otherWindowsUpdateTheButtons();
+    void storedChangesUpdateTheButtons();
     void firstSeasonWithoutRestart();
     void timer1CyclesTheFrames();
     void timer2ExchangesThePictures();
@@ -346,13 +345,13 @@ void TestMainWindow::loading() {
     QCOMPARE(f.find<QLabel>(QStringLiteral("CopyBox"))->text(),
              QStringLiteral("\n\n") + MainWindow::noticeText());
     QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
     QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(f.window->timer1()->isActive());
     QVERIFY(f.window->timer2()->isActive());
 
     // Deriving the states again from the loaded pool changes nothing.
-    f.window->poolChanged();
+    f.window->followPool();
     QCOMPARE(f.window->windowTitle(), title);
     QCOMPARE(f.find(QStringLiteral("cmdPredict"))->isEnabled(), picks);
     QCOMPARE(f.find(QStringLiteral("cmdResults"))->isEnabled(), results);
@@ -363,10 +362,9 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
     QTemporaryDir tmp;
     copyPool(FixtureDir + QStringLiteral("/core"), tmp.path());
     QFile::remove(QDir(tmp.path()).filePath(QStringLiteral("00000002.PRD")));
-    auto pool = std::make_unique<PoolData>();
     LoadingLog log;
-    AppContext context{*pool, tmp.path(), log};
-    MainWindow window(context);
+    PoolContext pool(tmp.path(), log);
+    MainWindow window(pool.context);
     window.show();
     window.load();
     window.repaint(); // what the user sees once loading is over
@@ -401,7 +399,6 @@ void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
     copyPool(FixtureDir + QStringLiteral("/core"), f.dir.path());
     f.window = std::make_unique<MainWindow>(f.context);
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
     f.window->show();
     QCOMPARE(f.pool->DriverCount, qint16(0));
     QCOMPARE(f.pool->VersionText, QString());
@@ -421,10 +418,9 @@ void TestMainWindow::gaugeNeverPassesItsEnd() {
     QTemporaryDir tmp;
     auto source = makePool(4, 2, 300);
     writePoolFiles(tmp.path(), *source);
-    auto pool = std::make_unique<PoolData>();
     LoadingLog log;
-    AppContext context{*pool, tmp.path(), log};
-    MainWindow window(context);
+    PoolContext pool(tmp.path(), log);
+    MainWindow window(pool.context);
     window.show();
     window.load();
     QStringList gauges = log.entries.filter(QRegularExpression(QStringLiteral("^gauge ")));
@@ -512,9 +508,9 @@ void TestMainWindow::standingsHintFollowsTheButtonState() {
     QVERIFY(status->isVisible());
     QCOMPARE(status->text(), QStringLiteral("Available if there are logged results."));
 
-    // Results for races 1 to 5 saved: the hint names race 5.
+    // Results for races 1 to 5 stored: the hint names race 5.
     f.pool->LastResultRace = 4;
-    f.context.mainCommands->setStandingsEnabled(true);
+    Q_EMIT f.folder->announcer().resultsChanged(4);
     hover(f.find(QStringLiteral("cmdExit")));
     hover(standings);
     QCOMPARE(status->text(), QStringLiteral("View your pool's standings as of race 5."));
@@ -542,25 +538,29 @@ void TestMainWindow::panelHidesTheStatusLine() {
     }
 }
 
-void TestMainWindow::otherWindowsUpdateTheButtons() {
+// Whoever stores a change, the buttons follow what is stored.
+void TestMainWindow::storedChangesUpdateTheButtons() {
     Fixture f;
     copyPool(FixtureDir + QStringLiteral("/core"), f.dir.path());
     QFile::remove(QDir(f.dir.path()).filePath(QStringLiteral("results.dat")));
     f.open();
-    QCOMPARE(f.context.mainCommands, static_cast<MainCommands*>(f.window.get()));
     auto* picks = f.find(QStringLiteral("cmdPredict"));
     auto* standings = f.find(QStringLiteral("cmdStandings"));
     QVERIFY(picks->isEnabled());
     QVERIFY(!standings->isEnabled());
-    f.context.mainCommands->setPicksEnabled(false); // the last member was deleted
+    QVERIFY(f.changes->saveMemberList({}, 0).ok); // the last member was deleted
     QVERIFY(!picks->isEnabled());
-    f.context.mainCommands->setPicksEnabled(true);
+    QVERIFY(f.changes->saveMemberList({{QStringLiteral("Wren Abernethy"), -1}}, 0).ok);
     QVERIFY(picks->isEnabled());
-    f.context.mainCommands->setStandingsEnabled(true); // first results saved
+    QVERIFY(f.changes->saveResults(0, resultsOf(*f.pool)).ok); // first results saved
+    QVERIFY(standings->isEnabled());
+    QVERIFY(f.changes->saveDriverList({QStringLiteral("Cass Orlinder")}, {-1}).ok);
+    QVERIFY(picks->isEnabled());
     QVERIFY(standings->isEnabled());
 
+    // A change stored after the window closed reaches nobody.
     f.window.reset();
-    QCOMPARE(f.context.mainCommands, nullptr);
+    QVERIFY(f.changes->saveMemberList({}, 0).ok);
 }
 
 // A new user's first season from an empty folder: once the schedule and the
@@ -575,12 +575,11 @@ void TestMainWindow::firstSeasonWithoutRestart() {
     QVERIFY(!picks->isEnabled());
     QVERIFY(!results->isEnabled());
 
-    // Schedule OK: the dialog stores the schedule, then tells the main window.
+    // Schedule OK: the dialog stores the schedule; the main window hears of it.
     const ChangeOutcome schedule = saveSchedule(
         *f.folder, *f.pool, QDate(2027, 1, 1),
         {{QStringLiteral("Harrowgate Oval"), QStringLiteral("Sunday, Feb 14 2027"), -1}});
     QVERIFY2(schedule.ok, qPrintable(schedule.message));
-    f.context.mainCommands->poolChanged();
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (2027 Season)"));
     QVERIFY(results->isEnabled());
     QVERIFY(!picks->isEnabled()); // no members yet
@@ -590,7 +589,6 @@ void TestMainWindow::firstSeasonWithoutRestart() {
     const ChangeOutcome members =
         saveMemberList(*f.folder, *f.pool, {{QStringLiteral("Wren Abernethy"), -1}}, 0);
     QVERIFY2(members.ok, qPrintable(members.message));
-    f.context.mainCommands->poolChanged();
     QVERIFY(picks->isEnabled());
     QVERIFY(results->isEnabled());
 
@@ -694,14 +692,14 @@ void TestMainWindow::buttonsOpenTheirWindows() {
     Fixture f;
     copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
     f.open();
-    f.pool->EntryMode = entryMode == 0 ? 1 : 0;
     QString opened;
     QString openedTitle;
     int modeSeen = -1;
     whenModalOpens([&](QWidget* modal) {
         opened = modal->objectName();
         openedTitle = modal->windowTitle();
-        modeSeen = f.pool->EntryMode;
+        if (const auto* entry = qobject_cast<ResultsPredict*>(modal))
+            modeSeen = entry->mode() == EntryMode::Predictions ? 0 : 1;
     });
     QTest::mouseClick(f.find(button), Qt::LeftButton);
     QCOMPARE(opened, window);
@@ -809,11 +807,9 @@ void TestMainWindow::screenshots() {
         QString file_;
     };
     QTemporaryDir tmp;
-    auto pool = std::make_unique<PoolData>();
     GrabOnMessage messages(QDir(out).filePath(QStringLiteral("loading.png")));
-    PoolFolder folder(tmp.path());
-    AppContext context{*pool, tmp.path(), messages, nullptr, nullptr, nullptr, &folder};
-    MainWindow window(context);
+    PoolContext pool(tmp.path(), messages);
+    MainWindow window(pool.context);
     window.setExitHandler([] {});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 
 #include <QApplication>
@@ -87,10 +88,10 @@ void TestStartupDisplay::oneFrameShowsOnlyTheStatesThatMatter() {
     for (int m = 1; m <= 400; ++m)
         names << QStringLiteral("Member %1").arg(m);
     QVERIFY(writeMembers(tmp.path(), names, 0));
-    auto pool = std::make_unique<PoolData>();
     ScreenLog log;
-    AppContext context{*pool, tmp.path(), log};
-    MainWindow window(context);
+    PoolContext context(tmp.path(), log);
+    const PoolData* pool = context.pool.get();
+    MainWindow window(context.context);
     window.show();
     window.load();
     QCOMPARE(pool->MemberCount, qint16{400});

@@ -22,7 +22,7 @@ struct Fixture : ModelessFixture<DriversDialog> {
             pool->DriverName[static_cast<size_t>(i)] = drivers.at(i);
         pool->DriverCount = static_cast<qint16>(drivers.size());
         markNoDriver(*pool);
-        pool->StandingsBuilt = FlagTrue;
+        standings->StandingsBuilt = FlagTrue;
         if (writeFile)
             writeBytes(path(files::Drivers), driversBytes(drivers));
     }
@@ -202,7 +202,7 @@ void TestDriversDialog::okWritesFileAndTable() {
     QCOMPARE(f.table(), expected);
     QCOMPARE(f.pool->DriverCount, qint16(4));
     QCOMPARE(f.pool->DriverName[4], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
     // A result of "no driver" stays "no driver" at the new count.
     QCOMPARE(f.pool->ResultHalfWay[0], qint16(4));
     QVERIFY(f.messages.messages.isEmpty());
@@ -215,7 +215,7 @@ void TestDriversDialog::okWithoutChangeKeepsStandings() {
     settle();
     QVERIFY(!f.dialog);
     QCOMPARE(readBytes(f.filePath()), quotedLines({"Brackley", "Pellory"}));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
 }
 
 void TestDriversDialog::duplicateIsReportedOnce_data() {
@@ -391,7 +391,7 @@ void TestDriversDialog::sharedTableUntouchedWhileOpen() {
     QCOMPARE(f.countShown(), QStringLiteral("2"));
     QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
 }
 
 void TestDriversDialog::cancelLeavesTheStoredList_data() {
@@ -417,7 +417,7 @@ void TestDriversDialog::cancelLeavesTheStoredList() {
     QVERIFY(!f.dialog);
     QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(readBytes(f.filePath()), quotedLines(fileNames));
 }
 
@@ -430,7 +430,7 @@ void TestDriversDialog::cancelWithoutFileKeepsTableOfOpen() {
     QVERIFY(!f.dialog);
     QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QVERIFY(!QFile::exists(f.filePath()));
     // The only message asked whether to throw the added driver away.
     QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
@@ -476,7 +476,7 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Exclamation);
     QCOMPARE(f.table(), (QStringList{"Brackley", "Pellory"}));
     QCOMPARE(f.pool->DriverName[2], QStringLiteral("(none)"));
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(f.shown(), (QStringList{"Ashgrove", "Brackley", "Pellory"}));
     QCOMPARE(readBytes(notAFolder), QByteArray("x"));
 

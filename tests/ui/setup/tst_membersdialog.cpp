@@ -121,7 +121,7 @@ struct Fixture : WindowFixture {
         : WindowFixture(drivers, races, members) {
         for (int m = 0; m < members; ++m)
             givePicks(*pool, m);
-        pool->StandingsBuilt = FlagTrue;
+        standings->StandingsBuilt = FlagTrue;
     }
     void open() {
         dialog = std::make_unique<MembersDialog>(context);
@@ -368,8 +368,8 @@ private Q_SLOTS:
         QCOMPARE(f.pool->MemberFile[2], QStringLiteral("00000002.PRD"));
         for (int m = 0; m < 3; ++m)
             QVERIFY2(hasEmptyPicks(*f.pool, m), qPrintable(QString::number(m)));
-        QCOMPARE(f.commands.picks, 1);
-        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 1);
+        QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
         QVERIFY(f.messages.messages.isEmpty());
     }
 
@@ -577,8 +577,8 @@ private Q_SLOTS:
         QCOMPARE(f.countPanel()->text(), QStringLiteral("3"));
         f.click("cmdOK");
         QVERIFY(f.messages.messages.isEmpty());
-        QCOMPARE(f.commands.picks, 1);
-        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 1);
+        QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
         QCOMPARE(readBytes(f.path("members.dat")),
                  crlf({"3", "\"Member 1\"", "\"Member 3\"", "\"Member 4\"", "0"}));
 
@@ -711,8 +711,8 @@ private Q_SLOTS:
             QCOMPARE(f.pool->MemberName[at(m)], before->MemberName[at(m)]);
             QCOMPARE(differences(*f.pool, m, *before, m), QString());
         }
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
-        QCOMPARE(f.commands.picks, -1);
+        QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 0);
         QVERIFY(snapshot(f.dir.path()) == files);
     }
 
@@ -725,7 +725,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(f.path("members.dat")), crlf({"0", "0"}));
         QCOMPARE(f.pool->MemberCount, qint16(0));
         QCOMPARE(f.pool->DefaultMember, qint16(0));
-        QCOMPARE(f.commands.picks, 0);
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 1);
     }
 
     void okWithoutPredictionFileGivesEmptyPicks() {
@@ -768,9 +768,8 @@ private Q_SLOTS:
             QCOMPARE(f.pool->MemberName[at(m)], before->MemberName[at(m)]);
             QCOMPARE(differences(*f.pool, m, *before, m), QString());
         }
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
-        QCOMPARE(f.commands.picks, -1);
-        QCOMPARE(f.commands.poolChanges, 0);
+        QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 0);
         QVERIFY(snapshot(f.dir.path()) == files);
         QCOMPARE(listTexts(f.nameList()), (QStringList{"Member 2", "Member 3", "Member 4"}));
     }
@@ -791,9 +790,8 @@ private Q_SLOTS:
         QVERIFY(seen);
         QCOMPARE(f.pool->MemberCount, qint16(2));
         QCOMPARE(f.pool->MemberName[1], QStringLiteral("Second"));
-        QCOMPARE(f.commands.picks, 1);
-        // The title and the main window's commands follow the stored list.
-        QCOMPARE(f.commands.poolChanges, 1);
+        // Announced once, so that the title and the main window's commands follow it.
+        QCOMPARE(f.announced(QStringLiteral("membersChanged")), 1);
     }
 
     void workingDirectoryThatIsAFileFailsTheWrite() {

@@ -31,7 +31,7 @@ struct Fixture : WindowFixture {
         pool->HalfWayPoints = 15;
         pool->LapLeaderPoints = 25;
         pool->LeadLapPoints = 5;
-        pool->StandingsBuilt = FlagTrue;
+        standings->StandingsBuilt = FlagTrue;
     }
     void open() {
         dialog = std::make_unique<PoolProfileDialog>(context);
@@ -324,7 +324,7 @@ private Q_SLOTS:
         QCOMPARE(f.pool->HalfWayPoints, 16);
         QCOMPARE(f.pool->LapLeaderPoints, 0);
         QCOMPARE(f.pool->LeadLapPoints, 100);
-        QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+        QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
         QVERIFY(f.messages.messages.isEmpty());
     }
 
@@ -354,7 +354,7 @@ private Q_SLOTS:
         QCOMPARE(f.pool->LapLeaderPoints, before.LapLeaderPoints);
         QCOMPARE(f.pool->HalfWayPoints, before.HalfWayPoints);
         QCOMPARE(f.pool->LeadLapPoints, before.LeadLapPoints);
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+        QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
         QVERIFY(!QFile::exists(f.path("pool.dat")));
     }
 
@@ -401,7 +401,7 @@ private Q_SLOTS:
                  qPrintable(f.messages.messages.at(0).text));
         QVERIFY(scoringOf(*f.pool).PlacePoints == before.PlacePoints);
         QCOMPARE(f.pool->HalfWayPoints, before.HalfWayPoints);
-        QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+        QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
         QCOMPARE(f.slider(0)->value(), 95); // the working values are still there to retry
     }
 

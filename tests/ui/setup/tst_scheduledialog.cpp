@@ -18,7 +18,7 @@ struct Fixture : ModelessFixture<ScheduleDialog> {
     explicit Fixture(int races, const QDate& season = QDate(1996, 1, 1))
         : ModelessFixture(makePool(4, races, 2), &showScheduleDialog, QStringLiteral("Schedule")) {
         pool->SeasonDate = season;
-        pool->StandingsBuilt = FlagTrue;
+        standings->StandingsBuilt = FlagTrue;
         writePoolFiles(dir.path(), *pool);
         scheduleAtStart = readBytes(filePath());
     }
@@ -573,7 +573,7 @@ void TestScheduleDialog::okWritesScheduleFile() {
         QCOMPARE(f.pool->RaceDateText[static_cast<size_t>(r)], dates.at(r));
     }
     // A deleted race takes its results along: the standings are built anew.
-    QCOMPARE(f.pool->StandingsBuilt, FlagFalse);
+    QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
 
     // The file reads back as the same schedule.
     PoolData reread;
@@ -848,12 +848,12 @@ void TestScheduleDialog::mainWindowFollowsAStoredSchedule() {
     f.add(QStringLiteral("Opening Night 300"));
     f.blockWorkingFolder();
     f.click("cmdOK");
-    QCOMPARE(f.commands.poolChanges, 0);
+    QCOMPARE(f.announced(QStringLiteral("scheduleChanged")), 0);
     f.unblockWorkingFolder();
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
-    QCOMPARE(f.commands.poolChanges, 1);
+    QCOMPARE(f.announced(QStringLiteral("scheduleChanged")), 1);
     QCOMPARE(f.pool->RaceCount, qint16(1));
 }
 

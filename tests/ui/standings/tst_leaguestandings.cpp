@@ -116,9 +116,10 @@ void checkScreen(const Fixture& f, int race, int first) {
         QVERIFY2(total <= previousTotal, qPrintable(QStringLiteral("row %1").arg(i)));
         previousTotal = total;
         // The row is the standings table's row first + i.
-        QCOMPARE(
-            m, int(f.pool->StandingTable[static_cast<size_t>(race)][static_cast<size_t>(first + i)]
-                       .Member));
+        QCOMPARE(m,
+                 int(f.standings
+                         ->StandingTable[static_cast<size_t>(race)][static_cast<size_t>(first + i)]
+                         .Member));
     }
 }
 
@@ -228,7 +229,7 @@ void TestLeagueStandings::opening() {
     QFETCH(int, members);
     QFETCH(int, scrollMax);
     Fixture f(members, 4);
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(f.window->asOfRace(), qint16{3});
     for (int i = 0; i < 25; ++i) {
         const bool used = i < members;
@@ -366,7 +367,7 @@ void TestLeagueStandings::noRaceWithResultsShowsNothing() {
 void TestLeagueStandings::openedFromTheMainWindowCommand() {
     Fixture f(3, 2);
     f.window.reset();
-    f.pool->StandingsBuilt = FlagFalse;
+    f.standings->StandingsBuilt = FlagFalse;
     QString race;
     bool okClosed = false;
     whenModalOpens([&](QWidget* modal) {
@@ -377,7 +378,7 @@ void TestLeagueStandings::openedFromTheMainWindowCommand() {
     showStandingsWindow(f.context, nullptr);
     QCOMPARE(race, QStringLiteral("2) Race 2"));
     QVERIFY(okClosed);
-    QCOMPARE(f.pool->StandingsBuilt, FlagTrue);
+    QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
 }
 
 // The picture for the README and the manual, when TALLOMO_SCREENSHOTS names a
