@@ -76,12 +76,7 @@ QStringList leftovers(const QString& dir) {
 // One user action of each kind that commits several files (and one that commits one).
 ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& pool) {
     auto members = [&](const QVector<int>& origins) {
-        QVector<MemberListEntry> entries;
-        for (int i = 0; i < origins.size(); ++i)
-            entries.push_back({origins[i] >= 0 ? pool.MemberName[at(origins[i])]
-                                               : QStringLiteral("Newcomer %1").arg(i + 1),
-                               origins[i]});
-        return saveMemberList(folder, pool, entries, 0);
+        return saveMemberList(folder, pool, keptMembers(pool, origins), 0);
     };
     if (change == QLatin1String("members OK, first deleted"))
         return members({1, 2, 3});

@@ -87,12 +87,7 @@ ChangeOutcome runChange(const QString& change, Fixture& f) {
     PoolData& pool = *f.pool;
     PoolFolder& folder = *f.folder;
     const auto members = [&](const QVector<int>& origins) {
-        QVector<MemberListEntry> entries;
-        for (int i = 0; i < origins.size(); ++i)
-            entries.push_back({origins[i] >= 0 ? pool.MemberName[at(origins[i])]
-                                               : QStringLiteral("Newcomer %1").arg(i + 1),
-                               origins[i]});
-        return saveMemberList(folder, pool, entries, 0);
+        return saveMemberList(folder, pool, keptMembers(pool, origins), 0);
     };
     const auto schedule = [&](const QVector<int>& origins) {
         QVector<ScheduleEntry> races;

@@ -67,6 +67,15 @@ QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
 }
 
+QVector<MemberListEntry> keptMembers(const PoolData& pool, const QVector<int>& origins) {
+    QVector<MemberListEntry> entries;
+    for (int i = 0; i < origins.size(); ++i)
+        entries.push_back({origins[i] >= 0 ? pool.MemberName[static_cast<size_t>(origins[i])]
+                                           : QStringLiteral("Newcomer %1").arg(i + 1),
+                           origins[i]});
+    return entries;
+}
+
 QMap<QString, QByteArray> contents(const QString& dir) {
     QMap<QString, QByteArray> bytes;
     for (const QString& name : filesIn(dir))
