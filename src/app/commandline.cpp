@@ -2,7 +2,6 @@
 
 #include "core/datafiles.h"
 #include "core/loader.h"
-#include "core/poolfolder.h"
 #include "exchange/outputfile.h"
 
 #include <QDir>
@@ -24,6 +23,13 @@ const std::vector<Command>& commands() {
          QStringLiteral("import picks FILE [--race N] [--pool DIR] [--dry-run]"),
          QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
          runImport},
+        {QStringLiteral("backups"), QStringLiteral("backups [--pool DIR]"),
+         QStringLiteral("lists the pool's backups, newest first, with the action that made them"),
+         runBackups},
+        {QStringLiteral("restore"), QStringLiteral("restore BACKUP [--pool DIR] [--dry-run]"),
+         QStringLiteral("puts a backup's files back in one step, after backing up what it "
+                        "replaces"),
+         runRestore},
     };
     return table;
 }
@@ -52,6 +58,8 @@ QString usageText() {
         "race), an entry template for race N (default: the race members pick next).\n"
         "--format defaults to csv (html is for the standings), --output to standard\n"
         "output, --pool to the working directory. The pool is only read.\n"
+        "\nBACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
+        "restore takes the pool to itself; --dry-run only says what it would change.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
     return text;
 }
@@ -108,25 +116,69 @@ int parseRaceNumber(const QString& text) {
     return ok && number >= 1 ? number - 1 : -1;
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
+}
+
+bool holdsPool(const QString& dir, QString& error) {
     const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
     if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir));
+        error = QStringLiteral("no pool folder %1").arg(name);
         return false;
     }
     if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir));
+        error = QStringLiteral("cannot read the pool folder %1").arg(name);
         return false;
     }
     const QDir d(dir);
-    bool any = false;
-    for (const QString& name :
+    for (const QString& file :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
-        any = any || d.exists(name);
-    if (!any) {
-        error = QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir));
-        return false;
+        if (d.exists(file))
+            return true;
+    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
+    return false;
+}
+
+StoringPool::StoringPool(const QString& dir)
+    : lock(dir)
+    , folder(dir)
+    , pool(std::make_unique<PoolData>()) {}
+
+std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, const QString& verb,
+                                             CommandIo& io, int& status) {
+    QString error;
+    if (!holdsPool(dir, error)) {
+        status = fail(io, error);
+        return nullptr;
     }
+    auto opened = std::make_unique<StoringPool>(dir);
+    if (!dryRun) {
+        const PoolLock::State state = opened->lock.tryLock();
+        if (state == PoolLock::State::HeldByOther) {
+            status = fail(io, QStringLiteral("the pool is in use by %1; nothing was %2")
+                                  .arg(opened->lock.holder().text(), verb));
+            return nullptr;
+        }
+        if (state == PoolLock::State::Failed) {
+            status = fail(io, QStringLiteral("%1 Nothing was %2.").arg(opened->lock.error(), verb));
+            return nullptr;
+        }
+    }
+    // Storing goes through the folder it loaded: an interrupted save is
+    // finished first, and files that could not be used are backed up before
+    // they are replaced. A dry run changes nothing on disk.
+    opened->folder.setReadOnly(dryRun);
+    SilentLoadObserver silent;
+    loadPool(opened->folder, *opened->pool, silent);
+    status = ExitOk;
+    return opened;
+}
+
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+    if (!holdsPool(dir, error))
+        return false;
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);

@@ -6,6 +6,8 @@
 // command is one more row and one more function.
 
 #include "core/pooldata.h"
+#include "core/poolfolder.h"
+#include "core/poollock.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -14,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tallomo::cli {
@@ -78,6 +81,27 @@ int fail(CommandIo& io, const QString& text);
 // "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
+// --pool as an absolute folder, the working directory by default.
+QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io);
+// Whether `dir` is a readable folder that holds a pool; `error` says why not.
+bool holdsPool(const QString& dir, QString& error);
+
+// A pool opened for a command that stores: its lock (taken unless the
+// command only reads), its folder (read-only then) and the pool loaded
+// through it.
+struct StoringPool {
+    explicit StoringPool(const QString& dir);
+    PoolLock lock;
+    PoolFolder folder;
+    std::unique_ptr<PoolData> pool;
+};
+// Opens the pool of `dir`: takes its lock unless `dryRun` (a window holding
+// the pool would keep what the command replaces in memory) and loads it. On
+// failure reports "…; nothing was VERB" (`verb`: "imported") and returns null
+// with `status` set.
+std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, const QString& verb,
+                                             CommandIo& io, int& status);
+
 // Loads the pool of `dir` into `pool` without changing any of its files.
 // False, with `error` set, when the folder holds no readable pool.
 bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
@@ -88,5 +112,7 @@ bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QS
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);
 int runImport(const QStringList& args, CommandIo& io);
+int runBackups(const QStringList& args, CommandIo& io);
+int runRestore(const QStringList& args, CommandIo& io);
 
 } // namespace tallomo::cli

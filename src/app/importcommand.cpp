@@ -3,14 +3,11 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
-#include "core/loader.h"
 #include "core/poolchanges.h"
-#include "core/poollock.h"
 #include "exchange/picksimport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -24,39 +21,12 @@ QString raceCountText(int count) {
     return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
 }
 
-// --pool as an absolute folder, the working directory by default.
-QString poolDir(const ParsedArgs& parsed, const CommandIo& io) {
-    const QString dir = parsed.options.value(QStringLiteral("--pool"));
-    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
-}
-
 // --race N as a race index; -1 when not given, -2 when it is no race number.
 int raceOption(const ParsedArgs& parsed) {
     if (!parsed.options.contains(QStringLiteral("--race")))
         return -1;
     const int race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));
     return race < 0 ? -2 : race;
-}
-
-// Whether the folder holds a pool that can be read, as the exports check it.
-bool holdsPool(const QString& dir, QString& error) {
-    const QFileInfo folder(dir);
-    const QString name = QDir::toNativeSeparators(dir);
-    if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(name);
-        return false;
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(name);
-        return false;
-    }
-    const QDir d(dir);
-    for (const QString& file :
-         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
-        if (d.exists(file))
-            return true;
-    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
-    return false;
 }
 
 } // namespace
@@ -78,30 +48,15 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (race == -2)
         return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
 
-    const QString dir = poolDir(parsed, io);
+    const QString dir = poolDirOption(parsed, io);
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
-    QString error;
-    if (!holdsPool(dir, error))
-        return fail(io, error);
-    // The import stores through the folder it loaded: an interrupted save is
-    // finished first, and files that could not be used are backed up before
-    // they are replaced. A dry run changes nothing on disk.
-    // Storing needs the pool to itself: a window holding it would keep the
-    // old picks in memory. A dry run only reads.
-    PoolLock lock(dir);
-    if (!dryRun) {
-        const PoolLock::State state = lock.tryLock();
-        if (state == PoolLock::State::HeldByOther)
-            return fail(io, QStringLiteral("the pool is in use by %1; nothing was imported")
-                                .arg(lock.holder().text()));
-        if (state == PoolLock::State::Failed)
-            return fail(io, QStringLiteral("%1 Nothing was imported.").arg(lock.error()));
-    }
-    PoolFolder folder(dir);
-    folder.setReadOnly(dryRun);
-    auto pool = std::make_unique<PoolData>();
-    SilentLoadObserver silent;
-    loadPool(folder, *pool, silent);
+    int status = ExitOk;
+    const std::unique_ptr<StoringPool> opened =
+        openStoringPool(dir, dryRun, QStringLiteral("imported"), io, status);
+    if (!opened)
+        return status;
+    PoolFolder& folder = opened->folder;
+    const std::unique_ptr<PoolData>& pool = opened->pool;
     if (race >= pool->RaceCount)
         return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
                             .arg(race + 1)

@@ -324,6 +324,34 @@ QVector<BackupEntry> listBackups(FileSystem& fs, const QString& dir) {
     return out;
 }
 
+QString backupFilesText(const QStringList& files) {
+    static const QRegularExpression predictionFile(QStringLiteral("^\\d{8}\\.PRD$"));
+    static const QRegularExpression archiveFile(QStringLiteral("^X\\d{7}\\.PRD$"));
+    QStringList parts;
+    int predictions = 0;
+    int archives = 0;
+    for (const QString& file : files) {
+        if (predictionFile.match(file).hasMatch())
+            ++predictions;
+        else if (archiveFile.match(file).hasMatch())
+            ++archives;
+        else
+            parts << file;
+    }
+    if (predictions == 1)
+        parts << QStringLiteral("1 prediction file");
+    else if (predictions > 1)
+        parts << QStringLiteral("%1 prediction files").arg(predictions);
+    if (archives == 1)
+        parts << QStringLiteral("1 archive file");
+    else if (archives > 1)
+        parts << QStringLiteral("%1 archive files").arg(archives);
+    if (parts.size() <= 1)
+        return parts.value(0);
+    return QStringList(parts.mid(0, parts.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + parts.last();
+}
+
 BackupContents readBackup(FileSystem& fs, const QString& dir, const QString& name) {
     BackupContents out;
     const QString folder = QDir(QDir(dir).filePath(BackupsFolder)).filePath(name);

@@ -62,6 +62,9 @@ struct BackupEntry {
 // recorded copies is checked here; readBackup() checks their bytes.
 QVector<BackupEntry> listBackups(FileSystem& fs, const QString& dir);
 
+// "members.dat, drivers.dat and 12 prediction files": a backup's files in few words.
+QString backupFilesText(const QStringList& files);
+
 // The exact contents a restore puts back: every recorded copy (checked
 // against its size and checksum) and every absent file. On failure `problem`
 // says what is damaged or missing and `files` is empty.

@@ -43,7 +43,4 @@ private:
 // Opens the window, modal.
 void showRestoreWindow(AppContext& context, QWidget* parent);
 
-// "members.dat, drivers.dat and 12 prediction files": a backup's files in few words.
-QString backupFilesText(const QStringList& files);
-
 } // namespace tallomo
