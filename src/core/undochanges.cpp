@@ -116,7 +116,15 @@ QString countText(int count, const QString& one, const QString& many) {
 }
 
 // What putting `target` in place of `current` changes, in the user's words.
-QStringList effectsOf(const FileStates& target, const FileStates& current, const PoolData& pool) {
+QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileStates& current,
+                      const PoolData& pool) {
+    const auto readNow = [&](const QString& name) {
+        if (current.contains(name))
+            return current.value(name);
+        FileStates read;
+        readFileStates(folder.fs(), folder.dir(), {name}, read);
+        return read.value(name);
+    };
     QStringList effects;
     const auto then = parsed(target);
     const auto now = parsed(current);
@@ -145,33 +153,51 @@ QStringList effectsOf(const FileStates& target, const FileStates& current, const
                         ? QStringLiteral("The results go back to none entered.")
                         : QStringLiteral("The results go back to races 1 to %1.")
                               .arg(then->LastResultRace + 1));
-    // The members by the list the backup puts back, or the one in effect.
+    // The members by the list put back, or the one in effect; a member whose
+    // picks only move to another position (a deletion undone) keeps them.
     const PoolData& names = then->MemberCount >= 0 ? *then : pool;
+    const auto position = [&pool](const QString& name) {
+        for (int m = 0; m < memberSpan(pool); ++m) {
+            if (pool.MemberName[at(m)] == name)
+                return m;
+        }
+        return -1;
+    };
     static const QRegularExpression memberFile(QStringLiteral("^(\\d{8})\\.PRD$"));
-    QStringList back, gone;
-    bool archives = false;
+    QStringList back, returning, gone, archives;
     for (auto it = target.constBegin(); it != target.constEnd(); ++it) {
         if (!differs(it.key()))
             continue;
         const QRegularExpressionMatch match = memberFile.match(it.key());
-        if (match.hasMatch()) {
-            const int m = match.captured(1).toInt();
-            const QString name = m < MaxMembers && !names.MemberName[at(m)].isEmpty()
-                                     ? names.MemberName[at(m)]
-                                     : QStringLiteral("member %1").arg(m + 1);
-            (it->exists ? back : gone) << name;
-        } else if (it.key().startsWith(QLatin1Char('X'))) {
-            archives = true;
+        if (!match.hasMatch()) {
+            if (it.key().startsWith(QLatin1Char('X')) && !it->exists)
+                archives << it.key();
+            continue;
         }
+        const int m = match.captured(1).toInt();
+        const QString name = m < MaxMembers && !names.MemberName[at(m)].isEmpty()
+                                 ? names.MemberName[at(m)]
+                                 : QStringLiteral("member %1").arg(m + 1);
+        const int held = position(name);
+        if (!it->exists)
+            gone << name;
+        else if (held < 0)
+            returning << name;
+        else if (readNow(memberFileName(held)) != *it)
+            back << name;
     }
+    if (!returning.isEmpty())
+        effects << QStringLiteral("These members come back with their picks: %1.")
+                       .arg(returning.join(QStringLiteral(", ")));
     if (!back.isEmpty())
         effects << QStringLiteral("These members get back their picks: %1.")
                        .arg(back.join(QStringLiteral(", ")));
     if (!gone.isEmpty())
         effects << QStringLiteral("These members' prediction files are removed: %1.")
                        .arg(gone.join(QStringLiteral(", ")));
-    if (archives)
-        effects << QStringLiteral("The archived picks of deleted members go back.");
+    if (!archives.isEmpty())
+        effects << QStringLiteral("Archive files made since are removed: %1.")
+                       .arg(archives.join(QStringLiteral(", ")));
     return effects;
 }
 
@@ -299,7 +325,7 @@ RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString&
         if (current.value(it.key()) != *it || it.key() == unreadable)
             plan.files << it.key();
     }
-    plan.effects = effectsOf(plan.backup.files, current, pool);
+    plan.effects = effectsOf(folder, plan.backup.files, current, pool);
     if (plan.files.isEmpty())
         plan.effects = QStringList{QStringLiteral("Nothing: the pool holds these files already.")};
     return plan;

@@ -89,8 +89,8 @@ void TestBackupCommands::dryRunChangesNothing() {
     const QMap<QString, QByteArray> folder = folderSnapshot(f.dir.path());
     const ProgramRun run = runTallomo({"restore", f.backup, "--dry-run"}, f.dir.path());
     QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains(
-        QLatin1String("  These members get back their picks: Member 1, Member 2, Member 3.\n")));
+    QVERIFY(
+        run.out.contains(QLatin1String("  These members come back with their picks: Member 1.\n")));
     QVERIFY(run.out.endsWith(QLatin1String("nothing was changed (dry run)\n")));
     QCOMPARE(folderSnapshot(f.dir.path()), folder);
 }

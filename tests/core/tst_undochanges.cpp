@@ -404,8 +404,13 @@ void TestUndoChanges::restoreListsAndPutsBack() {
     QVERIFY2(plan, qPrintable(plan.problem));
     QVERIFY(
         plan.effects.contains(QStringLiteral("The member list goes back to 4 members (now 3).")));
-    QVERIFY(plan.effects.contains(QStringLiteral(
-        "These members get back their picks: Member 1, Member 2, Member 3, Member 4.")));
+    // Member 1 comes back; Member 3's picks saved since go back; Members 2 and
+    // 4 only move back to their old positions with their own picks.
+    QVERIFY(plan.effects.contains(
+        QStringLiteral("These members come back with their picks: Member 1.")));
+    QVERIFY(plan.effects.contains(QStringLiteral("These members get back their picks: Member 3.")));
+    QVERIFY(plan.effects.contains(
+        QStringLiteral("Archive files made since are removed: X0000000.PRD.")));
 
     const ChangeOutcome out = restoreBackup(*f.folder, *f.pool, members.name);
     QVERIFY2(out.ok, qPrintable(out.message));

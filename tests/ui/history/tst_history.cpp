@@ -3,9 +3,12 @@
 
 #include "core/arrayindex.h"
 #include "core/backups.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
+#include "fixtures.h"
 #include "support/poolchecks.h"
 #include "support/windowfixture.h"
 #include "ui/history/editmenu.h"
@@ -15,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +77,7 @@ private Q_SLOTS:
     void damagedBackupCannotBeChosenForRestore();
     void backupFilesInFewWords_data();
     void backupFilesInFewWords();
+    void screenshots();
 };
 
 // Edit sits between File and Help; Ctrl+Z undoes the Members OK it names,
@@ -172,7 +177,7 @@ void TestHistory::historyUndoesTheChosenChange() {
 }
 
 // The Members OK's backup is listed with its date, action and files; the
-// window says who gets back picks; Restore asks, puts it back in one commit
+// window says who comes back with picks; Restore asks, puts it back in one commit
 // and lists the backup of what it replaced.
 void TestHistory::restoreWindowPutsABackupBack() {
     HistoryFixture f;
@@ -189,9 +194,8 @@ void TestHistory::restoreWindowPutsABackupBack() {
     const QString effects = find<QLabel>(&window, QStringLiteral("lblEffects"))->text();
     QVERIFY2(effects.contains(QStringLiteral("The member list goes back to 4 members (now 3).")),
              qPrintable(effects));
-    QVERIFY(effects.contains(
-        QStringLiteral("These members get back their picks: Member 1, Member 2, Member 3, "
-                       "Member 4.")));
+    QVERIFY(
+        effects.contains(QStringLiteral("These members come back with their picks: Member 1.")));
 
     f.messages.answers = {false};
     click(find<QPushButton>(&window, QStringLiteral("cmdRestore")));
@@ -239,6 +243,49 @@ void TestHistory::backupFilesInFewWords() {
     QFETCH(QStringList, files);
     QFETCH(QString, text);
     QCOMPARE(backupFilesText(files), text);
+}
+
+// The pictures for the manual, when TALLOMO_SCREENSHOTS names a folder: the
+// demo season after a Members OK that deleted a member and two saves, in the
+// History window and in Restore from Backup.
+void TestHistory::screenshots() {
+    const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+    if (out.isEmpty())
+        QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the pictures");
+    auto demo = std::make_unique<PoolData>();
+    WindowFixture f(std::move(demo));
+    const QDir source(QStringLiteral(TALLOMO_FIXTURES_DIR "/demo"));
+    for (const QString& name : source.entryList({QStringLiteral("*.dat"), QStringLiteral("*.PRD")}))
+        QVERIFY(QFile::copy(source.filePath(name), f.path(name)));
+    SilentLoadObserver silent;
+    f.changes->load(silent);
+    QVector<MemberListEntry> entries;
+    for (int m = 0; m < f.pool->MemberCount; ++m) {
+        if (m != 3)
+            entries.push_back({f.pool->MemberName[at(m)], m});
+    }
+    QVERIFY(f.changes->saveMemberList(entries, 0).ok);
+    QVERIFY(f.changes->savePredictions(1, picksOf(*f.pool, 2)).ok);
+    // A winning speed corrected.
+    SeasonEntries results = resultsOf(*f.pool);
+    results[at(f.pool->LastResultRace)].speed = 141.307;
+    QVERIFY(f.changes->saveResults(f.pool->LastResultRace, results).ok);
+
+    HistoryWindow history(f.context);
+    history.resize(760, 260);
+    history.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&history));
+    QTest::qWait(50);
+    QVERIFY(history.grab().save(QDir(out).filePath(QStringLiteral("history.png"))));
+
+    RestoreWindow restore(f.context);
+    restore.resize(760, 340);
+    restore.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&restore));
+    QTreeWidget* list = find<QTreeWidget>(&restore, QStringLiteral("lstBackups"));
+    list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+    QTest::qWait(50);
+    QVERIFY(restore.grab().save(QDir(out).filePath(QStringLiteral("restore-backup.png"))));
 }
 
 QTEST_MAIN(TestHistory)
