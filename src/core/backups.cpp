@@ -111,8 +111,8 @@ bool parseRecord(const QByteArray& bytes, Record& record) {
             if (parts.size() < 3)
                 return false;
             Record::Copy copy;
-            bool sized = false;
-            copy.size = parts.at(0).toLongLong(&sized);
+            bool sized = parts.at(0) == "-";
+            copy.size = sized ? -1 : parts.at(0).toLongLong(&sized);
             copy.sum = parts.at(1);
             copy.name =
                 QString::fromUtf8(line.mid(5 + parts.at(0).size() + 1 + parts.at(1).size() + 1));
@@ -136,8 +136,8 @@ QByteArray recordBytes(const Record& record) {
     out += "kind " + recordText(record.kind) + '\n';
     out += "action " + recordText(record.action) + '\n';
     for (const Record::Copy& copy : record.copies)
-        out += "file " + QByteArray::number(copy.size) + ' ' + copy.sum + ' ' + copy.name.toUtf8() +
-               '\n';
+        out += "file " + (copy.size < 0 ? QByteArray("-") : QByteArray::number(copy.size)) + ' ' +
+               copy.sum + ' ' + copy.name.toUtf8() + '\n';
     for (const QString& name : record.absent)
         out += "absent " + name.toUtf8() + '\n';
     out += "end\n";
@@ -218,20 +218,20 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
             if (it != known->constEnd() && it->exists)
                 state = &*it;
         }
-        QByteArray bytes;
-        if (state) {
-            bytes = state->bytes;
-        } else if (fs.kind(pool.filePath(file)) == FileKind::Regular) {
-            if (const FsStatus s = fs.readFile(pool.filePath(file), bytes); !s)
-                return fail(file, s);
-        } else {
+        const QString from = pool.filePath(file);
+        if (!state && fs.kind(from) != FileKind::Regular)
             continue; // a folder or device in a file's place holds nothing of the pool
-        }
-        if (const FsStatus s = copyInto(fs, pool.filePath(file), QDir(folder).filePath(file),
-                                        state ? &state->bytes : nullptr);
+        // A file too large or unreadable to be a pool file is kept all the
+        // same (linked), recorded without a checksum.
+        QByteArray bytes;
+        const bool read = state || fs.readFile(from, bytes);
+        if (state)
+            bytes = state->bytes;
+        if (const FsStatus s =
+                copyInto(fs, from, QDir(folder).filePath(file), read ? &bytes : nullptr);
             !s)
             return fail(file, s);
-        record.copies.push_back({file, bytes.size(), checksum(bytes)});
+        record.copies.push_back({file, read ? bytes.size() : -1, read ? checksum(bytes) : "-"});
     }
     // The record comes last: a folder without one was cut short. Its bytes
     // reach the disk with the commit's sync; the names are made durable
@@ -368,6 +368,12 @@ BackupContents readBackup(FileSystem& fs, const QString& dir, const QString& nam
     }
     FileStates files;
     for (const Record::Copy& copy : record.copies) {
+        if (copy.size < 0) {
+            out.problem = QStringLiteral("Its copy of %1 is not a file Tallomo can use, so it "
+                                         "cannot be put back.")
+                              .arg(copy.name);
+            return out;
+        }
         QByteArray bytes;
         const FsStatus s = fs.readFile(QDir(folder).filePath(copy.name), bytes);
         if (!s) {

@@ -55,7 +55,7 @@ QString backupKind(ChangeKind kind) {
 }
 
 ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
-                               FileStates* before) {
+                               FileStates* before, bool backUp) {
     ChangeOutcome out;
     const QStringList touched = commit.touchedNames();
     FileStates read;
@@ -63,7 +63,13 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
     // What the commit replaces or removes is copied first; a file that
     // could not be read (too large, not a regular file) is copied as it is.
-    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), touched, backup, &states);
+    // A file start-up could not use is copied whatever the commit does.
+    QStringList keep;
+    for (const QString& name : touched) {
+        if (backUp || folder.unusableFiles().contains(name))
+            keep << name;
+    }
+    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, &states);
     if (!copies.ok)
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
@@ -82,12 +88,18 @@ ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeL
     change.label = label;
     const QStringList names = namesOf(commit);
     readFileStates(folder.fs(), folder.dir(), names, change.before, &change.unreadable);
-    ChangeOutcome out =
-        commitUnrecorded(folder, commit, {backupKind(label.kind), label.action}, &change.before);
-    if (!out)
+    change.after = statesAfter(commit, change.before);
+    // A save that leaves every file as it was (Save pressed twice, a member
+    // switch with nothing edited) replaces nothing: there is nothing to back
+    // up and nothing to undo.
+    bool changes = !change.unreadable.isEmpty();
+    for (auto it = change.after.constBegin(); it != change.after.constEnd() && !changes; ++it)
+        changes = change.before.value(it.key()) != *it;
+    ChangeOutcome out = commitUnrecorded(folder, commit, {backupKind(label.kind), label.action},
+                                         &change.before, changes);
+    if (!out || !changes)
         return out;
     change.time = QDateTime::currentDateTime();
-    change.after = statesAfter(commit, change.before);
     // A file the commit only read from (a moved member's old name that
     // another member's file takes over or that stays) belongs to the change
     // only when the commit leaves it different.

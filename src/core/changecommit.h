@@ -20,14 +20,17 @@ ChangeOutcome changeRefused(const QString& message);
 // Commits a change: reads every file the commit writes, creates or removes
 // as it is, copies the ones that exist to Backups/ (and any file start-up
 // could not use), commits, and records the change with both states in the
-// folder's history. The unusable files the commit replaced are usable from
+// folder's history. A change that leaves every file as it was is committed
+// but neither backed up nor recorded. The unusable files the commit replaced are usable from
 // then on. On failure nothing is recorded.
 ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label);
 
 // The same without recording it in the history: undo and redo, which move
-// a change between the history's stacks themselves.
+// a change between the history's stacks themselves. `before` receives the
+// files' states as read; without `backUp` only files start-up could not use
+// are copied.
 ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
-                               FileStates* before = nullptr);
+                               FileStates* before = nullptr, bool backUp = true);
 
 // Every name a commit changes or reads from: its targets and the files it moves.
 QStringList namesOf(const FileCommit& commit);

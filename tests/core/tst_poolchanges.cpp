@@ -233,6 +233,7 @@ void TestPoolChanges::driverList() {
     const auto before = std::make_unique<PoolData>(*f.pool);
     const ino_t inode = inodeOf(f.path(memberFileName(0)));
     const QByteArray oldPicks = readBytes(f.path(memberFileName(0)));
+    const QByteArray oldDrivers = readBytes(f.path(files::Drivers));
 
     const ChangeOutcome out = saveDriverList(*f.folder, *f.pool, names, origins);
     QVERIFY2(out.ok, qPrintable(out.message));
@@ -263,8 +264,8 @@ void TestPoolChanges::driverList() {
     QCOMPARE(inodeOf(f.path(memberFileName(0))) != inode, rewritten);
     QCOMPARE(readBytes(f.path(memberFileName(0))) != oldPicks, rewritten);
     QCOMPARE(f.leftovers(), QStringList());
-    // drivers.dat is replaced, so it is backed up whatever changed.
-    QVERIFY(!out.backupFolder.isEmpty());
+    // What the OK replaced is backed up; an OK that changed nothing replaced nothing.
+    QCOMPARE(out.backupFolder.isEmpty(), readBytes(f.path(files::Drivers)) == oldDrivers);
 }
 
 void TestPoolChanges::schedule_data() {

@@ -1,5 +1,6 @@
 #include "core/arrayindex.h"
 #include "core/backups.h"
+#include "core/filesystem.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
 #include "core/undochanges.h"
@@ -99,6 +100,8 @@ ChangeOutcome runChange(const QString& change, Fixture& f) {
     };
     if (change == QLatin1String("picks"))
         return savePredictions(folder, pool, 1, ownPicks(pool, 33));
+    if (change == QLatin1String("picks again"))
+        return savePredictions(folder, pool, 1, ownPicks(pool, 34));
     if (change == QLatin1String("clear picks")) {
         SeasonEntries picks = picksOf(pool, 2);
         picks[1] = emptyEntry(pool);
@@ -162,8 +165,10 @@ private Q_SLOTS:
     void undoRefused_data();
     void undoRefused();
     void laterIndependentChangeStays();
+    void fileTooLargeToReadIsKeptButNotUndone();
     void redoRefusedAfterAnOutsideChange();
     void newChangeEndsRedo();
+    void saveThatChangesNothingIsNotRecorded();
     void undoIsAnnounced();
     void restoreListsAndPutsBack();
     void damagedBackupIsNotRestored_data();
@@ -253,7 +258,7 @@ void TestUndoChanges::undoRefused_data() {
     QTest::addColumn<int>("index");           // of the change to undo, newest first
     QTest::addColumn<QString>("message");     // the refusal, "HH:MM" for the time
     QTest::newRow("the same member's picks saved again")
-        << QStringList{"picks", "picks"} << 1
+        << QStringList{"picks", "picks again"} << 1
         << "Member 2's picks were saved again at HH:MM; undo that first.";
     QTest::newRow("an import over saved picks")
         << QStringList{"picks", "import"} << 1
@@ -331,6 +336,31 @@ void TestUndoChanges::laterIndependentChangeStays() {
              QStringLiteral("Pool Profile OK"));
 }
 
+// A results.dat start-up could not use (larger than any pool file) is kept
+// in Backups/ as it is when a save replaces it; that save cannot be undone,
+// since its bytes were never read, and its backup cannot be restored.
+void TestUndoChanges::fileTooLargeToReadIsKeptButNotUndone() {
+    Fixture f;
+    const QByteArray huge(static_cast<int>(MaxDataFileBytes) + 1, 'x');
+    writeBytes(f.path(files::Results), huge);
+    f.folder->setUnusableFiles({files::Results});
+    const ChangeOutcome out = runChange(QStringLiteral("results of an earlier race"), f);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(readBytes(QDir(f.path(out.backupFolder)).filePath(files::Results)), huge);
+    const QMap<QString, QByteArray> files = filesOf(f.dir.path());
+    const ChangeOutcome undone = f.undo();
+    QVERIFY(!undone.ok);
+    QCOMPARE(undone.message, QStringLiteral("results.dat could not be read before Results of race "
+                                            "2, so it cannot be put back. A copy is in the Backups "
+                                            "folder."));
+    QCOMPARE(filesOf(f.dir.path()), files);
+    const BackupEntry entry = listBackups(f.folder->fs(), f.dir.path()).first();
+    QVERIFY(entry.restorable());
+    QCOMPARE(planRestore(*f.folder, *f.pool, entry.name).problem,
+             QStringLiteral("Its copy of results.dat is not a file Tallomo can use, so it cannot "
+                            "be put back."));
+}
+
 void TestUndoChanges::redoRefusedAfterAnOutsideChange() {
     Fixture f;
     QVERIFY(runChange(QStringLiteral("picks"), f).ok);
@@ -354,6 +384,17 @@ void TestUndoChanges::newChangeEndsRedo() {
     QVERIFY(runChange(QStringLiteral("pool profile"), f).ok);
     QCOMPARE(f.folder->history().redoable().size(), 0);
     QCOMPARE(redoRefusal(*f.folder), QStringLiteral("There is no change to redo."));
+}
+
+// Saving what is stored already (Save pressed twice) gives nothing to undo
+// and no backup.
+void TestUndoChanges::saveThatChangesNothingIsNotRecorded() {
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    const ChangeOutcome again = runChange(QStringLiteral("picks"), f);
+    QVERIFY(again.ok);
+    QVERIFY(again.backupFolder.isEmpty());
+    QCOMPARE(f.folder->history().undoable().size(), 1);
 }
 
 // Windows follow an undo as they follow loading: once memory holds the pool

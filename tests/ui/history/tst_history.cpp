@@ -11,12 +11,14 @@
 #include "fixtures.h"
 #include "support/poolchecks.h"
 #include "support/windowfixture.h"
+#include "ui/entry/resultspredict.h"
 #include "ui/history/editmenu.h"
 #include "ui/history/historywindow.h"
 #include "ui/history/restorewindow.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTime>
 #include <QTreeWidget>
 
 #include <memory>
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
     void editMenuUndoesAndRedoesByKey();
     void historyUndoesTheChosenChange();
+    void entryWindowFollowsAnUndo();
     void restoreWindowPutsABackupBack();
     void damagedBackupCannotBeChosenForRestore();
     void backupFilesInFewWords_data();
@@ -174,6 +178,26 @@ void TestHistory::historyUndoesTheChosenChange() {
     QVERIFY(picksOf(*f.pool, 1) == ownPicks(*f.pool, 20));
     QCOMPARE(rowTexts(list, 3), (QStringList{"In effect", "Undone", "Undone"}));
     QCOMPARE(f.messages.messages.size(), 1);
+}
+
+// The entry window open on a member whose picks an undo puts back shows
+// them, as it shows any change made elsewhere.
+void TestHistory::entryWindowFollowsAnUndo() {
+    HistoryFixture f;
+    QVERIFY(f.savePicks(1, 20).ok);
+    ResultsPredict window(f.context, EntryMode::Predictions);
+    window.show();
+    keyTo(find<QComboBox>(&window, QStringLiteral("lstMembers")), 1);
+    QCOMPARE(window.currentMember(), 1);
+    QVERIFY(undoFromWindow(f.context, 0));
+    QVERIFY(picksOf(*f.pool, 1) == ownPicks(*f.pool, 1));
+    const QString status = find<QLabel>(&window, QStringLiteral("lblStatus"))->text();
+    QVERIFY2(status.startsWith(QLatin1String("Member 2's picks for races 1, ")),
+             qPrintable(status));
+    QVERIFY2(status.endsWith(QLatin1String("were changed elsewhere at ") +
+                             QTime::currentTime().toString(QStringLiteral("HH:mm")) +
+                             QLatin1String(" and are shown.")),
+             qPrintable(status));
 }
 
 // The Members OK's backup is listed with its date, action and files; the
