@@ -86,6 +86,11 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
 ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label) {
     StoredChange change;
     change.label = label;
+    const QString& source = folder.history().source();
+    if (!source.isEmpty()) {
+        change.label.action += QStringLiteral(" (%1)").arg(source);
+        change.label.subject += QStringLiteral(" (%1)").arg(source);
+    }
     const QStringList names = namesOf(commit);
     readFileStates(folder.fs(), folder.dir(), names, change.before, &change.unreadable);
     change.after = statesAfter(commit, change.before);
@@ -95,8 +100,8 @@ ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeL
     bool changes = !change.unreadable.isEmpty();
     for (auto it = change.after.constBegin(); it != change.after.constEnd() && !changes; ++it)
         changes = change.before.value(it.key()) != *it;
-    ChangeOutcome out = commitUnrecorded(folder, commit, {backupKind(label.kind), label.action},
-                                         &change.before, changes);
+    ChangeOutcome out = commitUnrecorded(
+        folder, commit, {backupKind(label.kind), change.label.action}, &change.before, changes);
     if (!out || !changes)
         return out;
     change.time = QDateTime::currentDateTime();

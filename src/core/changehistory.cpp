@@ -30,10 +30,25 @@ bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names
     return ok;
 }
 
+qint64 StoredChange::size() const {
+    qint64 bytes = 0;
+    for (const FileStates* states : {&before, &after}) {
+        for (const FileState& state : *states)
+            bytes += state.bytes.size();
+    }
+    return bytes;
+}
+
 void ChangeHistory::record(StoredChange change) {
     undoable_.prepend(std::move(change));
-    if (undoable_.size() > Kept)
-        undoable_.resize(Kept);
+    qint64 bytes = 0;
+    int kept = 0;
+    while (kept < undoable_.size() && kept < Kept &&
+           (kept == 0 || bytes + undoable_.at(kept).size() <= KeptBytes)) {
+        bytes += undoable_.at(kept).size();
+        ++kept;
+    }
+    undoable_.resize(kept);
     redoable_.clear();
     Q_EMIT historyChanged();
 }

@@ -47,13 +47,18 @@ struct StoredChange {
     QString unreadable;
 
     QStringList files() const { return before.keys(); }
+    // The bytes its states hold.
+    qint64 size() const;
 };
 
 class ChangeHistory final : public QObject {
     Q_OBJECT
 public:
-    // Changes older than this many fall off the stack.
+    // Changes older than this many fall off the stack, and older ones than
+    // those that hold this many bytes of file states together (the newest
+    // change is always kept).
     static constexpr int Kept = 100;
+    static constexpr qint64 KeptBytes = 96 * 1024 * 1024;
 
     explicit ChangeHistory(QObject* parent = nullptr)
         : QObject(parent) {}
@@ -69,8 +74,13 @@ public:
     void markUndone(int index);
     // Redo of redoable()[0] was stored: it is in effect again, newest.
     void markRedone();
-    // Forgets everything (another pool is opened, or a restore replaced the files).
+    // Forgets everything.
     void clear();
+
+    // Where the changes stored from now on come from, when not from this
+    // program's own windows ("picks page"): their names say so.
+    const QString& source() const { return source_; }
+    void setSource(const QString& source) { source_ = source; }
 
 Q_SIGNALS:
     // The stacks changed: menus and the history list follow.
@@ -79,6 +89,25 @@ Q_SIGNALS:
 private:
     QVector<StoredChange> undoable_;
     QVector<StoredChange> redoable_;
+    QString source_;
+};
+
+// Names the changes stored while it lives after their source, for example
+// "Save picks of Ann Lee (picks page)"; the source before it comes back after.
+class ChangeSource {
+public:
+    ChangeSource(ChangeHistory& history, const QString& source)
+        : history_(history)
+        , previous_(history.source()) {
+        history_.setSource(source);
+    }
+    ~ChangeSource() { history_.setSource(previous_); }
+    ChangeSource(const ChangeSource&) = delete;
+    ChangeSource& operator=(const ChangeSource&) = delete;
+
+private:
+    ChangeHistory& history_;
+    QString previous_;
 };
 
 } // namespace tallomo

@@ -9,6 +9,7 @@
 #include "support/poolchecks.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -169,6 +170,9 @@ private Q_SLOTS:
     void redoRefusedAfterAnOutsideChange();
     void newChangeEndsRedo();
     void saveThatChangesNothingIsNotRecorded();
+    void changesNameTheirSource();
+    void historyKeepsTheNewest_data();
+    void historyKeepsTheNewest();
     void undoIsAnnounced();
     void restoreListsAndPutsBack();
     void damagedBackupIsNotRestored_data();
@@ -395,6 +399,54 @@ void TestUndoChanges::saveThatChangesNothingIsNotRecorded() {
     QVERIFY(again.ok);
     QVERIFY(again.backupFolder.isEmpty());
     QCOMPARE(f.folder->history().undoable().size(), 1);
+}
+
+// A change stored for another part of the program (the picks page) says so
+// in the Edit menu and in a refusal.
+void TestUndoChanges::changesNameTheirSource() {
+    Fixture f;
+    {
+        const ChangeSource page(f.folder->history(), QStringLiteral("picks page"));
+        QVERIFY(runChange(QStringLiteral("picks"), f).ok);
+    }
+    QVERIFY(runChange(QStringLiteral("picks again"), f).ok);
+    const QVector<StoredChange>& stack = f.folder->history().undoable();
+    QCOMPARE(stack.at(1).label.action, QStringLiteral("Save picks of Member 2 (picks page)"));
+    QCOMPARE(stack.at(0).label.action, QStringLiteral("Save picks of Member 2"));
+    QCOMPARE(QFileInfo(f.path(QStringLiteral("Backups"))).isDir(), true);
+    QVERIFY(listBackups(f.folder->fs(), f.dir.path())
+                .last()
+                .action.endsWith(QLatin1String("(picks page)")));
+}
+
+void TestUndoChanges::historyKeepsTheNewest_data() {
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("bytesEach");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("small changes: the newest hundred") << 130 << 1000 << ChangeHistory::Kept;
+    QTest::newRow("large changes: as many as the bytes allow")
+        << 5 << static_cast<int>(ChangeHistory::KeptBytes / 2 - 1000) << 2;
+    QTest::newRow("one change larger than all: kept alone")
+        << 3 << static_cast<int>(ChangeHistory::KeptBytes) << 1;
+}
+
+// The stack holds the newest changes, by count and by the bytes they hold;
+// the newest one is always there to undo.
+void TestUndoChanges::historyKeepsTheNewest() {
+    QFETCH(int, changes);
+    QFETCH(int, bytesEach);
+    QFETCH(int, kept);
+    ChangeHistory history;
+    const QByteArray bytes(bytesEach / 2, 'x'); // held before and after
+    for (int i = 0; i < changes; ++i) {
+        StoredChange change;
+        change.label.action = QString::number(i);
+        change.before.insert(QStringLiteral("pool.dat"), FileState::of(bytes));
+        change.after.insert(QStringLiteral("pool.dat"), FileState::of(bytes));
+        history.record(change);
+    }
+    QCOMPARE(history.undoable().size(), kept);
+    QCOMPARE(history.undoable().first().label.action, QString::number(changes - 1));
 }
 
 // Windows follow an undo as they follow loading: once memory holds the pool
