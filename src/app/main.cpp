@@ -30,7 +30,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallomo"));
-    QApplication::setDesktopFileName(QStringLiteral("tallomo"));
+    // The installed desktop entry's id (org.tallomo.tallomo.desktop), which
+    // a Wayland desktop matches the window to.
+    QApplication::setDesktopFileName(QStringLiteral("org.tallomo.tallomo"));
     tallomo::applyAppStyle(app);
 
     // The one pool record lives for the whole run; every window reads it and

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tallomo {
 
@@ -345,15 +346,35 @@ void ResultsPredict::followPool() {
     if (storing_)
         return;
     const int race = selectedRace();
+    // What the window's values name, by the lists it showed until now.
+    QStringList drivers;
+    for (int i = 0; i < lstDrivers->count(); ++i)
+        drivers << lstDrivers->itemText(i);
+    const QString member = lstMembers->itemText(CurrentMember);
+    const int members = lstMembers->count();
     for (QComboBox* list : {lstMembers, lstRaces, lstDrivers, lstHalf, lstLap}) {
         const QSignalBlocker blocker(list);
         list->clear();
     }
     fillListEntries();
     selectRace(race);
-    if (predictionsMode() && lstMembers->count() > 0) {
-        CurrentMember =
-            static_cast<qint16>(std::clamp<int>(CurrentMember, 0, lstMembers->count() - 1));
+    // The driver positions held here follow their drivers, as the stored ones did.
+    followDrivers(entries_, drivers);
+    followDrivers(stored_, drivers);
+    if (predictionsMode()) {
+        // The member shown stays shown wherever the list moved it; one renamed
+        // where it stood keeps its place.
+        const int moved = lstMembers->findText(member, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (moved >= 0) {
+            CurrentMember = static_cast<qint16>(moved);
+        } else if ((lstMembers->count() < members || CurrentMember >= lstMembers->count()) &&
+                   lstMembers->count() > 0) {
+            CurrentMember =
+                static_cast<qint16>(std::clamp<int>(CurrentMember, 0, lstMembers->count() - 1));
+            startEditing();
+            showStatus(member + QStringLiteral(" was removed elsewhere; the picks shown are ") +
+                       lstMembers->itemText(CurrentMember) + QStringLiteral("'s."));
+        }
         quietlySelect(lstMembers, CurrentMember);
     }
     showRaceNumber();
@@ -361,6 +382,36 @@ void ResultsPredict::followPool() {
         moveDriversList(std::max(0, nextShownPlace(-1, 1)));
     followStored();
     ShowPicks();
+}
+
+void ResultsPredict::followDrivers(SeasonEntries& season, const QStringList& before) const {
+    const int none = static_cast<int>(before.size()) - 1; // the list ends with "(none)"
+    const int count = std::clamp<int>(pool_.DriverCount, 0, MaxDrivers);
+    std::vector<qint16> now(static_cast<size_t>(std::max(none, 0)), static_cast<qint16>(count));
+    // A name listed twice (a hand-edited file) matches its occurrences in turn.
+    std::vector<bool> taken(static_cast<size_t>(count), false);
+    bool same = none == count;
+    for (int d = 0; d < none; ++d) {
+        for (int n = 0; n < count; ++n) {
+            if (!taken[at(n)] && pool_.DriverName[at(n)] == before.at(d)) {
+                now[at(d)] = static_cast<qint16>(n);
+                taken[at(n)] = true;
+                break;
+            }
+        }
+        same = same && now[at(d)] == d;
+    }
+    if (same)
+        return;
+    const auto follow = [&](qint16& v) {
+        v = v >= 0 && v < none ? now[at(v)] : static_cast<qint16>(count);
+    };
+    for (RaceEntry& entry : season) {
+        for (qint16& place : entry.places)
+            follow(place);
+        follow(entry.halfWay);
+        follow(entry.lapLeader);
+    }
 }
 
 void ResultsPredict::followStored() {

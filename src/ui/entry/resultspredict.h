@@ -103,6 +103,10 @@ private:
     void startEditing();
     // A change was stored elsewhere: the lists follow the pool again, then the values.
     void followPool();
+    // Renumbers the drivers a season names from the list `before` (which ends
+    // with "(none)") to the pool's list by their names; one no longer listed
+    // becomes "(none)".
+    void followDrivers(SeasonEntries& season, const QStringList& before) const;
     // The shown member's picks (or the results) may have been stored
     // elsewhere: takes them in where nothing is edited, keeps the edits where
     // something is, and says so in the status line.

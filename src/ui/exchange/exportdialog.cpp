@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "exchange/entrytemplate.h"
 #include "exchange/outputfile.h"
@@ -56,6 +57,20 @@ ExportDialog::ExportDialog(AppContext& context, QWidget* parent)
     connect(cboKind, &QComboBox::currentIndexChanged, this, &ExportDialog::onKindChanged);
     connect(cmdExport, &QPushButton::clicked, this, &ExportDialog::onExport);
     connect(cmdCancel, &QPushButton::clicked, this, &ExportDialog::onCancel);
+    if (context_.changes) {
+        PoolAnnouncer& announcer = context_.changes->announcer();
+        connect(&announcer, &PoolAnnouncer::scheduleChanged, this, &ExportDialog::followPool);
+        connect(&announcer, &PoolAnnouncer::resultsChanged, this, &ExportDialog::followPool);
+        connect(&announcer, &PoolAnnouncer::poolReloaded, this, &ExportDialog::followPool);
+    }
+}
+
+void ExportDialog::followPool() {
+    const QVariant race = cboRace->currentData();
+    fillRaces();
+    const int again = race.isValid() ? cboRace->findData(race) : -1;
+    if (again >= 0)
+        cboRace->setCurrentIndex(again);
 }
 
 void ExportDialog::buildControls() {

@@ -31,6 +31,9 @@ public:
 private:
     void buildControls();
     void fillRaces();
+    // The schedule or the results were stored: the race list follows them,
+    // the same race chosen while it is listed.
+    void followPool();
 
     AppContext& context_;
     QLabel* lblKind = nullptr;

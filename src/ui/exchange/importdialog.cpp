@@ -73,6 +73,12 @@ ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
     connect(lstRace, qOverload<int>(&QComboBox::activated), this, &ImportDialog::onRaceChosen);
     connect(cmdImport, &QPushButton::clicked, this, &ImportDialog::onImport);
     connect(cmdCancel, &QPushButton::clicked, this, &ImportDialog::onCancel);
+    // Whatever is stored meanwhile, the rows are checked against the pool again.
+    if (context_.changes)
+        onEveryChange(context_.changes->announcer(), this, [this] {
+            if (!storing_)
+                readAgain();
+        });
     showRows();
 }
 
@@ -250,7 +256,9 @@ void ImportDialog::onImport() {
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
         BusyCursor busy(this);
+        storing_ = true;
         outcome = storePicksImport(*context_.changes, import_);
+        storing_ = false;
     }
     if (!outcome.ok) {
         context_.messages.exclamation(outcome.message);

@@ -3,10 +3,10 @@
 #include "documentation.h"
 #include "ui/pictures.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -37,7 +37,13 @@ QString projectFolder() {
     if (source.isDir())
         return source.canonicalFilePath();
 #endif
-    return {};
+    return packageDocFolder(QCoreApplication::applicationDirPath());
+}
+
+QString packageDocFolder(const QString& programDir) {
+    const QFileInfo copyright(
+        QDir(programDir).filePath(QStringLiteral("../share/doc/tallomo/copyright")));
+    return copyright.isFile() ? copyright.canonicalPath() : QString();
 }
 
 QString contactLine(const QString& text) {

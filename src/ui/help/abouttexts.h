@@ -23,7 +23,13 @@ const AboutTexts& aboutTexts();
 QString contactLine(const QString& text);
 // The folder holding the manual that Help opens; empty when there is none.
 QString manualFolder();
-// The source folder this build came from; empty when it is gone.
+// The source folder this build came from; for a build that names no source
+// folder (a package) or whose source is gone, the package's documentation
+// folder beside the program; empty when there is neither.
 QString projectFolder();
+// The documentation folder of a package installed with its program in
+// `programDir` (PREFIX/bin: PREFIX/share/doc/tallomo, with the copyright
+// file); empty when there is none.
+QString packageDocFolder(const QString& programDir);
 
 } // namespace tallomo

@@ -43,6 +43,13 @@ QString alreadyExistsText(const QString& name) {
     return name + QStringLiteral(" already exists !");
 }
 
+QString storedElsewhereText(const QString& what, const QTime& when, const QString& command) {
+    return QStringLiteral("The %1 was stored elsewhere at %2 while this window was open, so "
+                          "its edits no longer fit it. Nothing was saved: Cancel, then open %3 "
+                          "again.")
+        .arg(what, when.toString(QStringLiteral("HH:mm")), command);
+}
+
 QString typedName(const QLineEdit* nameBox) {
     return nameBox->text().trimmed();
 }

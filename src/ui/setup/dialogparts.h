@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QTime>
 #include <QToolButton>
 #include <QVector>
 
@@ -53,6 +54,11 @@ bool listHolds(const QListWidget* list, const QString& text);
 
 // The refusal of a name that is listed already: "Name already exists !".
 QString alreadyExistsText(const QString& name);
+
+// OK refused because the dialog's list was stored elsewhere under its edits:
+// "The driver list was stored elsewhere at 14:02 while this window was open
+// ... open Drivers again."
+QString storedElsewhereText(const QString& what, const QTime& when, const QString& command);
 
 // The name typed in the name box, without blanks at either end. A name that is
 // empty after trimming is never added.

@@ -58,6 +58,9 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
 
     connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
     connect(lstDrivers, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::driversChanged, this,
+                &DriversDialog::followDrivers);
 
     onOpen();
 }
@@ -99,6 +102,17 @@ void DriversDialog::onOpen() {
     pendingEdit_ = -1;
     showCount();
     nameInput->setFocus();
+}
+
+void DriversDialog::followDrivers() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    lstDrivers->clear();
+    onOpen();
 }
 
 QStringList DriversDialog::workingList() const {
@@ -185,10 +199,17 @@ void DriversDialog::onOk() {
         close();
         return;
     }
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("driver list"), storedElsewhere_, QStringLiteral("Drivers")));
+        return;
+    }
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
+        storing_ = true;
         outcome = context_.changes->saveDriverList(workingList(), workingOrigins());
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

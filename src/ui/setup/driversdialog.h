@@ -9,6 +9,7 @@
 #include "ui/appcontext.h"
 
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 #include <QWidget>
 
@@ -48,10 +49,17 @@ private:
     void onOpen();
     void showCount();
     bool changed() const;
+    // The driver list was stored elsewhere: an untouched window shows it;
+    // one with edits can no longer store them.
+    void followDrivers();
 
     AppContext& context_;
     int pendingEdit_ = -1;
     bool finished_ = false;
+    // The window's own OK is being stored.
+    bool storing_ = false;
+    // When the driver list was stored elsewhere under this window's edits.
+    QTime storedElsewhere_;
     QStringList namesAtOpen_;
     QStringList listAtOpen_;
 

@@ -59,6 +59,9 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     connect(cmdOK, &QToolButton::clicked, this, &MembersDialog::onOk);
     connect(cmdCancel, &QToolButton::clicked, this, &MembersDialog::onCancel);
     connect(nameList, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::membersChanged, this,
+                &MembersDialog::followMembers);
 
     onOpen();
 }
@@ -108,6 +111,18 @@ void MembersDialog::onOpen() {
     showCount();
     updateAddEnabled();
     nameInput->setFocus();
+}
+
+void MembersDialog::followMembers() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    nameList->clear();
+    defmemList->clear();
+    onOpen();
 }
 
 int MembersDialog::entryCount() const {
@@ -253,6 +268,11 @@ bool MembersDialog::mayRemoveCleared() {
 }
 
 void MembersDialog::onOk() {
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("member list"), storedElsewhere_, QStringLiteral("Members")));
+        return;
+    }
     if (!mayRemoveCleared())
         return;
     QVector<MemberListEntry> entries;
@@ -264,8 +284,10 @@ void MembersDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
+        storing_ = true;
         outcome =
             context_.changes->saveMemberList(entries, std::max(0, defmemList->currentIndex()));
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QTime>
 
 class QComboBox;
 class QLineEdit;
@@ -50,10 +51,17 @@ private:
     void refuse(const QString& text);
     bool changed() const;
     bool mayRemoveCleared();
+    // The member list was stored elsewhere: an untouched window shows it; one
+    // with edits can no longer store them.
+    void followMembers();
 
     AppContext& context_;
     int pendingEdit_ = -1;
     bool cleared_ = false;
+    // The window's own OK is being stored.
+    bool storing_ = false;
+    // When the member list was stored elsewhere under this window's edits.
+    QTime storedElsewhere_;
     QStringList namesAtOpen_;
     int defaultAtOpen_ = -1;
 

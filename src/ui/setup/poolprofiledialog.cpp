@@ -41,6 +41,17 @@ int sliderPoints(qint32 stored) {
     return std::clamp<qint32>(stored, 0, MaxPoints);
 }
 
+// The stored values as the sliders show them.
+ScoringSettings sliderSettings(const PoolData& pool) {
+    ScoringSettings settings = scoringOf(pool);
+    for (qint32& points : settings.PlacePoints)
+        points = sliderPoints(points);
+    settings.HalfWayPoints = sliderPoints(settings.HalfWayPoints);
+    settings.LapLeaderPoints = sliderPoints(settings.LapLeaderPoints);
+    settings.LeadLapPoints = sliderPoints(settings.LeadLapPoints);
+    return settings;
+}
+
 // A points slider: 0..100 in steps of 1.
 void makePointsSlider(QScrollBar* slider) {
     slider->setRange(0, MaxPoints);
@@ -79,6 +90,9 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     buildButtons();
 
     onOpen();
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::scoringChanged, this,
+                &PoolProfileDialog::followScoring);
 }
 
 // Ten place rows: check box, slider, value panel.
@@ -177,6 +191,23 @@ void PoolProfileDialog::onOpen() {
     lblHalfPts->setText(QString::number(scrHalfPts->value()));
     lblLapPts->setText(QString::number(scrLapPts->value()));
     lblCarsPts->setText(QString::number(scrCarsPts->value()));
+    read_ = sliderSettings(pool);
+}
+
+void PoolProfileDialog::followScoring() {
+    if (storing_)
+        return;
+    const ScoringSettings now = sliderSettings(context_.pool);
+    const auto follow = [](QScrollBar* slider, qint32 before, qint32 stored) {
+        if (slider->value() == before)
+            slider->setValue(stored);
+    };
+    for (size_t slot = 0; slot < ScoredPlaces; ++slot)
+        follow(scrPlacePts[slot], read_.PlacePoints[slot], now.PlacePoints[slot]);
+    follow(scrHalfPts, read_.HalfWayPoints, now.HalfWayPoints);
+    follow(scrLapPts, read_.LapLeaderPoints, now.LapLeaderPoints);
+    follow(scrCarsPts, read_.LeadLapPoints, now.LeadLapPoints);
+    read_ = now;
 }
 
 // The check box follows the slider. Setting it here does not run the check box
@@ -224,7 +255,9 @@ void PoolProfileDialog::onSave() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
+        storing_ = true;
         outcome = context_.changes->saveScoring(shownSettings());
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

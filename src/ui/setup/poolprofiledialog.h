@@ -42,8 +42,15 @@ private:
     void describe(const QString& text);
     ScoringSettings shownSettings() const;
     bool changed() const;
+    // The scoring was stored elsewhere: every slider the user has not moved
+    // shows the stored value; a moved one keeps the user's.
+    void followScoring();
 
     AppContext& context_;
+    // The stored values as the sliders showed them when last read.
+    ScoringSettings read_;
+    // The window's own Save is being stored.
+    bool storing_ = false;
 
     Frame3D* playoffFrame = nullptr;
     std::array<Check3D*, ScoredPlaces> chkPlace{};

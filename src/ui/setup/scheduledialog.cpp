@@ -122,6 +122,9 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(scrollDate, &QScrollBar::valueChanged, this, &ScheduleDialog::onDaySlider);
     connect(spinYear, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
+    if (context_.changes)
+        connect(&context_.changes->announcer(), &PoolAnnouncer::scheduleChanged, this,
+                &ScheduleDialog::followSchedule);
 
     connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
 
@@ -210,6 +213,19 @@ void ScheduleDialog::onOpen() {
     namesAtOpen_ = raceNames();
     datesAtOpen_ = raceDates();
     nameInput->setFocus();
+}
+
+void ScheduleDialog::followSchedule() {
+    if (storing_)
+        return;
+    if (changed()) {
+        storedElsewhere_ = QTime::currentTime();
+        return;
+    }
+    lstTracks->clear();
+    lstDates->clear();
+    deleted_.clear();
+    onOpen();
 }
 
 QStringList ScheduleDialog::raceNames() const {
@@ -358,14 +374,9 @@ void ScheduleDialog::onEdit() {
     pendingEdit_ = row;
 }
 
-// A race that has results or stored picks is deleted only when the user agrees.
-bool ScheduleDialog::mayDelete(int row) {
-    const int origin = lstTracks->item(row)->data(OriginRole).toInt();
-    if (origin < 0)
-        return true;
-    const RaceContents contents = raceContents(context_.pool, origin);
-    if (!contents)
-        return true;
+namespace {
+// "its official results and the picks of 2 members"
+QString contentsText(const RaceContents& contents) {
     QStringList parts;
     if (contents.hasResults)
         parts << QStringLiteral("its official results");
@@ -373,10 +384,38 @@ bool ScheduleDialog::mayDelete(int row) {
         parts << QStringLiteral("the picks of 1 member");
     else if (contents.membersWithPicks > 1)
         parts << QStringLiteral("the picks of %1 members").arg(contents.membersWithPicks);
-    const QString text =
-        QStringLiteral("Delete the race %1? OK will also delete %2.")
-            .arg(lstTracks->item(row)->text(), parts.join(QStringLiteral(" and ")));
-    return context_.messages.question(text);
+    return parts.join(QStringLiteral(" and "));
+}
+} // namespace
+
+// A race that has results or stored picks is deleted only when the user agrees.
+bool ScheduleDialog::mayDelete(int row) {
+    const int origin = lstTracks->item(row)->data(OriginRole).toInt();
+    if (origin < 0)
+        return true;
+    const RaceContents contents = raceContents(context_.pool, origin);
+    if (contents &&
+        !context_.messages.question(QStringLiteral("Delete the race %1? OK will also delete %2.")
+                                        .arg(lstTracks->item(row)->text(), contentsText(contents))))
+        return false;
+    deleted_.insert(origin, {lstTracks->item(row)->text(), contents});
+    return true;
+}
+
+bool ScheduleDialog::mayDeleteStoredMeanwhile() {
+    for (auto it = deleted_.cbegin(); it != deleted_.cend(); ++it) {
+        const RaceContents agreed = it.value().second;
+        const RaceContents now = raceContents(context_.pool, it.key());
+        if ((now.hasResults && !agreed.hasResults) ||
+            now.membersWithPicks > agreed.membersWithPicks) {
+            if (!context_.messages.question(
+                    QStringLiteral("Since the race %1 was deleted here, %2 were stored for it. OK "
+                                   "will delete them too. Go on?")
+                        .arg(it.value().first, contentsText(now))))
+                return false;
+        }
+    }
+    return true;
 }
 
 void ScheduleDialog::onDelete() {
@@ -395,6 +434,13 @@ void ScheduleDialog::onDelete() {
 }
 
 void ScheduleDialog::onOk() {
+    if (storedElsewhere_.isValid()) {
+        context_.messages.exclamation(storedElsewhereText(
+            QStringLiteral("schedule"), storedElsewhere_, QStringLiteral("Schedule")));
+        return;
+    }
+    if (!mayDeleteStoredMeanwhile())
+        return;
     QVector<ScheduleEntry> races;
     const QVector<int> origins = listOrigins(lstTracks);
     for (int row = 0; row < lstTracks->count(); ++row)
@@ -403,7 +449,9 @@ void ScheduleDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
+        storing_ = true;
         outcome = context_.changes->saveSchedule(season_, races);
+        storing_ = false;
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -7,10 +7,14 @@
 // remembers the position its race held, so that OK moves the race's results
 // and picks along with it.
 
+#include "core/poolchanges.h"
 #include "ui/appcontext.h"
 
 #include <QDate>
+#include <QMap>
+#include <QPair>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
 class QLabel;
@@ -68,7 +72,13 @@ private:
     void selectRow(int row);
     void alignRows();
     bool mayDelete(int row);
+    // Whether OK may delete what was stored for a deleted race after the user
+    // agreed to delete it (results or picks stored elsewhere); asks when so.
+    bool mayDeleteStoredMeanwhile();
     bool changed() const;
+    // The schedule was stored elsewhere: an untouched window shows it; one
+    // with edits can no longer store them.
+    void followSchedule();
 
     AppContext& context_;
     QDate season_;
@@ -78,9 +88,16 @@ private:
     int pendingEdit_ = -1;
     bool selecting_ = false;
     bool finished_ = false;
+    // The window's own OK is being stored.
+    bool storing_ = false;
+    // When the schedule was stored elsewhere under this window's edits.
+    QTime storedElsewhere_;
     QDate seasonAtOpen_;
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;
+    // Each stored race deleted in the dialog, by its position, with its name
+    // and what it held when the user deleted it.
+    QMap<int, QPair<QString, RaceContents>> deleted_;
 
     Frame3D* Frame3D1 = nullptr;
     Panel3D* SSPanel2 = nullptr;

@@ -181,6 +181,7 @@ void LeagueStandings::onOpen() {
     FirstRow = 0;
     LastRow = static_cast<qint16>(members > ScreenRows ? ScreenRows - 1 : members - 1);
     AsOfRace = context_.pool.LastResultRace;
+    lastRaced_ = AsOfRace;
     ShowStandings(AsOfRace);
 }
 
@@ -210,8 +211,10 @@ void LeagueStandings::followPool() {
     const int members = memberSpan(pool);
     FirstRow = static_cast<qint16>(MemScroll->value()); // the range kept it within the members
     LastRow = static_cast<qint16>(std::min(FirstRow + ScreenRows, members) - 1);
-    if (AsOfRace > pool.LastResultRace || AsOfRace < 0)
+    // Shown as of the latest race, the standings go on showing the latest race.
+    if (AsOfRace > pool.LastResultRace || AsOfRace < 0 || AsOfRace == lastRaced_)
         AsOfRace = pool.LastResultRace;
+    lastRaced_ = pool.LastResultRace;
     if (AsOfRace < 0) {
         // No race has results any more: nothing stands.
         AsOfWeekBox->clear();

@@ -54,13 +54,16 @@ private:
     // the scroll bar's range.
     void layOutRows();
     // A change was stored: the standings follow the pool, as of the same race
-    // and from the same row while they still exist.
+    // (the latest again when they showed the latest) and from the same row
+    // while they still exist.
     void followPool();
 
     AppContext& context_;
     qint16 AsOfRace = 0;
     qint16 FirstRow = 0;
     qint16 LastRow = -1;
+    // The latest race with results when the standings were last shown.
+    qint16 lastRaced_ = -1;
 
     std::array<Panel3D*, ScreenRows> PlaceBox{}; // the row's place, 1 for the best
     std::array<Panel3D*, ScreenRows> MemBox{};

@@ -1,5 +1,7 @@
 // The File menu of the main window and the Export dialog through their widgets.
 
+#include "core/poolchanges.h"
+#include "core/raceentry.h"
 #include "exchange/exports.h"
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
     void racesFollowTheKind_data();
     void racesFollowTheKind();
+    void racesFollowResultsStoredMeanwhile();
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
@@ -211,6 +214,19 @@ void TestExportDialog::failedWriteNamesTheFile() {
     QVERIFY(f.messages.texts().first().startsWith(
         QStringLiteral("The export could not be written to ") + path));
     QVERIFY(f.dialog->isVisible());
+}
+
+// Results stored elsewhere while the dialog is open: the race they are for
+// can be chosen, and the race chosen stays chosen.
+void TestExportDialog::racesFollowResultsStoredMeanwhile() {
+    Fixture f;
+    f.chooseKind(QStringLiteral("Results"));
+    QCOMPARE(f.items(f.race()).size(), 3); // every race with results, races 1 and 2
+    keyTo(f.race(), 1);
+    QVERIFY(saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool)).ok);
+    QCOMPARE(f.items(f.race()).size(), 4);
+    QCOMPARE(f.items(f.race()).last(), QStringLiteral("3) ") + f.pool->RaceName[2]);
+    QCOMPARE(f.race()->currentData().toInt(), 0);
 }
 
 void TestExportDialog::nothingToExportIsRefused() {

@@ -133,6 +133,22 @@ private Q_SLOTS:
         QCOMPARE(after.value(memberFileName(2)), before.value(memberFileName(2)));
     }
 
+    // Picks stored elsewhere while the dialog is open: its rows are checked
+    // against them, so what is stored already is not stored again.
+    void rowsFollowPicksStoredMeanwhile() {
+        DialogFixture f;
+        const auto dialog = f.open(ThreeMembers);
+        auto* import = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        QVERIFY(import->isEnabled());
+        const PicksImport same = readPicksImport(ThreeMembers, *f.pool, 0);
+        QVERIFY(storePicksImport(*f.folder, *f.pool, same).ok);
+        QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("lblSummary"))->text(),
+                 same.countText() + QStringLiteral(": every one is stored already, nothing "
+                                                   "changes."));
+        QVERIFY(!import->isEnabled());
+        QVERIFY(dialog->import().changedPicks().isEmpty());
+    }
+
     // A commit that fails shows the change's message; memory and every file
     // stay as they were and the dialog stays open on its rows.
     void failedWriteKeepsEverything() {

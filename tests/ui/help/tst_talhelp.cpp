@@ -49,6 +49,9 @@ private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
 
     void texts();
+    void namesTheLicence();
+    void packageDocFolder_data();
+    void packageDocFolder();
     void versionFollowsVersionText();
     void geometry_data();
     void geometry();
@@ -111,6 +114,55 @@ void TestTalHelp::texts() {
     QVERIFY(!f.find<QLabel>("LogoImage")->pixmap().isNull());
     QCOMPARE(f.find<QToolButton>("cmdOK")->text(), QStringLiteral("OK"));
     QCOMPARE(f.window->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+void TestTalHelp::namesTheLicence() {
+    Fixture f;
+    // The credits name the licence in short, the description in full, with
+    // the warranty disclaimer an interactive GPL program shows.
+    const QString credits = f.find<QLabel>("aboutBox0")->text();
+    QVERIFY2(credits.contains(QLatin1String("GNU GPL, version 3 or later")), qPrintable(credits));
+    const QString description = f.find<QPlainTextEdit>("aboutField")->toPlainText();
+    QVERIFY2(description.contains(QLatin1String("GNU General Public License, version 3 or (at your "
+                                                "option) any later version")),
+             qPrintable(description));
+    QVERIFY(description.contains(QLatin1String("ABSOLUTELY NO WARRANTY")));
+    // The licence it names is the one in the source.
+    QFile licence(QDir(projectFolder()).filePath(QStringLiteral("LICENSE")));
+    QVERIFY(licence.open(QIODevice::ReadOnly));
+    const QByteArray text = licence.readAll();
+    QVERIFY(text.contains("either version 3 of the License, or (at your option) any later"));
+    QVERIFY(text.contains(
+        "GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
+}
+
+void TestTalHelp::packageDocFolder_data() {
+    QTest::addColumn<QString>("copyright"); // what share/doc/tallomo/copyright is
+    QTest::addColumn<bool>("found");
+    QTest::newRow("package with its copyright file") << QStringLiteral("file") << true;
+    QTest::newRow("no documentation folder") << QString() << false;
+    QTest::newRow("folder without copyright") << QStringLiteral("none") << false;
+    QTest::newRow("copyright is a folder") << QStringLiteral("folder") << false;
+}
+
+void TestTalHelp::packageDocFolder() {
+    QFETCH(QString, copyright);
+    QFETCH(bool, found);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QDir root(prefix.path());
+    QVERIFY(root.mkpath(QStringLiteral("bin")));
+    const QString doc = root.filePath(QStringLiteral("share/doc/tallomo"));
+    if (!copyright.isEmpty())
+        QVERIFY(root.mkpath(doc));
+    if (copyright == QStringLiteral("file")) {
+        QFile file(QDir(doc).filePath(QStringLiteral("copyright")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (copyright == QStringLiteral("folder")) {
+        QVERIFY(QDir(doc).mkdir(QStringLiteral("copyright")));
+    }
+    const QString folder = tallomo::packageDocFolder(root.filePath(QStringLiteral("bin")));
+    QCOMPARE(folder, found ? QFileInfo(doc).canonicalFilePath() : QString());
 }
 
 void TestTalHelp::versionFollowsVersionText() {

@@ -164,6 +164,7 @@ private Q_SLOTS:
     void standingsHintFollowsTheButtonState();
     void panelHidesTheStatusLine();
     void storedChangesUpdateTheButtons();
+    void aPoolReadAgainIsFollowed();
     void firstSeasonWithoutRestart();
     void timer1CyclesTheFrames();
     void timer2ExchangesThePictures();
@@ -561,6 +562,22 @@ void TestMainWindow::storedChangesUpdateTheButtons() {
     // A change stored after the window closed reaches nobody.
     f.window.reset();
     QVERIFY(f.changes->saveMemberList({}, 0).ok);
+}
+
+// The whole pool read again from its files (as a restore does): title and
+// buttons follow it without the window's own start-up.
+void TestMainWindow::aPoolReadAgainIsFollowed() {
+    Fixture f;
+    f.open();
+    QCOMPARE(f.window->windowTitle(), DefaultTitle);
+    QVERIFY(!f.find(QStringLiteral("cmdPredict"))->isEnabled());
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
+    SilentLoadObserver quiet;
+    f.changes->load(quiet);
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (2026 Season)"));
+    QVERIFY(f.find(QStringLiteral("cmdPredict"))->isEnabled());
+    QVERIFY(f.find(QStringLiteral("cmdResults"))->isEnabled());
+    QVERIFY(f.find(QStringLiteral("cmdStandings"))->isEnabled());
 }
 
 // A new user's first season from an empty folder: once the schedule and the
