@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <functional>
 
 using namespace tallomo;
@@ -168,6 +170,8 @@ private Q_SLOTS:
     void laterIndependentChangeStays();
     void fileTooLargeToReadIsKeptButNotUndone();
     void redoRefusedAfterAnOutsideChange();
+    void failedUndoChangesNothing_data();
+    void failedUndoChangesNothing();
     void newChangeEndsRedo();
     void saveThatChangesNothingIsNotRecorded();
     void changesNameTheirSource();
@@ -363,6 +367,46 @@ void TestUndoChanges::fileTooLargeToReadIsKeptButNotUndone() {
     QCOMPARE(planRestore(*f.folder, *f.pool, entry.name).problem,
              QStringLiteral("Its copy of results.dat is not a file Tallomo can use, so it cannot "
                             "be put back."));
+}
+
+void TestUndoChanges::failedUndoChangesNothing_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("file");  // the step's file, as it ends
+    QTest::addColumn<QString>("named"); // what the message names
+    QTest::newRow("the disk full writing members.dat") << "write"
+                                                       << "members.dat.tallomo-new"
+                                                       << "members.dat";
+    QTest::newRow("a moved prediction file cannot be linked") << "link"
+                                                              << "00000001.PRD.tallomo-new"
+                                                              << "00000000.PRD";
+    QTest::newRow("the backup cannot be made") << "mkdir"
+                                               << " undo"
+                                               << "Backups";
+}
+
+// An undo whose commit fails leaves every file as the change left it, memory
+// as it was, and the change on the stack to try again.
+void TestUndoChanges::failedUndoChangesNothing() {
+    QFETCH(QString, op);
+    QFETCH(QString, file);
+    QFETCH(QString, named);
+    Fixture f;
+    QVERIFY(runChange(QStringLiteral("members, first deleted"), f).ok);
+    const QMap<QString, QByteArray> after = filesOf(f.dir.path());
+    const QStringList memory = poolText(*f.pool);
+    auto& fs = dynamic_cast<FaultyFileSystem&>(f.folder->fs());
+    fs.fault = [op, file](const QString& step, const QString& path) {
+        return step == op && path.endsWith(file) ? ENOSPC : 0;
+    };
+    const ChangeOutcome out = f.undo();
+    QVERIFY(!out.ok);
+    QVERIFY2(out.message.contains(named), qPrintable(out.message));
+    QCOMPARE(filesOf(f.dir.path()), after);
+    QCOMPARE(poolText(*f.pool), memory);
+    QCOMPARE(f.folder->history().undoable().size(), 1);
+    fs.fault = nullptr;
+    QVERIFY(f.undo().ok);
+    QCOMPARE(f.pool->MemberCount, 4);
 }
 
 void TestUndoChanges::redoRefusedAfterAnOutsideChange() {
