@@ -1,6 +1,5 @@
 #include "poolchanges.h"
 
-#include "backups.h"
 #include "changecommit.h"
 #include "core/arrayindex.h"
 #include "filebytes.h"

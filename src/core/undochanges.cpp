@@ -5,8 +5,6 @@
 #include "datafiles.h"
 #include "loader.h"
 #include "poolrules.h"
-#include "raceentry.h"
-#include "scoringsettings.h"
 #include "valuefile.h"
 
 #include <QHash>
