@@ -265,7 +265,11 @@ BackupEntry entryOf(FileSystem& fs, const QString& folder, const QString& name, 
     }
     const QStringList present = fs.entries(folder);
     QByteArray bytes;
-    if (!present.contains(BackupRecordName)) {
+    if (!present.contains(BackupRecordName) && parsed.kind.isEmpty()) {
+        // Folders named by the time alone were made before backups had records.
+        entry.problem = QStringLiteral("It was made by an earlier Tallomo and has no record of "
+                                       "what it holds; its files can be copied back by hand.");
+    } else if (!present.contains(BackupRecordName)) {
         entry.problem = QStringLiteral("It has no record of what it holds: it may have been cut "
                                        "short, or made by hand.");
     } else if (const FsStatus s = fs.readFile(QDir(folder).filePath(BackupRecordName), bytes); !s) {

@@ -80,8 +80,10 @@ void RestoreWindow::fill() {
         if (entry.restorable()) {
             item->setText(ActionColumn, entry.action);
         } else {
+            // A folder of an earlier Tallomo is whole, only without a record.
+            const bool earlier = entry.kind.isEmpty() && entry.action.isEmpty();
             item->setText(ActionColumn,
-                          QStringLiteral("Damaged: ") +
+                          (earlier ? QStringLiteral("No record: ") : QStringLiteral("Damaged: ")) +
                               (entry.action.isEmpty() ? entry.problem : entry.action));
             for (int c = DateColumn; c <= FilesColumn; ++c)
                 item->setForeground(c, palette().brush(QPalette::Disabled, QPalette::Text));

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void entryWindowFollowsAnUndo();
     void restoreWindowPutsABackupBack();
     void damagedBackupCannotBeChosenForRestore();
+    void earlierBackupIsShownWithoutARecord();
     void backupFilesInFewWords_data();
     void backupFilesInFewWords();
     void screenshots();
@@ -249,6 +250,23 @@ void TestHistory::damagedBackupCannotBeChosenForRestore() {
     QVERIFY(find<QLabel>(&window, QStringLiteral("lblEffects"))
                 ->text()
                 .startsWith(QLatin1String("This backup cannot be restored. It has no record")));
+    QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdRestore"))->isEnabled());
+}
+
+// A folder named by its time alone, as an earlier Tallomo made them, is
+// listed as one without a record, not as damaged, and cannot be restored.
+void TestHistory::earlierBackupIsShownWithoutARecord() {
+    HistoryFixture f;
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Backups/2001-01-01 00.00.00")));
+    writeBytes(f.path(QStringLiteral("Backups/2001-01-01 00.00.00/members.dat")),
+               "1\r\n\"Member 1\"\r\n0\r\n");
+    RestoreWindow window(f.context);
+    window.show();
+    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
+    QCOMPARE(rowTexts(list, 1),
+             QStringList{"No record: It was made by an earlier Tallomo and has no record of what "
+                         "it holds; its files can be copied back by hand."});
+    QCOMPARE(rowTexts(list, 2), QStringList{"members.dat"});
     QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdRestore"))->isEnabled());
 }
 
