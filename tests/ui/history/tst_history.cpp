@@ -78,8 +78,8 @@ private Q_SLOTS:
     void historyUndoesTheChosenChange();
     void entryWindowFollowsAnUndo();
     void restoreWindowPutsABackupBack();
-    void damagedBackupCannotBeChosenForRestore();
-    void earlierBackupIsShownWithoutARecord();
+    void unrestorableBackupIsShownAsSuch_data();
+    void unrestorableBackupIsShownAsSuch();
     void backupFilesInFewWords_data();
     void backupFilesInFewWords();
     void screenshots();
@@ -235,38 +235,39 @@ void TestHistory::restoreWindowPutsABackupBack() {
     QVERIFY(list->topLevelItem(0)->text(1).startsWith(QLatin1String("Restore from Backup ")));
 }
 
-// A folder without its record is listed as damaged; choosing it explains
-// why and offers no Restore.
-void TestHistory::damagedBackupCannotBeChosenForRestore() {
-    HistoryFixture f;
-    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Backups/2001-01-01 00.00.00 members")));
-    writeBytes(f.path(QStringLiteral("Backups/2001-01-01 00.00.00 members/members.dat")),
-               "1\r\n\"Member 1\"\r\n0\r\n");
-    RestoreWindow window(f.context);
-    window.show();
-    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
-    QCOMPARE(list->topLevelItemCount(), 1);
-    QVERIFY(list->topLevelItem(0)->text(1).startsWith(QLatin1String("Damaged: It has no record")));
-    QVERIFY(find<QLabel>(&window, QStringLiteral("lblEffects"))
-                ->text()
-                .startsWith(QLatin1String("This backup cannot be restored. It has no record")));
-    QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdRestore"))->isEnabled());
+void TestHistory::unrestorableBackupIsShownAsSuch_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("action"); // the list's Action column
+    QTest::addColumn<QString>("problem");
+    const QString cutShort = QStringLiteral(
+        "It has no record of what it holds: it may have been cut short, or made by hand.");
+    const QString earlier =
+        QStringLiteral("It was made by an earlier Tallomo and has no record of what it holds; "
+                       "its files can be copied back by hand.");
+    QTest::newRow("a folder cut short") << "2001-01-01 00.00.00 members"
+                                        << "Damaged: " + cutShort << cutShort;
+    QTest::newRow("an earlier Tallomo's folder, whole but without a record")
+        << "2001-01-01 00.00.00"
+        << "No record: " + earlier << earlier;
 }
 
-// A folder named by its time alone, as an earlier Tallomo made them, is
-// listed as one without a record, not as damaged, and cannot be restored.
-void TestHistory::earlierBackupIsShownWithoutARecord() {
+// A folder without its record is listed as such; choosing it explains why
+// it cannot be restored and offers no Restore.
+void TestHistory::unrestorableBackupIsShownAsSuch() {
+    QFETCH(QString, folder);
+    QFETCH(QString, action);
+    QFETCH(QString, problem);
     HistoryFixture f;
-    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Backups/2001-01-01 00.00.00")));
-    writeBytes(f.path(QStringLiteral("Backups/2001-01-01 00.00.00/members.dat")),
+    QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("Backups/") + folder));
+    writeBytes(f.path(QStringLiteral("Backups/%1/members.dat").arg(folder)),
                "1\r\n\"Member 1\"\r\n0\r\n");
     RestoreWindow window(f.context);
     window.show();
     QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
-    QCOMPARE(rowTexts(list, 1),
-             QStringList{"No record: It was made by an earlier Tallomo and has no record of what "
-                         "it holds; its files can be copied back by hand."});
+    QCOMPARE(rowTexts(list, 1), QStringList{action});
     QCOMPARE(rowTexts(list, 2), QStringList{"members.dat"});
+    QCOMPARE(find<QLabel>(&window, QStringLiteral("lblEffects"))->text(),
+             QStringLiteral("This backup cannot be restored. ") + problem);
     QVERIFY(!find<QPushButton>(&window, QStringLiteral("cmdRestore"))->isEnabled());
 }
 
