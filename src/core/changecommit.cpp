@@ -105,12 +105,17 @@ ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeL
     if (!out || !changes)
         return out;
     change.time = QDateTime::currentDateTime();
-    // A file the commit only read from (a moved member's old name that
-    // another member's file takes over or that stays) belongs to the change
-    // only when the commit leaves it different.
+    // The change holds the files it left different: not one it only read
+    // from (a moved member's old name that stays), nor one it wrote again
+    // with the same bytes, which a later change may touch freely.
     for (const QString& name : names) {
-        if (!change.after.contains(name))
+        const auto after = change.after.constFind(name);
+        const auto before = change.before.constFind(name);
+        if (after == change.after.constEnd() ||
+            (before != change.before.constEnd() && *before == *after)) {
             change.before.remove(name);
+            change.after.remove(name);
+        }
     }
     folder.history().record(std::move(change));
     return out;

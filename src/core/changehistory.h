@@ -46,7 +46,8 @@ struct StoredChange {
     // then not be put back exactly, and undo refuses it.
     QString unreadable;
 
-    QStringList files() const { return before.keys(); }
+    // The files it left different from what they were.
+    QStringList files() const { return after.keys(); }
     // The bytes its states hold.
     qint64 size() const;
 };

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void undoRefused();
     void laterIndependentChangeStays();
     void fileTooLargeToReadIsKeptButNotUndone();
+    void fileWrittenAgainUnchangedIsNotTheChanges();
     void redoRefusedAfterAnOutsideChange();
     void failedUndoChangesNothing_data();
     void failedUndoChangesNothing();
@@ -342,6 +343,24 @@ void TestUndoChanges::laterIndependentChangeStays() {
     QCOMPARE(f.folder->history().undoable().size(), 1);
     QCOMPARE(f.folder->history().undoable().first().label.action,
              QStringLiteral("Pool Profile OK"));
+}
+
+// An import that stores one member's picks as they were only changed the
+// other member's file: a later save of the first member does not stand in
+// the way of undoing it.
+void TestUndoChanges::fileWrittenAgainUnchangedIsNotTheChanges() {
+    Fixture f;
+    const QVector<RacePicks> picks = {{0, 4, predictionOf(*f.pool, 4, 0)},
+                                      {1, 4, predictionOf(*f.pool, 0, 3)}};
+    QVERIFY(savePredictionsOfMany(*f.folder, *f.pool, picks).ok);
+    QCOMPARE(f.folder->history().undoable().first().files(), QStringList{memberFileName(1)});
+    const QByteArray memberTwo = readBytes(f.path(memberFileName(1)));
+    QVERIFY(savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 30)).ok);
+    const QByteArray memberOne = readBytes(f.path(memberFileName(0)));
+    const ChangeOutcome out = f.undo(1);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    QCOMPARE(readBytes(f.path(memberFileName(0))), memberOne);
+    QVERIFY(readBytes(f.path(memberFileName(1))) != memberTwo);
 }
 
 // A results.dat start-up could not use (larger than any pool file) is kept
