@@ -1,13 +1,16 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
 #include "core/loader.h"
+#include "core/poolfolder.h"
 #include "exchange/outputfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace tallomo::cli {
@@ -15,7 +18,8 @@ namespace tallomo::cli {
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
-         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]"),
+         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR] "
+                        "[--allow-pending]"),
          QStringLiteral("writes the standings, picks, results or schedule as CSV "
                         "(the standings also as HTML)"),
          runExport},
@@ -57,7 +61,9 @@ QString usageText() {
         "last race with results), the picks or results of race N (default: every\n"
         "race), an entry template for race N (default: the race members pick next).\n"
         "--format defaults to csv (html is for the standings), --output to standard\n"
-        "output, --pool to the working directory. The pool is only read.\n"
+        "output, --pool to the working directory. The pool is only read, as of one\n"
+        "save: a save in progress is waited for, and a save that was cut short makes\n"
+        "the export fail unless --allow-pending says to export the files as they are.\n"
         "\nBACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
         "restore takes the pool to itself; --dry-run only says what it would change.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
@@ -116,6 +122,11 @@ int parseRaceNumber(const QString& text) {
     return ok && number >= 1 ? number - 1 : -1;
 }
 
+void ConsoleLoadObserver::loadMessage(const QString& text) {
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        writeLine(err_, QStringLiteral("tallomo: ") + line.trimmed());
+}
+
 QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io) {
     const QString dir = parsed.options.value(QStringLiteral("--pool"));
     return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
@@ -169,22 +180,64 @@ std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, co
     // Storing goes through the folder it loaded: an interrupted save is
     // finished first, and files that could not be used are backed up before
     // they are replaced. A dry run changes nothing on disk.
-    opened->folder.setReadOnly(dryRun);
-    SilentLoadObserver silent;
-    loadPool(opened->folder, *opened->pool, silent);
+    PoolFolder& folder = opened->folder;
+    folder.setReadOnly(dryRun);
+    ConsoleLoadObserver observer(io.err);
+    {
+        // A dry run holds no pool lock: it reads the files as of one save.
+        std::unique_ptr<FolderLock> reading;
+        if (dryRun)
+            reading = std::make_unique<FolderLock>(folder.fs(), dir, false, FolderLock::ReadWaitMs);
+        loadPool(folder, *opened->pool, observer);
+    }
+    // Start-up could not bring the folder to one whole state (an unreadable
+    // record, a save it could not finish): the loader said why.
+    if (!dryRun && folder.readOnly()) {
+        status = fail(io, folder.refusal());
+        return nullptr;
+    }
     status = ExitOk;
     return opened;
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error) {
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
+                      bool allowPending) {
     if (!holdsPool(dir, error))
         return false;
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);
     readOnly.setReadOnly(true);
-    SilentLoadObserver silent;
-    loadPool(readOnly, pool, silent);
+    ConsoleLoadObserver observer(messages);
+    bool pending = false;
+    QString unreadable;
+    {
+        // No save runs while the files are read: they are all of one save.
+        const FolderLock lock(readOnly.fs(), dir, false, FolderLock::ReadWaitMs);
+        if (!lock && lock.status().error == EWOULDBLOCK) {
+            error = QStringLiteral("a save in %1 has not ended for a minute; try again later")
+                        .arg(QDir::toNativeSeparators(dir));
+            return false;
+        }
+        loadPool(readOnly, pool, observer);
+        pending = commitPending(readOnly.fs(), dir);
+        unreadable = unreadableRecord(readOnly.fs(), dir);
+    }
+    if (allowPending)
+        return true;
+    if (pending) {
+        error = QStringLiteral("the last save in %1 was cut short, so its files may be half "
+                               "old and half new; open the pool in Tallomo to finish it, or "
+                               "add --allow-pending to export the files as they are")
+                    .arg(QDir::toNativeSeparators(dir));
+        return false;
+    }
+    if (!unreadable.isEmpty()) {
+        error = QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
+                               "new; add --allow-pending to export them as they are")
+                    .arg(CommitRecordName, unreadable);
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // one table (name, usage, what it does, the function that runs it), so a new
 // command is one more row and one more function.
 
+#include "core/loader.h"
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
 #include "core/poollock.h"
@@ -81,6 +82,18 @@ int fail(CommandIo& io, const QString& text);
 // "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
+// Loading that writes every message the window would show to standard
+// error, each line as "tallomo: LINE".
+class ConsoleLoadObserver : public SilentLoadObserver {
+public:
+    explicit ConsoleLoadObserver(QIODevice& err)
+        : err_(err) {}
+    void loadMessage(const QString& text) override;
+
+private:
+    QIODevice& err_;
+};
+
 // --pool as an absolute folder, the working directory by default.
 QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io);
 // Whether `dir` is a readable folder that holds a pool; `error` says why not.
@@ -95,16 +108,20 @@ struct StoringPool {
     PoolFolder folder;
     std::unique_ptr<PoolData> pool;
 };
-// Opens the pool of `dir`: takes its lock unless `dryRun` (a window holding
-// the pool would keep what the command replaces in memory) and loads it. On
-// failure reports "…; nothing was VERB" (`verb`: "imported") and returns null
-// with `status` set.
+// Opens the pool of `dir` for a command that stores: takes its lock unless
+// `dryRun` (a window holding the pool would keep what the command replaces
+// in memory; a dry run reads the files as of one save instead) and loads it,
+// the loader's messages on standard error. On failure reports "…; nothing
+// was VERB" (`verb`: "imported") and returns null with `status` set.
 std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, const QString& verb,
                                              CommandIo& io, int& status);
 
-// Loads the pool of `dir` into `pool` without changing any of its files.
-// False, with `error` set, when the folder holds no readable pool.
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error);
+// Loads the pool of `dir` into `pool` without changing any of its files, as
+// of one commit (a save in progress is waited for), the loader's messages
+// on `messages`. False, with `error` set, when the folder holds no readable
+// pool, or when a save was cut short and `allowPending` is not set.
+bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
+                      bool allowPending = false);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
 bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);

@@ -1,4 +1,5 @@
 // tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]
+//                [--allow-pending]
 
 #include "commandline.h"
 
@@ -12,9 +13,10 @@
 namespace tallomo::cli {
 
 int runExport(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--format"),
-                         QStringLiteral("--output"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseArgs(args,
+                                        {QStringLiteral("--race"), QStringLiteral("--format"),
+                                         QStringLiteral("--output"), QStringLiteral("--pool")},
+                                        {QStringLiteral("--allow-pending")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -58,7 +60,8 @@ int runExport(const QStringList& args, CommandIo& io) {
 
     auto pool = std::make_unique<PoolData>();
     QString error;
-    if (!loadPoolReadOnly(dir, *pool, error))
+    if (!loadPoolReadOnly(dir, *pool, error, io.err,
+                          parsed.flags.contains(QStringLiteral("--allow-pending"))))
         return fail(io, error);
     const auto standings = std::make_unique<StandingsCache>();
     const ExportResult result = makeExport(*pool, *standings, request);

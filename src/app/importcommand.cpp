@@ -3,11 +3,16 @@
 #include "commandline.h"
 
 #include "core/datafiles.h"
+#include "core/filecommit.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
+#include "core/poollock.h"
+#include "core/poolrules.h"
 #include "exchange/picksimport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -29,6 +34,27 @@ int raceOption(const ParsedArgs& parsed) {
     return race < 0 ? -2 : race;
 }
 
+// Why a file start-up could not use cannot be used, asked again for the message.
+QString unusableReason(PoolFolder& folder, const QString& name) {
+    QByteArray bytes;
+    const FsStatus s = folder.fs().readFile(QDir(folder.dir()).filePath(name), bytes);
+    return s ? QStringLiteral("it changed while it was read") : s.reason;
+}
+
+// A file the import needs, or would replace, that exists but could not be
+// used: the import would read defaults in its place, or write over it.
+QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replaced) {
+    QStringList names = {files::Drivers, files::Schedule, files::Members};
+    for (const RacePicks& picks : replaced)
+        names << memberFileName(picks.member);
+    for (const QString& name : names) {
+        if (folder.unusableFiles().contains(name))
+            return QStringLiteral("%1 exists but cannot be used (%2); nothing was imported")
+                .arg(name, unusableReason(folder, name));
+    }
+    return {};
+}
+
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
@@ -48,15 +74,17 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (race == -2)
         return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
 
-    const QString dir = poolDirOption(parsed, io);
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
     int status = ExitOk;
     const std::unique_ptr<StoringPool> opened =
-        openStoringPool(dir, dryRun, QStringLiteral("imported"), io, status);
+        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("imported"), io, status);
     if (!opened)
         return status;
     PoolFolder& folder = opened->folder;
     const std::unique_ptr<PoolData>& pool = opened->pool;
+    // Without its drivers, races and members the file cannot be read.
+    if (const QString refusal = unusableFileRefusal(folder, {}); !refusal.isEmpty())
+        return fail(io, refusal);
     if (race >= pool->RaceCount)
         return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
                             .arg(race + 1)
@@ -79,6 +107,9 @@ int runImport(const QStringList& args, CommandIo& io) {
                       : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
         return ExitFailed;
     }
+    if (const QString refusal = unusableFileRefusal(folder, import.changedPicks());
+        !refusal.isEmpty())
+        return fail(io, refusal);
     if (!dryRun) {
         const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
         if (!outcome.ok)

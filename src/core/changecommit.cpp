@@ -74,8 +74,13 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
     const WriteStatus status = commit.commit();
-    if (!status)
+    if (!status) {
+        // Memory no longer tells what is on disk: saving anything computed
+        // from it could undo what the disk holds now.
+        if (!status.onDisk.isEmpty())
+            folder.stop(status.onDisk);
         return changeRefused(status.message());
+    }
     QStringList unusable = folder.unusableFiles();
     for (const QString& name : touched)
         unusable.removeAll(name);

@@ -1,6 +1,9 @@
 #include "filecommit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 
@@ -33,12 +36,39 @@ const QString Undecided = QStringLiteral(
     "Tallomo could not tidy up after the failure: quit Tallomo and start it again, and the pool "
     "opens either as it was or with this change finished.");
 
+const QString NotPlain = QStringLiteral("it is not a file Tallomo wrote");
+
+// A staged or old name that is not a plain file (a symbolic link, a device,
+// a folder) was not written by a commit: it is never renamed into place.
+// Recovery removes it and notes it in `discarded`; a commit in progress
+// (discarded null) fails instead.
+bool refuseNotPlain(FileSystem& fs, const QString& path, const QString& name,
+                    QStringList* discarded, QString& failed, FsStatus& s) {
+    if (fs.isPlainFile(path))
+        return false;
+    if (discarded) {
+        fs.remove(path);
+        *discarded << name;
+        return true;
+    }
+    failed = name;
+    s = FsStatus::failure(NotPlain);
+    return true;
+}
+
 // Runs the recorded renames and removals; every step can be repeated.
-FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
+FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
+                     QStringList* discarded = nullptr) {
     for (const CommitRecord::Put& put : record.puts) {
         const QString staged = dir.filePath(put.name + NewSuffix);
         if (!fs.exists(staged))
             continue; // renamed before
+        FsStatus refused;
+        if (refuseNotPlain(fs, staged, put.name + NewSuffix, discarded, failed, refused)) {
+            if (!refused)
+                return refused;
+            continue;
+        }
         const FsStatus s = fs.rename(staged, dir.filePath(put.name));
         if (!s) {
             failed = put.name;
@@ -61,7 +91,8 @@ FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record
 }
 
 // Puts every recorded file back as it was; every step can be repeated.
-FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed) {
+FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
+                  QStringList* discarded = nullptr) {
     auto restore = [&](const QString& name, bool existed) {
         const QString target = dir.filePath(name);
         const QString staged = dir.filePath(name + NewSuffix);
@@ -70,6 +101,8 @@ FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, Q
         if (fs.exists(staged)) {
             s = fs.remove(staged); // never renamed: the file is as it was
         } else if (fs.exists(old)) {
+            if (refuseNotPlain(fs, old, name + OldSuffix, discarded, failed, s))
+                return s;
             s = fs.rename(old, target);
         } else if (!existed && fs.exists(target)) {
             s = fs.remove(target);
@@ -149,6 +182,35 @@ bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
         }
     }
     return true;
+}
+
+FolderLock::FolderLock(FileSystem& fs, const QString& dir, bool exclusive, int waitMs)
+    : fs_(fs) {
+    status_ = fs.openFolder(dir, fd_);
+    if (!status_) {
+        fd_ = -1;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const FsStatus s = fs.lockFolder(fd_, exclusive);
+        if (s || s.error != EWOULDBLOCK)
+            return; // held, or a file system without such locks: go on without
+        if (clock.elapsed() >= waitMs) {
+            status_ = FsStatus::failure(
+                exclusive ? QStringLiteral("another program is reading the pool")
+                          : QStringLiteral("a save in the pool is still running"));
+            status_.error = EWOULDBLOCK;
+            return;
+        }
+        QThread::msleep(20);
+    }
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0)
+        fs_.closeFolder(fd_);
 }
 
 FileCommit::FileCommit(FileSystem& fs, const QString& dir)
@@ -269,11 +331,12 @@ WriteStatus FileCommit::commitSingle() {
 // names that keep an old file until the end.
 class FileCommit::Run {
 public:
-    explicit Run(FileCommit& commit)
+    Run(FileCommit& commit, int folderFd)
         : commit_(commit)
         , fs_(commit.fs_)
         , dir_(commit.dir_)
-        , folder_(commit.dir_) {}
+        , folder_(commit.dir_)
+        , folderFd_(folderFd) {}
 
     WriteStatus stage();
     WriteStatus keepOldNames();
@@ -291,6 +354,7 @@ private:
     FileSystem& fs_;
     const QString dir_;
     const QDir folder_;
+    const int folderFd_; // opened before the first new file was written
     CommitRecord record_;
     QStringList staged_; // names with a temporary or old file to discard on failure
     QStringList olds_;   // names whose file keeps a second name until the end
@@ -350,8 +414,10 @@ WriteStatus FileCommit::Run::keepOldNames() {
 
 // 3. The record, once every new file is on the disk.
 WriteStatus FileCommit::Run::writeRecord() {
-    // Every new file reaches the disk before the record can.
-    if (const FsStatus s = fs_.syncFileSystem(dir_); !s) {
+    // Every new file reaches the disk before the record can. The folder was
+    // opened before the first of them was written, so a write-back failure
+    // of any of them since is reported here, whoever else synced meanwhile.
+    if (const FsStatus s = fs_.syncFileSystem(folderFd_); !s) {
         const QVector<Put>& puts = commit_.puts_;
         const QString name = puts.isEmpty() ? folder_.dirName() : puts.first().name;
         const qsizetype more = puts.size() - 1;
@@ -428,6 +494,17 @@ void FileCommit::Run::cleanUp() {
 }
 
 WriteStatus FileCommit::commit() {
+    if (isEmpty() && !fs_.exists(path(CommitRecordName)))
+        return {};
+    // The folder is opened (and locked) before anything is written.
+    const FolderLock lock(fs_, dir_, true, FolderLock::CommitWaitMs);
+    if (!lock)
+        return WriteStatus::failure(touchedNames().value(0, QDir(dir_).dirName()),
+                                    lock.status().reason);
+    return commitLocked(lock);
+}
+
+WriteStatus FileCommit::commitLocked(const FolderLock& lock) {
     // An earlier commit that did not finish is finished first, so that its
     // record and temporary names are free.
     if (fs_.exists(path(CommitRecordName))) {
@@ -440,7 +517,7 @@ WriteStatus FileCommit::commit() {
     if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1)
         return commitSingle();
 
-    Run run(*this);
+    Run run(*this, lock.fd());
     if (WriteStatus s = run.stage(); !s)
         return s;
     if (WriteStatus s = run.keepOldNames(); !s)
@@ -462,20 +539,20 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
     bool haveRecord = false;
     if (fs.exists(recordPath)) {
         outcome.found = true;
-        QByteArray bytes;
-        const FsStatus read = fs.readFile(recordPath, bytes);
-        if (!read) {
+        outcome.unreadable = unreadableRecord(fs, dirPath);
+        if (!outcome.unreadable.isEmpty()) {
             outcome.ok = false;
-            outcome.message =
-                QStringLiteral("Could not read %1: %2.").arg(CommitRecordName, read.reason);
+            outcome.message = unreadableRecordMessage(outcome.unreadable);
             return outcome;
         }
+        QByteArray bytes;
+        fs.readFile(recordPath, bytes);
         haveRecord = parseCommitRecord(bytes, record);
     }
     if (haveRecord && record.complete) {
         QString failed;
-        const FsStatus s =
-            record.undo ? rollBack(fs, dir, record, failed) : rollForward(fs, dir, record, failed);
+        const FsStatus s = record.undo ? rollBack(fs, dir, record, failed, &outcome.discarded)
+                                       : rollForward(fs, dir, record, failed, &outcome.discarded);
         if (!s) {
             outcome.ok = false;
             outcome.message =
@@ -506,11 +583,35 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
 
 bool commitPending(FileSystem& fs, const QString& dir) {
     const QString recordPath = QDir(dir).filePath(CommitRecordName);
-    if (!fs.exists(recordPath))
+    if (!fs.exists(recordPath) || !fs.isPlainFile(recordPath))
         return false;
     QByteArray bytes;
     CommitRecord record;
     return fs.readFile(recordPath, bytes) && parseCommitRecord(bytes, record) && record.complete;
+}
+
+QString unreadableRecord(FileSystem& fs, const QString& dir) {
+    const QString recordPath = QDir(dir).filePath(CommitRecordName);
+    if (!fs.exists(recordPath))
+        return {};
+    // A link is not read: the record is only ever a file Tallomo wrote here.
+    if (!fs.isPlainFile(recordPath)) {
+        if (QFileInfo(recordPath).isSymLink())
+            return QStringLiteral("it is a link, not a file Tallomo wrote");
+        return fs.kind(recordPath) == FileKind::Directory
+                   ? QStringLiteral("it is a folder, not a file")
+                   : QStringLiteral("it is not a regular file");
+    }
+    QByteArray bytes;
+    const FsStatus s = fs.readFile(recordPath, bytes);
+    return s ? QString() : s.reason;
+}
+
+QString unreadableRecordMessage(const QString& reason) {
+    return QStringLiteral("%1 cannot be read (%2), so Tallomo cannot tell whether the last save "
+                          "was finished. Nothing in the folder is changed until that file can be "
+                          "read or is removed.")
+        .arg(CommitRecordName, reason);
 }
 
 } // namespace tallomo

@@ -9,7 +9,9 @@
 //      and links every moved file to its temporary name;
 //   2. links every file it replaces or removes to NAME.tallomo-old, so that
 //      a failure can put it back; then syncs the file system once (one sync
-//      for hundreds of files, which per-file syncs would make take seconds);
+//      for hundreds of files, which per-file syncs would make take seconds)
+//      through the folder descriptor opened before the first new file was
+//      written, so that a write-back failure of any of them is reported;
 //   3. writes and syncs the intent record (tallomo-commit.record) that names
 //      every rename and removal and ends with an "end" line;
 //   4. renames, removes, syncs the folder;
@@ -20,6 +22,12 @@
 //
 // A commit of one new content and nothing else needs no record: the rename
 // replaces the file in one step.
+//
+// Every commit holds the folder's commit lock (FolderLock, exclusive) from
+// its first step to its last, so a reader holding it shared sees the pool as
+// of one commit. New files are created only where no name exists, so none is
+// written through a link someone planted; a staged or old file that is not a
+// plain file is never renamed into place.
 
 #include "datafiles.h"
 #include "filesystem.h"
@@ -53,6 +61,32 @@ QByteArray commitRecordBytes(const CommitRecord& record);
 // plain file name of the folder (a path, "." or "..") makes the whole record
 // unusable, so recovery never touches anything outside the folder.
 bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record);
+
+// The commit lock of a pool folder, held while it lives: exclusive for a
+// commit, shared for a reader that must see every file as of one commit.
+// Each waits up to waitMs for the other. Where the file system has no such
+// locks the folder is used without one.
+class FolderLock {
+public:
+    static constexpr int CommitWaitMs = 10000;
+    static constexpr int ReadWaitMs = 60000;
+
+    FolderLock(FileSystem& fs, const QString& dir, bool exclusive, int waitMs);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Ok, or why the folder could not be opened or stayed locked by another.
+    const FsStatus& status() const { return status_; }
+    explicit operator bool() const { return bool(status_); }
+    // The folder's descriptor, opened before anything under the lock was written.
+    int fd() const { return fd_; }
+
+private:
+    FileSystem& fs_;
+    int fd_ = -1;
+    FsStatus status_;
+};
 
 class FileCommit {
 public:
@@ -92,6 +126,7 @@ private:
     class Run;
 
     QString path(const QString& name) const;
+    WriteStatus commitLocked(const FolderLock& lock);
     FsStatus stageMove(const Move& m);
     FsStatus keepOld(const QString& name);
     WriteStatus commitSingle();
@@ -106,9 +141,11 @@ private:
 
 // What start-up found of an interrupted commit.
 struct RecoveryOutcome {
-    bool found = false; // there was a record or leftover temporary files
-    bool ok = true;     // the folder is consistent now
-    QString message;    // on failure: what is wrong, naming the file
+    bool found = false;    // there was a record or leftover temporary files
+    bool ok = true;        // the folder is consistent now
+    QString message;       // on failure: what is wrong, naming the file
+    QString unreadable;    // the record is there but cannot be read: why
+    QStringList discarded; // staged or old names that were no plain file: removed
 };
 
 // Finishes a commit whose record is complete (or undoes one marked "undo")
@@ -117,5 +154,11 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dir);
 
 // Whether a complete record waits to be finished (read-only loading does not finish it).
 bool commitPending(FileSystem& fs, const QString& dir);
+// Why the record that is there cannot be read (a FIFO, a folder, a link to
+// a device...); empty when there is none or it reads.
+QString unreadableRecord(FileSystem& fs, const QString& dir);
+
+// The message for a record that cannot be read.
+QString unreadableRecordMessage(const QString& reason);
 
 } // namespace tallomo

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,16 +63,25 @@ FsStatus FsStatus::failure(const QString& reason) {
 
 FsStatus FileSystem::openForWrite(const QString& path, int& fd) {
     const QByteArray name = native(path);
-    fd = retry(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    fd = retry([&] {
+        return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
     return status(fd);
 }
 
 FsStatus FileSystem::openForAppend(const QString& path, int& fd) {
     const QByteArray name = native(path);
     fd = retry(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); });
-    return status(fd);
+        [&] { return ::open(name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC); });
+    if (fd < 0)
+        return FsStatus::fromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return FsStatus::failure(QStringLiteral("it is not a regular file"));
+    }
+    return {};
 }
 
 FsStatus FileSystem::write(int fd, const QByteArray& bytes) {
@@ -129,8 +139,23 @@ FsStatus FileSystem::syncDir(const QString& dir) {
     });
 }
 
-FsStatus FileSystem::syncFileSystem(const QString& dir) {
-    return onFolder(dir, [](int fd) { return status(retry([&] { return ::syncfs(fd); })); });
+FsStatus FileSystem::openFolder(const QString& dir, int& fd) {
+    const QByteArray name = native(dir);
+    fd = retry([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    return status(fd);
+}
+
+FsStatus FileSystem::lockFolder(int folderFd, bool exclusive) {
+    return status(
+        retry([&] { return ::flock(folderFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB); }));
+}
+
+FsStatus FileSystem::syncFileSystem(int folderFd) {
+    return status(retry([&] { return ::syncfs(folderFd); }));
+}
+
+void FileSystem::closeFolder(int folderFd) {
+    ::close(folderFd);
 }
 
 FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 limit) {
@@ -197,6 +222,11 @@ FileKind FileSystem::kind(const QString& path) {
 bool FileSystem::exists(const QString& path) {
     struct stat info {};
     return ::lstat(native(path).constData(), &info) == 0;
+}
+
+bool FileSystem::isPlainFile(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 QStringList FileSystem::entries(const QString& dir) {

@@ -32,9 +32,12 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // Creates or truncates path for writing; the handle is returned in fd.
+    // Creates path for writing; the handle is returned in fd. Anything
+    // already there, a symbolic link too, makes it fail (EEXIST): a new file
+    // is never written through a name someone else made.
     virtual FsStatus openForWrite(const QString& path, int& fd);
-    // Opens path to add to its end (created when missing).
+    // Opens the existing regular file path to add to its end; a symbolic
+    // link is not followed.
     virtual FsStatus openForAppend(const QString& path, int& fd);
     // Writes all of bytes (a short write is retried, an error reported).
     virtual FsStatus write(int fd, const QByteArray& bytes);
@@ -48,10 +51,20 @@ public:
     virtual FsStatus removeDir(const QString& path);
     // Makes the names in dir durable (renames, new and removed files).
     virtual FsStatus syncDir(const QString& dir);
-    // Writes every file of the file system holding dir to the disk and
-    // reports a write-back failure of any of them (one call instead of one
-    // sync per file, for commits of hundreds of files).
-    virtual FsStatus syncFileSystem(const QString& dir);
+
+    // A descriptor of the folder dir, for lockFolder and syncFileSystem;
+    // released with closeFolder.
+    virtual FsStatus openFolder(const QString& dir, int& fd);
+    // Takes the folder's commit lock without waiting: shared by readers,
+    // exclusive for a commit. EWOULDBLOCK while another holds it.
+    virtual FsStatus lockFolder(int folderFd, bool exclusive);
+    // Writes every file of the folder's file system to the disk and reports
+    // a write-back failure of any of them (one call instead of one sync per
+    // file, for commits of hundreds of files). The kernel reports a failure
+    // only to descriptors opened before it happened: open the folder before
+    // writing the first file this sync must cover.
+    virtual FsStatus syncFileSystem(int folderFd);
+    virtual void closeFolder(int folderFd);
 
     // Reads a regular file of at most limit bytes. A FIFO, a device, a
     // directory or a larger file is refused without blocking or reading on.
@@ -61,6 +74,8 @@ public:
     virtual FileKind kind(const QString& path);
     // Whether anything at all has this name (a dangling link too).
     virtual bool exists(const QString& path);
+    // Whether path itself (not what a symbolic link points to) is a regular file.
+    virtual bool isPlainFile(const QString& path);
     // The names in dir, without "." and "..".
     virtual QStringList entries(const QString& dir);
 };

@@ -92,22 +92,42 @@ public:
 private:
     // A save cut short is finished (or undone) before anything is read.
     void recover() {
-        if (!folder_.readOnly()) {
-            const RecoveryOutcome recovery = recoverCommit(folder_.fs(), folder_.dir());
-            if (!recovery.ok) {
-                folder_.setReadOnly(true);
-                observer_.loadMessage(
-                    recovery.message +
-                    QStringLiteral(" The pool opens read-only, so that nothing is overwritten. "
-                                   "Make sure the folder can be written, then start Tallomo "
-                                   "again."));
-            }
-        } else if (commitPending(folder_.fs(), folder_.dir())) {
-            observer_.loadMessage(QStringLiteral(
-                "The last save in this folder was cut short. It is finished the next time "
-                "Tallomo opens the pool for changes; until then some files may show their old "
-                "contents."));
+        FileSystem& fs = folder_.fs();
+        const QString& dir = folder_.dir();
+        if (folder_.readOnly()) {
+            if (const QString why = unreadableRecord(fs, dir); !why.isEmpty())
+                observer_.loadMessage(unreadableRecordMessage(why));
+            else if (commitPending(fs, dir))
+                observer_.loadMessage(QStringLiteral(
+                    "The last save in this folder was cut short. It is finished the next time "
+                    "Tallomo opens the pool for changes; until then some files may show their "
+                    "old contents."));
+            return;
         }
+        // Readers of the folder see it before or after, never half-way.
+        const FolderLock lock(fs, dir, true, FolderLock::CommitWaitMs);
+        const RecoveryOutcome recovery = recoverCommit(fs, dir);
+        if (!recovery.discarded.isEmpty())
+            observer_.loadMessage(
+                QStringLiteral("The last save named these files, but they are not files Tallomo "
+                               "wrote (a link, a device or a folder), so they were removed and "
+                               "nothing was put in their place:\n") +
+                recovery.discarded.join(QLatin1Char('\n')));
+        if (recovery.ok)
+            return;
+        if (!recovery.unreadable.isEmpty()) {
+            folder_.setReadOnly(true, unreadableRecordMessage(recovery.unreadable));
+            observer_.loadMessage(recovery.message + QStringLiteral(" The pool opens read-only."));
+            return;
+        }
+        folder_.setReadOnly(true, QStringLiteral("The last save could not be finished when "
+                                                 "Tallomo started, so the pool is open "
+                                                 "read-only."));
+        observer_.loadMessage(
+            recovery.message +
+            QStringLiteral(" The pool opens read-only, so that nothing is overwritten. "
+                           "Make sure the folder can be written, then start Tallomo "
+                           "again."));
     }
 
     // Reads a data file's bytes into in_; a file that exists but cannot be

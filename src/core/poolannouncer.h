@@ -9,6 +9,7 @@
 // picks page or an undo.
 
 #include <QObject>
+#include <QTimer>
 #include <QVector>
 
 namespace tallomo {
@@ -49,6 +50,18 @@ void onEveryChange(PoolAnnouncer& announcer, const QObject* receiver, Follow fol
         QObject::connect(&announcer, changed, receiver, follow);
     QObject::connect(&announcer, &PoolAnnouncer::picksChanged, receiver, follow);
     QObject::connect(&announcer, &PoolAnnouncer::resultsChanged, receiver, follow);
+}
+
+// The same, once the event loop is free again, however many changes were
+// announced until then (an import announces one per member): for what takes
+// long to bring up to date.
+template <typename Follow>
+void onEveryChangeLater(PoolAnnouncer& announcer, QObject* receiver, Follow follow) {
+    auto* later = new QTimer(receiver);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, receiver, follow);
+    onEveryChange(announcer, later, [later] { later->start(); });
 }
 
 } // namespace tallomo

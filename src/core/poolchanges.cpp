@@ -19,9 +19,8 @@ ChangeOutcome refused(const QString& message) {
     return changeRefused(message);
 }
 
-ChangeOutcome readOnlyRefusal() {
-    return refused(QStringLiteral("This pool is open read-only because another Tallomo holds it. "
-                                  "Nothing was saved."));
+ChangeOutcome readOnlyRefusal(const PoolFolder& folder) {
+    return refused(folder.refusal());
 }
 
 // The files every save of picks or results is worked out with: an earlier
@@ -159,7 +158,7 @@ void storeSeasons(PoolData& pool, const std::vector<SeasonEntries>& picks,
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
                               const SeasonEntries& picks) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     if (member < 0 || member >= memberSpan(pool))
         return refused(QStringLiteral("There is no member %1 to save picks for.").arg(member + 1));
     FileCommit commit(folder.fs(), folder.dir());
@@ -186,7 +185,7 @@ ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
 ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
                                     const QVector<RacePicks>& picks) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     std::vector<int> members;
     std::vector<SeasonEntries> seasons;
     for (const RacePicks& p : picks) {
@@ -235,7 +234,7 @@ ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
 ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
                           const SeasonEntries& results) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     if (race < 0 || race >= raceSpan(pool))
         return refused(QStringLiteral("There is no race %1 to save results for.").arg(race + 1));
     if (race > pool.LastResultRace + 1)
@@ -267,7 +266,7 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
 ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringList& names,
                              const QVector<int>& origin) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int oldCount = driverSpan(pool);
     const int newCount = static_cast<int>(names.size());
     if (newCount > MaxDrivers)
@@ -368,7 +367,7 @@ RaceContents raceContents(const PoolData& pool, int race) {
 ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& season,
                            const QVector<ScheduleEntry>& races) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int oldCount = raceSpan(pool);
     const int newCount = static_cast<int>(races.size());
     if (newCount > MaxRaces)
@@ -454,7 +453,7 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
 ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
                              const QVector<MemberListEntry>& entries, int defaultMember) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     const int count = static_cast<int>(entries.size());
     if (count > std::min<int>(pool.MemberLimit, MaxMembers))
         return refused(QStringLiteral("The pool holds at most %1 members.")
@@ -558,7 +557,7 @@ int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool) {
 
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings) {
     if (folder.readOnly())
-        return readOnlyRefusal();
+        return readOnlyRefusal(folder);
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Pool, poolBytes(settings));
     ChangeLabel label;

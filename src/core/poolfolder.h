@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace tallomo {
@@ -32,9 +33,24 @@ public:
     // The changes stored in this folder by this run, for undo and redo.
     ChangeHistory& history() { return history_; }
 
-    // Another run holds the pool: every change is refused with a message.
-    bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    // Nothing may be saved: another run holds the pool, the folder cannot
+    // be changed safely, or the pool has stopped (see stop()). Every change
+    // is refused with refusal().
+    bool readOnly() const { return readOnly_ || stopped(); }
+    // `why` is the refusal's text; empty: another Tallomo holds the pool.
+    void setReadOnly(bool readOnly, const QString& why = QString());
+    // What a refused change tells the user.
+    QString refusal() const;
+
+    // A save could neither finish nor put the old files back: what is on
+    // disk no longer matches memory, so nothing more is saved in this run.
+    // The next start finishes or undoes that save. `onDisk` says what is on
+    // disk; the handler, when set, is told at once (the main window shows it).
+    void stop(const QString& onDisk);
+    bool stopped() const { return !stopMessage_.isEmpty(); }
+    void setStopHandler(std::function<void(const QString& message)> handler) {
+        stopHandler_ = std::move(handler);
+    }
 
     // Data files that exist but could not be used at start-up. The first
     // change that would replace one copies it to Backups/ first.
@@ -45,6 +61,9 @@ private:
     QString dir_;
     std::shared_ptr<FileSystem> fs_;
     bool readOnly_ = false;
+    QString readOnlyWhy_;
+    QString stopMessage_;
+    std::function<void(const QString&)> stopHandler_;
     QStringList unusable_;
     PoolAnnouncer announcer_;
     ChangeHistory history_;

@@ -17,9 +17,6 @@ namespace tallomo {
 
 namespace {
 
-const QString ReadOnlyText = QStringLiteral(
-    "This pool is open read-only because another Tallomo holds it. Nothing was changed.");
-
 bool shareAny(const QStringList& a, const QStringList& b) {
     for (const QString& name : a) {
         if (b.contains(name))
@@ -233,7 +230,7 @@ QString undoRefusal(PoolFolder& folder, int index, FileStates& current) {
     if (index < 0 || index >= stack.size())
         return QStringLiteral("There is no change to undo.");
     if (folder.readOnly())
-        return ReadOnlyText;
+        return folder.refusal();
     const StoredChange& change = stack.at(index);
     if (!change.unreadable.isEmpty())
         return QStringLiteral("%1 could not be read before %2, so it cannot be put back. A "
@@ -263,7 +260,7 @@ QString redoRefusal(PoolFolder& folder, FileStates& current) {
     if (stack.isEmpty())
         return QStringLiteral("There is no change to redo.");
     if (folder.readOnly())
-        return ReadOnlyText;
+        return folder.refusal();
     const StoredChange& change = stack.first();
     const QString changed = firstDifference(folder, change.before, current);
     if (!changed.isEmpty())
@@ -331,7 +328,7 @@ RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString&
 
 ChangeOutcome restoreBackup(PoolFolder& folder, PoolData& pool, const QString& backup) {
     if (folder.readOnly())
-        return changeRefused(ReadOnlyText);
+        return changeRefused(folder.refusal());
     const RestorePlan plan = planRestore(folder, pool, backup);
     if (!plan)
         return changeRefused(

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +39,9 @@ private Q_SLOTS:
     void exportsToStandardOutput();
     void exportsToAFileAndNeverWritesThePool();
     void failedOutputNamesTheFileAndKeepsTheOldOne();
+    void interruptedSaveIsLeftForTheWindow_data();
     void interruptedSaveIsLeftForTheWindow();
+    void exportWaitsForASaveInProgress();
     void fullStandardOutputFails();
     void parseArgsReadsBothOptionForms();
 
@@ -62,7 +65,8 @@ void TestCommandLine::helpAndVersion_data() {
     QTest::newRow("--version") << QStringList{"--version"} << "Tallomo 1.0";
     QTest::newRow("export --help")
         << QStringList{"export", "--help"}
-        << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]";
+        << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR] "
+           "[--allow-pending]";
 }
 
 void TestCommandLine::helpAndVersion() {
@@ -226,21 +230,87 @@ void TestCommandLine::failedOutputNamesTheFileAndKeepsTheOldOne() {
     QVERIFY(QFileInfo(output).isDir());
 }
 
+void TestCommandLine::interruptedSaveIsLeftForTheWindow_data() {
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("allowPending");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("err");
+    const QString pending =
+        QStringLiteral("tallomo: The last save in this folder was cut short. It is finished the "
+                       "next time Tallomo opens the pool for changes; until then some files may "
+                       "show their old contents.");
+    QTest::newRow("a save cut short: the export fails")
+        << "complete" << false << 1
+        << QStringList{pending, "tallomo: the last save in POOL was cut short, so its files may "
+                                "be half old and half new; open the pool in Tallomo to finish "
+                                "it, or add --allow-pending to export the files as they are"};
+    QTest::newRow("a save cut short, --allow-pending: the files as they are")
+        << "complete" << true << 0 << QStringList{pending};
+    const QString unreadable =
+        QStringLiteral("tallomo: tallomo-commit.record cannot be read (it is a folder, not a "
+                       "file), so Tallomo cannot tell whether the last save was finished. "
+                       "Nothing in the folder is changed until that file can be read or is "
+                       "removed.");
+    QTest::newRow("a record that is a folder: the export fails")
+        << "folder" << false << 1
+        << QStringList{unreadable, "tallomo: tallomo-commit.record cannot be read (it is a "
+                                   "folder, not a file), so the files may be half old and half "
+                                   "new; add --allow-pending to export them as they are"};
+    QTest::newRow("a record that is a folder, --allow-pending")
+        << "folder" << true << 0 << QStringList{unreadable};
+}
+
+// A save stopped after its record was complete: start-up of the window
+// would finish it; an export only reads, says so on standard error and
+// gives nothing unless told to export the files as they are.
 void TestCommandLine::interruptedSaveIsLeftForTheWindow() {
-    // A save stopped after its record was complete: start-up of the window
-    // would finish it; a command only reads and leaves it as it is.
+    QFETCH(QString, record);
+    QFETCH(bool, allowPending);
+    QFETCH(int, status);
+    QFETCH(QStringList, err);
     writeBytes(QDir(pool_).filePath(QStringLiteral("members.dat") + NewSuffix),
                crlf({"1", "\"Someone Else\"", "0"}));
-    CommitRecord record;
-    record.puts << CommitRecord::Put{QStringLiteral("members.dat"), true};
-    record.complete = true;
-    writeBytes(QDir(pool_).filePath(CommitRecordName), commitRecordBytes(record));
+    if (record == QLatin1String("folder")) {
+        QVERIFY(QDir(pool_).mkdir(CommitRecordName));
+    } else {
+        CommitRecord commit;
+        commit.puts << CommitRecord::Put{QStringLiteral("members.dat"), true};
+        commit.complete = true;
+        writeBytes(QDir(pool_).filePath(CommitRecordName), commitRecordBytes(commit));
+    }
     const QMap<QString, QByteArray> before = folderSnapshot(pool_);
-    const ProgramRun run =
-        runTallomo({QStringLiteral("export"), QStringLiteral("standings")}, pool_);
-    QCOMPARE(run.status, 0);
-    QVERIFY(run.out.contains(QStringLiteral("Alma Pruett")));
+    QStringList args{QStringLiteral("export"), QStringLiteral("standings")};
+    if (allowPending)
+        args << QStringLiteral("--allow-pending");
+    const ProgramRun run = runTallomo(args, pool_);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out.contains(QStringLiteral("Alma Pruett")), status == 0);
+    QCOMPARE(run.err, err.join(QLatin1Char('\n')).replace(QStringLiteral("POOL"), pool_) +
+                          QLatin1Char('\n'));
     QCOMPARE(folderSnapshot(pool_), before);
+}
+
+// While a save holds the folder, an export waits and then shows the pool
+// as the save left it, never half of it.
+void TestCommandLine::exportWaitsForASaveInProgress() {
+    const QString schedule = QDir(pool_).filePath(QStringLiteral("schedule.dat"));
+    const QByteArray renamed = readBytes(schedule).replace("Harbor 200", "Harbor 250");
+    QProcess exporter;
+    {
+        const FolderLock saving(realFileSystem(), pool_, true, 0);
+        QVERIFY(saving);
+        exporter.setWorkingDirectory(pool_);
+        exporter.start(tallomoExecutable(), {QStringLiteral("export"), QStringLiteral("schedule")});
+        QVERIFY(exporter.waitForStarted());
+        // The first half of the save, then a pause the export must wait through.
+        QVERIFY(QFile::remove(schedule));
+        QVERIFY(!exporter.waitForFinished(500));
+        writeBytes(schedule, renamed);
+    }
+    QVERIFY(exporter.waitForFinished(30000));
+    QCOMPARE(exporter.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(exporter.readAllStandardError()), QString());
+    QVERIFY(exporter.readAllStandardOutput().contains("1,Harbor 250,"));
 }
 
 void TestCommandLine::fullStandardOutputFails() {

@@ -7,6 +7,7 @@
 #include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
+#include "support/scratchdisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +102,37 @@ ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& poo
     qFatal("unknown change %s", qPrintable(change));
 }
 
+// The real file system, with a hook run before a step: what another
+// program or a failing disk does at that moment.
+class HookedFileSystem : public FileSystem {
+public:
+    std::function<void()> beforeLink;   // before each link (old names, after staging)
+    std::function<void()> beforeRename; // before each rename
+
+    FsStatus link(const QString& from, const QString& to) override {
+        if (beforeLink)
+            beforeLink();
+        return FileSystem::link(from, to);
+    }
+    FsStatus rename(const QString& from, const QString& to) override {
+        if (beforeRename)
+            beforeRename();
+        return FileSystem::rename(from, to);
+    }
+};
+
+// Another program syncs the file system holding dir, through its own
+// descriptor, and so is the first to hear of a write-back failure.
+void otherProgramSyncs(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+const QString DriversAdded = QStringLiteral("drivers OK, one added that sorts first");
+
 const QStringList MultiFileChanges = {
     "members OK, first deleted",          "members OK, middle deleted",
     "members OK, cleared then two added", "drivers OK, one added that sorts first",
@@ -120,8 +154,12 @@ private Q_SLOTS:
     void record_data();
     void record();
     void recoveryLeavesUnrelatedFiles();
+    void recoveryRenamesOnlyPlainFiles_data();
+    void recoveryRenamesOnlyPlainFiles();
     void withoutHardLinks_data();
     void withoutHardLinks();
+    void writeBackFailureAnotherSyncSawFirst();
+    void failedUndoOnARealDiskStopsThePool();
 };
 
 void TestFileCommit::stopAfterEveryStep_data() {
@@ -440,6 +478,53 @@ void TestFileCommit::recoveryLeavesUnrelatedFiles() {
     QCOMPARE(recoverCommit(realFileSystem(), dir.path()).found, false);
 }
 
+void TestFileCommit::recoveryRenamesOnlyPlainFiles_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<QString>("kind");
+    const QByteArray finish = "Tallomo commit 1\nput 1 members.dat\nput 1 results.dat\nend\n";
+    const QByteArray undo = "Tallomo commit 1\nput 1 members.dat\nput 1 results.dat\nend\nundo\n";
+    QTest::newRow("a staged link to a file outside") << finish << "members.dat.tallomo-new"
+                                                     << "link";
+    QTest::newRow("a staged pipe") << finish << "members.dat.tallomo-new"
+                                   << "fifo";
+    QTest::newRow("an old name that is a link, being undone") << undo << "members.dat.tallomo-old"
+                                                              << "link";
+}
+
+// A record names a staged or old file that is no plain file (a link someone
+// planted, a pipe): it is removed and named, never renamed into place; the
+// record's other files are carried out as recorded.
+void TestFileCommit::recoveryRenamesOnlyPlainFiles() {
+    QFETCH(QByteArray, record);
+    QFETCH(QString, planted);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    const QByteArray members = crlf({"1", "\"Own\"", "0"});
+    writeBytes(dir.filePath(QStringLiteral("members.dat")), members);
+    writeBytes(dir.filePath(QStringLiteral("results.dat")), "0\r\n");
+    writeBytes(dir.filePath(QStringLiteral("results.dat.tallomo-new")), "-1\r\n");
+    const QString foreign = QDir(outside.path()).filePath(QStringLiteral("members.dat"));
+    writeBytes(foreign, crlf({"1", "\"Outsider\"", "0"}));
+    const QByteArray path = QFile::encodeName(dir.filePath(planted));
+    if (kind == QLatin1String("link"))
+        QCOMPARE(::symlink(QFile::encodeName(foreign).constData(), path.constData()), 0);
+    else
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    writeBytes(dir.filePath(CommitRecordName), record);
+
+    const RecoveryOutcome outcome = recoverCommit(realFileSystem(), dir.path());
+    QVERIFY2(outcome.ok, qPrintable(outcome.message));
+    QCOMPARE(outcome.discarded, QStringList{planted});
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("members.dat"))).isSymLink());
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("members.dat"))), members);
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("results.dat"))),
+             QByteArray(record.endsWith("undo\n") ? "0\r\n" : "-1\r\n"));
+    QCOMPARE(filesIn(dir.path()), (QStringList{"members.dat", "results.dat"}));
+    QCOMPARE(readBytes(foreign), crlf({"1", "\"Outsider\"", "0"}));
+}
+
 void TestFileCommit::withoutHardLinks_data() {
     stopAfterEveryStep_data();
 }
@@ -476,6 +561,99 @@ void TestFileCommit::withoutHardLinks() {
                 QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
         }
     }
+}
+
+// An import rewrites every prediction file on a disk that runs out of space
+// for a moment: the new files' write-back fails, another program's sync is
+// the first to hear of it, and then the space is back. The commit still
+// learns of the failure, reports it and leaves every old file, as the disk
+// holds them after the page cache is gone.
+void TestFileCommit::writeBackFailureAnotherSyncSawFirst() {
+    QString message;
+    const int status = runOnScratchDisk(
+        [](ScratchDisk& disk) -> QString {
+            const QString dir = disk.root() + QStringLiteral("/pool");
+            if (!QDir().mkpath(dir))
+                return QStringLiteral("no pool folder");
+            auto pool = writeFixture(dir);
+            if (!disk.remount())
+                return QStringLiteral("the scratch disk did not mount again");
+            const QStringList before = snapshot(*loadFrom(dir));
+            if (!disk.fillBacking())
+                return QStringLiteral("the scratch disk's backing could not be filled");
+            auto fs = std::make_shared<HookedFileSystem>();
+            // Once every new file is written, before the commit syncs.
+            fs->beforeLink = [&] {
+                otherProgramSyncs(dir);
+                disk.freeBacking(); // the moment passes: the record would reach the disk
+            };
+            PoolFolder folder(dir, fs);
+            QVector<RacePicks> picks;
+            for (int m = 0; m < pool->MemberCount; ++m)
+                picks.push_back({m, 0, ownPicks(*pool, 20 + m)[0]});
+            const ChangeOutcome out = savePredictionsOfMany(folder, *pool, picks);
+            disk.freeBacking();
+            if (!disk.remount())
+                return QStringLiteral("the scratch disk did not mount again");
+            const QStringList loaded = snapshot(*loadFrom(dir));
+            if (out.ok)
+                return QStringLiteral("the import reported success; after a remount the pool %1")
+                    .arg(loaded == before ? QStringLiteral("is as before")
+                                          : QStringLiteral("has lost data"));
+            if (!out.message.contains(QLatin1String("Nothing was changed")))
+                return QStringLiteral("unexpected message: ") + out.message;
+            if (loaded != before)
+                return QStringLiteral("the old files did not stay as they were");
+            return {};
+        },
+        message);
+    if (status == ScratchDiskUnavailable)
+        QSKIP(qPrintable(message));
+    QVERIFY2(status == 0, qPrintable(message));
+}
+
+// The disk turns read-only just as Drivers OK starts renaming, so the
+// commit can neither finish nor undo. Once the disk is writable again the
+// next save is refused (memory no longer matches the disk), and the next
+// start finishes Drivers OK: every member keeps its own picks.
+void TestFileCommit::failedUndoOnARealDiskStopsThePool() {
+    QString message;
+    const int status = runOnScratchDisk(
+        [](ScratchDisk& disk) -> QString {
+            const QString dir = disk.root() + QStringLiteral("/pool");
+            const QString other = disk.root() + QStringLiteral("/other");
+            if (!QDir().mkpath(dir) || !QDir().mkpath(other))
+                return QStringLiteral("no pool folder");
+            auto pool = writeFixture(dir);
+            auto copy = writeFixture(other);
+            PoolFolder otherFolder(other);
+            if (!runChange(DriversAdded, otherFolder, *copy).ok)
+                return QStringLiteral("Drivers OK failed on a working disk");
+            const QStringList after = snapshot(*copy);
+
+            auto fs = std::make_shared<HookedFileSystem>();
+            fs->beforeRename = [&] { disk.setReadOnly(true); };
+            PoolFolder folder(dir, fs);
+            const ChangeOutcome out = runChange(DriversAdded, folder, *pool);
+            fs->beforeRename = nullptr;
+            if (!disk.setReadOnly(false))
+                return QStringLiteral("the scratch disk stayed read-only");
+            if (out.ok || !folder.stopped())
+                return QStringLiteral("the pool did not stop: ") + out.message;
+            const ChangeOutcome next = runChange(QStringLiteral("picks saved"), folder, *pool);
+            if (next.ok || !next.message.contains(QLatin1String("start it again")))
+                return QStringLiteral("the next save was not refused: ") + next.message;
+            if (!disk.remount())
+                return QStringLiteral("the scratch disk did not mount again");
+            const QStringList loaded = snapshot(*loadFrom(dir));
+            if (loaded != after)
+                return QStringLiteral("the next start did not finish Drivers OK");
+            return {};
+        },
+        message);
+    if (status == ScratchDiskUnavailable)
+        QSKIP(qPrintable(message));
+    QVERIFY2(status == 0, qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestFileCommit)

@@ -8,12 +8,14 @@
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 
 #include <sys/stat.h>
@@ -56,6 +58,19 @@ struct Fixture {
         return found;
     }
 };
+
+// One change of every kind, each storing something new.
+QVector<ChangeOutcome> everyChange(Fixture& f) {
+    QVector<ChangeOutcome> outcomes;
+    outcomes << savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 9))
+             << savePredictionsOfMany(*f.folder, *f.pool, {{0, 0, emptyEntry(*f.pool)}})
+             << saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool))
+             << saveDriverList(*f.folder, *f.pool, {"Only One"}, {-1})
+             << saveSchedule(*f.folder, *f.pool, QDate(2000, 1, 1), {})
+             << saveMemberList(*f.folder, *f.pool, {}, 0)
+             << saveScoring(*f.folder, *f.pool, ScoringSettings());
+    return outcomes;
+}
 
 QStringList namesOf(const PoolData& pool) {
     QStringList names;
@@ -106,12 +121,15 @@ private Q_SLOTS:
     void predictionsOfMany();
     void scoring();
     void readOnlyRefusesEveryChange();
+    void failedUndoStopsThePool_data();
+    void failedUndoStopsThePool();
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
     void quotedNameSurvivesMembersOk();
     void everyStoredChangeIsAnnounced_data();
     void everyStoredChangeIsAnnounced();
     void aFailedChangeAnnouncesNothing();
+    void followingLaterRunsOnceForAnImport();
 };
 
 void TestPoolChanges::memberList_data() {
@@ -442,15 +460,7 @@ void TestPoolChanges::readOnlyRefusesEveryChange() {
         bytes[name] = readBytes(f.path(name));
     const auto before = std::make_unique<PoolData>(*f.pool);
 
-    QVector<ChangeOutcome> outcomes;
-    outcomes << savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 9))
-             << savePredictionsOfMany(*f.folder, *f.pool, {{0, 0, emptyEntry(*f.pool)}})
-             << saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool))
-             << saveDriverList(*f.folder, *f.pool, {"Only One"}, {-1})
-             << saveSchedule(*f.folder, *f.pool, QDate(2000, 1, 1), {})
-             << saveMemberList(*f.folder, *f.pool, {}, 0)
-             << saveScoring(*f.folder, *f.pool, ScoringSettings());
-    for (const ChangeOutcome& out : outcomes) {
+    for (const ChangeOutcome& out : everyChange(f)) {
         QVERIFY(!out.ok);
         QVERIFY2(out.message.contains(QLatin1String("read-only")), qPrintable(out.message));
     }
@@ -465,6 +475,79 @@ void TestPoolChanges::readOnlyRefusesEveryChange() {
 
 // A data file start-up could not use is copied to Backups/ before the first
 // save replaces it; it is usable from then on.
+void TestPoolChanges::failedUndoStopsThePool_data() {
+    QTest::addColumn<bool>("markerFails");
+    QTest::newRow("the record cannot be marked for undoing: left to be finished") << true;
+    QTest::newRow("the old files cannot be renamed back: left to be undone") << false;
+}
+
+// Drivers OK renumbers every pick; its renames fail half-way and so does
+// putting the old files back. From then on nothing computed from memory is
+// stored (memory no longer tells what is on disk), every change says to
+// restart, and the next start brings each member's own picks back whole.
+void TestPoolChanges::failedUndoStopsThePool() {
+    QFETCH(bool, markerFails);
+    Fixture f(6, 4, 3, 1);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    f.folder = std::make_unique<PoolFolder>(f.dir.path(), fs);
+    QStringList stopped;
+    f.folder->setStopHandler([&](const QString& message) { stopped << message; });
+    // Each member's picks of race 0 by driver name, which Drivers OK must keep.
+    auto picksByName = [](const PoolData& pool) {
+        QStringList names;
+        for (int m = 0; m < pool.MemberCount; ++m)
+            for (const qint16 d : predictionOf(pool, 0, m).places)
+                names << driverAt(pool, d);
+        return names;
+    };
+    const QStringList picked = picksByName(*f.pool);
+
+    bool broken = false;
+    fs->fault = [&](const QString& op, const QString& path) {
+        if (op == QLatin1String("rename") && path == QLatin1String("00000001.PRD"))
+            broken = true;
+        if (broken && op == QLatin1String("rename"))
+            return EIO;
+        return markerFails && op == QLatin1String("append") ? ENOSPC : 0;
+    };
+    QStringList names;
+    QVector<int> origin = {-1};
+    names << QStringLiteral("Aaron Able");
+    for (int d = 0; d < f.pool->DriverCount; ++d) {
+        names << f.pool->DriverName[at(d)];
+        origin << d;
+    }
+    const ChangeOutcome failed = saveDriverList(*f.folder, *f.pool, names, origin);
+    QVERIFY(!failed.ok);
+    QVERIFY(f.folder->stopped());
+    QCOMPARE(stopped.size(), 1);
+
+    // The moment passes; the disk works again. Nothing is stored any more.
+    fs->fault = nullptr;
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : filesIn(f.dir.path()))
+        bytes[name] = readBytes(f.path(name));
+    const auto memory = std::make_unique<PoolData>(*f.pool);
+    for (const ChangeOutcome& out : everyChange(f)) {
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.contains(QLatin1String("start it again")), qPrintable(out.message));
+        QVERIFY2(!out.message.contains(QLatin1String("another Tallomo")), qPrintable(out.message));
+    }
+    for (const QString& name : filesIn(f.dir.path()))
+        QVERIFY2(readBytes(f.path(name)) == bytes.value(name), qPrintable(name));
+    QCOMPARE(filesIn(f.dir.path()), bytes.keys());
+    QCOMPARE(f.pool->DriverCount, memory->DriverCount);
+    QCOMPARE(f.pool->MemberCount, memory->MemberCount);
+    QCOMPARE(picksByName(*f.pool), picked);
+    QCOMPARE(stopped.size(), 1);
+
+    // The next start finishes or undoes Drivers OK: every member keeps its picks.
+    const auto restarted = loadFrom(f.dir.path());
+    QCOMPARE(picksByName(*restarted), picked);
+    QCOMPARE(restarted->DriverCount, markerFails ? 7 : 6);
+    QCOMPARE(f.leftovers(), QStringList());
+}
+
 void TestPoolChanges::unusableFileIsBackedUpBeforeItIsReplaced() {
     Fixture f(6, 4, 2, 1);
     const QByteArray damaged = "\x01\x02 not a results file";
@@ -646,6 +729,23 @@ void TestPoolChanges::aFailedChangeAnnouncesNothing() {
     QVERIFY(!savePredictions(failing, *f.pool, 0, ownPicks(*f.pool, 2)).ok);
     QCOMPARE(heard.heard(), QStringList());
     QCOMPARE(heardFailing.heard(), QStringList());
+}
+
+// What follows every change later runs once for the many announcements of
+// an import, when the event loop is free, and again for the next change.
+void TestPoolChanges::followingLaterRunsOnceForAnImport() {
+    Fixture f(6, 4, 3, 1);
+    QObject window;
+    int followed = 0;
+    onEveryChangeLater(f.folder->announcer(), &window, [&] { ++followed; });
+    const RaceEntry e = ownResult(*f.pool, 5);
+    QVERIFY(savePredictionsOfMany(*f.folder, *f.pool, {{0, 1, e}, {1, 1, e}, {2, 1, e}}).ok);
+    QCOMPARE(followed, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(followed, 1);
+    QVERIFY(saveScoring(*f.folder, *f.pool, ScoringSettings()).ok);
+    QCoreApplication::processEvents();
+    QCOMPARE(followed, 2);
 }
 
 QTEST_GUILESS_MAIN(TestPoolChanges)

@@ -1,10 +1,13 @@
 #include "core/poollock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +39,10 @@ private Q_SLOTS:
     void secondRunLearnsWhoHoldsThePool();
     void lockOfACrashedRunIsTakenOver();
     void secondLockInOneProcess();
+    void staleLockTakenOverByOneOfManyAtOnce_data();
+    void staleLockTakenOverByOneOfManyAtOnce();
     void folderThatCannotHoldALock();
+    void leftoversOfStoppedRunsGo();
 };
 
 // While one run holds the pool, another is told user, machine, start and process.
@@ -107,11 +113,96 @@ void TestPoolLock::secondLockInOneProcess() {
     QCOMPARE(second.tryLock(), PoolLock::State::Taken);
 }
 
+void TestPoolLock::staleLockTakenOverByOneOfManyAtOnce_data() {
+    QTest::addColumn<QByteArray>("lock");
+    QTest::newRow("no lock file") << QByteArray();
+    QTest::newRow("an empty lock file") << QByteArray("");
+    QTest::newRow("a lock cut short") << QByteArray("4711\ntallo");
+}
+
+// Six runs start at the same moment on a pool whose lock nobody holds:
+// exactly one takes it, and each other one is told who that is.
+void TestPoolLock::staleLockTakenOverByOneOfManyAtOnce() {
+    QFETCH(QByteArray, lock);
+    QTemporaryDir dir;
+    if (!lock.isNull()) {
+        QFile file(dir.filePath(LockFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lock);
+    }
+    constexpr int Runs = 6;
+    int go[2], report[2], done[2];
+    QCOMPARE(::pipe(go), 0);
+    QCOMPARE(::pipe(report), 0);
+    QCOMPARE(::pipe(done), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < Runs; ++i) {
+        children.push_back(inChild([&] {
+            char c = 0;
+            if (::read(go[0], &c, 1) != 1)
+                ::_exit(2);
+            PoolLock run(dir.path());
+            const PoolLock::State state = run.tryLock();
+            // 't' took it; 'h' was told of a holder with every detail; 'x' otherwise.
+            const LockHolder& h = run.holder();
+            const char answer = state == PoolLock::State::Taken ? 't'
+                                : state == PoolLock::State::HeldByOther && h.pid > 0 &&
+                                        !h.host.isEmpty() && !h.user.isEmpty() && h.since.isValid()
+                                    ? 'h'
+                                    : 'x';
+            if (::write(report[1], &answer, 1) != 1)
+                ::_exit(3);
+            // Every run holds on until all have tried.
+            if (::read(done[0], &c, 1) != 1)
+                ::_exit(4);
+            ::_exit(0);
+        }));
+        QVERIFY(children.back() > 0);
+    }
+    QCOMPARE(::write(go[1], "gggggg", Runs), Runs);
+    QString answers;
+    for (int i = 0; i < Runs; ++i) {
+        char c = 0;
+        QCOMPARE(::read(report[0], &c, 1), 1);
+        answers += QLatin1Char(c);
+    }
+    QCOMPARE(::write(done[1], "dddddd", Runs), Runs);
+    for (const pid_t child : children)
+        QVERIFY(waitFor(child));
+    QCOMPARE(answers.count(QLatin1Char('t')), 1);
+    QCOMPARE(answers.count(QLatin1Char('h')), Runs - 1);
+}
+
 void TestPoolLock::folderThatCannotHoldALock() {
     QTemporaryDir dir;
     PoolLock lock(dir.filePath(QStringLiteral("no such folder")));
     QCOMPARE(lock.tryLock(), PoolLock::State::Failed);
     QVERIFY(!lock.error().isEmpty());
+}
+
+// A run stopped before it linked its lock in leaves its temporary lock;
+// the next run to take the pool removes it once it is surely abandoned,
+// and the side note earlier versions kept. A fresh one may be a run
+// making its lock this moment: it stays.
+void TestPoolLock::leftoversOfStoppedRunsGo() {
+    QTemporaryDir dir;
+    const QString abandoned = dir.filePath(LockFileName + QStringLiteral(".4711.new"));
+    const QString fresh = dir.filePath(LockFileName + QStringLiteral(".4712.new"));
+    for (const QString& path : {abandoned, fresh, dir.filePath(LockOwnerFileName)}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("4711\n");
+    }
+    QFile old(abandoned);
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                            QFileDevice::FileModificationTime));
+    old.close();
+    PoolLock lock(dir.path());
+    QCOMPARE(lock.tryLock(), PoolLock::State::Taken);
+    QVERIFY(!QFileInfo::exists(abandoned));
+    QVERIFY(QFileInfo::exists(fresh));
+    QVERIFY(!QFileInfo::exists(dir.filePath(LockOwnerFileName)));
 }
 
 QTEST_GUILESS_MAIN(TestPoolLock)

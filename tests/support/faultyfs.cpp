@@ -93,8 +93,20 @@ FsStatus FaultyFileSystem::syncDir(const QString& dir) {
     return step(QStringLiteral("syncdir"), dir);
 }
 
-FsStatus FaultyFileSystem::syncFileSystem(const QString& dir) {
-    return step(QStringLiteral("syncfs"), dir);
+FsStatus FaultyFileSystem::openFolder(const QString& dir, int& fd) {
+    const FsStatus s = FileSystem::openFolder(dir, fd);
+    if (s)
+        paths_.insert(fd, dir);
+    return s;
+}
+
+FsStatus FaultyFileSystem::syncFileSystem(int folderFd) {
+    return step(QStringLiteral("syncfs"), paths_.value(folderFd));
+}
+
+void FaultyFileSystem::closeFolder(int folderFd) {
+    paths_.remove(folderFd);
+    FileSystem::closeFolder(folderFd);
 }
 
 } // namespace tallomo::test

@@ -44,7 +44,10 @@ public:
     FsStatus makeDir(const QString& path) override;
     FsStatus removeDir(const QString& path) override;
     FsStatus syncDir(const QString& dir) override;
-    FsStatus syncFileSystem(const QString& dir) override;
+    // Opening a folder changes nothing on disk and is not a step; its sync is.
+    FsStatus openFolder(const QString& dir, int& fd) override;
+    FsStatus syncFileSystem(int folderFd) override;
+    void closeFolder(int folderFd) override;
 
 private:
     // Counts the step; a failed status when it must not run.

@@ -11,6 +11,10 @@
 
 namespace tallomo::test {
 
+QString tallomoExecutable() {
+    return QStringLiteral(TALLOMO_EXECUTABLE);
+}
+
 ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
                       const QString& standardOutput) {
     QProcess process;

@@ -18,6 +18,9 @@ struct ProgramRun {
     QString err;
 };
 
+// The tallomo program under test, for tests that start it themselves.
+QString tallomoExecutable();
+
 // Runs tallomo with args in workingDir without any display, its standard
 // output going to the file standardOutput when one is given.
 ProgramRun runTallomo(const QStringList& args, const QString& workingDir,

@@ -51,7 +51,7 @@ SeasonChartWindow::SeasonChartWindow(AppContext& context, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &SeasonChartWindow::onSave);
     connect(cmdOK, &QPushButton::clicked, this, &SeasonChartWindow::onOk);
     if (context_.changes)
-        onEveryChange(context_.changes->announcer(), this, [this] { followPool(); });
+        onEveryChangeLater(context_.changes->announcer(), this, [this] { followPool(); });
 }
 
 void SeasonChartWindow::followPool() {

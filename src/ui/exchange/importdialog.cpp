@@ -73,12 +73,10 @@ ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
     connect(lstRace, qOverload<int>(&QComboBox::activated), this, &ImportDialog::onRaceChosen);
     connect(cmdImport, &QPushButton::clicked, this, &ImportDialog::onImport);
     connect(cmdCancel, &QPushButton::clicked, this, &ImportDialog::onCancel);
-    // Whatever is stored meanwhile, the rows are checked against the pool again.
+    // Whatever is stored meanwhile, the rows are checked against the pool again
+    // (once for an import of many members).
     if (context_.changes)
-        onEveryChange(context_.changes->announcer(), this, [this] {
-            if (!storing_)
-                readAgain();
-        });
+        onEveryChangeLater(context_.changes->announcer(), this, [this] { readAgain(); });
     showRows();
 }
 
@@ -256,9 +254,7 @@ void ImportDialog::onImport() {
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
         BusyCursor busy(this);
-        storing_ = true;
         outcome = storePicksImport(*context_.changes, import_);
-        storing_ = false;
     }
     if (!outcome.ok) {
         context_.messages.exclamation(outcome.message);

@@ -65,8 +65,6 @@ private:
     QString path_;
     QByteArray bytes_;
     PicksImport import_;
-    // The dialog's own import is being stored: what it announces is no news.
-    bool storing_ = false;
 };
 
 } // namespace tallomo

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "core/pooleditor.h"
+#include "core/poolfolder.h"
 #include "core/poolstate.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
@@ -106,6 +107,10 @@ void MainWindow::load() {
     waitUntilShown();
     repaint();
     if (context_.changes) {
+        // A save that could neither finish nor undo stops the pool: the
+        // notice says so for as long as the run lasts.
+        context_.changes->folder().setStopHandler(
+            [this](const QString&) { CopyBox->setText(QStringLiteral("\n\n") + StoppedText); });
         const BusyCursor busy(this);
         loading_ = true;
         context_.changes->load(*this);
@@ -126,7 +131,10 @@ void MainWindow::followPool() {
     cmdStandings->setEnabled(states.standings);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (context_.changes)
+        context_.changes->folder().setStopHandler(nullptr);
+}
 
 void MainWindow::waitUntilShown() {
     // The window system maps the window in its own time; the steps of the

@@ -71,6 +71,10 @@ public:
 
     // The text of the program notice in CopyBox.
     static QString noticeText();
+    // What CopyBox shows once a save could neither finish nor undo.
+    inline static const QString StoppedText =
+        QStringLiteral("Nothing more can be saved: a save was left half-done.\n"
+                       "Quit Tallomo and start it again to make the pool whole.");
 
     // Start-up loading, shown on the window.
     void loadStatus(const QString& text) override;

@@ -104,7 +104,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     connect(cmdOK, &PictureButton::clicked, this, &LeagueStandings::onOk);
     connect(cmdChart, &PictureButton::clicked, this, &LeagueStandings::onChart);
     if (context_.changes)
-        onEveryChange(context_.changes->announcer(), this, [this] { followPool(); });
+        onEveryChangeLater(context_.changes->announcer(), this, [this] { followPool(); });
 }
 
 void LeagueStandings::buildRows(QWidget* frame) {

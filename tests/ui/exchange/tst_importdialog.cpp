@@ -142,6 +142,7 @@ private Q_SLOTS:
         QVERIFY(import->isEnabled());
         const PicksImport same = readPicksImport(ThreeMembers, *f.pool, 0);
         QVERIFY(storePicksImport(*f.folder, *f.pool, same).ok);
+        settle(); // read again once the event loop is free
         QCOMPARE(child<QLabel>(dialog.get(), QStringLiteral("lblSummary"))->text(),
                  same.countText() + QStringLiteral(": every one is stored already, nothing "
                                                    "changes."));

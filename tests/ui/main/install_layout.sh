@@ -96,7 +96,9 @@ mkdir -p "$work/home"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/\\\\/\\/g')
 eval "set -- $exec_line"
 [ "$1" = "$prefix/bin/tallomo-launch" ] || fail "desktop entry runs $1"
-version=$(env -i HOME="$work/home" PATH=/usr/bin:/bin "$@" --version) \
+# (A sanitizer build keeps its options.)
+version=$(env -i HOME="$work/home" PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@" --version) \
   || fail "the desktop entry's command failed"
 case $version in "Tallomo "*) ;; *) fail "the desktop entry's command printed: $version" ;; esac
 [ -d "$work/home/Tallomo" ] || fail "the desktop entry's command did not create ~/Tallomo"

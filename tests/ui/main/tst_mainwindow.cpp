@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPaintEvent>
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cerrno>
 #include <memory>
 
 using namespace tallomo;
@@ -166,6 +168,7 @@ private Q_SLOTS:
     void storedChangesUpdateTheButtons();
     void aPoolReadAgainIsFollowed();
     void firstSeasonWithoutRestart();
+    void halfDoneSaveStopsSaving();
     void timer1CyclesTheFrames();
     void timer2ExchangesThePictures();
     void timer2IntervalStaysInRange();
@@ -562,6 +565,54 @@ void TestMainWindow::storedChangesUpdateTheButtons() {
     // A change stored after the window closed reaches nobody.
     f.window.reset();
     QVERIFY(f.changes->saveMemberList({}, 0).ok);
+}
+
+// Drivers OK in the drivers dialog renumbers every pick; its renames fail
+// half-way and so does putting the old files back. The notice says that
+// nothing more is saved until Tallomo is started again, and the next OK is
+// refused with that message.
+void TestMainWindow::halfDoneSaveStopsSaving() {
+    Fixture f;
+    copyPool(FixtureDir + QStringLiteral("/demo"), f.dir.path());
+    f.open();
+    bool broken = false;
+    f.fs->fault = [&](const QString& op, const QString& path) {
+        if (op == QLatin1String("rename") && path.endsWith(QLatin1String(".PRD")))
+            broken = true;
+        return broken && (op == QLatin1String("rename") || op == QLatin1String("append")) ? EIO : 0;
+    };
+    auto addDriverAndOk = [&](const QString& name) {
+        QTest::mouseClick(f.find(QStringLiteral("cmdDrivers")), Qt::LeftButton);
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("cardrivers") && w->isVisible())
+                dialog = w;
+        QVERIFY(dialog);
+        auto* input = child<QLineEdit>(dialog, QStringLiteral("nameInput"));
+        QVERIFY(input);
+        input->clear();
+        QTest::keyClicks(input, name);
+        QTest::mouseClick(child<QToolButton>(dialog, QStringLiteral("cmdAdd")), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(dialog, QStringLiteral("cmdOK")), Qt::LeftButton);
+    };
+    auto* notice = f.find<QLabel>(QStringLiteral("CopyBox"));
+    QVERIFY(!notice->text().contains(MainWindow::StoppedText));
+    const int before = f.messages.messages.size();
+    addDriverAndOk(QStringLiteral("Aaron Able"));
+    QVERIFY(broken);
+    QCOMPARE(f.messages.messages.size(), before + 1);
+    QCOMPARE(notice->text(), QStringLiteral("\n\n") + MainWindow::StoppedText);
+
+    f.fs->fault = nullptr; // the disk works again; memory still does not match it
+    const auto files = f.snapshot();
+    addDriverAndOk(QStringLiteral("Bea Bright"));
+    QCOMPARE(f.messages.messages.size(), before + 2);
+    QVERIFY2(f.messages.texts().last().contains(QLatin1String("start it again")),
+             qPrintable(f.messages.texts().last()));
+    QCOMPARE(f.snapshot(), files);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("cardrivers"))
+            w->close();
 }
 
 // The whole pool read again from its files (as a restore does): title and

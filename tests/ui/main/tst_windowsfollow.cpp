@@ -101,6 +101,7 @@ void TestWindowsFollow::everyOpenWindowFollowsChangesFromElsewhere() {
                                                  {QStringLiteral("Race 2"), "Feb 23", 1},
                                                  {QStringLiteral("Race 3"), "Mar 2", 2}});
     QVERIFY2(schedule.ok, qPrintable(schedule.message));
+    settle(); // the standings and the chart follow once the event loop is free
     QCOMPARE(main.windowTitle(), QStringLiteral("Tallomo - Stock Car (1997 Season)"));
     QCOMPARE(f.text(&standings, QStringLiteral("AsOfWeekBox")),
              QStringLiteral("1) Harrowgate Oval"));
@@ -115,6 +116,7 @@ void TestWindowsFollow::everyOpenWindowFollowsChangesFromElsewhere() {
     SeasonEntries picks = picksOf(*f.pool, 1);
     picks[0] = entryOf(*f.pool, Official, 150);
     QVERIFY(savePredictions(*f.folder, *f.pool, 1, picks).ok);
+    settle();
     QCOMPARE(f.text(&standings, QStringLiteral("MemBox0")), QStringLiteral("Member 2"));
     QCOMPARE(f.text(&standings, QStringLiteral("tieBox0")), QStringLiteral("150"));
     QCOMPARE(chartMembers->item(0)->text(), QStringLiteral("1. Member 2"));
@@ -127,6 +129,7 @@ void TestWindowsFollow::everyOpenWindowFollowsChangesFromElsewhere() {
     SeasonEntries results = resultsOf(*f.pool);
     results[1] = entryOf(*f.pool, Wrong, 151);
     QVERIFY(saveResults(*f.folder, *f.pool, 1, results).ok);
+    settle();
     QCOMPARE(standings.asOfRace(), qint16(1));
     QCOMPARE(f.text(&standings, QStringLiteral("AsOfWeekBox")), QStringLiteral("2) Race 2"));
     QCOMPARE(main.hintFor(standingsButton),
@@ -139,6 +142,7 @@ void TestWindowsFollow::everyOpenWindowFollowsChangesFromElsewhere() {
                             {QStringLiteral("Ada Kettleby"), -1}},
                            0)
                 .ok);
+    settle();
     QCOMPARE(child<QComboBox>(&entry, QStringLiteral("lstMembers"))->count(), 3);
     QVERIFY(child<QWidget>(&standings, QStringLiteral("MemBox2"))->isVisibleTo(&standings));
     QCOMPARE(entry.currentMember(), qint16(1));
