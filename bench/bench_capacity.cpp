@@ -2,9 +2,11 @@
 // with every prediction file, and results for all 40 races.
 //
 // Prints the median, minimum and maximum of several runs of: reading the
-// pool's bytes with plain open and read (the floor), start-up loading, building the standings from
+// pool's bytes with plain open and read (the floor), start-up loading (and its
+// ratio to the floor), building the standings from
 // scratch, writing every data file, and three changes of the pool: one member's picks saved,
-// Members OK after deleting the first of the 500 members and its undo, and Drivers OK
+// Members OK after deleting the first of the 500 members beside the floor of
+// renaming its files ("rename-floor") and its undo, and Drivers OK
 // after deleting the last driver and adding one that sorts first (every
 // stored pick and result is renumbered); then the peak resident memory.
 //
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace tallomo;
@@ -148,6 +151,31 @@ int main(int argc, char** argv) {
     const Timing savePicks = timeRuns(wanted("save-picks") ? runs : 1, freshPool,
                                       [&] { check(savePredictions(*folder, *loaded, 17, picks)); });
 
+    // The floor of a member renumbering: the 499 prediction files after
+    // the first renamed down one position, then one sync of the folder.
+    std::vector<std::pair<QByteArray, QByteArray>> renames;
+    const Timing renameFloor = timeRuns(
+        wanted("rename-floor") ? runs : 1,
+        [&] {
+            freshPool();
+            renames.clear();
+            const QDir changed(changeDir->path());
+            for (int m = 1; m < MaxMembers; ++m)
+                renames.emplace_back(QFile::encodeName(changed.filePath(memberFileName(m))),
+                                     QFile::encodeName(changed.filePath(memberFileName(m - 1))));
+        },
+        [&] {
+            for (const auto& [from, to] : renames) {
+                if (::rename(from.constData(), to.constData()) != 0)
+                    std::exit(1);
+            }
+            const int fd =
+                ::open(QFile::encodeName(changeDir->path()).constData(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::fsync(fd) != 0)
+                std::exit(1);
+            ::close(fd);
+        });
+
     QVector<MemberListEntry> lessFirst;
     for (int m = 1; m < MaxMembers; ++m)
         lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
@@ -182,6 +210,7 @@ int main(int argc, char** argv) {
         return 1;
     printFigure("raw-read", raw);
     printFigure("load", load);
+    std::printf("load / raw-read: %.2f\n", load.median / raw.median);
     printFigure("build-standings", standings);
     printFigure("write-all", write);
     std::printf("import file: %lld rows, %lld bytes\n", static_cast<long long>(checked.rows.size()),
@@ -190,7 +219,10 @@ int main(int argc, char** argv) {
     printFigure("export-standings-html", standingsHtml);
     printFigure("export-picks-csv", picksCsvTime);
     printFigure("save-picks", savePicks);
+    printFigure("rename-floor", renameFloor);
     printFigure("members-ok-delete-first", membersDelete);
+    std::printf("members-ok-delete-first / rename-floor: %.2f\n",
+                membersDelete.median / renameFloor.median);
     printFigure("undo-members-ok", membersUndo);
     printFigure("drivers-ok-renumber", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);

@@ -12,6 +12,7 @@
 #include "fullpool.h"
 
 #include "core/datafiles.h"
+#include "core/filebytes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,11 +84,8 @@ int main(int argc, char** argv) {
         races << QStringLiteral("Race %1").arg(r);
         dates << QStringLiteral("Week %1").arg(r);
     }
-    const WriteStatus schedule = writeSchedule(empty.path(), QDate(1996, 1, 1), races, dates);
-    if (!schedule) {
-        std::fprintf(stderr, "%s\n", qPrintable(schedule.message()));
+    if (!writeFile(empty.path(), files::Schedule, scheduleBytes(QDate(1996, 1, 1), races, dates)))
         return 1;
-    }
 
     // Both pools in turns, so that both meet the same state of the machine.
     startOnce(program, empty.path()); // warms the file cache and the display

@@ -2,6 +2,8 @@
 
 #include "core/arrayindex.h"
 #include "core/datafiles.h"
+#include "core/filebytes.h"
+#include "core/filecommit.h"
 #include "core/poolrules.h"
 #include "platform/textformat.h"
 
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace tallomo::bench {
-
-namespace {} // namespace
 
 std::unique_ptr<PoolData> fullPool() {
     auto pool = std::make_unique<PoolData>();
@@ -61,6 +61,15 @@ std::unique_ptr<PoolData> fullPool() {
     return pool;
 }
 
+bool writeFile(const QString& dir, const QString& name, const QByteArray& bytes) {
+    FileCommit commit(realFileSystem(), dir);
+    commit.put(name, bytes);
+    const WriteStatus status = commit.commit();
+    if (!status)
+        std::fprintf(stderr, "%s\n", qPrintable(status.message()));
+    return status.ok;
+}
+
 bool writeAll(const QString& dir, const PoolData& pool) {
     QStringList drivers, races, dates, members;
     for (int d = 0; d < pool.DriverCount; ++d)
@@ -71,19 +80,14 @@ bool writeAll(const QString& dir, const PoolData& pool) {
     }
     for (int m = 0; m < pool.MemberCount; ++m)
         members << pool.MemberName[at(m)];
-    std::vector<WriteStatus> statuses = {
-        writeDrivers(dir, drivers), writeSchedule(dir, pool.SeasonDate, races, dates),
-        writeMembers(dir, members, pool.DefaultMember), writePool(dir, scoringOf(pool)),
-        writeResults(dir, pool, pool.LastResultRace)};
-    for (int m = 0; m < pool.MemberCount; ++m)
-        statuses.push_back(writePredictions(dir, pool, m));
-    for (const WriteStatus& status : statuses) {
-        if (!status.ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(status.message()));
-            return false;
-        }
-    }
-    return true;
+    bool ok = writeFile(dir, files::Drivers, driversBytes(drivers)) &&
+              writeFile(dir, files::Schedule, scheduleBytes(pool.SeasonDate, races, dates)) &&
+              writeFile(dir, files::Members, membersBytes(members, pool.DefaultMember)) &&
+              writeFile(dir, files::Pool, poolBytes(scoringOf(pool))) &&
+              writeFile(dir, files::Results, resultsBytes(resultsOf(pool), pool.LastResultRace));
+    for (int m = 0; ok && m < pool.MemberCount; ++m)
+        ok = writeFile(dir, memberFileName(m), predictionsBytes(picksOf(pool, m)));
+    return ok;
 }
 
 Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {

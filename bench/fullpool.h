@@ -16,8 +16,11 @@ namespace tallomo::bench {
 
 std::unique_ptr<PoolData> fullPool();
 
-// Writes every data file of the pool into dir; false (with the failed file's
-// message on stderr) when one could not be written.
+// Replaces dir/name with bytes as one commit; false (with the message on
+// stderr) when it could not be written.
+bool writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
+// Writes every data file of the pool into dir, each as its own commit; false
+// (with the failed file's message on stderr) when one could not be written.
 bool writeAll(const QString& dir, const PoolData& pool);
 
 // Timings in milliseconds: the first run (cold caches, first use of fonts

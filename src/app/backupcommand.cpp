@@ -15,15 +15,6 @@ namespace tallomo::cli {
 
 namespace {
 
-// The arguments with --pool and the given flags; `status` is the usage
-// error already reported, ExitOk when there is none.
-ParsedArgs parsedFor(const QStringList& args, const QStringList& flags, CommandIo& io,
-                     int& status) {
-    ParsedArgs parsed = parseArgs(args, {QStringLiteral("--pool")}, flags);
-    status = parsed.error.isEmpty() ? ExitOk : usageError(io, parsed.error);
-    return parsed;
-}
-
 // "2026-12-21 14.05.03 members" from that name or from "Backups/2026-…".
 QString backupName(const QString& argument) {
     QString name = QDir::fromNativeSeparators(argument);
@@ -35,16 +26,14 @@ QString backupName(const QString& argument) {
 } // namespace
 
 int runBackups(const QStringList& args, CommandIo& io) {
-    int status = ExitOk;
-    const ParsedArgs parsed = parsedFor(args, {}, io, status);
-    if (status != ExitOk)
-        return status;
+    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--pool")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
     if (!parsed.positional.isEmpty())
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[0]));
     const QString dir = poolDirOption(parsed, io);
-    QString error;
-    if (!holdsPool(dir, error))
-        return fail(io, error);
+    if (const Outcome there = holdsPool(dir); !there)
+        return fail(io, there.message);
     const QVector<BackupEntry> backups = listBackups(realFileSystem(), dir);
     if (backups.isEmpty()) {
         writeLine(io.out, QStringLiteral("no backups in %1")
@@ -61,23 +50,22 @@ int runBackups(const QStringList& args, CommandIo& io) {
 }
 
 int runRestore(const QStringList& args, CommandIo& io) {
-    int status = ExitOk;
-    const ParsedArgs parsed = parsedFor(args, {QStringLiteral("--dry-run")}, io, status);
-    if (status != ExitOk)
-        return status;
+    const ParsedArgs parsed =
+        parseArgs(args, {QStringLiteral("--pool")}, {QStringLiteral("--dry-run")});
+    if (!parsed.error.isEmpty())
+        return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
         return usageError(io, QStringLiteral("restore needs a BACKUP (see tallomo backups)"));
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
     const QString name = backupName(parsed.positional.first());
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
-    int opening = ExitOk;
-    const std::unique_ptr<StoringPool> opened =
-        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("restored"), io, opening);
+    const Result<std::unique_ptr<StoringPool>> opened =
+        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("restored"), io.err);
     if (!opened)
-        return opening;
-    PoolFolder& folder = opened->folder;
-    PoolData& pool = *opened->pool;
+        return fail(io, opened.message);
+    PoolFolder& folder = opened.value->folder;
+    PoolData& pool = *opened.value->pool;
     const RestorePlan plan = planRestore(folder, pool, name);
     if (!plan)
         return fail(io, QStringLiteral("cannot restore %1: %2").arg(name, plan.problem));

@@ -132,24 +132,19 @@ QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io) {
     return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
 }
 
-bool holdsPool(const QString& dir, QString& error) {
+Outcome holdsPool(const QString& dir) {
     const QFileInfo folder(dir);
     const QString name = QDir::toNativeSeparators(dir);
-    if (!folder.isDir()) {
-        error = QStringLiteral("no pool folder %1").arg(name);
-        return false;
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        error = QStringLiteral("cannot read the pool folder %1").arg(name);
-        return false;
-    }
+    if (!folder.isDir())
+        return Outcome::failure(QStringLiteral("no pool folder %1").arg(name));
+    if (!folder.isReadable() || !folder.isExecutable())
+        return Outcome::failure(QStringLiteral("cannot read the pool folder %1").arg(name));
     const QDir d(dir);
     for (const QString& file :
          {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
         if (d.exists(file))
-            return true;
-    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
-    return false;
+            return {};
+    return Outcome::failure(QStringLiteral("%1 holds no Tallomo pool").arg(name));
 }
 
 StoringPool::StoringPool(const QString& dir)
@@ -157,32 +152,26 @@ StoringPool::StoringPool(const QString& dir)
     , folder(dir)
     , pool(std::make_unique<PoolData>()) {}
 
-std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, const QString& verb,
-                                             CommandIo& io, int& status) {
-    QString error;
-    if (!holdsPool(dir, error)) {
-        status = fail(io, error);
-        return nullptr;
-    }
+Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dryRun,
+                                                     const QString& verb, QIODevice& messages) {
+    if (const Outcome there = holdsPool(dir); !there)
+        return there;
     auto opened = std::make_unique<StoringPool>(dir);
     if (!dryRun) {
         const PoolLock::State state = opened->lock.tryLock();
-        if (state == PoolLock::State::HeldByOther) {
-            status = fail(io, QStringLiteral("the pool is in use by %1; nothing was %2")
-                                  .arg(opened->lock.holder().text(), verb));
-            return nullptr;
-        }
-        if (state == PoolLock::State::Failed) {
-            status = fail(io, QStringLiteral("%1 Nothing was %2.").arg(opened->lock.error(), verb));
-            return nullptr;
-        }
+        if (state == PoolLock::State::HeldByOther)
+            return Outcome::failure(QStringLiteral("the pool is in use by %1; nothing was %2")
+                                        .arg(opened->lock.holder().text(), verb));
+        if (state == PoolLock::State::Failed)
+            return Outcome::failure(
+                QStringLiteral("%1 Nothing was %2.").arg(opened->lock.error(), verb));
     }
     // Storing goes through the folder it loaded: an interrupted save is
     // finished first, and files that could not be used are backed up before
     // they are replaced. A dry run changes nothing on disk.
     PoolFolder& folder = opened->folder;
     folder.setReadOnly(dryRun);
-    ConsoleLoadObserver observer(io.err);
+    ConsoleLoadObserver observer(messages);
     {
         // A dry run holds no pool lock: it reads the files as of one save.
         std::unique_ptr<FolderLock> reading;
@@ -192,18 +181,15 @@ std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, co
     }
     // Start-up could not bring the folder to one whole state (an unreadable
     // record, a save it could not finish): the loader said why.
-    if (!dryRun && folder.readOnly()) {
-        status = fail(io, folder.refusal());
-        return nullptr;
-    }
-    status = ExitOk;
-    return opened;
+    if (!dryRun && folder.readOnly())
+        return Outcome::failure(folder.refusal());
+    return Result<std::unique_ptr<StoringPool>>(std::move(opened));
 }
 
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
-                      bool allowPending) {
-    if (!holdsPool(dir, error))
-        return false;
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
+                         bool allowPending) {
+    if (const Outcome there = holdsPool(dir); !there)
+        return there;
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);
@@ -215,46 +201,42 @@ bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODev
         // No save runs while the files are read: they are all of one save.
         const FolderLock lock(readOnly.fs(), dir, false, FolderLock::ReadWaitMs);
         if (!lock && lock.status().error == EWOULDBLOCK) {
-            error = QStringLiteral("a save in %1 has not ended for a minute; try again later")
-                        .arg(QDir::toNativeSeparators(dir));
-            return false;
+            return Outcome::failure(
+                QStringLiteral("a save in %1 has not ended for a minute; try again later")
+                    .arg(QDir::toNativeSeparators(dir)));
         }
         loadPool(readOnly, pool, observer);
         pending = commitPending(readOnly.fs(), dir);
         unreadable = unreadableRecord(readOnly.fs(), dir);
     }
     if (allowPending)
-        return true;
+        return {};
     if (pending) {
-        error = QStringLiteral("the last save in %1 was cut short, so its files may be half "
-                               "old and half new; open the pool in Tallomo to finish it, or "
-                               "add --allow-pending to export the files as they are")
-                    .arg(QDir::toNativeSeparators(dir));
-        return false;
+        return Outcome::failure(
+            QStringLiteral("the last save in %1 was cut short, so its files may be half "
+                           "old and half new; open the pool in Tallomo to finish it, or "
+                           "add --allow-pending to export the files as they are")
+                .arg(QDir::toNativeSeparators(dir)));
     }
     if (!unreadable.isEmpty()) {
-        error = QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
-                               "new; add --allow-pending to export them as they are")
-                    .arg(CommitRecordName, unreadable);
-        return false;
+        return Outcome::failure(
+            QStringLiteral("%1 cannot be read (%2), so the files may be half old and half "
+                           "new; add --allow-pending to export them as they are")
+                .arg(CommitRecordName, unreadable));
     }
-    return true;
+    return {};
 }
 
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error) {
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes) {
     if (path.isEmpty()) {
-        if (io.out.write(bytes) != bytes.size()) {
-            error = QStringLiteral("cannot write to standard output");
-            return false;
-        }
-        return true;
+        if (io.out.write(bytes) != bytes.size())
+            return Outcome::failure(QStringLiteral("cannot write to standard output"));
+        return {};
     }
-    QString why;
-    if (!writeFileAtomically(path, bytes, &why)) {
-        error = QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
-        return false;
-    }
-    return true;
+    if (const Outcome written = writeFileAtomically(path, bytes); !written)
+        return Outcome::failure(QStringLiteral("cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(path), written.message));
+    return {};
 }
 
 int run(const QStringList& args, CommandIo& io) {

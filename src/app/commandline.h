@@ -6,6 +6,7 @@
 // command is one more row and one more function.
 
 #include "core/loader.h"
+#include "core/outcome.h"
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
 #include "core/poollock.h"
@@ -96,8 +97,8 @@ private:
 
 // --pool as an absolute folder, the working directory by default.
 QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io);
-// Whether `dir` is a readable folder that holds a pool; `error` says why not.
-bool holdsPool(const QString& dir, QString& error);
+// Whether `dir` is a readable folder that holds a pool; the failure says why not.
+Outcome holdsPool(const QString& dir);
 
 // A pool opened for a command that stores: its lock (taken unless the
 // command only reads), its folder (read-only then) and the pool loaded
@@ -111,20 +112,20 @@ struct StoringPool {
 // Opens the pool of `dir` for a command that stores: takes its lock unless
 // `dryRun` (a window holding the pool would keep what the command replaces
 // in memory; a dry run reads the files as of one save instead) and loads it,
-// the loader's messages on standard error. On failure reports "…; nothing
-// was VERB" (`verb`: "imported") and returns null with `status` set.
-std::unique_ptr<StoringPool> openStoringPool(const QString& dir, bool dryRun, const QString& verb,
-                                             CommandIo& io, int& status);
+// the loader's messages on `messages`. A failure ends "…; nothing was VERB"
+// where the command did nothing because of it (`verb`: "imported").
+Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dryRun,
+                                                     const QString& verb, QIODevice& messages);
 
 // Loads the pool of `dir` into `pool` without changing any of its files, as
 // of one commit (a save in progress is waited for), the loader's messages
-// on `messages`. False, with `error` set, when the folder holds no readable
-// pool, or when a save was cut short and `allowPending` is not set.
-bool loadPoolReadOnly(const QString& dir, PoolData& pool, QString& error, QIODevice& messages,
-                      bool allowPending = false);
+// on `messages`. Fails when the folder holds no readable pool, or when a
+// save was cut short and `allowPending` is not set.
+Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
+                         bool allowPending = false);
 
 // Writes the bytes to the file (atomically) or, for an empty path, to `out`.
-bool writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes, QString& error);
+Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes);
 
 // The commands themselves.
 int runExport(const QStringList& args, CommandIo& io);

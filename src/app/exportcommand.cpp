@@ -59,16 +59,16 @@ int runExport(const QStringList& args, CommandIo& io) {
                             .arg(QDir::toNativeSeparators(output)));
 
     auto pool = std::make_unique<PoolData>();
-    QString error;
-    if (!loadPoolReadOnly(dir, *pool, error, io.err,
-                          parsed.flags.contains(QStringLiteral("--allow-pending"))))
-        return fail(io, error);
+    if (const Outcome loaded = loadPoolReadOnly(
+            dir, *pool, io.err, parsed.flags.contains(QStringLiteral("--allow-pending")));
+        !loaded)
+        return fail(io, loaded.message);
     const auto standings = std::make_unique<StandingsCache>();
     const ExportResult result = makeExport(*pool, *standings, request);
     if (!result.ok)
-        return fail(io, result.error);
-    if (!writeOutput(io, output, result.bytes, error))
-        return fail(io, error);
+        return fail(io, result.message);
+    if (const Outcome written = writeOutput(io, output, result.bytes); !written)
+        return fail(io, written.message);
     return ExitOk;
 }
 

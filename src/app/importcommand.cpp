@@ -75,13 +75,12 @@ int runImport(const QStringList& args, CommandIo& io) {
         return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
 
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
-    int status = ExitOk;
-    const std::unique_ptr<StoringPool> opened =
-        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("imported"), io, status);
+    const Result<std::unique_ptr<StoringPool>> opened =
+        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("imported"), io.err);
     if (!opened)
-        return status;
-    PoolFolder& folder = opened->folder;
-    const std::unique_ptr<PoolData>& pool = opened->pool;
+        return fail(io, opened.message);
+    PoolFolder& folder = opened.value->folder;
+    const std::unique_ptr<PoolData>& pool = opened.value->pool;
     // Without its drivers, races and members the file cannot be read.
     if (const QString refusal = unusableFileRefusal(folder, {}); !refusal.isEmpty())
         return fail(io, refusal);
@@ -91,12 +90,12 @@ int runImport(const QStringList& args, CommandIo& io) {
                             .arg(raceCountText(pool->RaceCount)));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    QByteArray bytes;
-    QString reason;
-    if (!readPicksFile(path, bytes, reason))
+    const Result<QByteArray> file = readPicksFile(path);
+    if (!file)
         return fail(
-            io, QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), reason));
-    const PicksImport import = readPicksImport(bytes, *pool, race);
+            io,
+            QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
+    const PicksImport import = readPicksImport(file.value, *pool, race);
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)

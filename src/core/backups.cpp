@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +32,17 @@ bool parseFolderName(const QString& name, FolderName& out) {
     out.number = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
     out.kind = match.captured(3);
     return true;
+}
+
+// The time a backup is made, in milliseconds, later than the one before it
+// in this run: changes made within one millisecond still list in order.
+QDateTime backupTime() {
+    static QDateTime last;
+    QDateTime now = QDateTime::currentDateTime();
+    if (last.isValid() && now <= last)
+        now = last.addMSecs(1);
+    last = now;
+    return now;
 }
 
 bool olderFolder(const FolderName& a, const FolderName& b) {
@@ -167,9 +179,11 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     const QDir pool(dir);
     QStringList present;
     QStringList absent;
+    QSet<QString> seen;
     for (const QString& name : names) {
-        if (present.contains(name) || absent.contains(name))
+        if (seen.contains(name))
             continue;
+        seen << name;
         if (fs.exists(pool.filePath(name)))
             present << name;
         else
@@ -189,7 +203,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         }
     }
     const QString kind = label.kind.isEmpty() ? QStringLiteral("files") : label.kind;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = backupTime();
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
     QString name = stamp + QLatin1Char(' ') + kind;
     for (int n = 2; fs.exists(QDir(root).filePath(name)); ++n)

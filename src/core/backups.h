@@ -10,6 +10,7 @@
 
 #include "filestate.h"
 #include "filesystem.h"
+#include "outcome.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,10 +30,9 @@ struct BackupLabel {
     QString action;
 };
 
-struct BackupOutcome {
-    bool ok = true;
-    QString folder;  // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
-    QString message; // on failure, naming the file
+// On failure the message names the file.
+struct BackupOutcome : Outcome {
+    QString folder; // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
 };
 
 // Copies the named files of dir that exist into a new Backups/ folder (hard

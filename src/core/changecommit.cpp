@@ -73,6 +73,10 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     if (!copies.ok)
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
+    // A backup of every file the commit replaces keeps their old bytes for
+    // the commit as well, so it makes no second copy of them.
+    if (backUp && !copies.folder.isEmpty())
+        commit.keepOldFilesIn(copies.folder);
     const WriteStatus status = commit.commit();
     if (!status) {
         // Memory no longer tells what is on disk: saving anything computed

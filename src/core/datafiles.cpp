@@ -17,10 +17,6 @@ namespace tallomo {
 
 namespace {
 
-bool openReader(const QString& dir, const QString& fileName, ValueReader& reader) {
-    return ValueReader::fromFile(QDir(dir).filePath(fileName), reader);
-}
-
 void readBlock(ValueReader& in, const RaceBlock<PoolData>& b) {
     for (qint16* place : b.places)
         in.readDriverIndex(*place);
@@ -36,35 +32,7 @@ void writeEntry(ValueWriter& out, const RaceEntry& e) {
     out.real(e.speed).integer(e.halfWay).integer(e.lapLeader).integer(e.leadLap);
 }
 
-WriteStatus commitBytes(const QString& dir, const QString& fileName, const QByteArray& bytes) {
-    ValueWriter out;
-    out.raw(bytes);
-    return out.commit(dir, fileName);
-}
-
 } // namespace
-
-QString WriteStatus::message() const {
-    if (!onDisk.isEmpty())
-        return QStringLiteral("Could not write %1: %2. %3").arg(fileName, reason, onDisk);
-    return QStringLiteral("Could not write %1: %2. Nothing was changed.").arg(fileName, reason);
-}
-
-WriteStatus WriteStatus::failure(const QString& fileName, const QString& reason) {
-    WriteStatus status;
-    status.ok = false;
-    status.fileName = fileName;
-    status.reason = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
-    return status;
-}
-
-bool readDrivers(const QString& dir, PoolData& pool) {
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, files::Drivers, in))
-        return false;
-    readDrivers(in, pool);
-    return true;
-}
 
 void readDrivers(ValueReader& in, PoolData& pool) {
     int count = 0;
@@ -78,18 +46,6 @@ QByteArray driversBytes(const QStringList& names) {
     for (const QString& name : names)
         out.text(name);
     return out.bytes();
-}
-
-WriteStatus writeDrivers(const QString& dir, const QStringList& names) {
-    return commitBytes(dir, files::Drivers, driversBytes(names));
-}
-
-bool readSchedule(const QString& dir, PoolData& pool) {
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, files::Schedule, in))
-        return false;
-    readSchedule(in, pool);
-    return true;
 }
 
 void readSchedule(ValueReader& in, PoolData& pool) {
@@ -109,19 +65,6 @@ QByteArray scheduleBytes(const QDate& season, const QStringList& names,
     for (int r = 0; r < names.size(); ++r)
         out.text(names.at(r)).text(r < dateTexts.size() ? dateTexts.at(r) : QString());
     return out.bytes();
-}
-
-WriteStatus writeSchedule(const QString& dir, const QDate& season, const QStringList& names,
-                          const QStringList& dateTexts) {
-    return commitBytes(dir, files::Schedule, scheduleBytes(season, names, dateTexts));
-}
-
-bool readMembers(const QString& dir, PoolData& pool) {
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, files::Members, in))
-        return false;
-    readMembers(in, pool);
-    return true;
 }
 
 void readMembers(ValueReader& in, PoolData& pool) {
@@ -147,18 +90,6 @@ QByteArray membersBytes(const QStringList& names, int defaultMember) {
     return out.bytes();
 }
 
-WriteStatus writeMembers(const QString& dir, const QStringList& names, int defaultMember) {
-    return commitBytes(dir, files::Members, membersBytes(names, defaultMember));
-}
-
-bool readPool(const QString& dir, PoolData& pool) {
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, files::Pool, in))
-        return false;
-    readPool(in, pool);
-    return true;
-}
-
 void readPool(ValueReader& in, PoolData& pool) {
     for (size_t p = 0; p < ScoredPlaces; ++p)
         in.readInt32(pool.PlacePoints[p]);
@@ -175,18 +106,6 @@ QByteArray poolBytes(const ScoringSettings& settings) {
         .integer(settings.LapLeaderPoints)
         .integer(settings.LeadLapPoints);
     return out.bytes();
-}
-
-WriteStatus writePool(const QString& dir, const ScoringSettings& settings) {
-    return commitBytes(dir, files::Pool, poolBytes(settings));
-}
-
-bool readResults(const QString& dir, PoolData& pool) {
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, files::Results, in))
-        return false;
-    readResults(in, pool);
-    return true;
 }
 
 void readResults(ValueReader& in, PoolData& pool) {
@@ -206,33 +125,11 @@ QByteArray resultsBytes(const SeasonEntries& results, int lastResultRace) {
     return out.bytes();
 }
 
-WriteStatus writeResults(const QString& dir, const PoolData& pool, int lastResultRace) {
-    return commitBytes(dir, files::Results, resultsBytes(resultsOf(pool), lastResultRace));
-}
-
-bool readPredictions(const QString& dir, PoolData& pool, int member) {
-    if (member < 0 || member >= MaxMembers)
-        return false;
-    ValueReader in(QByteArray{});
-    if (!openReader(dir, memberFileName(member), in))
-        return false;
-    readPredictions(in, pool, member);
-    return true;
-}
-
 void readPredictions(ValueReader& in, PoolData& pool, int member) {
     if (member < 0 || member >= MaxMembers)
         return;
     for (size_t r = 0; r < MaxRaces; ++r)
         readBlock(in, predictionBlock(pool, r, at(member)));
-}
-
-WriteStatus writePredictions(const QString& dir, const PoolData& pool, int sourceMember,
-                             int filePosition) {
-    const QString fileName = memberFileName(filePosition);
-    if (sourceMember < 0 || sourceMember >= MaxMembers)
-        return WriteStatus::failure(fileName, QStringLiteral("no such member"));
-    return commitBytes(dir, fileName, predictionsBytes(picksOf(pool, sourceMember)));
 }
 
 QByteArray predictionsBytes(const SeasonEntries& picks) {
@@ -251,23 +148,6 @@ QByteArray archiveBytes(const SeasonEntries& picks, int raceCount) {
         out.real(picks[at(r)].speed);
     }
     return out.bytes();
-}
-
-WriteStatus writePredictions(const QString& dir, const PoolData& pool, int member) {
-    return writePredictions(dir, pool, member, member);
-}
-
-WriteStatus writeArchive(const QString& dir, const PoolData& pool, int sourceMember,
-                         int filePosition) {
-    const QString fileName = archiveFileName(filePosition);
-    if (sourceMember < 0 || sourceMember >= MaxMembers)
-        return WriteStatus::failure(fileName, QStringLiteral("no such member"));
-    return commitBytes(dir, fileName, archiveBytes(picksOf(pool, sourceMember), pool.RaceCount));
-}
-
-bool predictionFileExists(const QString& dir, int member) {
-    // Only a regular file counts: a FIFO of that name must not block the caller.
-    return realFileSystem().kind(QDir(dir).filePath(memberFileName(member))) == FileKind::Regular;
 }
 
 } // namespace tallomo

@@ -3,8 +3,8 @@
 // The bytes each data file's writer stores, for changes that commit several
 // files at once (see poolchanges.h).
 
-#include "datafiles.h"
 #include "raceentry.h"
+#include "scoringsettings.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tallomo {
@@ -56,9 +59,55 @@ bool refuseNotPlain(FileSystem& fs, const QString& path, const QString& name,
     return true;
 }
 
-// Runs the recorded renames and removals; every step can be repeated.
+// A folder path inside the pool folder: plain names joined by '/'.
+bool plainFolder(const QString& folder) {
+    const QStringList parts = folder.split(QLatin1Char('/'));
+    return std::all_of(parts.begin(), parts.end(), plainName);
+}
+
+// Where the record keeps the old file of `name`.
+QString recordedOld(const QDir& dir, const CommitRecord& record, const QString& name) {
+    return record.oldFolder.isEmpty() ? dir.filePath(name + OldSuffix)
+                                      : dir.filePath(record.oldFolder + QLatin1Char('/') + name);
+}
+
+bool sameFile(FileSystem& fs, const QString& a, const QString& b) {
+    FileId first, second;
+    return fs.fileId(a, first) && fs.fileId(b, second) && first == second;
+}
+
+// Runs the recorded renames and removals; every step can be repeated. The
+// commit's own first run (firstRun) knows that no move ran yet.
 FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
-                     QStringList* discarded = nullptr) {
+                     QStringList* discarded = nullptr, bool firstRun = false) {
+    for (const CommitRecord::Move& move : record.moves) {
+        const QString from = dir.filePath(move.from);
+        if (firstRun) {
+            if (const FsStatus s = fs.rename(from, dir.filePath(move.to)); !s) {
+                failed = move.to;
+                return s;
+            }
+            continue;
+        }
+        FileId kept, now;
+        if (!fs.fileId(recordedOld(dir, record, move.from), kept)) {
+            // Without its old file a move cannot tell whether it ran.
+            failed = move.from;
+            return FsStatus::failure(
+                QStringLiteral("its copy in %1 is missing").arg(record.oldFolder));
+        }
+        // Until it is renamed, the old name is a link of the kept copy; after,
+        // the name is gone or holds the file moved there next. Should that be
+        // the same file (two names linked by hand), its new name holds it
+        // already, and renaming a file onto a name of its own does nothing.
+        if (!fs.fileId(from, now) || !(now == kept))
+            continue;
+        const FsStatus s = fs.rename(from, dir.filePath(move.to));
+        if (!s) {
+            failed = move.to;
+            return s;
+        }
+    }
     for (const CommitRecord::Put& put : record.puts) {
         const QString staged = dir.filePath(put.name + NewSuffix);
         if (!fs.exists(staged))
@@ -93,17 +142,24 @@ FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record
 // Puts every recorded file back as it was; every step can be repeated.
 FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
                   QStringList* discarded = nullptr) {
-    auto restore = [&](const QString& name, bool existed) {
+    // A staged file that was never renamed leaves its name as it was; a name
+    // a straight move touched may hold its old file already.
+    auto restore = [&](const QString& name, bool existed, bool moved = false) {
         const QString target = dir.filePath(name);
         const QString staged = dir.filePath(name + NewSuffix);
-        const QString old = dir.filePath(name + OldSuffix);
+        const QString old = recordedOld(dir, record, name);
         FsStatus s;
-        if (fs.exists(staged)) {
-            s = fs.remove(staged); // never renamed: the file is as it was
+        if (!moved && fs.exists(staged)) {
+            s = fs.remove(staged);
         } else if (fs.exists(old)) {
-            if (refuseNotPlain(fs, old, name + OldSuffix, discarded, failed, s))
-                return s;
-            s = fs.rename(old, target);
+            if (!moved || !sameFile(fs, target, old)) {
+                const QString oldName = record.oldFolder.isEmpty()
+                                            ? name + OldSuffix
+                                            : record.oldFolder + QLatin1Char('/') + name;
+                if (refuseNotPlain(fs, old, oldName, discarded, failed, s))
+                    return s;
+                s = fs.rename(old, target);
+            }
         } else if (!existed && fs.exists(target)) {
             s = fs.remove(target);
         }
@@ -111,6 +167,12 @@ FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, Q
             failed = name;
         return s;
     };
+    for (const CommitRecord::Move& move : record.moves) {
+        if (const FsStatus s = restore(move.from, true, true); !s)
+            return s;
+        if (const FsStatus s = restore(move.to, move.existed, true); !s)
+            return s;
+    }
     for (const CommitRecord::Put& put : record.puts) {
         if (const FsStatus s = restore(put.name, put.existed); !s)
             return s;
@@ -138,6 +200,11 @@ void discardLeftovers(FileSystem& fs, const QDir& dir) {
 
 QByteArray commitRecordBytes(const CommitRecord& record) {
     QByteArray out = RecordHeader + '\n';
+    if (!record.oldFolder.isEmpty())
+        out += "old " + record.oldFolder.toUtf8() + '\n';
+    for (const CommitRecord::Move& move : record.moves)
+        out += "move " + QByteArray(move.existed ? "1 " : "0 ") + move.from.toUtf8() + '/' +
+               move.to.toUtf8() + '\n';
     for (const CommitRecord::Put& put : record.puts)
         out += "put " + QByteArray(put.existed ? "1 " : "0 ") + put.name.toUtf8() + '\n';
     for (const QString& name : record.removes)
@@ -167,6 +234,16 @@ bool parseCommitRecord(const QByteArray& bytes, CommitRecord& record) {
         }
         if (line == "end") {
             record.complete = true;
+        } else if (line.startsWith("old ") && i == 1) {
+            record.oldFolder = QString::fromUtf8(line.mid(4));
+            if (!plainFolder(record.oldFolder))
+                return false;
+        } else if (line.startsWith("move 0 ") || line.startsWith("move 1 ")) {
+            const QStringList names = QString::fromUtf8(line.mid(7)).split(QLatin1Char('/'));
+            if (names.size() != 2 || !plainName(names.at(0)) || !plainName(names.at(1)) ||
+                record.oldFolder.isEmpty() || !record.puts.isEmpty() || !record.removes.isEmpty())
+                return false;
+            record.moves.push_back({names.at(0), names.at(1), line.at(5) == '1'});
         } else if (line.startsWith("put 0 ") || line.startsWith("put 1 ")) {
             const QString name = QString::fromUtf8(line.mid(6));
             if (!plainName(name))
@@ -215,10 +292,20 @@ FolderLock::~FolderLock() {
 
 FileCommit::FileCommit(FileSystem& fs, const QString& dir)
     : fs_(fs)
-    , dir_(dir) {}
+    , dir_(dir)
+    , prefix_(QDir(dir).filePath(QStringLiteral("x")).chopped(1)) {}
 
 QString FileCommit::path(const QString& name) const {
-    return QDir(dir_).filePath(name);
+    return prefix_ + name;
+}
+
+QString FileCommit::oldPath(const QString& name) const {
+    return oldFolder_.isEmpty() ? path(name + OldSuffix)
+                                : path(oldFolder_ + QLatin1Char('/') + name);
+}
+
+void FileCommit::keepOldFilesIn(const QString& folder) {
+    oldFolder_ = folder;
 }
 
 void FileCommit::put(const QString& name, const QByteArray& bytes) {
@@ -262,7 +349,7 @@ FsStatus FileCommit::stageMove(const Move& m) {
 }
 
 FsStatus FileCommit::keepOld(const QString& name) {
-    const QString old = path(name + OldSuffix);
+    const QString old = oldPath(name);
     FsStatus s = fs_.link(path(name), old);
     if (s || !noLinks(s))
         return s;
@@ -275,7 +362,8 @@ void FileCommit::discardStaged(const QStringList& names) {
     for (const QString& name : names) {
         if (fs_.exists(path(name + NewSuffix)))
             fs_.remove(path(name + NewSuffix));
-        if (fs_.exists(path(name + OldSuffix)))
+        // Old files kept in a backup folder stay there: they are the backup.
+        if (oldFolder_.isEmpty() && fs_.exists(path(name + OldSuffix)))
             fs_.remove(path(name + OldSuffix));
     }
 }
@@ -338,6 +426,8 @@ public:
         , folder_(commit.dir_)
         , folderFd_(folderFd) {}
 
+    // The record names the backup folder that keeps the old files.
+    void keepOldFolder() { record_.oldFolder = commit_.oldFolder_; }
     WriteStatus stage();
     WriteStatus keepOldNames();
     WriteStatus writeRecord();
@@ -355,10 +445,53 @@ private:
     const QString dir_;
     const QDir folder_;
     const int folderFd_; // opened before the first new file was written
+    // Whether move m may rename its file straight to the new name (see filecommit.h).
+    struct Names {
+        QSet<QString> puts;    // names given new contents
+        QSet<QString> removes; // names that go
+        QSet<QString> targets; // names moved files take
+    };
+    bool direct(const Move& m, const Names& names, const QSet<QString>& earlierTargets,
+                const QHash<QString, FileId>& ids) const;
+    // The file each existing name of a move refers to, where the old files
+    // are kept in a backup folder (none otherwise).
+    QHash<QString, FileId> movedFiles() const;
+
     CommitRecord record_;
     QStringList staged_; // names with a temporary or old file to discard on failure
     QStringList olds_;   // names whose file keeps a second name until the end
 };
+
+QHash<QString, FileId> FileCommit::Run::movedFiles() const {
+    QHash<QString, FileId> ids;
+    if (commit_.oldFolder_.isEmpty())
+        return ids;
+    for (const Move& m : commit_.moves_) {
+        for (const QString& name : {m.from, m.to}) {
+            FileId id;
+            if (!ids.contains(name) && fs_.fileId(path(name), id))
+                ids.insert(name, id);
+        }
+    }
+    return ids;
+}
+
+bool FileCommit::Run::direct(const Move& m, const Names& names, const QSet<QString>& earlierTargets,
+                             const QHash<QString, FileId>& ids) const {
+    // Renamed first of all, the file must still be where the move finds it
+    // (no earlier move took its name), its old name must end up vacated or
+    // refilled by a move, and no new content may claim either name.
+    const bool vacated = names.removes.contains(m.from) || names.targets.contains(m.from);
+    // Only a plain file is renamed into place, as a staged one would be.
+    if (!ids.value(m.from).plain || earlierTargets.contains(m.from) || !vacated ||
+        names.puts.contains(m.from) || names.puts.contains(m.to) || names.removes.contains(m.to))
+        return false;
+    if (!ids.contains(m.to) && fs_.exists(path(m.to)))
+        return false;
+    // The kept copy must be a link of the file, so that the link tells.
+    FileId kept;
+    return fs_.fileId(commit_.oldPath(m.from), kept) && kept == ids.value(m.from);
+}
 
 WriteStatus FileCommit::Run::fail(const QString& name, const FsStatus& s) {
     WriteStatus failure = WriteStatus::failure(name, s.reason);
@@ -379,7 +512,21 @@ WriteStatus FileCommit::Run::stage() {
             return fail(p.name, s);
         record_.puts.push_back({p.name, fs_.exists(path(p.name))});
     }
+    const QHash<QString, FileId> ids = movedFiles();
+    Names names;
+    names.removes = QSet<QString>(commit_.removes_.begin(), commit_.removes_.end());
+    for (const Put& p : commit_.puts_)
+        names.puts << p.name;
+    for (const Move& m : commit_.moves_)
+        names.targets << m.to;
+    QSet<QString> earlierTargets;
     for (const Move& m : commit_.moves_) {
+        const bool straight = direct(m, names, earlierTargets, ids);
+        earlierTargets << m.to;
+        if (straight) {
+            record_.moves.push_back({m.from, m.to, ids.contains(m.to)});
+            continue;
+        }
         staged_ << m.to;
         if (fs_.exists(path(m.to + NewSuffix)))
             fs_.remove(path(m.to + NewSuffix));
@@ -396,16 +543,27 @@ WriteStatus FileCommit::Run::stage() {
 
 // 2. The files being replaced or removed keep a second name until the end.
 WriteStatus FileCommit::Run::keepOldNames() {
+    for (const CommitRecord::Move& m : record_.moves) {
+        if (m.existed)
+            olds_ << m.to;
+    }
     for (const CommitRecord::Put& p : record_.puts) {
         if (p.existed)
             olds_ << p.name;
     }
     olds_ << record_.removes;
+    QSet<QString> staged(staged_.begin(), staged_.end());
+    const bool inBackup = !commit_.oldFolder_.isEmpty();
     for (const QString& name : olds_) {
-        if (!staged_.contains(name))
+        // The backup made just before holds this file's copy already.
+        if (inBackup && fs_.exists(commit_.oldPath(name)))
+            continue;
+        if (!staged.contains(name)) {
+            staged << name;
             staged_ << name;
-        if (fs_.exists(path(name + OldSuffix)))
-            fs_.remove(path(name + OldSuffix));
+        }
+        if (fs_.exists(commit_.oldPath(name)))
+            fs_.remove(commit_.oldPath(name));
         if (const FsStatus s = commit_.keepOld(name); !s)
             return fail(name, s);
     }
@@ -438,7 +596,7 @@ WriteStatus FileCommit::Run::writeRecord() {
 
 // 4. The renames and removals.
 FsStatus FileCommit::Run::renameAll(QString& failed) {
-    return rollForward(fs_, folder_, record_, failed);
+    return rollForward(fs_, folder_, record_, failed, nullptr, true);
 }
 
 // Marks the record so that a crash from here on also undoes the change.
@@ -487,8 +645,10 @@ WriteStatus FileCommit::Run::undo(const QString& failed, const FsStatus& done) {
 
 // 5. Done: the old names and the record go (leftovers are cleared at the next start).
 void FileCommit::Run::cleanUp() {
-    for (const QString& name : olds_)
-        fs_.remove(path(name + OldSuffix));
+    if (commit_.oldFolder_.isEmpty()) {
+        for (const QString& name : olds_)
+            fs_.remove(path(name + OldSuffix));
+    }
     fs_.remove(path(CommitRecordName));
     fs_.syncDir(dir_);
 }
@@ -514,10 +674,13 @@ WriteStatus FileCommit::commitLocked(const FolderLock& lock) {
     }
     if (isEmpty())
         return {};
-    if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1)
+    if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1) {
+        oldFolder_.clear(); // one rename needs no old file beside the backup
         return commitSingle();
+    }
 
     Run run(*this, lock.fd());
+    run.keepOldFolder();
     if (WriteStatus s = run.stage(); !s)
         return s;
     if (WriteStatus s = run.keepOldNames(); !s)

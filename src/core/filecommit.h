@@ -28,9 +28,19 @@
 // of one commit. New files are created only where no name exists, so none is
 // written through a link someone planted; a staged or old file that is not a
 // plain file is never renamed into place.
+//
+// When a backup of every file the commit replaces or removes was made just
+// before (keepOldFilesIn), those copies serve as the old files: no second
+// name is made in step 2 and none removed in step 5, and the record names
+// the folder. A moved file whose old name is vacated by the same commit
+// (removed, or taken by another moved file) and whose backup is a hard link
+// of it is then renamed straight to its new name in step 4 ("move" in the
+// record, before the puts) instead of being linked to a temporary name: a
+// repeated step sees by the link whether it ran already.
 
-#include "datafiles.h"
 #include "filesystem.h"
+#include "outcome.h"
+#include "writestatus.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,13 +59,24 @@ struct CommitRecord {
         QString name;
         bool existed = false; // a file of that name was there before the commit
     };
+    struct Move {
+        QString from;
+        QString to;
+        bool existed = false; // a file named `to` was there before the commit
+    };
+    // Where the old files are kept, relative to the folder ("Backups/..."):
+    // empty for NAME.tallomo-old beside each file.
+    QString oldFolder;
+    QVector<Move> moves;   // FROM is renamed to TO, first of all
     QVector<Put> puts;     // NAME.tallomo-new becomes NAME
     QStringList removes;   // NAME goes
     bool complete = false; // the record ends with its "end" line
     bool undo = false;     // the commit failed half-way and is being undone
 };
 
-// The record's text: a header line, "put 0|1 NAME" and "remove NAME" lines, "end".
+// The record's text: a header line, an "old FOLDER" line when the old files
+// are kept in a backup folder, "move 0|1 FROM/TO", "put 0|1 NAME" and
+// "remove NAME" lines, "end".
 QByteArray commitRecordBytes(const CommitRecord& record);
 // Reads a record; false when the bytes are not one. A name that is not a
 // plain file name of the folder (a path, "." or "..") makes the whole record
@@ -98,6 +119,11 @@ public:
     void move(const QString& from, const QString& to);
     // NAME goes.
     void remove(const QString& name);
+    // Every file the commit replaces or removes has just been copied to
+    // folder/NAME (relative to the pool folder), hard linked where the file
+    // system allows, and synced: those copies put a file back on failure,
+    // and stay as they are when the commit succeeds.
+    void keepOldFilesIn(const QString& folder);
 
     bool isEmpty() const { return puts_.isEmpty() && moves_.isEmpty() && removes_.isEmpty(); }
     // Every name whose file the commit replaces or removes (whether it exists or not).
@@ -126,6 +152,8 @@ private:
     class Run;
 
     QString path(const QString& name) const;
+    // Where the old file of NAME is kept during the commit.
+    QString oldPath(const QString& name) const;
     WriteStatus commitLocked(const FolderLock& lock);
     FsStatus stageMove(const Move& m);
     FsStatus keepOld(const QString& name);
@@ -134,16 +162,18 @@ private:
 
     FileSystem& fs_;
     QString dir_;
+    QString prefix_; // dir_ with its separator, for building the paths of hundreds of files
+    QString oldFolder_;
     QVector<Put> puts_;
     QVector<Move> moves_;
     QStringList removes_;
 };
 
 // What start-up found of an interrupted commit.
-struct RecoveryOutcome {
+// ok: the folder is consistent now; on failure the message says what is
+// wrong, naming the file.
+struct RecoveryOutcome : Outcome {
     bool found = false;    // there was a record or leftover temporary files
-    bool ok = true;        // the folder is consistent now
-    QString message;       // on failure: what is wrong, naming the file
     QString unreadable;    // the record is there but cannot be read: why
     QStringList discarded; // staged or old names that were no plain file: removed
 };

@@ -176,7 +176,9 @@ FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 lim
     } else if (info.st_size > limit) {
         s = FsStatus::failure(QStringLiteral("it is larger than %1 MB").arg(limit / (1024 * 1024)));
     } else {
-        QByteArray data(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+        // One byte more than the file holds, so that the read that meets
+        // the end needs no larger buffer.
+        QByteArray data(static_cast<qsizetype>(info.st_size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         // Reads to the end, but never past the limit, should the file grow.
         for (;;) {
@@ -206,6 +208,16 @@ FsStatus FileSystem::readFile(const QString& path, QByteArray& bytes, qint64 lim
     }
     ::close(fd);
     return s;
+}
+
+FsStatus FileSystem::fileId(const QString& path, FileId& id) {
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0)
+        return FsStatus::fromErrno(errno);
+    id.device = static_cast<quint64>(info.st_dev);
+    id.inode = static_cast<quint64>(info.st_ino);
+    id.plain = S_ISREG(info.st_mode);
+    return {};
 }
 
 FileKind FileSystem::kind(const QString& path) {

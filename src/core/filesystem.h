@@ -25,6 +25,16 @@ struct FsStatus {
 // What a path names, without following a last symbolic link only where said.
 enum class FileKind { Missing, Regular, Directory, Other };
 
+// Which file a name refers to: two names with the same id are hard links of one file.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool plain = false; // a regular file itself, no symbolic link
+    bool operator==(const FileId& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
 // The largest data file start-up opens; anything larger is not a pool file.
 constexpr qint64 MaxDataFileBytes = 4 * 1024 * 1024;
 
@@ -70,6 +80,8 @@ public:
     // directory or a larger file is refused without blocking or reading on.
     virtual FsStatus readFile(const QString& path, QByteArray& bytes,
                               qint64 limit = MaxDataFileBytes);
+    // The file path names, without following a last symbolic link.
+    virtual FsStatus fileId(const QString& path, FileId& id);
     // What path names, following symbolic links.
     virtual FileKind kind(const QString& path);
     // Whether anything at all has this name (a dangling link too).

@@ -46,11 +46,6 @@ private:
 
 } // namespace
 
-QString seasonTitle(const QDate& season) {
-    return DefaultTitle + QStringLiteral(" (") + formatDate(season, QStringLiteral("yyyy")) +
-           QStringLiteral(" Season)");
-}
-
 QString unusableFilesMessage(const QStringList& lines) {
     return QStringLiteral("These files could not be used, so Tallomo starts with their default "
                           "values:\n") +

@@ -56,10 +56,4 @@ void loadPool(const QString& dir, PoolData& pool, LoadObserver& observer);
 // The message naming the files that could not be used, one "NAME (reason)" a line.
 QString unusableFilesMessage(const QStringList& lines);
 
-// The main window's season title for the given season date.
-QString seasonTitle(const QDate& season);
-
-// The main window's title while no schedule is on file.
-inline const QString DefaultTitle = QStringLiteral("Tallomo - Stock Car");
-
 } // namespace tallomo

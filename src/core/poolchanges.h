@@ -17,6 +17,7 @@
 
 #include "datafiles.h"
 #include "filesystem.h"
+#include "outcome.h"
 #include "pooldata.h"
 #include "poolfolder.h"
 #include "raceentry.h"
@@ -34,13 +35,9 @@ namespace tallomo {
 
 // What a change did. On failure `message` is the text to show the user; it
 // names the file and says what is on disk now.
-struct ChangeOutcome {
-    bool ok = true;
-    QString message;
+struct ChangeOutcome : Outcome {
     // The Backups/ folder written before the commit, when there was one.
     QString backupFolder;
-
-    explicit operator bool() const { return ok; }
 };
 
 // Entry window, predictions: stores every race of one member's picks

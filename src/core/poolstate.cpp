@@ -1,13 +1,18 @@
 #include "poolstate.h"
 
 #include "datafiles.h"
-#include "loader.h"
+#include "platform/textformat.h"
 #include "poolchanges.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tallomo {
+
+QString seasonTitle(const QDate& season) {
+    return DefaultTitle + QStringLiteral(" (") + formatDate(season, QStringLiteral("yyyy")) +
+           QStringLiteral(" Season)");
+}
 
 PoolCommandStates commandStates(const PoolData& pool, bool scheduleOnFile) {
     PoolCommandStates states;

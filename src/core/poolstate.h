@@ -24,6 +24,12 @@ struct PoolCommandStates {
     }
 };
 
+// The main window's title while no schedule is on file.
+inline const QString DefaultTitle = QStringLiteral("Tallomo - Stock Car");
+
+// The main window's season title for the given season date.
+QString seasonTitle(const QDate& season);
+
 // `scheduleOnFile` tells whether the pool's schedule comes from schedule.dat;
 // without one the title keeps the program's plain name.
 PoolCommandStates commandStates(const PoolData& pool, bool scheduleOnFile);

@@ -1,12 +1,8 @@
 #include "valuefile.h"
 
-#include "filecommit.h"
-#include "filesystem.h"
 #include "platform/textformat.h"
 
 #include <QByteArrayView>
-#include <QDir>
-#include <QFile>
 
 #include <charconv>
 #include <cmath>
@@ -42,6 +38,12 @@ bool isLineEnd(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+// The first byte from p on that is no blank, or end.
+const char* skipBlanks(const char* p, const char* end) {
+    while (p < end && isBlank(*p))
+        ++p;
+    return p;
 }
 
 // Fast path for the reals the files hold: digits with at most one period and
@@ -85,14 +87,6 @@ ValueReader::ValueReader(const QByteArray& bytes)
 
 ValueReader::ValueReader(const QString& text)
     : ValueReader(text.toUtf8()) {}
-
-bool ValueReader::fromFile(const QString& path, ValueReader& reader) {
-    QByteArray bytes;
-    if (!realFileSystem().readFile(path, bytes))
-        return false;
-    reader = ValueReader(bytes);
-    return true;
-}
 
 QString ValueReader::decode(QByteArrayView raw) const {
     return utf8_ ? QString::fromUtf8(raw) : decodeCp1252(raw);
@@ -182,28 +176,48 @@ bool ValueReader::readText(QString& target) {
     return true;
 }
 
-bool ValueReader::nextInteger(qint64& value) {
-    // Fast path for what the files hold: digits straight up to the delimiter.
+// The integers as the files are written, longer than nextShortInteger takes:
+// digits, then CR LF, in one pass; every other form goes through nextInteger().
+inline bool ValueReader::nextWrittenInteger(qint64& value) {
     const qsizetype size = bytes_.size();
-    const char* data = bytes_.constData();
+    const char* const data = bytes_.constData();
     qsizetype i = pos_;
-    while (i < size && isBlank(data[i]))
-        ++i;
-    const bool negative = i < size && data[i] == '-';
-    const qsizetype first = negative ? i + 1 : i;
-    qsizetype end = first;
     qint64 whole = 0;
-    while (end < size && end - first < 18 && isDigit(data[end])) {
-        whole = whole * 10 + (data[end] - '0');
-        ++end;
+    while (i < size && i - pos_ < 18 && isDigit(data[i]))
+        whole = whole * 10 + (data[i++] - '0');
+    if (i == pos_ || i + 1 >= size || data[i] != '\r' || data[i + 1] != '\n')
+        return false;
+    pos_ = i + 2;
+    value = whole;
+    return true;
+}
+
+bool ValueReader::nextInteger(qint64& value) {
+    // Digits straight up to the delimiter, with blanks and a sign: still
+    // scanned as raw bytes, consuming the delimiter.
+    const char* const data = bytes_.constData();
+    const char* const end = data + bytes_.size();
+    const char* const p = skipBlanks(data + pos_, end);
+    const bool negative = p < end && *p == '-';
+    const char* const first = negative ? p + 1 : p;
+    const char* digit = first;
+    qint64 whole = 0;
+    while (digit < end && digit - first < 18 && isDigit(*digit)) {
+        whole = whole * 10 + (*digit - '0');
+        ++digit;
     }
-    if (end > first) {
-        qsizetype after = end;
-        while (after < size && isBlank(data[after]))
+    if (digit > first) {
+        const char* after = skipBlanks(digit, end);
+        if (after >= end || *after == ',' || *after == '\n') {
+            pos_ = (after < end ? after + 1 : after) - data;
+            value = negative ? -whole : whole;
+            return true;
+        }
+        if (*after == '\r') {
             ++after;
-        if (after >= size || data[after] == ',' || isLineEnd(data[after])) {
-            pos_ = after;
-            skipDelimiter();
+            if (after < end && *after == '\n')
+                ++after;
+            pos_ = after - data;
             value = negative ? -whole : whole;
             return true;
         }
@@ -220,10 +234,46 @@ bool ValueReader::nextInteger(qint64& value) {
     return true;
 }
 
-bool ValueReader::readInt16(qint16& target) {
+bool ValueReader::nextPlainReal(double& target) {
+    // The reals the files hold (period decimals of at most 15 digits, straight
+    // up to the delimiter) are an exact integer divided by an exact power of
+    // ten, which IEEE division rounds correctly: the value from_chars gives.
+    static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* const data = bytes_.constData();
+    const char* const end = data + bytes_.size();
+    const char* p = skipBlanks(data + pos_, end);
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    const char* const intStart = p;
+    for (; p < end && isDigit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + (*p - '0');
+    if (p == intStart || digits > 15)
+        return false;
+    if (p < end && *p == '.') {
+        const char* const fracStart = ++p;
+        for (; p < end && isDigit(*p) && digits <= 15; ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + (*p - '0');
+        if (p == fracStart || digits > 15)
+            return false;
+    }
+    if (p < end && *p != ',' && !isLineEnd(*p))
+        return false;
+    const double value = static_cast<double>(mantissa) / Tens[decimals];
+    target = negative ? -value : value;
+    pos_ = p - data;
+    skipDelimiter();
+    return true;
+}
+
+bool ValueReader::readInt16Value(qint16& target) {
     qint64 value = 0;
-    if (!nextInteger(value) || value < std::numeric_limits<qint16>::min() ||
-        value > std::numeric_limits<qint16>::max())
+    if (!(nextWrittenInteger(value) || nextInteger(value)) ||
+        value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         return false;
     target = static_cast<qint16>(value);
     return true;
@@ -231,22 +281,24 @@ bool ValueReader::readInt16(qint16& target) {
 
 bool ValueReader::readInt32(qint32& target) {
     qint64 value = 0;
-    if (!nextInteger(value) || value < std::numeric_limits<qint32>::min() ||
-        value > std::numeric_limits<qint32>::max())
+    if (!(nextWrittenInteger(value) || nextInteger(value)) ||
+        value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
         return false;
     target = static_cast<qint32>(value);
     return true;
 }
 
-bool ValueReader::readDriverIndex(qint16& target) {
-    qint16 value = 0;
-    if (!readInt16(value) || value < 0 || value >= DriverSlots)
+bool ValueReader::readDriverIndexValue(qint16& target) {
+    qint64 value = 0;
+    if (!(nextWrittenInteger(value) || nextInteger(value)) || value < 0 || value >= DriverSlots)
         return false;
-    target = value;
+    target = static_cast<qint16>(value);
     return true;
 }
 
 bool ValueReader::readDouble(double& target) {
+    if (nextPlainReal(target))
+        return true;
     QByteArrayView raw;
     if (!next(raw))
         return false;
@@ -311,12 +363,6 @@ ValueWriter& ValueWriter::date(const QDate& value) {
 ValueWriter& ValueWriter::raw(const QByteArray& lines) {
     bytes_ += lines;
     return *this;
-}
-
-WriteStatus ValueWriter::commit(const QString& dir, const QString& fileName) const {
-    FileCommit change(realFileSystem(), dir);
-    change.put(fileName, bytes_);
-    return change.commit();
 }
 
 } // namespace tallomo

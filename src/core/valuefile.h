@@ -13,10 +13,10 @@
 // consumes one value and returns whether it converted; on failure the target keeps what it held.
 // Past the end of the data every read fails.
 //
-// ValueWriter builds a file's lines in memory, one value per CR LF line, and
-// replaces the file atomically on commit (see FileCommit).
+// ValueWriter builds a file's lines in memory, one value per CR LF line; a
+// FileCommit stores them.
 
-#include "datafiles.h"
+#include "pooldata.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,23 +36,65 @@ public:
     bool atEnd() const { return pos_ >= bytes_.size(); }
 
     bool readText(QString& target);
-    bool readInt16(qint16& target);
+    bool readInt16(qint16& target) {
+        int value = 0;
+        if (!nextShortInteger(value))
+            return readInt16Value(target);
+        target = static_cast<qint16>(value);
+        return true;
+    }
     bool readInt32(qint32& target);
     bool readDouble(double& target);
     bool readDate(QDate& target);
     // A driver index that fits the driver slots (0..64); anything else keeps the target.
-    bool readDriverIndex(qint16& target);
-
-    // Reads the regular file at path (at most MaxDataFileBytes); false when it
-    // cannot be opened or read, or is not a regular file of that size.
-    static bool fromFile(const QString& path, ValueReader& reader);
+    bool readDriverIndex(qint16& target) {
+        int value = 0;
+        if (!nextShortInteger(value))
+            return readDriverIndexValue(target);
+        if (value >= DriverSlots)
+            return false; // read, but no driver
+        target = static_cast<qint16>(value);
+        return true;
+    }
 
 private:
     // Takes the next raw value; false at the end of the data.
     bool next(QByteArrayView& value);
     // The text of a raw value, decoded as the whole file is.
     QString decode(QByteArrayView raw) const;
+    // Start-up reads a quarter of a million integers, nearly all of them
+    // driver indexes and car counts as the files are written: one or two
+    // digits, then CR LF. Those are taken here, inline; every other form (and
+    // a value this one does not take) goes through the full reading.
+    bool nextShortInteger(int& value) {
+        if (bytes_.size() - pos_ < 4)
+            return false;
+        const char* const p = bytes_.constData() + pos_;
+        const auto first = static_cast<unsigned>(p[0] - '0');
+        const auto second = static_cast<unsigned>(p[1] - '0');
+        if (first >= 10)
+            return false;
+        if (second >= 10) {
+            if (p[1] != '\r' || p[2] != '\n')
+                return false;
+            value = static_cast<int>(first);
+            pos_ += 3;
+            return true;
+        }
+        if (p[2] != '\r' || p[3] != '\n')
+            return false;
+        value = static_cast<int>(first * 10 + second);
+        pos_ += 4;
+        return true;
+    }
+    bool readInt16Value(qint16& target);
+    bool readDriverIndexValue(qint16& target);
     bool nextInteger(qint64& value);
+    // Only digits followed by CR LF, the form every writer uses.
+    bool nextWrittenInteger(qint64& value);
+    // A plain period-decimal real of at most 15 digits; false (consuming
+    // nothing) for any other form.
+    bool nextPlainReal(double& target);
     // Consumes the comma or the one line end that ends a value.
     void skipDelimiter();
 
@@ -71,9 +113,6 @@ public:
     ValueWriter& raw(const QByteArray& lines);
 
     const QByteArray& bytes() const { return bytes_; }
-    // Replaces dir/fileName with the lines written so far: a temporary file,
-    // written and synced with every step checked, renamed over the old one.
-    WriteStatus commit(const QString& dir, const QString& fileName) const;
 
 private:
     void line(const QByteArray& value);

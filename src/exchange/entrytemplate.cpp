@@ -1,13 +1,17 @@
 #include "entrytemplate.h"
 
+#include "core/pickfields.h"
 #include "csv.h"
-#include "exports.h"
 
 #include <QList>
 #include <QStringList>
 #include <algorithm>
 
 namespace tallomo {
+
+QStringList picksHeader() {
+    return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + pickColumnHeads();
+}
 
 QByteArray entryTemplateCsv(const PoolData& pool, int race) {
     const QStringList header = picksHeader();

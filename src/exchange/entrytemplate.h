@@ -7,8 +7,12 @@
 #include "core/pooldata.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace tallomo {
+
+// The picks export's header: "Race", "Member", then a column per pick field.
+QStringList picksHeader();
 
 // Race index from 0, within the schedule.
 QByteArray entryTemplateCsv(const PoolData& pool, int race);

@@ -3,8 +3,9 @@
 #include "entrytemplate.h"
 
 #include "core/arrayindex.h"
-#include "core/loader.h"
+#include "core/pickfields.h"
 #include "core/poolrules.h"
+#include "core/poolstate.h"
 #include "csv.h"
 #include "platform/textformat.h"
 #include "scoring/standings.h"
@@ -16,13 +17,6 @@
 namespace tallomo {
 
 namespace {
-const QStringList PlaceHeads = {QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"),
-                                QStringLiteral("4th"), QStringLiteral("5th"), QStringLiteral("6th"),
-                                QStringLiteral("7th"), QStringLiteral("8th"), QStringLiteral("9th"),
-                                QStringLiteral("10th")};
-const QStringList ExtraHeads = {
-    QStringLiteral("Half Way Leader"), QStringLiteral("Race Lap Leader"),
-    QStringLiteral("Cars In Lead Lap"), QStringLiteral("Ave. Winning Speed")};
 
 // A driver by name; "no driver" (and anything outside the list) is empty.
 QString driverField(const PoolData& pool, qint16 driver) {
@@ -118,14 +112,10 @@ QString defaultExportFileName(ExportKind kind, ExportFormat format) {
            (format == ExportFormat::Html ? QStringLiteral(".html") : QStringLiteral(".csv"));
 }
 
-QStringList picksHeader() {
-    return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + PlaceHeads + ExtraHeads;
-}
-
 QStringList resultsHeader() {
     return QStringList{QStringLiteral("Race"), QStringLiteral("Race name"),
                        QStringLiteral("Date")} +
-           PlaceHeads + ExtraHeads;
+           pickColumnHeads();
 }
 
 QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race) {
@@ -242,7 +232,8 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
                         const ExportRequest& request) {
     ExportResult result;
     const auto fail = [&](const QString& text) {
-        result.error = text;
+        result.ok = false;
+        result.message = text;
         return result;
     };
     if (!exportSupports(request.kind, request.format))
@@ -287,7 +278,6 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
             entryTemplateCsv(pool, request.race < 0 ? nextRaceToPick(pool) : request.race);
         break;
     }
-    result.ok = true;
     return result;
 }
 

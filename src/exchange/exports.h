@@ -6,6 +6,7 @@
 // own, shown as the standings window and the printed standings show them.
 // Exports only read the pool (and build the standings when out of date).
 
+#include "core/outcome.h"
 #include "core/pooldata.h"
 #include "scoring/standingscache.h"
 
@@ -38,10 +39,9 @@ struct ExportRequest {
     ExportFormat format = ExportFormat::Csv;
 };
 
-struct ExportResult {
-    bool ok = false;
+// The message is one line, when not ok.
+struct ExportResult : Outcome {
     QByteArray bytes;
-    QString error; // one line, when not ok
 };
 
 // Checks the request against the pool and writes the export into memory.
@@ -56,8 +56,8 @@ QByteArray picksCsv(const PoolData& pool, int race);
 QByteArray resultsCsv(const PoolData& pool, int race);
 QByteArray scheduleCsv(const PoolData& pool, int race);
 
-// The header rows, shared with anything that reads these files back.
-QStringList picksHeader();
+// The results file's header row (the picks file's is picksHeader() of
+// entrytemplate.h), shared with anything that reads these files back.
 QStringList resultsHeader();
 
 } // namespace tallomo

@@ -11,13 +11,12 @@
 
 namespace tallomo {
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     const auto fail = [&]() {
-        if (error)
-            *error = file.errorString();
+        const Outcome failed = Outcome::failure(file.errorString());
         file.cancelWriting();
-        return false;
+        return failed;
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail();
@@ -26,12 +25,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // commit() alone can miss a failing final flush of its buffer.
     if (!file.flush())
         return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.commit())
+        return Outcome::failure(file.errorString());
+    return {};
 }
 
 bool isPoolFile(const QString& poolDir, const QString& path) {

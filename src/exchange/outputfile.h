@@ -4,13 +4,15 @@
 // file beside the target, which replaces the target only once every byte is
 // written and flushed. A failure leaves any old file as it was.
 
+#include "core/outcome.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace tallomo {
 
-// True on success; otherwise `error` (when given) says what went wrong.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// On failure the message says what went wrong.
+Outcome writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Whether `path` names one of the pool's own files in `poolDir` (a data
 // file, a prediction or archive file, the lock of a running Tallomo, or a

@@ -1,6 +1,7 @@
 #include "picksimport.h"
 
 #include "core/arrayindex.h"
+#include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "core/raceentry.h"
 #include "csvreader.h"
@@ -31,28 +32,23 @@ enum Field {
     FieldCount
 };
 
-const std::array<const char*, ScoredPlaces> Ordinals = {"1st", "2nd", "3rd", "4th", "5th",
-                                                        "6th", "7th", "8th", "9th", "10th"};
-const std::array<const char*, ScoredPlaces> OrdinalWords = {
-    "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth"};
-
 // The name a field is shown by in the list of changes.
 QString fieldTitle(int field) {
     if (field >= FirstPlaceField && field < HalfWayField)
-        return QString::fromLatin1(Ordinals[at(field - FirstPlaceField)]);
+        return placeOrdinal(field - FirstPlaceField);
     switch (field) {
     case RaceField:
         return QStringLiteral("Race");
     case MemberField:
         return QStringLiteral("Member");
     case HalfWayField:
-        return QStringLiteral("Half Way Leader");
+        return pickCategory(PickCategory::HalfWay).caption;
     case LapLeaderField:
-        return QStringLiteral("Race Lap Leader");
+        return pickCategory(PickCategory::LapLeader).caption;
     case LeadLapField:
-        return QStringLiteral("Cars In Lead Lap");
+        return pickCategory(PickCategory::LeadLap).caption;
     default:
-        return QStringLiteral("Ave. Winning Speed");
+        return pickCategory(PickCategory::Speed).caption;
     }
 }
 
@@ -77,8 +73,8 @@ const QHash<QString, int>& headerFields() {
         add(RaceField, {"race", "raceno", "racenr", "racenumber"});
         add(MemberField, {"member", "membername", "name", "yourname", "player"});
         for (int k = 0; k < ScoredPlaces; ++k) {
-            const QString ordinal = QString::fromLatin1(Ordinals[at(k)]);
-            const QString word = QString::fromLatin1(OrdinalWords[at(k)]);
+            const QString& ordinal = placeOrdinal(k);
+            const QString& word = placeOrdinalWord(k);
             const QString number = QString::number(k + 1);
             for (const QString& key :
                  {ordinal, ordinal + QStringLiteral("place"), word, word + QStringLiteral("place"),
@@ -99,6 +95,15 @@ const QHash<QString, int>& headerFields() {
 
 QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The pick columns a file may have: "1st" to "10th", then each category quoted.
+QString pickColumns() {
+    QStringList names{quoted(placeOrdinal(0)) + QStringLiteral(" to ") +
+                      quoted(placeOrdinal(ScoredPlaces - 1))};
+    for (const PickCategoryNames& category : pickCategories())
+        names << quoted(category.caption);
+    return names.join(QStringLiteral(", "));
 }
 
 // "A", "A" or "B", "A", "B" or "C".
@@ -323,10 +328,7 @@ bool RowReader::readHeader(const CsvRecord& header) {
     if (std::all_of(columns_.begin() + FirstPlaceField, columns_.end(),
                     [](int column) { return column < 0; })) {
         result_.fileProblems.append(
-            QStringLiteral("line %1: no column of picks (\"1st\" to \"10th\", \"Half Way "
-                           "Leader\", \"Race Lap Leader\", \"Cars In Lead Lap\", \"Ave. "
-                           "Winning Speed\")")
-                .arg(header.line));
+            QStringLiteral("line %1: no column of picks (%2)").arg(header.line).arg(pickColumns()));
         ok = false;
     }
     result_.hasRaceColumn = columns_[RaceField] >= 0;
@@ -651,31 +653,23 @@ QString PicksImport::importedText() const {
     return text;
 }
 
-bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason) {
+Result<QByteArray> readPicksFile(const QString& path) {
+    const Outcome tooLarge = Outcome::failure(
+        QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024)));
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        reason = QStringLiteral("it is not a file");
-        return false;
-    }
-    if (info.size() > MaxPicksFileBytes) {
-        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
-        return false;
-    }
+    if (info.exists() && !info.isFile())
+        return Outcome::failure(QStringLiteral("it is not a file"));
+    if (info.size() > MaxPicksFileBytes)
+        return tooLarge;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    bytes = file.read(MaxPicksFileBytes + 1);
-    if (bytes.size() > MaxPicksFileBytes) {
-        reason = QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024));
-        return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::failure(file.errorString());
+    QByteArray bytes = file.read(MaxPicksFileBytes + 1);
+    if (bytes.size() > MaxPicksFileBytes)
+        return tooLarge;
+    if (file.error() != QFileDevice::NoError)
+        return Outcome::failure(file.errorString());
+    return bytes;
 }
 
 PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race) {

@@ -15,6 +15,7 @@
 // that fits several drivers, or none, is a problem naming the line, the
 // column and the candidates.
 
+#include "core/outcome.h"
 #include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "core/pooleditor.h"
@@ -68,8 +69,8 @@ constexpr qint64 MaxPicksFileBytes = 32 * 1024 * 1024;
 
 // Reads a picks file. Only a regular file of at most MaxPicksFileBytes is
 // opened, so that a device, a pipe or a huge file can neither block nor
-// exhaust memory; false with `reason` set otherwise.
-bool readPicksFile(const QString& path, QByteArray& bytes, QString& reason);
+// exhaust memory; otherwise the message gives the reason.
+Result<QByteArray> readPicksFile(const QString& path);
 
 // Checks the file's bytes against the pool. `race` is the race position for
 // rows that name none (no Race column, or an empty field); -1 when the

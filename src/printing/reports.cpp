@@ -10,12 +10,6 @@
 
 namespace tallomo {
 
-const std::array<QString, ScoredPlaces> PlaceLabel = {
-    QStringLiteral("1st Place "), QStringLiteral("2nd Place "), QStringLiteral("3rd Place "),
-    QStringLiteral("4th Place "), QStringLiteral("5th Place "), QStringLiteral("6th Place "),
-    QStringLiteral("7th Place "), QStringLiteral("8th Place "), QStringLiteral("9th Place "),
-    QStringLiteral("10th Place")};
-
 namespace {
 
 QString spaces(int count) {
@@ -150,9 +144,9 @@ void PrintEntryForm(const PoolData& pool, PrinterService& printer, qint16 race) 
         QString label;
         qint32 points;
     } extras[] = {
-        {QStringLiteral("Half Way Leader:       "), pool.HalfWayPoints},
-        {QStringLiteral("Race Lap Leader:       "), pool.LapLeaderPoints},
-        {QStringLiteral("# Of Cars On Lead Lap: "), pool.LeadLapPoints},
+        {pickCategory(PickCategory::HalfWay).printedLabel, pool.HalfWayPoints},
+        {pickCategory(PickCategory::LapLeader).printedLabel, pool.LapLeaderPoints},
+        {pickCategory(PickCategory::LeadLap).printedLabel, pool.LeadLapPoints},
     };
     for (const auto& extra : extras) {
         if (extra.points > 0) {
@@ -161,7 +155,8 @@ void PrintEntryForm(const PoolData& pool, PrinterService& printer, qint16 race) 
             printer.printEmptyLine();
         }
     }
-    printer.printLine(QStringLiteral("Ave. Winning Speed (tiebreaker): [___.___]"));
+    printer.printLine(pickCategory(PickCategory::Speed).caption +
+                      QStringLiteral(" (tiebreaker): [___.___]"));
     printer.endDoc();
 }
 
@@ -171,8 +166,12 @@ void PrintPredictionsListing(const PoolData& pool, PrinterService& printer, qint
     const std::size_t r = at(race);
     printRaceReportOpening(pool, printer, 13, QStringLiteral(" Stock Car Member Predictions"),
                            QStringLiteral("Predictions for ") + raceTitle(pool, race));
-    printer.printLine(
-        QStringLiteral("Member       |1st|2nd|3rd|4th|5th|6th|7th|8th|9th|10t|1/2|LAP|CAR|MPH|"));
+    QString heads = QStringLiteral("Member       |");
+    for (int i = 0; i < ScoredPlaces; ++i)
+        heads += placeOrdinal(i).left(3) + QLatin1Char('|');
+    for (const PickCategoryNames& category : pickCategories())
+        heads += category.listingHead + QLatin1Char('|');
+    printer.printLine(heads);
     printer.printLine(QString(70, QLatin1Char('-')));
     printer.setFontBold(false);
 
@@ -219,14 +218,15 @@ void PrintResultsListing(const PoolData& pool, PrinterService& printer, qint16 r
             printer.printEmptyLine();
         }
     }
-    item(QStringLiteral("Half Way Leader:       "), driverName(pool, pool.ResultHalfWay[r]));
+    item(pickCategory(PickCategory::HalfWay).printedLabel, driverName(pool, pool.ResultHalfWay[r]));
     printer.printEmptyLine();
-    item(QStringLiteral("Race Lap Leader:       "), driverName(pool, pool.ResultLapLeader[r]));
+    item(pickCategory(PickCategory::LapLeader).printedLabel,
+         driverName(pool, pool.ResultLapLeader[r]));
     printer.printEmptyLine();
-    item(QStringLiteral("# Of Cars On Lead Lap: "),
+    item(pickCategory(PickCategory::LeadLap).printedLabel,
          formatNumber(pool.ResultLeadLap[r], QStringLiteral("0")));
     printer.printEmptyLine();
-    item(QStringLiteral("Ave. Winning Speed   : "),
+    item(pickCategory(PickCategory::Speed).printedLabel,
          plainNumber(pool.ResultSpeed[r]) + QStringLiteral(" MPH"));
     printer.endDoc();
 }

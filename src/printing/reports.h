@@ -5,6 +5,7 @@
 // The reports only read the pool; a race outside the schedule (or, for the
 // standings, outside the raced races) prints nothing.
 
+#include "core/pickfields.h"
 #include "core/pooldata.h"
 #include "scoring/standingscache.h"
 
@@ -15,9 +16,6 @@
 namespace tallomo {
 
 class PrinterService;
-
-// The labels of the ten finishing positions, 10 characters each.
-extern const std::array<QString, ScoredPlaces> PlaceLabel;
 
 // The leading spaces that centre a title on an 80-character line: (80 - length) / 2,
 // an exact half rounded to the even neighbour, never below 0.

@@ -4,6 +4,7 @@
 #include "core/valuefile.h"
 #include "fixtures.h"
 #include "support/poolbuilder.h"
+#include "support/poolfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -81,7 +81,8 @@ ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& poo
     auto members = [&](const QVector<int>& origins) {
         return saveMemberList(folder, pool, keptMembers(pool, origins), 0);
     };
-    if (change == QLatin1String("members OK, first deleted"))
+    if (change == QLatin1String("members OK, first deleted") ||
+        change == QLatin1String("members OK, first deleted, two files linked by hand"))
         return members({1, 2, 3});
     if (change == QLatin1String("members OK, middle deleted"))
         return members({0, 1, 3});
@@ -133,10 +134,28 @@ void otherProgramSyncs(const QString& dir) {
 
 const QString DriversAdded = QStringLiteral("drivers OK, one added that sorts first");
 
-const QStringList MultiFileChanges = {
-    "members OK, first deleted",          "members OK, middle deleted",
-    "members OK, cleared then two added", "drivers OK, one added that sorts first",
-    "schedule OK, a raced race deleted",  "picks saved"};
+// The fixture for a change; two member files made one by a hard link where
+// the change says so (the moved names then cannot tell by the link whether
+// they were renamed, and must still end whole).
+std::unique_ptr<PoolData> prepareFixture(const QString& change, const QString& dir) {
+    auto pool = writeFixture(dir);
+    if (!change.endsWith(QLatin1String("linked by hand")))
+        return pool;
+    const QDir folder(dir);
+    QFile::remove(folder.filePath(memberFileName(2)));
+    if (::link(QFile::encodeName(folder.filePath(memberFileName(1))).constData(),
+               QFile::encodeName(folder.filePath(memberFileName(2))).constData()) != 0)
+        qFatal("cannot link the member files");
+    return loadFrom(dir);
+}
+
+const QStringList MultiFileChanges = {"members OK, first deleted",
+                                      "members OK, first deleted, two files linked by hand",
+                                      "members OK, middle deleted",
+                                      "members OK, cleared then two added",
+                                      "drivers OK, one added that sorts first",
+                                      "schedule OK, a raced race deleted",
+                                      "picks saved"};
 
 } // namespace
 
@@ -154,6 +173,7 @@ private Q_SLOTS:
     void record_data();
     void record();
     void recoveryLeavesUnrelatedFiles();
+    void recoveryWithoutTheKeptCopy();
     void recoveryRenamesOnlyPlainFiles_data();
     void recoveryRenamesOnlyPlainFiles();
     void withoutHardLinks_data();
@@ -180,7 +200,7 @@ void TestFileCommit::stopAfterEveryStep() {
     int total = 0;
     {
         QTemporaryDir dir;
-        auto pool = writeFixture(dir.path());
+        auto pool = prepareFixture(change, dir.path());
         before = snapshot(*loadFrom(dir.path(), quiet));
         auto fs = std::make_shared<FaultyFileSystem>();
         PoolFolder folder(dir.path(), fs);
@@ -197,7 +217,7 @@ void TestFileCommit::stopAfterEveryStep() {
     for (int stop = 0; stop < total; ++stop) {
         const QString where = QStringLiteral("stopped after %1 of %2 steps").arg(stop).arg(total);
         QTemporaryDir dir;
-        auto pool = writeFixture(dir.path());
+        auto pool = prepareFixture(change, dir.path());
         const QStringList memory = snapshot(*pool);
         auto fs = std::make_shared<FaultyFileSystem>();
         fs->stopAfter = stop;
@@ -423,6 +443,21 @@ void TestFileCommit::record_data() {
         << 0;
     QTest::newRow("a name that is the folder itself")
         << QByteArray("Tallomo commit 1\nremove ..\nend\n") << false << false << false << 0;
+    QTest::newRow("old files in a backup, two files moved straight")
+        << QByteArray("Tallomo commit 1\nold Backups/2026-12-21 09.00.00\n"
+                      "move 1 00000001.PRD/00000000.PRD\nmove 0 00000002.PRD/00000005.PRD\n") +
+               body.mid(17) + "end\n"
+        << true << true << false << 3;
+    QTest::newRow("a move without a folder of old files")
+        << QByteArray("Tallomo commit 1\nmove 1 00000001.PRD/00000000.PRD\nend\n") << false << false
+        << false << 0;
+    QTest::newRow("a folder of old files outside the pool")
+        << QByteArray("Tallomo commit 1\nold ../elsewhere\nmove 1 00000001.PRD/00000000.PRD\n"
+                      "end\n")
+        << false << false << false << 0;
+    QTest::newRow("a move to a name with a folder in it")
+        << QByteArray("Tallomo commit 1\nold Backups/b\nmove 1 00000001.PRD/../x\nend\n") << false
+        << false << false << 0;
     QTest::newRow("not a record") << QByteArray("hello\n") << false << false << false << 0;
     QTest::newRow("junk after the end") << body + "end\nremove members.dat\n"
                                         << false << false << false << 0;
@@ -476,6 +511,23 @@ void TestFileCommit::recoveryLeavesUnrelatedFiles() {
              QByteArray("1\r\n\"New\"\r\n0\r\n"));
     QVERIFY(!commitPending(realFileSystem(), dir.path()));
     QCOMPARE(recoverCommit(realFileSystem(), dir.path()).found, false);
+}
+
+// A straight move tells by the kept copy whether it ran; with that copy gone
+// (a backup folder deleted by hand after a crash) recovery renames nothing
+// and says which file it could not settle, so the pool opens read-only.
+void TestFileCommit::recoveryWithoutTheKeptCopy() {
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(QStringLiteral("00000000.PRD")), "zero");
+    writeBytes(dir.filePath(QStringLiteral("00000001.PRD")), "one");
+    writeBytes(dir.filePath(CommitRecordName),
+               "Tallomo commit 1\nold Backups/gone\nmove 1 00000001.PRD/00000000.PRD\n"
+               "remove 00000001.PRD\nend\n");
+    const RecoveryOutcome outcome = recoverCommit(realFileSystem(), dir.path());
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.message.contains(QLatin1String("00000001.PRD")), qPrintable(outcome.message));
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("00000000.PRD"))), QByteArray("zero"));
+    QCOMPARE(readBytes(dir.filePath(QStringLiteral("00000001.PRD"))), QByteArray("one"));
 }
 
 void TestFileCommit::recoveryRenamesOnlyPlainFiles_data() {
@@ -536,13 +588,13 @@ void TestFileCommit::withoutHardLinks() {
     QStringList after;
     {
         QTemporaryDir dir;
-        auto pool = writeFixture(dir.path());
+        auto pool = prepareFixture(change, dir.path());
         PoolFolder folder(dir.path(), std::make_shared<FaultyFileSystem>());
         QVERIFY(runChange(change, folder, *pool).ok);
         after = snapshot(*loadFrom(dir.path()));
     }
     QTemporaryDir dir;
-    auto pool = writeFixture(dir.path());
+    auto pool = prepareFixture(change, dir.path());
     const QMap<QString, QByteArray> old = contents(dir.path());
     auto fs = std::make_shared<FaultyFileSystem>();
     fs->fault = [](const QString& op, const QString&) {

@@ -4,6 +4,7 @@
 #include "core/poolrules.h"
 #include "support/faultyfs.h"
 #include "support/poolbuilder.h"
+#include "support/poolfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include <clocale>
 #include <string>
 
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void decoding();
     void realText_data();
     void realText();
+    void plainRealsReadExactly();
     void writerLines();
     void writerNeverUsesLocale();
     void quoteInTextKeepsTheLines();
@@ -165,6 +170,13 @@ void TestValueFile::readingRules_data() {
         {drv, drv, drv, drv, drv, drv}, {"0", "64", "!", "!", "!", "3"});
     row("past the end every read fails", "", {t, i, l, d, dt, drv}, {"!", "!", "!", "!", "!", "!"});
     row("blanks only at the end", "5\r\n   \t", {i, t}, {"5", "!"});
+    row("short numbers end where the data ends", "7\r\n12\r\n3\r4\n56", {drv, i, i, i, i},
+        {"7", "12", "3", "4", "56"});
+    row("a short number with a blank before its line end", "7 \r\n12\t\r\n", {drv, i}, {"7", "12"});
+    row("reals at the edge of the short form",
+        "0.000000000000001\r\n123456789012345\r\n"
+        "1234567890123456\r\n-0.0\r\n1.5 \r\n",
+        {d, d, d, d, d}, {"0.000000000000001", "123456789012345", "1234567890123460", "0", "1.5"});
 }
 
 void TestValueFile::readingRules() {
@@ -250,6 +262,25 @@ void TestValueFile::realText() {
     ValueWriter out;
     out.real(value);
     QCOMPARE(out.bytes(), text.toLatin1() + "\r\n");
+}
+
+// Every real as the files write it reads back as the very same double the
+// standard conversion gives, bit for bit.
+void TestValueFile::plainRealsReadExactly() {
+    QByteArray bytes;
+    std::vector<double> expected;
+    for (int k = 0; k < 20000; ++k) {
+        const double value = (k % 2 ? -1 : 1) * (k * 0.37 + k / 7.0) / (1 + k % 13);
+        const QByteArray text = tallomo::realText(value).toLatin1();
+        bytes += text + "\r\n";
+        expected.push_back(std::strtod(text.constData(), nullptr));
+    }
+    ValueReader in(bytes);
+    for (const double want : expected) {
+        double got = 0;
+        QVERIFY(in.readDouble(got));
+        QCOMPARE(std::memcmp(&got, &want, sizeof got), 0);
+    }
 }
 
 void TestValueFile::writerLines() {

@@ -34,7 +34,7 @@ QByteArray exported(PoolData& pool, ExportKind kind, int race,
     StandingsCache table;
     const ExportResult result = makeExport(pool, table, {kind, race, format});
     if (!result.ok)
-        qWarning("export failed: %s", qPrintable(result.error));
+        qWarning("export failed: %s", qPrintable(result.message));
     return result.bytes;
 }
 
@@ -210,7 +210,7 @@ void TestExports::refusals() {
         *pool, table, {static_cast<ExportKind>(kind), race, static_cast<ExportFormat>(format)});
     QVERIFY(!result.ok);
     QVERIFY(result.bytes.isEmpty());
-    QCOMPARE(result.error, error);
+    QCOMPARE(result.message, error);
 }
 
 void TestExports::standingsMatchPrintedStandings_data() {
@@ -331,12 +331,12 @@ void TestExports::outputFileReplacesWholeOrNotAtAll() {
     // be, makes the write fail, even for root: the error is told and nothing
     // else in the folder changes.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.csv")));
-    QString error;
-    QVERIFY(!writeFileAtomically(dir.filePath(QStringLiteral("taken.csv")), "x", &error));
-    QVERIFY(!error.isEmpty());
-    error.clear();
-    QVERIFY(!writeFileAtomically(path + QStringLiteral("/inside.csv"), "x", &error));
-    QVERIFY(!error.isEmpty());
+    for (const QString& target :
+         {dir.filePath(QStringLiteral("taken.csv")), path + QStringLiteral("/inside.csv")}) {
+        const Outcome written = writeFileAtomically(target, "x");
+        QVERIFY(!written);
+        QVERIFY(!written.message.isEmpty());
+    }
     QCOMPARE(readBytes(path), QByteArray("new\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({"out.csv", "taken.csv"}));

@@ -49,11 +49,14 @@ void fillPool(PoolData& pool, int lastResultRace) {
         storeResult(pool, r, ownResult(pool, r));
 }
 
-std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs) {
+std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs,
+                                   QStringList* messages) {
     auto pool = std::make_unique<PoolData>();
-    SilentLoadObserver observer;
+    RecordingLoadObserver observer;
     PoolFolder folder(dir, std::move(fs));
     loadPool(folder, *pool, observer);
+    if (messages)
+        *messages = observer.messages;
     return pool;
 }
 

@@ -4,6 +4,7 @@
 // change kept them with their members, in memory and on disk.
 
 #include "core/filesystem.h"
+#include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "core/raceentry.h"
@@ -26,9 +27,25 @@ RaceEntry ownResult(const PoolData& pool, int identity);
 // Gives every member its own picks and races 0..lastResultRace their own results.
 void fillPool(PoolData& pool, int lastResultRace);
 
-// Loads dir the way start-up does, without watching; through fs when given
-// (a FaultyFileSystem that fails nothing loads without waiting for the disk).
-std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr);
+// Keeps the messages a load shows, and nothing else of it.
+class RecordingLoadObserver final : public LoadObserver {
+public:
+    void loadStatus(const QString&) override {}
+    void loadGauge(int) override {}
+    void loadMessage(const QString& text) override { messages << text; }
+    void loadTitle(const QString&) override {}
+    void loadPicksEnabled(bool) override {}
+    void loadResultsEnabled(bool) override {}
+    void loadStandingsEnabled(bool) override {}
+    void loadFinished() override {}
+    QStringList messages;
+};
+
+// Loads dir the way start-up does; through fs when given (a FaultyFileSystem
+// that fails nothing loads without waiting for the disk). The messages the
+// load showed go to `messages` when given.
+std::unique_ptr<PoolData> loadFrom(const QString& dir, std::shared_ptr<FileSystem> fs = nullptr,
+                                   QStringList* messages = nullptr);
 
 // The name a stored driver index stands for: "(none)" at DriverCount.
 QString driverAt(const PoolData& pool, qint16 index);

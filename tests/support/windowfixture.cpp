@@ -62,8 +62,8 @@ void WindowFixture::writeFiles() const {
     writePoolFiles(dir.path(), *pool);
 }
 
-std::unique_ptr<PoolData> WindowFixture::reload() const {
-    return loadFrom(dir.path());
+std::unique_ptr<PoolData> WindowFixture::reload(QStringList* loadMessages) const {
+    return loadFrom(dir.path(), nullptr, loadMessages);
 }
 
 void WindowFixture::useFolder(const QString& path_) {

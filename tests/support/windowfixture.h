@@ -50,8 +50,9 @@ struct WindowFixture {
     QMap<QString, QByteArray> snapshot() const;
     // Writes the pool in memory as the pool's files.
     void writeFiles() const;
-    // The pool as the next start would read it from the folder.
-    std::unique_ptr<PoolData> reload() const;
+    // The pool as the next start would read it from the folder; the messages
+    // that start would show go to `loadMessages` when given.
+    std::unique_ptr<PoolData> reload(QStringList* loadMessages = nullptr) const;
     // Points the context at another folder, as if the pool lived there.
     void useFolder(const QString& path);
 

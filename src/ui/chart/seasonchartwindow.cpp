@@ -169,10 +169,11 @@ void SeasonChartWindow::onSave() {
         path += QStringLiteral(".png");
     const QByteArray bytes =
         path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? svgBytes() : pngBytes();
-    QString why;
-    if (bytes.isEmpty() || !writeFileAtomically(path, bytes, &why))
+    const Outcome written =
+        bytes.isEmpty() ? Outcome::failure(QString()) : writeFileAtomically(path, bytes);
+    if (!written)
         context_.messages.exclamation(QStringLiteral("The chart could not be saved to %1. %2")
-                                          .arg(QDir::toNativeSeparators(path), why)
+                                          .arg(QDir::toNativeSeparators(path), written.message)
                                           .trimmed());
 }
 

@@ -1,6 +1,7 @@
 #include "resultspredict.h"
 
 #include "core/arrayindex.h"
+#include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
@@ -38,15 +39,16 @@ constexpr int RowStep = 396;
 const QRegularExpression SpeedPattern(QStringLiteral("[0-9]{0,3}([.,][0-9]{0,3})?"));
 const QRegularExpression CarsPattern(QStringLiteral("[0-9]{0,2}"));
 
-const QString SpeedRefusal = QStringLiteral(
-    "The Ave. Winning Speed box takes a speed from 0 to 999.999, with at most three decimals.");
-const QString CarsRefusal =
-    QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
+QString speedRefusal() {
+    return QStringLiteral("The %1 box takes a speed from 0 to 999.999, with at most three "
+                          "decimals.")
+        .arg(pickCategory(PickCategory::Speed).caption);
+}
 
-const QString PositionCaptions[ScoredPlaces] = {
-    QStringLiteral("1st"), QStringLiteral("2nd"), QStringLiteral("3rd"), QStringLiteral("4th"),
-    QStringLiteral("5th"), QStringLiteral("6th"), QStringLiteral("7th"), QStringLiteral("8th"),
-    QStringLiteral("9th"), QStringLiteral("10th")};
+QString carsRefusal() {
+    return QStringLiteral("The %1 box takes a whole number of cars from 0 to 99.")
+        .arg(pickCategory(PickCategory::LeadLap).caption);
+}
 
 int rowTop(int position) {
     return RowTop + RowStep * position;
@@ -153,14 +155,14 @@ void ResultsPredict::buildLowerArea() {
     buildPlaces();
     buildNumberBoxes();
     pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
-                                    QStringLiteral("Half Way Leader"));
+                                    pickCategory(PickCategory::HalfWay).caption);
     lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
     pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
-                                   QStringLiteral("Race Lap Leader"));
+                                   pickCategory(PickCategory::LapLeader).caption);
     lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
     // Created after the lists so that the keyboard reaches the cars after the leaders.
     pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
-                                       QStringLiteral("Cars In Lead Lap"));
+                                       pickCategory(PickCategory::LeadLap).caption);
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
     lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {2808, 3828, 2244, 480}));
@@ -191,7 +193,7 @@ void ResultsPredict::buildPlaces() {
         const TwipsBox panel{252, rowTop(k), 444, 372};
         const TwipsBox label{720, rowTop(k), 1956, 372};
         pnlPosition[at(k)] = placeControl<Panel3D>(
-            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, PositionCaptions[k]);
+            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, placeOrdinal(k));
         lblDriver[at(k)] = plainLabel(
             placeControl<QLabel>(Frame3D1, ("lblDriver" + std::to_string(k)).c_str(), label));
         lblDriver[at(k)]->setIndent(twips(60));
@@ -203,7 +205,7 @@ void ResultsPredict::buildPlaces() {
 
 void ResultsPredict::buildNumberBoxes() {
     SSPanel1 = placeControl<Panel3D>(Frame3D1, "SSPanel1", {2808, 204, 2244, 336},
-                                     QStringLiteral("Ave. Winning Speed"));
+                                     pickCategory(PickCategory::Speed).caption);
     txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
     txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
 }
@@ -771,9 +773,9 @@ bool ResultsPredict::numbersAccepted() {
         return false;
     };
     if (!fullyMatches(SpeedPattern, txtSpeed->text()))
-        return refuse(txtSpeed, SpeedRefusal);
+        return refuse(txtSpeed, speedRefusal());
     if (txtCars->isVisibleTo(this) && !fullyMatches(CarsPattern, txtCars->text()))
-        return refuse(txtCars, CarsRefusal);
+        return refuse(txtCars, carsRefusal());
     return true;
 }
 

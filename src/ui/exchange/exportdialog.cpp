@@ -139,7 +139,7 @@ void ExportDialog::onExport() {
     const ExportRequest chosen = request();
     ExportResult result = makeExport(context_.pool, context_.standings, chosen);
     if (!result.ok) {
-        context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.error));
+        context_.messages.refuse(QStringLiteral("Nothing to export: %1.").arg(result.message));
         return;
     }
     if (!context_.fileChooser)
@@ -157,10 +157,9 @@ void ExportDialog::onExport() {
                 .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    QString why;
-    if (!writeFileAtomically(path, result.bytes, &why)) {
+    if (const Outcome written = writeFileAtomically(path, result.bytes); !written) {
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")
-                                          .arg(QDir::toNativeSeparators(path), why)
+                                          .arg(QDir::toNativeSeparators(path), written.message)
                                           .trimmed());
         return;
     }

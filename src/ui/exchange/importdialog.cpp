@@ -144,15 +144,14 @@ void ImportDialog::buildButtons(QBoxLayout* layout) {
 }
 
 bool ImportDialog::openFile(const QString& path) {
-    QByteArray bytes;
-    QString reason;
-    if (!readPicksFile(path, bytes, reason)) {
+    const Result<QByteArray> file = readPicksFile(path);
+    if (!file) {
         context_.messages.exclamation(QStringLiteral("The file %1 cannot be read: %2.")
-                                          .arg(QDir::toNativeSeparators(path), reason));
+                                          .arg(QDir::toNativeSeparators(path), file.message));
         return false;
     }
     path_ = path;
-    bytes_ = bytes;
+    bytes_ = file.value;
     txtFile->setText(QDir::toNativeSeparators(path));
     lstRace->setCurrentIndex(0);
     import_ = readPicksImport(bytes_, context_.pool, -1);

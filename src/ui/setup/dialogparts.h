@@ -1,16 +1,14 @@
 #pragma once
 
-// What the setup dialogs share: their title bar, the OK and Cancel picture
-// buttons, the habits of a name box beside a list, and the single copy of a
-// modeless dialog.
+// What the setup dialogs share besides their frame (setupwindow.h): their
+// title bar, the picture buttons, the habits of a name box beside a list, and
+// the single copy of a modeless dialog.
 
 #include "platform/twips.h"
 #include "ui/appcontext.h"
 
 #include <QApplication>
-#include <QKeySequence>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -82,33 +80,6 @@ void emptyAndFocus(QLineEdit* nameBox);
 // Edit: the selected entry's text goes into the name box, which takes the focus.
 // Returns the selected row, the new pending edit (-1 when nothing is selected).
 int editSelected(const QListWidget* list, QLineEdit* nameBox);
-
-// The Escape key runs `cancel`, as the Cancel button does.
-template <typename Window> void cancelOnEscape(Window* window, void (Window::*cancel)()) {
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    QObject::connect(escape, &QShortcut::activated, window, cancel);
-}
-
-// The buttons of a dialog that edits a list through a name box.
-struct NameListButtons {
-    QToolButton* add;
-    QToolButton* edit;
-    QToolButton* remove;
-    QToolButton* ok;
-    QToolButton* cancel;
-};
-
-// Each button runs its handler; Enter in the name box runs Add and Escape runs Cancel.
-template <typename Dialog>
-void connectNameListActions(Dialog* dialog, QLineEdit* nameBox, const NameListButtons& buttons) {
-    QObject::connect(nameBox, &QLineEdit::returnPressed, dialog, &Dialog::onAdd);
-    QObject::connect(buttons.add, &QToolButton::clicked, dialog, &Dialog::onAdd);
-    QObject::connect(buttons.edit, &QToolButton::clicked, dialog, &Dialog::onEdit);
-    QObject::connect(buttons.remove, &QToolButton::clicked, dialog, &Dialog::onDelete);
-    QObject::connect(buttons.ok, &QToolButton::clicked, dialog, &Dialog::onOk);
-    QObject::connect(buttons.cancel, &QToolButton::clicked, dialog, &Dialog::onCancel);
-    cancelOnEscape(dialog, &Dialog::onCancel);
-}
 
 // Opens a modeless dialog, or brings the one already open to the front, so
 // that two copies never edit the same data. The dialog is destroyed when it

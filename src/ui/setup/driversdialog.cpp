@@ -45,8 +45,7 @@ QStringList driverTable(const PoolData& pool) {
 } // namespace
 
 DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Window | SetupTitleBar) {
     setObjectName(QStringLiteral("cardrivers"));
     setWindowTitle(QStringLiteral("Stock Car Drivers"));
     sizeWindowTwips(this, 4740, 5340);
@@ -56,7 +55,12 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
     lstDrivers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstDrivers->setUniformItemSizes(true);
 
-    connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
+    connect(nameInput, &QLineEdit::returnPressed, this, &DriversDialog::onAdd);
+    connectButtons<DriversDialog>({{cmdAdd, &DriversDialog::onAdd},
+                                   {cmdEdit, &DriversDialog::onEdit},
+                                   {cmdDelete, &DriversDialog::onDelete},
+                                   {cmdOK, &DriversDialog::onOk}},
+                                  cmdCancel);
     connect(lstDrivers, &QListWidget::itemDoubleClicked, this, &DriversDialog::onEdit);
     if (context_.changes)
         connect(&context_.changes->announcer(), &PoolAnnouncer::driversChanged, this,
@@ -195,8 +199,7 @@ void DriversDialog::onDelete() {
 void DriversDialog::onOk() {
     // An untouched list has nothing to store, and the standings stay built.
     if (!changed()) {
-        finished_ = true;
-        close();
+        finish();
         return;
     }
     if (storedElsewhere_.isValid()) {
@@ -215,27 +218,13 @@ void DriversDialog::onOk() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    finished_ = true;
-    close();
+    finish();
 }
 
-void DriversDialog::onCancel() {
-    close();
-}
-
-void DriversDialog::closeEvent(QCloseEvent* event) {
-    // Cancel, Escape and closing the window any other way ask before throwing
-    // changes away. The pool's list is left as it is: it is what drivers.dat
-    // holds, since only OK changes it (and every pick follows its driver then).
-    if (!finished_) {
-        if (!mayDiscard(context_.messages, changed())) {
-            event->ignore();
-            nameInput->setFocus();
-            return;
-        }
-        finished_ = true;
-    }
-    event->accept();
+// Leaving without OK keeps the pool's list as it is: it is what drivers.dat
+// holds, since only OK changes it (and every pick follows its driver then).
+void DriversDialog::keepEditing() {
+    nameInput->setFocus();
 }
 
 void showDriversDialog(AppContext& context, QWidget* parent) {

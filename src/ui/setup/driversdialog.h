@@ -6,7 +6,7 @@
 // so that OK can move each stored pick and result along with its driver.
 // Cancel reloads the table from drivers.dat.
 
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QStringList>
 #include <QTime>
@@ -22,7 +22,7 @@ class Frame3D;
 class Panel3D;
 class PictureButton;
 
-class DriversDialog final : public QWidget {
+class DriversDialog final : public SetupWindow<QWidget> {
     Q_OBJECT
 public:
     explicit DriversDialog(AppContext& context, QWidget* parent = nullptr);
@@ -32,7 +32,6 @@ public:
     void onEdit();
     void onDelete();
     void onOk();
-    void onCancel();
 
     // The list position Add will replace, -1 when no edit is pending.
     int pendingEdit() const { return pendingEdit_; }
@@ -41,21 +40,17 @@ public:
     // For each entry of the working list, its position in the stored list (-1 when added).
     QVector<int> workingOrigins() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildControls();
     void onOpen();
     void showCount();
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
     // The driver list was stored elsewhere: an untouched window shows it;
     // one with edits can no longer store them.
     void followDrivers();
 
-    AppContext& context_;
     int pendingEdit_ = -1;
-    bool finished_ = false;
     // The window's own OK is being stored.
     bool storing_ = false;
     // When the driver list was stored elsewhere under this window's edits.

@@ -37,8 +37,7 @@ QString counted(int count, const char* singular, const char* plural) {
 } // namespace
 
 MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Dialog | SetupTitleBar) {
     setObjectName(QStringLiteral("LeagueMembers"));
     setWindowTitle(QStringLiteral("Pool Members"));
     setModal(true);
@@ -52,12 +51,12 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     nameList->setUniformItemSizes(true);
     nameInput->installEventFilter(this);
 
-    connect(cmdAdd, &QToolButton::clicked, this, &MembersDialog::onAdd);
-    connect(cmdEdit, &QToolButton::clicked, this, &MembersDialog::onEdit);
-    connect(cmdDelete, &QToolButton::clicked, this, &MembersDialog::onDelete);
-    connect(cmdClear, &QToolButton::clicked, this, &MembersDialog::onClear);
-    connect(cmdOK, &QToolButton::clicked, this, &MembersDialog::onOk);
-    connect(cmdCancel, &QToolButton::clicked, this, &MembersDialog::onCancel);
+    connectButtons<MembersDialog>({{cmdAdd, &MembersDialog::onAdd},
+                                   {cmdEdit, &MembersDialog::onEdit},
+                                   {cmdDelete, &MembersDialog::onDelete},
+                                   {cmdClear, &MembersDialog::onClear},
+                                   {cmdOK, &MembersDialog::onOk}},
+                                  cmdCancel);
     connect(nameList, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
     if (context_.changes)
         connect(&context_.changes->announcer(), &PoolAnnouncer::membersChanged, this,
@@ -293,19 +292,11 @@ void MembersDialog::onOk() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    accept();
+    finish();
 }
 
-void MembersDialog::onCancel() {
-    reject();
-}
-
-void MembersDialog::reject() {
-    if (!mayDiscard(context_.messages, changed())) {
-        nameInput->setFocus();
-        return;
-    }
-    QDialog::reject();
+void MembersDialog::keepEditing() {
+    nameInput->setFocus();
 }
 
 void showMembersDialog(AppContext& context, QWidget* parent) {

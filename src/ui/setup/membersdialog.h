@@ -5,7 +5,7 @@
 // position its member held, so that OK keeps every member's picks with its
 // member. Cancel leaves everything as it was.
 
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -21,7 +21,7 @@ class Frame3D;
 class Panel3D;
 class PictureButton;
 
-class MembersDialog : public QDialog {
+class MembersDialog : public SetupWindow<QDialog> {
     Q_OBJECT
 public:
     MembersDialog(AppContext& context, QWidget* parent = nullptr);
@@ -31,10 +31,6 @@ public:
     void onDelete();
     void onClear();
     void onOk();
-    void onCancel();
-
-    // Cancel, Escape and closing the window ask before throwing changes away.
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,13 +45,13 @@ private:
     void updateAddEnabled();
     void appendEntry(const QString& name, int origin);
     void refuse(const QString& text);
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
     bool mayRemoveCleared();
     // The member list was stored elsewhere: an untouched window shows it; one
     // with edits can no longer store them.
     void followMembers();
 
-    AppContext& context_;
     int pendingEdit_ = -1;
     bool cleared_ = false;
     // The window's own OK is being stored.

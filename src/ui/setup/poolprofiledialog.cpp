@@ -1,5 +1,6 @@
 #include "poolprofiledialog.h"
 
+#include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
@@ -31,9 +32,7 @@ const QString LeadLapText =
     QStringLiteral("Points awarded for correct prediction of number of cars in lead lap.");
 
 QString placeCaption(int place) {
-    static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th",
-                                           "6th", "7th", "8th", "9th", "10th"};
-    return QString::fromLatin1(ordinals[place]) + QStringLiteral(" Place points:");
+    return placeOrdinal(place) + QStringLiteral(" Place points:");
 }
 
 // A hand-edited pool.dat may hold any number; the sliders show it held to 0..100.
@@ -73,8 +72,7 @@ void makeValueLabel(QLabel* label) {
 } // namespace
 
 PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Dialog | SetupTitleBar) {
     setObjectName(QStringLiteral("RoundPoints"));
     setWindowTitle(QStringLiteral("Pool Profile"));
     setModal(true);
@@ -130,20 +128,20 @@ void PoolProfileDialog::buildCategoryRows() {
         const char* captionName;
         const char* sliderName;
         const char* valueName;
-        const char* captionText;
+        const QString& captionText;
         const QString& description;
     } categories[] = {
         {&Label1, &scrHalfPts, &lblHalfPts, "Label1", "scrHalfPts", "lblHalfPts",
-         "Half-Way Leader Points", HalfWayText},
+         pickCategory(PickCategory::HalfWay).pointsCaption, HalfWayText},
         {&Label2, &scrLapPts, &lblLapPts, "Label2", "scrLapPts", "lblLapPts",
-         "Race Lap Leader Points", LapLeaderText},
+         pickCategory(PickCategory::LapLeader).pointsCaption, LapLeaderText},
         {&Label3, &scrCarsPts, &lblCarsPts, "Label3", "scrCarsPts", "lblCarsPts",
-         "Number Of Cars In Lead Lap Points", LeadLapText},
+         pickCategory(PickCategory::LeadLap).pointsCaption, LeadLapText},
     };
     int top = 3780;
     for (const auto& c : categories) {
-        QLabel* caption = placeControl<QLabel>(playoffFrame, c.captionName, {180, top, 1860, 450},
-                                               QString::fromLatin1(c.captionText));
+        QLabel* caption =
+            placeControl<QLabel>(playoffFrame, c.captionName, {180, top, 1860, 450}, c.captionText);
         caption->setWordWrap(true);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QScrollBar* slider = placeControl<QScrollBar>(playoffFrame, c.sliderName,
@@ -173,8 +171,7 @@ void PoolProfileDialog::buildButtons() {
              {2700, 6180, 1200, 660},
              QStyle::SP_DialogCancelButton},
         });
-    connect(cmdOk, &QToolButton::clicked, this, &PoolProfileDialog::onSave);
-    connect(cmdCancel, &QToolButton::clicked, this, &PoolProfileDialog::onCancel);
+    connectButtons<PoolProfileDialog>({{cmdOk, &PoolProfileDialog::onSave}}, cmdCancel);
 }
 
 void PoolProfileDialog::onOpen() {
@@ -263,17 +260,7 @@ void PoolProfileDialog::onSave() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    accept();
-}
-
-void PoolProfileDialog::onCancel() {
-    reject();
-}
-
-void PoolProfileDialog::reject() {
-    if (!mayDiscard(context_.messages, changed()))
-        return;
-    QDialog::reject();
+    finish();
 }
 
 void showPoolProfileDialog(AppContext& context, QWidget* parent) {

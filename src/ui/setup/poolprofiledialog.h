@@ -5,7 +5,7 @@
 // Save/OK stores them in the pool and pool.dat, Cancel drops them.
 
 #include "core/scoringsettings.h"
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class Frame3D;
 class Panel3D;
 class PictureButton;
 
-class PoolProfileDialog : public QDialog {
+class PoolProfileDialog : public SetupWindow<QDialog> {
     Q_OBJECT
 public:
     PoolProfileDialog(AppContext& context, QWidget* parent = nullptr);
@@ -29,10 +29,6 @@ public:
     void onPlaceChanged(int place, int value);
     void onPlaceClicked(int place, bool checked);
     void onSave();
-    void onCancel();
-
-    // Cancel, Escape and closing the window ask before throwing changes away.
-    void reject() override;
 
 private:
     void buildPlaceRows();
@@ -41,12 +37,11 @@ private:
     void onOpen();
     void describe(const QString& text);
     ScoringSettings shownSettings() const;
-    bool changed() const;
+    bool changed() const override;
     // The scoring was stored elsewhere: every slider the user has not moved
     // shows the stored value; a moved one keeps the user's.
     void followScoring();
 
-    AppContext& context_;
     // The stored values as the sliders showed them when last read.
     ScoringSettings read_;
     // The window's own Save is being stored.

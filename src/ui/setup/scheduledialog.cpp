@@ -100,8 +100,7 @@ QDate readRaceDate(const QString& text) {
 }
 
 ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window | SetupTitleBar)
-    , context_(context) {
+    : SetupWindow(context, parent, Qt::Window | SetupTitleBar) {
     setObjectName(QStringLiteral("Schedule"));
     setWindowTitle(QStringLiteral("Schedule"));
     sizeWindowTwips(this, 7320, 5940);
@@ -126,7 +125,12 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
         connect(&context_.changes->announcer(), &PoolAnnouncer::scheduleChanged, this,
                 &ScheduleDialog::followSchedule);
 
-    connectNameListActions(this, nameInput, {cmdAdd, cmdEdit, cmdDelete, cmdOK, cmdCancel});
+    connect(nameInput, &QLineEdit::returnPressed, this, &ScheduleDialog::onAdd);
+    connectButtons<ScheduleDialog>({{cmdAdd, &ScheduleDialog::onAdd},
+                                    {cmdEdit, &ScheduleDialog::onEdit},
+                                    {cmdDelete, &ScheduleDialog::onDelete},
+                                    {cmdOK, &ScheduleDialog::onOk}},
+                                   cmdCancel);
 
     onOpen();
 }
@@ -457,23 +461,13 @@ void ScheduleDialog::onOk() {
         context_.messages.exclamation(outcome.message);
         return;
     }
-    finished_ = true;
-    close();
+    finish();
 }
 
-void ScheduleDialog::onCancel() {
-    // Nothing shared was touched while the dialog was open.
-    close();
-}
-
-void ScheduleDialog::closeEvent(QCloseEvent* event) {
-    if (!finished_ && !mayDiscard(context_.messages, changed())) {
-        event->ignore();
-        nameInput->setFocus();
-        return;
-    }
-    finished_ = true;
-    event->accept();
+// Nothing shared was touched while the dialog was open: leaving without OK
+// only drops the lists.
+void ScheduleDialog::keepEditing() {
+    nameInput->setFocus();
 }
 
 void showScheduleDialog(AppContext& context, QWidget* parent) {

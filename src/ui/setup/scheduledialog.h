@@ -8,7 +8,7 @@
 // and picks along with it.
 
 #include "core/poolchanges.h"
-#include "ui/appcontext.h"
+#include "setupwindow.h"
 
 #include <QDate>
 #include <QMap>
@@ -37,7 +37,7 @@ inline const QString RaceDateFormat = QStringLiteral("dddd, mmm d yyyy");
 // front is ignored). An invalid date when the text is none of these.
 QDate readRaceDate(const QString& text);
 
-class ScheduleDialog final : public QWidget {
+class ScheduleDialog final : public SetupWindow<QWidget> {
     Q_OBJECT
 public:
     explicit ScheduleDialog(AppContext& context, QWidget* parent = nullptr);
@@ -47,7 +47,6 @@ public:
     void onEdit();
     void onDelete();
     void onOk();
-    void onCancel();
     void onDaySlider(int days);
     void onYearUp();
     void onYearDown();
@@ -57,9 +56,6 @@ public:
     int pendingEdit() const { return pendingEdit_; }
     QStringList raceNames() const;
     QStringList raceDates() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -75,19 +71,18 @@ private:
     // Whether OK may delete what was stored for a deleted race after the user
     // agreed to delete it (results or picks stored elsewhere); asks when so.
     bool mayDeleteStoredMeanwhile();
-    bool changed() const;
+    bool changed() const override;
+    void keepEditing() override;
     // The schedule was stored elsewhere: an untouched window shows it; one
     // with edits can no longer store them.
     void followSchedule();
 
-    AppContext& context_;
     QDate season_;
     // The date of the race being entered, as dateInput shows it; invalid while
     // dateInput shows a stored text that is no date.
     QDate shownDate_;
     int pendingEdit_ = -1;
     bool selecting_ = false;
-    bool finished_ = false;
     // The window's own OK is being stored.
     bool storing_ = false;
     // When the schedule was stored elsewhere under this window's edits.

@@ -1,5 +1,6 @@
 #include "core/loader.h"
 #include "core/poolchanges.h"
+#include "core/poolstate.h"
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/framethrottle.h"

@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/poolfiles.h"
 #include "support/windowfixture.h"
 #include "ui/main/mainwindow.h"
 

@@ -95,8 +95,6 @@ private Q_SLOTS:
     void picksFollowTheirDrivers();
     void namesAreTrimmed_data();
     void namesAreTrimmed();
-    void unsavedChangesAskFirst_data();
-    void unsavedChangesAskFirst();
     void untouchedListClosesUnasked_data();
     void untouchedListClosesUnasked();
     void openingAgainRaisesTheOpenDialog();
@@ -560,42 +558,6 @@ void TestDriversDialog::namesAreTrimmed() {
     f.click("cmdOK");
     settle();
     QCOMPARE(f.table(), shown);
-}
-
-void TestDriversDialog::unsavedChangesAskFirst_data() {
-    QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("discard");
-    QTest::newRow("Escape, kept") << "Escape" << false;
-    QTest::newRow("Escape, discarded") << "Escape" << true;
-    QTest::newRow("Cancel, kept") << "cmdCancel" << false;
-    QTest::newRow("window closed, discarded") << "close" << true;
-}
-
-void TestDriversDialog::unsavedChangesAskFirst() {
-    QFETCH(QString, how);
-    QFETCH(bool, discard);
-    Fixture f({});
-    QVERIFY(f.open());
-    QStringList typed;
-    for (int i = 1; i <= MaxDrivers; ++i) {
-        typed << QStringLiteral("Driver %1").arg(i, 2, 10, QLatin1Char('0'));
-        f.add(typed.last());
-    }
-    f.messages.answer = discard;
-    f.leaveBy(how);
-    QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
-    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
-    if (discard) {
-        QVERIFY(!f.dialog);
-        QCOMPARE(f.table(), QStringList{});
-    } else {
-        QVERIFY(f.dialog);
-        QVERIFY(f.dialog->isVisible());
-        QCOMPARE(f.shown(), typed);
-        f.click("cmdOK");
-        settle();
-        QCOMPARE(f.table(), typed);
-    }
 }
 
 void TestDriversDialog::untouchedListClosesUnasked_data() {

@@ -8,6 +8,7 @@
 #include "platform/messageservice.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/poolfiles.h"
 #include "support/windowfixture.h"
 #include "ui/setup/membersdialog.h"
 #include "ui/windows.h"
@@ -68,44 +69,6 @@ bool hasEmptyPicks(const PoolData& pool, int member) {
     empty.DriverCount = pool.DriverCount;
     resetPredictions(empty, 0);
     return differences(pool, member, empty, 0).isEmpty();
-}
-
-class RecordingLoadObserver final : public LoadObserver {
-public:
-    void loadStatus(const QString&) override {}
-    void loadGauge(int) override {}
-    void loadMessage(const QString& text) override { messages << text; }
-    void loadTitle(const QString&) override {}
-    void loadPicksEnabled(bool) override {}
-    void loadResultsEnabled(bool) override {}
-    void loadStandingsEnabled(bool) override {}
-    void loadFinished() override {}
-    QStringList messages;
-};
-
-// What start-up makes of the directory: a fresh pool loaded from its files.
-std::unique_ptr<PoolData> restart(const QString& dir, QStringList* messages = nullptr) {
-    auto pool = std::make_unique<PoolData>();
-    RecordingLoadObserver observer;
-    loadPool(dir, *pool, observer);
-    if (messages)
-        *messages = observer.messages;
-    return pool;
-}
-
-// Every file of the directory with its bytes.
-std::map<QString, QByteArray> snapshot(const QString& dir) {
-    std::map<QString, QByteArray> files;
-    for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files))
-        files[info.fileName()] = readBytes(info.filePath());
-    return files;
-}
-
-QStringList listTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    return texts;
 }
 
 QStringList comboTexts(const QComboBox* combo) {
@@ -233,7 +196,7 @@ private Q_SLOTS:
         Fixture f(3);
         f.writeFiles();
         QVERIFY(QFile::remove(f.path(memberFileName(1))));
-        const auto files = snapshot(f.dir.path());
+        const auto files = f.snapshot();
         f.open();
         f.click("cmdClear");
         f.type(QStringLiteral("Newcomer"));
@@ -246,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialog->isVisible(), !agree);
         QCOMPARE(f.pool->MemberCount, qint16(agree ? 1 : 3));
         if (!agree) {
-            QVERIFY(snapshot(f.dir.path()) == files);
+            QVERIFY(f.snapshot() == files);
             QCOMPARE(listTexts(f.nameList()), QStringList{"Newcomer"});
         }
     }
@@ -263,35 +226,6 @@ private Q_SLOTS:
         f.click("cmdOK");
         QVERIFY(f.messages.messages.isEmpty());
         QCOMPARE(f.pool->MemberCount, qint16(0));
-    }
-
-    void unsavedChangesAskFirst_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("discard");
-        QTest::newRow("Cancel, kept") << "cmdCancel" << false;
-        QTest::newRow("Escape, discarded") << "Escape" << true;
-        QTest::newRow("Escape, kept") << "Escape" << false;
-        QTest::newRow("window closed, discarded") << "close" << true;
-    }
-    void unsavedChangesAskFirst() {
-        QFETCH(QString, how);
-        QFETCH(bool, discard);
-        Fixture f(2);
-        f.writeFiles();
-        f.open();
-        f.type(QStringLiteral("Third"));
-        f.messages.answer = discard;
-        if (how == QLatin1String("Escape"))
-            QTest::keyClick(f.nameInput(), Qt::Key_Escape);
-        else if (how == QLatin1String("close"))
-            f.dialog->close();
-        else
-            f.click("cmdCancel");
-        QCOMPARE(f.messages.texts(), QStringList{"Discard the changes made in this window?"});
-        QCOMPARE(f.dialog->isVisible(), !discard);
-        QCOMPARE(f.pool->MemberCount, qint16(2));
-        if (!discard)
-            QCOMPARE(f.nameList()->count(), 3);
     }
 
     // The picture for the manual, when TALLOMO_SCREENSHOTS names a folder.
@@ -485,7 +419,7 @@ private Q_SLOTS:
         const auto before = std::make_unique<PoolData>(*f.pool);
         f.click("cmdOK");
         QCOMPARE(f.pool->MemberName[1], QStringLiteral("Member 2 Jr."));
-        const auto loaded = restart(f.dir.path());
+        const auto loaded = f.reload();
         for (int m = 0; m < 3; ++m) {
             QCOMPARE(differences(*f.pool, m, *before, m), QString());
             QCOMPARE(differences(*loaded, m, *before, m), QString());
@@ -587,7 +521,7 @@ private Q_SLOTS:
             QCOMPARE(differences(*f.pool, m, *before, formerPosition[m]), QString());
 
         QStringList loadMessages;
-        const auto loaded = restart(f.dir.path(), &loadMessages);
+        const auto loaded = f.reload(&loadMessages);
         QCOMPARE(loadMessages, QStringList());
         QCOMPARE(loaded->MemberCount, qint16(3));
         for (int m = 0; m < 3; ++m) {
@@ -621,7 +555,7 @@ private Q_SLOTS:
         QVERIFY(!f.dialog->isVisible());
         QVERIFY(f.messages.messages.isEmpty());
         QCOMPARE(QFileInfo(f.path("X0000001.PRD")).isFile(), false);
-        const auto loaded = restart(f.dir.path());
+        const auto loaded = f.reload();
         QCOMPARE(loaded->MemberCount, qint16(2));
         QCOMPARE(differences(*loaded, 0, *before, 0), QString());
         QCOMPARE(differences(*loaded, 1, *before, 2), QString());
@@ -633,7 +567,7 @@ private Q_SLOTS:
         Fixture f(3);
         f.writeFiles();
         QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("X0000001.PRD")));
-        const auto files = snapshot(f.dir.path());
+        const auto files = f.snapshot();
         f.open();
         f.select(1);
         f.click("cmdDelete");
@@ -644,7 +578,7 @@ private Q_SLOTS:
         QVERIFY2(f.messages.texts().at(0).contains(QStringLiteral("X0000001.PRD")),
                  qPrintable(f.messages.texts().at(0)));
         QCOMPARE(f.pool->MemberCount, qint16(3));
-        QVERIFY(snapshot(f.dir.path()) == files);
+        QVERIFY(f.snapshot() == files);
     }
 
     void clearedAndNewMembersStartWithEmptyPicks() {
@@ -663,7 +597,7 @@ private Q_SLOTS:
             QVERIFY(hasEmptyPicks(*f.pool, m));
 
         QStringList loadMessages;
-        const auto loaded = restart(f.dir.path(), &loadMessages);
+        const auto loaded = f.reload(&loadMessages);
         QCOMPARE(loaded->MemberCount, qint16(2));
         for (int m = 0; m < 2; ++m)
             QVERIFY(hasEmptyPicks(*loaded, m));
@@ -685,7 +619,7 @@ private Q_SLOTS:
         f.type(QStringLiteral("Third"));
         f.click("cmdOK");
         QVERIFY(hasEmptyPicks(*f.pool, 2));
-        QVERIFY(hasEmptyPicks(*restart(f.dir.path()), 2));
+        QVERIFY(hasEmptyPicks(*f.reload(), 2));
     }
 
     void cancelLeavesEverythingAsItWas() {
@@ -693,7 +627,7 @@ private Q_SLOTS:
         f.pool->DefaultMember = 3;
         f.writeFiles();
         const auto before = std::make_unique<PoolData>(*f.pool);
-        const auto files = snapshot(f.dir.path());
+        const auto files = f.snapshot();
         f.open();
         f.select(1);
         f.click("cmdDelete");
@@ -713,7 +647,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
         QCOMPARE(f.announced(QStringLiteral("membersChanged")), 0);
-        QVERIFY(snapshot(f.dir.path()) == files);
+        QVERIFY(f.snapshot() == files);
     }
 
     void okWithNoMembersDisablesPicks() {
@@ -753,7 +687,7 @@ private Q_SLOTS:
         QFile::remove(f.path(blocked));
         QVERIFY(QDir(f.dir.path()).mkdir(blocked));
         const auto before = std::make_unique<PoolData>(*f.pool);
-        const auto files = snapshot(f.dir.path());
+        const auto files = f.snapshot();
         f.open();
         f.select(0);
         f.click("cmdDelete");
@@ -770,7 +704,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
         QCOMPARE(f.announced(QStringLiteral("membersChanged")), 0);
-        QVERIFY(snapshot(f.dir.path()) == files);
+        QVERIFY(f.snapshot() == files);
         QCOMPARE(listTexts(f.nameList()), (QStringList{"Member 2", "Member 3", "Member 4"}));
     }
 

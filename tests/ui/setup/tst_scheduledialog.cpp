@@ -1,6 +1,7 @@
 #include "controltable.h"
 #include "core/datafiles.h"
 #include "modelessfixture.h"
+#include "support/poolfiles.h"
 #include "ui/setup/scheduledialog.h"
 #include "ui/windows.h"
 
@@ -134,8 +135,6 @@ private Q_SLOTS:
     void okWritesScheduleFile();
     void cancelLeavesScheduleAsAtOpen_data();
     void cancelLeavesScheduleAsAtOpen();
-    void unsavedChangesAreKeptOnNo_data();
-    void unsavedChangesAreKeptOnNo();
     void unchangedScheduleClosesUnasked_data();
     void unchangedScheduleClosesUnasked();
     void listsStayOneTable_data();
@@ -611,24 +610,6 @@ void TestScheduleDialog::cancelLeavesScheduleAsAtOpen() {
     QCOMPARE(readBytes(f.filePath()), f.scheduleAtStart);
     // The one message is the question whether to throw the changes away.
     QCOMPARE(f.messages.texts(), QStringList{DiscardQuestion});
-}
-
-void TestScheduleDialog::unsavedChangesAreKeptOnNo_data() {
-    Fixture::leaveRows();
-}
-
-void TestScheduleDialog::unsavedChangesAreKeptOnNo() {
-    QFETCH(QString, how);
-    Fixture f(3);
-    QVERIFY(f.open());
-    f.add(QStringLiteral("Bristol"));
-    f.messages.answer = false;
-    f.leaveBy(how);
-    QVERIFY(f.dialog);
-    QVERIFY(f.dialog->isVisible());
-    QCOMPARE(f.messages.messages.size(), 1);
-    QVERIFY(f.messages.messages.first().icon == RecordingMessageService::Icon::Question);
-    QCOMPARE(Fixture::rows(f.tracks()), (QStringList{"Race 1", "Race 2", "Race 3", "Bristol"}));
 }
 
 void TestScheduleDialog::unchangedScheduleClosesUnasked_data() {

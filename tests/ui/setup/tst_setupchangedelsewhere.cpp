@@ -120,6 +120,13 @@ struct Fixture : WindowFixture {
         QVERIFY2(button, name);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // The first place's slider moved from 100 to 95 with the keyboard.
+    QScrollBar* lowerFirstPlaceTo95(QWidget* dialog) const {
+        QScrollBar* first = find<QScrollBar>(dialog, "scrPlacePts0");
+        for (int n = 0; first && n < 5; ++n)
+            QTest::keyClick(first, Qt::Key_Left);
+        return first;
+    }
     // The schedule dialog open with its last race, Race 4, deleted.
     QWidget* scheduleWithoutRace4() {
         showScheduleDialog(context, nullptr);
@@ -250,10 +257,8 @@ void TestSetupChangedElsewhere::poolProfileOk() {
     Fixture f;
     PoolProfileDialog dialog(f.context);
     dialog.show();
-    QScrollBar* first = f.find<QScrollBar>(&dialog, "scrPlacePts0");
+    QScrollBar* first = f.lowerFirstPlaceTo95(&dialog);
     QVERIFY(first);
-    for (int n = 0; n < 5; ++n)
-        QTest::keyClick(first, Qt::Key_Left);
     storeMeanwhile(f);
     f.click(&dialog, "cmdOk");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -269,9 +274,8 @@ void TestSetupChangedElsewhere::poolProfileTakesInScoringStoredMeanwhile() {
     Fixture f;
     PoolProfileDialog dialog(f.context);
     dialog.show();
-    QScrollBar* first = f.find<QScrollBar>(&dialog, "scrPlacePts0");
-    for (int n = 0; n < 5; ++n)
-        QTest::keyClick(first, Qt::Key_Left);
+    QScrollBar* first = f.lowerFirstPlaceTo95(&dialog);
+    QVERIFY(first);
     ScoringSettings elsewhere = scoringOf(*f.pool);
     elsewhere.PlacePoints[0] = 50;
     elsewhere.PlacePoints[1] = 77;
