@@ -15,22 +15,53 @@
 
 namespace tallomo::cli {
 
+namespace {
+// Where problems are reported and where the project lives.
+const QString BugReportAddress = QStringLiteral("https://tallomo.org/bugs");
+const QString HomePage = QStringLiteral("https://tallomo.org/");
+
+struct OptionHelp {
+    const char* option;
+    const char* text;
+};
+
+// One option a line, as the usage lists them.
+const OptionHelp Options[] = {
+    {"--pool DIR", "the pool's folder (default: the working directory); also before COMMAND"},
+    {"--race N", "race number N, 1 for the first race (see KIND)"},
+    {"--format csv|html", "csv (the default) or html, a page of the standings"},
+    {"--output FILE", "where the export goes: FILE, or - for standard output (the default)"},
+    {"--delimiter ,|;|tab", "what separates the fields of a CSV export (default: ,)"},
+    {"--decimal-comma", "numbers in a CSV export with a decimal comma (use with ;)"},
+    {"--allow-pending", "export: take the files as they are after a save cut short"},
+    {"--ignore-column NAME", "import: skip the file's column NAME (may be repeated)"},
+    {"--allow-raced", "import: store picks for races that already have results"},
+    {"--dry-run", "import, restore: say what would change; store nothing"},
+    {"--help", "show this help and exit"},
+    {"--version", "show the version and licence and exit"},
+};
+
+// Global options, taken before the command as well as after it.
+const QStringList GlobalValueOptions = {QStringLiteral("--pool")};
+} // namespace
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
-         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR] "
-                        "[--allow-pending]"),
+         QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] "
+                        "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]"),
          QStringLiteral("writes the standings, picks, results or schedule as CSV "
                         "(the standings also as HTML)"),
          runExport},
         {QStringLiteral("import"),
-         QStringLiteral("import picks FILE [--race N] [--pool DIR] [--dry-run]"),
+         QStringLiteral("import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
+                        "[--dry-run] [--pool DIR]"),
          QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
          runImport},
         {QStringLiteral("backups"), QStringLiteral("backups [--pool DIR]"),
          QStringLiteral("lists the pool's backups, newest first, with the action that made them"),
          runBackups},
-        {QStringLiteral("restore"), QStringLiteral("restore BACKUP [--pool DIR] [--dry-run]"),
+        {QStringLiteral("restore"), QStringLiteral("restore BACKUP [--dry-run] [--pool DIR]"),
          QStringLiteral("puts a backup's files back in one step, after backing up what it "
                         "replaces"),
          runRestore},
@@ -43,7 +74,13 @@ bool wantsCommandLine(const QStringList& args) {
 }
 
 QString versionText() {
-    return QStringLiteral("Tallomo 1.0");
+    return QStringLiteral("tallomo %1\n"
+                          "Copyright (C) 2026 The Tallomo developers\n"
+                          "License GPLv3+: GNU GPL version 3 or later "
+                          "<https://gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QStringLiteral(TALLOMO_VERSION));
 }
 
 QString usageText() {
@@ -55,18 +92,25 @@ QString usageText() {
     for (const Command& command : commands())
         text += QStringLiteral("  ") + command.name.leftJustified(10) + command.summary +
                 QLatin1Char('\n');
+    text += QStringLiteral("\nOptions:\n");
+    for (const OptionHelp& option : Options)
+        text += QStringLiteral("  ") + QString::fromLatin1(option.option).leftJustified(22) +
+                QString::fromLatin1(option.text) + QLatin1Char('\n');
     text += QStringLiteral(
         "\nexport KIND is standings, picks, results, schedule or entry-template. N is the\n"
         "race number (1 is the first race): the standings as of race N (default: the\n"
         "last race with results), the picks or results of race N (default: every\n"
         "race), an entry template for race N (default: the race members pick next).\n"
-        "--format defaults to csv (html is for the standings), --output to standard\n"
-        "output, --pool to the working directory. The pool is only read, as of one\n"
-        "save: a save in progress is waited for, and a save that was cut short makes\n"
-        "the export fail unless --allow-pending says to export the files as they are.\n"
+        "The pool is only read, as of one save: a save in progress is waited for, and\n"
+        "a save that was cut short makes the export fail unless --allow-pending says\n"
+        "to export the files as they are. A FIFO or a device named by --output is\n"
+        "written as it is; a file is replaced whole or not at all.\n"
         "\nBACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
-        "restore takes the pool to itself; --dry-run only says what it would change.\n"
-        "\nExit status: 0 done, 1 the pool cannot give the export, 2 a bad command line.\n");
+        "restore takes the pool to itself, as import does.\n"
+        "\nExit status: 0 done, 1 the pool cannot give the export or take the import,\n"
+        "2 a bad command line.\n");
+    text += QStringLiteral("\nReport problems at <%1>.\nTallomo home page: <%2>\n")
+                .arg(BugReportAddress, HomePage);
     return text;
 }
 
@@ -86,7 +130,7 @@ int usageError(CommandIo& io, const QString& text) {
 }
 
 ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
-                     const QStringList& flagOptions) {
+                     const QStringList& flagOptions, const QStringList& repeatedOptions) {
     ParsedArgs parsed;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -98,6 +142,15 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
         const QString name = equals < 0 ? arg : arg.left(equals);
         if (flagOptions.contains(name) && equals < 0) {
             parsed.flags.insert(name);
+        } else if (repeatedOptions.contains(name)) {
+            if (equals >= 0) {
+                parsed.repeated[name].append(arg.mid(equals + 1));
+            } else if (i + 1 < args.size()) {
+                parsed.repeated[name].append(args[++i]);
+            } else {
+                parsed.error = QStringLiteral("%1 needs a value").arg(name);
+                return parsed;
+            }
         } else if (!valueOptions.contains(name)) {
             parsed.error = QStringLiteral("unknown option %1").arg(name);
             return parsed;
@@ -188,8 +241,21 @@ Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dr
 
 Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
                          bool allowPending) {
-    if (const Outcome there = holdsPool(dir); !there)
-        return there;
+    const QFileInfo folder(dir);
+    if (!folder.isDir())
+        return Outcome::failure(
+            QStringLiteral("no pool folder %1").arg(QDir::toNativeSeparators(dir)));
+    if (!folder.isReadable() || !folder.isExecutable())
+        return Outcome::failure(
+            QStringLiteral("cannot read the pool folder %1").arg(QDir::toNativeSeparators(dir)));
+    const QDir d(dir);
+    bool any = false;
+    for (const QString& name :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        any = any || d.exists(name);
+    if (!any)
+        return Outcome::failure(
+            QStringLiteral("%1 holds no Tallomo pool").arg(QDir::toNativeSeparators(dir)));
     // Read-only: an interrupted save is left for the window to finish, and
     // nothing on disk changes.
     PoolFolder readOnly(dir);
@@ -228,38 +294,64 @@ Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages
 }
 
 Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes) {
-    if (path.isEmpty()) {
+    if (path.isEmpty() || path == QStringLiteral("-")) {
         if (io.out.write(bytes) != bytes.size())
             return Outcome::failure(QStringLiteral("cannot write to standard output"));
         return {};
     }
-    if (const Outcome written = writeFileAtomically(path, bytes); !written)
+    if (const Outcome written = writeOutputFile(path, bytes); !written)
         return Outcome::failure(QStringLiteral("cannot write %1: %2")
                                     .arg(QDir::toNativeSeparators(path), written.message));
     return {};
 }
 
 int run(const QStringList& args, CommandIo& io) {
-    if (args.isEmpty())
-        return usageError(io, QStringLiteral("no command given"));
-    const QString& first = args.first();
-    if (first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
-        first == QStringLiteral("help")) {
-        io.out.write(usageText().toUtf8());
-        return ExitOk;
+    // Global options before the command go to the command, as if given after it.
+    QStringList rest = args;
+    QStringList global;
+    while (!rest.isEmpty() && rest.first().startsWith(QStringLiteral("--"))) {
+        const QString& arg = rest.first();
+        const QString name = arg.section(QLatin1Char('='), 0, 0);
+        if (!GlobalValueOptions.contains(name))
+            break;
+        if (arg.contains(QLatin1Char('='))) {
+            global << arg;
+            rest.removeFirst();
+        } else if (rest.size() >= 2) {
+            global << arg + QLatin1Char('=') + rest.at(1);
+            rest.remove(0, 2);
+        } else {
+            return usageError(io, QStringLiteral("%1 needs a value").arg(name));
+        }
     }
-    if (first == QStringLiteral("--version")) {
-        writeLine(io.out, versionText());
+    if (rest.isEmpty())
+        return usageError(io, QStringLiteral("no command given"));
+    const QString first = rest.takeFirst();
+    const bool help = first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
+                      first == QStringLiteral("help");
+    if (help || first == QStringLiteral("--version")) {
+        if (!global.isEmpty() || !rest.isEmpty())
+            return usageError(io, QStringLiteral("unexpected argument %1")
+                                      .arg(global.isEmpty() ? rest.first() : global.first()));
+        if (help)
+            io.out.write(usageText().toUtf8());
+        else
+            io.out.write(versionText().toUtf8());
         return ExitOk;
     }
     for (const Command& command : commands()) {
         if (command.name == first) {
-            const QStringList rest = args.mid(1);
-            if (rest.contains(QStringLiteral("--help"))) {
+            // "export --help" and "import picks --help" show the usage; anything
+            // after --help is a mistyped command.
+            if (const qsizetype helpAt = rest.indexOf(QStringLiteral("--help")); helpAt >= 0) {
+                const QStringList after = rest.mid(helpAt + 1);
+                if (!after.isEmpty())
+                    return usageError(io,
+                                      QStringLiteral("unexpected argument %1").arg(after.first()));
                 writeLine(io.out, QStringLiteral("Usage: tallomo ") + command.usage);
                 return ExitOk;
             }
-            return command.run(rest, io);
+            return command.run(rest + global, io);
         }
     }
     if (first.startsWith(QLatin1Char('-')))

@@ -55,8 +55,9 @@ int run(const QStringList& args, CommandIo& io);
 // The same on the process's stdout and stderr, in the current directory.
 int runOnConsole(const QStringList& args);
 
-// The full usage text, ending with a line end.
+// The full usage text, ending with where to report problems and the home page.
 QString usageText();
+// "tallomo VERSION", the copyright and the licence, each line ended.
 QString versionText();
 
 // Helpers shared by the commands.
@@ -67,10 +68,11 @@ struct ParsedArgs {
     QStringList positional;
     QHash<QString, QString> options;
     QSet<QString> flags;
-    QString error; // set when an option is unknown or lacks its value
+    QHash<QString, QStringList> repeated; // options that may be given more than once
+    QString error;                        // set when an option is unknown or lacks its value
 };
 ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
-                     const QStringList& flagOptions = {});
+                     const QStringList& flagOptions = {}, const QStringList& repeatedOptions = {});
 
 // A race as users number it (1 is the first race), as a race index from 0;
 // -1 when the text is not a whole number of at least 1.
@@ -124,7 +126,8 @@ Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dr
 Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
                          bool allowPending = false);
 
-// Writes the bytes to the file (atomically) or, for an empty path, to `out`.
+// Writes the bytes to what the path names (see exchange/outputfile.h) or, for
+// an empty path and for "-", to `out`.
 Outcome writeOutput(CommandIo& io, const QString& path, const QByteArray& bytes);
 
 // The commands themselves.

@@ -1,5 +1,5 @@
-// tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR]
-//                [--allow-pending]
+// tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--delimiter ,|;|tab]
+//                     [--decimal-comma] [--allow-pending] [--pool DIR]
 
 #include "commandline.h"
 
@@ -13,10 +13,11 @@
 namespace tallomo::cli {
 
 int runExport(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args,
-                                        {QStringLiteral("--race"), QStringLiteral("--format"),
-                                         QStringLiteral("--output"), QStringLiteral("--pool")},
-                                        {QStringLiteral("--allow-pending")});
+    const ParsedArgs parsed =
+        parseArgs(args,
+                  {QStringLiteral("--race"), QStringLiteral("--format"), QStringLiteral("--output"),
+                   QStringLiteral("--pool"), QStringLiteral("--delimiter")},
+                  {QStringLiteral("--decimal-comma"), QStringLiteral("--allow-pending")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -46,11 +47,28 @@ int runExport(const QStringList& args, CommandIo& io) {
                                   ? QStringLiteral("the entry template is written as csv only")
                                   : QStringLiteral("only the standings can be exported as html"));
 
+    if (parsed.options.contains(QStringLiteral("--delimiter"))) {
+        const QString name = parsed.options.value(QStringLiteral("--delimiter"));
+        const std::optional<QChar> delimiter = csvDelimiterFromName(name);
+        if (!delimiter)
+            return usageError(io, QStringLiteral("--delimiter is , or ; or tab, not %1").arg(name));
+        request.csv.delimiter = *delimiter;
+    }
+    request.csv.decimalComma = parsed.flags.contains(QStringLiteral("--decimal-comma"));
+    if (request.format == ExportFormat::Html &&
+        (parsed.options.contains(QStringLiteral("--delimiter")) || request.csv.decimalComma))
+        return usageError(io, QStringLiteral("--delimiter and --decimal-comma are for csv"));
+
     QString dir = parsed.options.value(QStringLiteral("--pool"), io.workingDir);
     if (dir.isEmpty())
         dir = io.workingDir;
     dir = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(dir));
     QString output = parsed.options.value(QStringLiteral("--output"));
+    if (parsed.options.contains(QStringLiteral("--output")) && output.isEmpty())
+        return usageError(io, QStringLiteral("--output needs a file name (- for standard output)"));
+    // "-" is standard output, as everywhere on the command line.
+    if (output == QStringLiteral("-"))
+        output.clear();
     if (!output.isEmpty())
         output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
 

@@ -1,4 +1,5 @@
-// tallomo import picks FILE [--race N] [--pool DIR] [--dry-run]
+// tallomo import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] [--dry-run]
+//                           [--pool DIR]
 
 #include "commandline.h"
 
@@ -9,6 +10,8 @@
 #include "core/poollock.h"
 #include "core/poolrules.h"
 #include "exchange/picksimport.h"
+#include "exchange/racedimpact.h"
+#include "exchange/racewords.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +23,10 @@ namespace tallomo::cli {
 
 namespace {
 
-QString raceCountText(int count) {
-    if (count == 0)
-        return QStringLiteral("no races");
-    return count == 1 ? QStringLiteral("1 race") : QStringLiteral("%1 races").arg(count);
+// --pool as an absolute folder, the working directory by default.
+QString poolDir(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
 }
 
 // --race N as a race index; -1 when not given, -2 when it is no race number.
@@ -32,6 +35,27 @@ int raceOption(const ParsedArgs& parsed) {
         return -1;
     const int race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));
     return race < 0 ? -2 : race;
+}
+
+// Whether the folder holds a pool that can be read, as the exports check it.
+bool holdsPool(const QString& dir, QString& error) {
+    const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
+    if (!folder.isDir()) {
+        error = QStringLiteral("no pool folder %1").arg(name);
+        return false;
+    }
+    if (!folder.isReadable() || !folder.isExecutable()) {
+        error = QStringLiteral("cannot read the pool folder %1").arg(name);
+        return false;
+    }
+    const QDir d(dir);
+    for (const QString& file :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        if (d.exists(file))
+            return true;
+    error = QStringLiteral("%1 holds no Tallomo pool").arg(name);
+    return false;
 }
 
 // Why a file start-up could not use cannot be used, asked again for the message.
@@ -58,8 +82,10 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
-                                        {QStringLiteral("--dry-run")});
+    const ParsedArgs parsed =
+        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
+                  {QStringLiteral("--dry-run"), QStringLiteral("--allow-raced")},
+                  {QStringLiteral("--ignore-column")});
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -74,20 +100,45 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (race == -2)
         return usageError(io, QStringLiteral("--race needs a race number of 1 or more"));
 
+    const QString dir = poolDir(parsed, io);
     const bool dryRun = parsed.flags.contains(QStringLiteral("--dry-run"));
-    const Result<std::unique_ptr<StoringPool>> opened =
-        openStoringPool(poolDirOption(parsed, io), dryRun, QStringLiteral("imported"), io.err);
-    if (!opened)
-        return fail(io, opened.message);
-    PoolFolder& folder = opened.value->folder;
-    const std::unique_ptr<PoolData>& pool = opened.value->pool;
+    QString error;
+    if (!holdsPool(dir, error))
+        return fail(io, error);
+    // The import stores through the folder it loaded: an interrupted save is
+    // finished first, and files that could not be used are backed up before
+    // they are replaced. A dry run changes nothing on disk.
+    // Storing needs the pool to itself: a window holding it would keep the
+    // old picks in memory. A dry run only reads.
+    PoolLock lock(dir);
+    if (!dryRun) {
+        const PoolLock::State state = lock.tryLock();
+        if (state == PoolLock::State::HeldByOther)
+            return fail(io, QStringLiteral("the pool is in use by %1; nothing was imported")
+                                .arg(lock.holder().text()));
+        if (state == PoolLock::State::Failed)
+            return fail(io, QStringLiteral("%1 Nothing was imported.").arg(lock.error()));
+    }
+    PoolFolder folder(dir);
+    folder.setReadOnly(dryRun);
+    auto pool = std::make_unique<PoolData>();
+    ConsoleLoadObserver observer(io.err);
+    {
+        // A dry run holds no pool lock: it reads the files as of one save.
+        std::unique_ptr<FolderLock> reading;
+        if (dryRun)
+            reading = std::make_unique<FolderLock>(folder.fs(), dir, false, FolderLock::ReadWaitMs);
+        loadPool(folder, *pool, observer);
+    }
+    // Start-up could not bring the folder to one whole state (an unreadable
+    // record, a save it could not finish): the loader said why.
+    if (!dryRun && folder.readOnly())
+        return fail(io, folder.refusal());
     // Without its drivers, races and members the file cannot be read.
     if (const QString refusal = unusableFileRefusal(folder, {}); !refusal.isEmpty())
         return fail(io, refusal);
     if (race >= pool->RaceCount)
-        return fail(io, QStringLiteral("there is no race %1 (the schedule has %2)")
-                            .arg(race + 1)
-                            .arg(raceCountText(pool->RaceCount)));
+        return fail(io, noSuchRaceText(QString::number(race + 1), pool->RaceCount));
 
     const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
     const Result<QByteArray> file = readPicksFile(path);
@@ -95,7 +146,8 @@ int runImport(const QStringList& args, CommandIo& io) {
         return fail(
             io,
             QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.message));
-    const PicksImport import = readPicksImport(file.value, *pool, race);
+    const PicksImport import = readPicksImport(
+        file.value, *pool, race, parsed.repeated.value(QStringLiteral("--ignore-column")));
     const QStringList problems = import.problems();
     if (!problems.isEmpty()) {
         for (const QString& problem : problems)
@@ -106,6 +158,11 @@ int runImport(const QStringList& args, CommandIo& io) {
                       : QStringLiteral("%1 problems: nothing was imported").arg(problems.size()));
         return ExitFailed;
     }
+    // Picks for a race with results rewrite past standings: only when asked.
+    const RacedImpact raced = racedImpact(*pool, import);
+    if (raced.any() && !parsed.flags.contains(QStringLiteral("--allow-raced")))
+        return fail(io, raced.text(*pool) +
+                            QStringLiteral("; nothing was imported (--allow-raced imports it)"));
     if (const QString refusal = unusableFileRefusal(folder, import.changedPicks());
         !refusal.isEmpty())
         return fail(io, refusal);
@@ -114,11 +171,14 @@ int runImport(const QStringList& args, CommandIo& io) {
         if (!outcome.ok)
             return fail(io, outcome.message);
     }
-    writeLine(io.out, dryRun ? import.countText() +
+    QString summary = dryRun ? import.countText() +
                                    QStringLiteral(" checked: %1 would change; nothing was stored "
                                                   "(dry run)")
                                        .arg(import.changedPicks().size())
-                             : import.importedText());
+                             : import.importedText();
+    if (const QString ignored = import.ignoredText(); !ignored.isEmpty())
+        summary += QStringLiteral("; ") + ignored;
+    writeLine(io.out, summary);
     return ExitOk;
 }
 

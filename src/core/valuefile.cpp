@@ -250,7 +250,8 @@ bool ValueReader::nextPlainReal(double& target) {
     int digits = 0;
     int decimals = 0;
     const char* const intStart = p;
-    for (; p < end && isDigit(*p); ++p, ++digits)
+    // One digit past the limit is enough to refuse, and keeps the mantissa in range.
+    for (; p < end && isDigit(*p) && digits <= 15; ++p, ++digits)
         mantissa = mantissa * 10 + (*p - '0');
     if (p == intStart || digits > 15)
         return false;

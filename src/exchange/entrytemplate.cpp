@@ -13,16 +13,17 @@ QStringList picksHeader() {
     return QStringList{QStringLiteral("Race"), QStringLiteral("Member")} + pickColumnHeads();
 }
 
-QByteArray entryTemplateCsv(const PoolData& pool, int race) {
+QByteArray entryTemplateCsv(const PoolData& pool, int race, QChar delimiter) {
     const QStringList header = picksHeader();
     QList<QStringList> records{header};
     for (int m = 0; m < pool.MemberCount; ++m) {
-        QStringList row{QString::number(race + 1), pool.MemberName[static_cast<size_t>(m)]};
+        QStringList row{QString::number(race + 1),
+                        csvText(pool.MemberName[static_cast<size_t>(m)])};
         while (row.size() < header.size())
             row.append(QString());
         records.append(row);
     }
-    return csvDocument(records);
+    return csvDocument(records, delimiter);
 }
 
 int nextRaceToPick(const PoolData& pool) {

@@ -7,6 +7,7 @@
 #include "core/pooldata.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QStringList>
 
 namespace tallomo {
@@ -15,7 +16,7 @@ namespace tallomo {
 QStringList picksHeader();
 
 // Race index from 0, within the schedule.
-QByteArray entryTemplateCsv(const PoolData& pool, int race);
+QByteArray entryTemplateCsv(const PoolData& pool, int race, QChar delimiter = QLatin1Char(','));
 
 // The race members pick next: the first race without results, or the last
 // race once every race has them; -1 with an empty schedule.

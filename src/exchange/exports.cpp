@@ -1,6 +1,7 @@
 #include "exports.h"
 
 #include "entrytemplate.h"
+#include "racewords.h"
 
 #include "core/arrayindex.h"
 #include "core/pickfields.h"
@@ -17,12 +18,14 @@
 namespace tallomo {
 
 namespace {
+const QStringList RaceHeads = {QStringLiteral("Race"), QStringLiteral("Race name"),
+                               QStringLiteral("Date"), QStringLiteral("Date (ISO)")};
 
 // A driver by name; "no driver" (and anything outside the list) is empty.
 QString driverField(const PoolData& pool, qint16 driver) {
     if (driver < 0 || driver >= pool.DriverCount || driver >= MaxDrivers)
         return QString();
-    return pool.DriverName[at(driver)];
+    return csvText(pool.DriverName[at(driver)]);
 }
 
 // Speeds and car counts use 0 for "not entered", written as an empty field.
@@ -30,8 +33,21 @@ QString countField(qint16 value) {
     return value == 0 ? QString() : QString::number(value);
 }
 
-QString speedField(double value) {
-    return value == 0 ? QString() : plainNumber(value);
+QString speedField(double value, const CsvStyle& style) {
+    return value == 0 ? QString() : csvNumber(plainNumber(value), style);
+}
+
+// The race's date as spreadsheets sort it (yyyy-mm-dd); empty when the
+// schedule's text is no date.
+QString isoDateField(const PoolData& pool, int race) {
+    const QDate date = readRaceDate(pool.RaceDateText[at(race)]);
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
+// Race number, name, the date as shown and as yyyy-mm-dd.
+QStringList raceFields(const PoolData& pool, int race) {
+    return {QString::number(race + 1), csvText(pool.RaceName[at(race)]),
+            csvText(pool.RaceDateText[at(race)]), isoDateField(pool, race)};
 }
 
 QString raceNumber(int race) {
@@ -64,15 +80,33 @@ QString htmlStyle() {
         "h1{font-size:1.5em;margin-bottom:0.2em}\n"
         "h2{font-size:1.2em;margin-top:1.6em}\n"
         "p.asof{margin-top:0;color:#444}\n"
-        "table.standings{border-collapse:collapse;min-width:28em}\n"
-        "table.standings th,table.standings td{border:1px solid #b4b4b4;padding:0.2em 0.6em}\n"
-        "table.standings th{background:#e6e6e6;text-align:left}\n"
-        "table.standings td.number,table.standings th.number{text-align:right}\n"
-        "table.standings tbody tr:nth-child(even){background:#f4f4f4}\n"
+        // The table scrolls sideways inside its own box rather than widening
+        // the page; place, member and total come first, so they stay in view.
+        "div.scroll{overflow-x:auto;max-width:100%}\n"
+        "table.standings{border-collapse:separate;border-spacing:0}\n"
+        "table.standings th,table.standings td{border:solid #b4b4b4;border-width:0 1px 1px 0;"
+        "padding:0.2em 0.6em;background:#fff;box-sizing:border-box}\n"
+        "table.standings tr>:first-child{border-left-width:1px}\n"
+        "table.standings thead th{border-top-width:1px;background:#e6e6e6;text-align:left}\n"
+        "table.standings td.number,table.standings th.number{text-align:right;"
+        "white-space:nowrap}\n"
+        "table.standings tbody tr:nth-child(even) td{background:#f4f4f4}\n"
+        // The first three columns stay put while the races scroll beneath them.
+        "table.standings .place,table.standings .member,table.standings .total{position:sticky;"
+        "z-index:1}\n"
+        "table.standings .place{left:0;width:4em;min-width:4em}\n"
+        "table.standings .member{left:4em;width:9em;min-width:9em;max-width:9em;"
+        "overflow-wrap:anywhere}\n"
+        "table.standings .total{left:13em;width:4em;min-width:4em}\n"
+        "@media (min-width:40em){table.standings .member{width:16em;min-width:16em;"
+        "max-width:16em}table.standings .total{left:20em}}\n"
+        "figure{margin:0}\n"
         "svg.chart{max-width:100%;height:auto;border:0}\n"
         "p.made{color:#666;font-size:0.85em;margin-top:2em}\n"
+        "@media (max-width:30em){body{margin:1em auto;padding:0 0.5em}"
+        "table.standings th,table.standings td{padding:0.2em 0.35em}}\n"
         "@media print{body{margin:0;max-width:none;font-size:10pt}"
-        "table.standings tbody tr:nth-child(even){background:none}"
+        "table.standings tbody tr:nth-child(even) td{background:none}"
         "table.standings thead{display:table-header-group}"
         "tr{page-break-inside:avoid}figure{page-break-inside:avoid}"
         "h2{page-break-after:avoid}}\n");
@@ -113,17 +147,19 @@ QString defaultExportFileName(ExportKind kind, ExportFormat format) {
 }
 
 QStringList resultsHeader() {
-    return QStringList{QStringLiteral("Race"), QStringLiteral("Race name"),
-                       QStringLiteral("Date")} +
-           pickColumnHeads();
+    return RaceHeads + pickColumnHeads();
 }
 
-QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race) {
+QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race,
+                        const CsvStyle& style) {
     QList<QStringList> records;
     QStringList header{QStringLiteral("Place"), QStringLiteral("Member"), QStringLiteral("Total"),
                        QStringLiteral("Speed difference")};
+    QStringList races;
     for (int r = 0; r <= race; ++r)
-        header << pool.RaceName[at(r)];
+        races << pool.RaceName[at(r)];
+    for (const QString& name : distinctNames(races))
+        header << csvText(name);
     records << header;
 
     std::vector<std::vector<int>> rows;
@@ -131,8 +167,8 @@ QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, i
         rows.push_back(rowOfMember(pool, standings, r));
     for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = standings.StandingTable[at(race)][at(k)];
-        QStringList record{QString::number(k + 1), memberName(pool, row.Member),
-                           totalText(row.TotalPoints)};
+        QStringList record{QString::number(k + 1), csvText(memberName(pool, row.Member)),
+                           csvNumber(totalText(row.TotalPoints), style)};
         const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
         const qint16 diff =
             known ? speedDiff(pool.ResultSpeed[at(race)], pool.PredSpeed[at(race)][at(row.Member)])
@@ -145,63 +181,64 @@ QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, i
         }
         records << record;
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray picksCsv(const PoolData& pool, int race) {
+QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style) {
     QList<QStringList> records{picksHeader()};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r) {
         for (int m = 0; m < memberSpan(pool); ++m) {
-            QStringList record{raceNumber(r), pool.MemberName[at(m)]};
+            QStringList record{raceNumber(r), csvText(pool.MemberName[at(m)])};
             for (int p = 0; p < ScoredPlaces; ++p)
                 record << driverField(pool, pool.PredPlace[at(r)][at(p)][at(m)]);
             record << driverField(pool, pool.PredHalfWay[at(r)][at(m)])
                    << driverField(pool, pool.PredLapLeader[at(r)][at(m)])
                    << countField(pool.PredLeadLap[at(r)][at(m)])
-                   << speedField(pool.PredSpeed[at(r)][at(m)]);
+                   << speedField(pool.PredSpeed[at(r)][at(m)], style);
             records << record;
         }
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray resultsCsv(const PoolData& pool, int race) {
+QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style) {
     QList<QStringList> records{resultsHeader()};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? std::min<int>(pool.LastResultRace, MaxRaces - 1) : race;
     for (int r = first; r <= last; ++r) {
-        QStringList record{raceNumber(r), pool.RaceName[at(r)], pool.RaceDateText[at(r)]};
+        QStringList record = raceFields(pool, r);
         for (int p = 0; p < ScoredPlaces; ++p)
             record << driverField(pool, pool.ResultPlace[at(r)][at(p)]);
         record << driverField(pool, pool.ResultHalfWay[at(r)])
                << driverField(pool, pool.ResultLapLeader[at(r)])
-               << countField(pool.ResultLeadLap[at(r)]) << speedField(pool.ResultSpeed[at(r)]);
+               << countField(pool.ResultLeadLap[at(r)])
+               << speedField(pool.ResultSpeed[at(r)], style);
         records << record;
     }
-    return csvDocument(records);
+    return csvDocument(records, style.delimiter);
 }
 
-QByteArray scheduleCsv(const PoolData& pool, int race) {
-    QList<QStringList> records{
-        {QStringLiteral("Race"), QStringLiteral("Race name"), QStringLiteral("Date")}};
+QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style) {
+    QList<QStringList> records{RaceHeads};
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? raceSpan(pool) - 1 : race;
     for (int r = first; r <= last; ++r)
-        records << QStringList{raceNumber(r), pool.RaceName[at(r)], pool.RaceDateText[at(r)]};
-    return csvDocument(records);
+        records << raceFields(pool, r);
+    return csvDocument(records, style.delimiter);
 }
 
 QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race) {
     BuildStandings(pool, standings);
     const QString title = seasonTitle(pool.SeasonDate);
-    const QString asOf = QStringLiteral("Standings as of race ") +
-                         formatNumber(race + 1, QStringLiteral("#0")) + QStringLiteral(") ") +
-                         pool.RaceName[at(race)];
+    const QString asOf =
+        QStringLiteral("Standings as of race %1: %2")
+            .arg(formatNumber(race + 1, QStringLiteral("#0")), pool.RaceName[at(race)]);
     QString html;
-    html +=
-        QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+    html += QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     html +=
         QStringLiteral("<title>%1 - %2</title>\n").arg(title.toHtmlEscaped(), asOf.toHtmlEscaped());
     html +=
@@ -209,17 +246,37 @@ QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int ra
     html += QStringLiteral("<h1>%1</h1>\n").arg(title.toHtmlEscaped());
     html += QStringLiteral("<p class=\"asof\">%1 &ndash; %2</p>\n")
                 .arg(asOf.toHtmlEscaped(), pool.RaceDateText[at(race)].toHtmlEscaped());
-    html += QStringLiteral("<table class=\"standings\">\n<thead><tr><th class=\"number\">Place</th>"
-                           "<th>Member</th><th class=\"number\">Race points</th>"
-                           "<th class=\"number\">Total</th></tr></thead>\n<tbody>\n");
+    // Place, member and total first and held in view; each race's points
+    // after them, the latest first, scrolling sideways beneath them.
+    html += QStringLiteral("<div class=\"scroll\">\n<table class=\"standings\">\n<thead><tr>"
+                           "<th class=\"number place\">Place</th><th class=\"member\">Member</th>"
+                           "<th class=\"number total\">Total</th>");
+    for (int r = race; r >= 0; --r)
+        html += QStringLiteral("<th class=\"number\" title=\"%1\">Race %2</th>")
+                    .arg(pool.RaceName[at(r)].toHtmlEscaped())
+                    .arg(r + 1);
+    html += QStringLiteral("</tr></thead>\n<tbody>\n");
+    std::vector<std::vector<int>> rows;
+    for (int r = 0; r <= race; ++r)
+        rows.push_back(rowOfMember(pool, standings, r));
     for (int k = 0; k < memberSpan(pool); ++k) {
         const StandingRow& row = standings.StandingTable[at(race)][at(k)];
-        html += QStringLiteral("<tr><td class=\"number\">%1</td><td>%2</td>"
-                               "<td class=\"number\">%3</td><td class=\"number\">%4</td></tr>\n")
+        const bool known = row.Member >= 0 && row.Member < memberSpan(pool);
+        html += QStringLiteral("<tr><td class=\"number place\">%1</td><td class=\"member\">%2</td>"
+                               "<td class=\"number total\">%3</td>")
                     .arg(QString::number(k + 1), memberName(pool, row.Member).toHtmlEscaped(),
-                         QString::number(row.RacePoints), totalText(row.TotalPoints));
+                         totalText(row.TotalPoints));
+        for (int r = race; r >= 0; --r) {
+            const int k2 = known ? rows[at(r)][at(row.Member)] : -1;
+            html +=
+                QStringLiteral("<td class=\"number\">%1</td>")
+                    .arg(k2 < 0
+                             ? QString()
+                             : QString::number(standings.StandingTable[at(r)][at(k2)].RacePoints));
+        }
+        html += QStringLiteral("</tr>\n");
     }
-    html += QStringLiteral("</tbody>\n</table>\n");
+    html += QStringLiteral("</tbody>\n</table>\n</div>\n");
     html += QStringLiteral("<h2>Place after each race</h2>\n<figure>\n");
     html += QString::fromUtf8(seasonChartSvg(seasonChartData(pool, standings, race)));
     html += QStringLiteral("</figure>\n");
@@ -242,11 +299,7 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
     const int races = raceSpan(pool);
     const int raced = std::min<int>(pool.LastResultRace, races - 1);
     if (request.race >= 0 && request.race >= races)
-        return fail(races == 0
-                        ? QStringLiteral("the schedule has no races")
-                        : QStringLiteral("there is no race %1; the schedule has races 1 to %2")
-                              .arg(request.race + 1)
-                              .arg(races));
+        return fail(noSuchRaceText(QString::number(request.race + 1), races));
     const bool needsResults =
         request.kind == ExportKind::Standings || request.kind == ExportKind::Results;
     if (needsResults && raced < 0)
@@ -258,24 +311,25 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
     case ExportKind::Standings: {
         BuildStandings(pool, standings);
         const int race = request.race < 0 ? raced : request.race;
-        result.bytes = request.format == ExportFormat::Html ? standingsHtml(pool, standings, race)
-                                                            : standingsCsv(pool, standings, race);
+        result.bytes = request.format == ExportFormat::Html
+                           ? standingsHtml(pool, standings, race)
+                           : standingsCsv(pool, standings, race, request.csv);
         break;
     }
     case ExportKind::Picks:
-        result.bytes = picksCsv(pool, request.race);
+        result.bytes = picksCsv(pool, request.race, request.csv);
         break;
     case ExportKind::Results:
-        result.bytes = resultsCsv(pool, request.race < 0 ? -1 : request.race);
+        result.bytes = resultsCsv(pool, request.race < 0 ? -1 : request.race, request.csv);
         break;
     case ExportKind::Schedule:
-        result.bytes = scheduleCsv(pool, request.race);
+        result.bytes = scheduleCsv(pool, request.race, request.csv);
         break;
     case ExportKind::EntryTemplate:
         if (races == 0)
             return fail(QStringLiteral("the schedule has no races"));
-        result.bytes =
-            entryTemplateCsv(pool, request.race < 0 ? nextRaceToPick(pool) : request.race);
+        result.bytes = entryTemplateCsv(
+            pool, request.race < 0 ? nextRaceToPick(pool) : request.race, request.csv.delimiter);
         break;
     }
     return result;

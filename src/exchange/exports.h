@@ -8,6 +8,7 @@
 
 #include "core/outcome.h"
 #include "core/pooldata.h"
+#include "csv.h"
 #include "scoring/standingscache.h"
 
 #include <QByteArray>
@@ -31,12 +32,22 @@ bool exportSupports(ExportKind kind, ExportFormat format);
 QString defaultExportFileName(ExportKind kind, ExportFormat format);
 
 struct ExportRequest {
+    ExportRequest() = default;
+    ExportRequest(ExportKind kind_, int race_ = -1, ExportFormat format_ = ExportFormat::Csv,
+                  const CsvStyle& csv_ = {})
+        : kind(kind_)
+        , race(race_)
+        , format(format_)
+        , csv(csv_) {}
+
     ExportKind kind = ExportKind::Standings;
     // Race index from 0; -1 for the default (the last race with results for
     // the standings, the race members pick next for the entry template, every
     // race for the others).
     int race = -1;
     ExportFormat format = ExportFormat::Csv;
+    // Delimiter and decimal separator of a CSV export.
+    CsvStyle csv;
 };
 
 // The message is one line, when not ok.
@@ -50,11 +61,12 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
 
 // The single exports. The standings ones need a built table and a race
 // 0..LastResultRace; the others take -1 for every race.
-QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race);
+QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race,
+                        const CsvStyle& style = {});
 QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race);
-QByteArray picksCsv(const PoolData& pool, int race);
-QByteArray resultsCsv(const PoolData& pool, int race);
-QByteArray scheduleCsv(const PoolData& pool, int race);
+QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style = {});
+QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
+QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 
 // The results file's header row (the picks file's is picksHeader() of
 // entrytemplate.h), shared with anything that reads these files back.

@@ -4,8 +4,10 @@
 #include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "core/raceentry.h"
+#include "csv.h"
 #include "csvreader.h"
 #include "platform/textformat.h"
+#include "racewords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace tallomo {
 
@@ -76,12 +79,16 @@ const QHash<QString, int>& headerFields() {
             const QString& ordinal = placeOrdinal(k);
             const QString& word = placeOrdinalWord(k);
             const QString number = QString::number(k + 1);
+            // "#1" and "1." reduce to "1".
             for (const QString& key :
                  {ordinal, ordinal + QStringLiteral("place"), word, word + QStringLiteral("place"),
                   QStringLiteral("p") + number, QStringLiteral("place") + number,
-                  QStringLiteral("pos") + number, QStringLiteral("position") + number})
+                  QStringLiteral("pos") + number, QStringLiteral("position") + number, number,
+                  ordinal + QStringLiteral("placefinisher"), ordinal + QStringLiteral("finisher"),
+                  word + QStringLiteral("placefinisher")})
                 t.insert(key, FirstPlaceField + k);
         }
+        add(FirstPlaceField, {"winner", "racewinner"});
         add(HalfWayField, {"halfwayleader", "halfway", "halfwayleaders", "leaderathalfway"});
         add(LapLeaderField, {"racelapleader", "lapleader", "mostlapsled", "lapsled"});
         add(LeadLapField, {"carsinleadlap", "carsontheleadlap", "carsonleadlap", "carsintheleadlap",
@@ -95,6 +102,35 @@ const QHash<QString, int>& headerFields() {
 
 QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The field a heading names, -1 for none: the heading itself, then without a
+// unit after it ("Average winning speed (mph)"), then the row of a form's grid
+// question ("Top ten [1st]" is "1st").
+int fieldOfHeading(const QString& heading) {
+    const auto& known = headerFields();
+    const auto lookup = [&known](const QString& text) {
+        const QString key = headerKey(text);
+        const auto it = known.constFind(key);
+        return key.isEmpty() || it == known.constEnd() ? -1 : it.value();
+    };
+    if (const int field = lookup(heading); field >= 0)
+        return field;
+    static const QRegularExpression unit(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    if (QString plain = QString(heading).remove(unit); plain != heading)
+        if (const int field = lookup(plain); field >= 0)
+            return field;
+    static const QRegularExpression grid(QStringLiteral("\\[([^\\[\\]]+)\\]\\s*$"));
+    if (const QRegularExpressionMatch m = grid.match(heading); m.hasMatch())
+        return lookup(m.captured(1));
+    return -1;
+}
+
+QString joinQuoted(const QStringList& names) {
+    QStringList q;
+    for (const QString& name : names)
+        q.append(quoted(name));
+    return q.join(QStringLiteral(", "));
 }
 
 // The pick columns a file may have: "1st" to "10th", then each category quoted.
@@ -267,7 +303,7 @@ public:
         , races_(pool.RaceName.data(), raceSpan(pool), false) {}
 
     // Finds the columns in the header; false when the rows can't be read.
-    bool readHeader(const CsvRecord& header);
+    bool readHeader(const CsvRecord& header, const QStringList& ignore);
     void readRow(const CsvRecord& record);
 
 private:
@@ -278,7 +314,8 @@ private:
     }
     QString cell(const CsvRecord& record, int field) const {
         const int column = columns_[at(field)];
-        return column < 0 ? QString() : record.fields.value(column).trimmed();
+        return column < 0 ? QString()
+                          : csvTextRead(record.fields.value(column).trimmed()).trimmed();
     }
     void findMember(const CsvRecord& record, ImportRow& row);
     void findRace(const CsvRecord& record, ImportRow& row);
@@ -299,17 +336,37 @@ private:
     NameList races_;
 };
 
-bool RowReader::readHeader(const CsvRecord& header) {
+bool RowReader::readHeader(const CsvRecord& header, const QStringList& ignore) {
     columns_.fill(-1);
     headerFields_ = static_cast<int>(header.fields.size());
-    const auto& known = headerFields();
     bool ok = true;
+    QStringList unused = ignore;
     for (int column = 0; column < header.fields.size(); ++column) {
         const QString title = header.fields[column].trimmed();
-        const auto it = known.find(headerKey(title));
-        if (it == known.end())
+        ImportColumn& use = result_.columns.emplace_back(ImportColumn{title, ColumnUse::Read});
+        const auto asked =
+            std::find_if(ignore.begin(), ignore.end(), [&title](const QString& name) {
+                return name.trimmed().compare(title, Qt::CaseInsensitive) == 0;
+            });
+        if (asked != ignore.end()) {
+            use.use = ColumnUse::Ignored;
+            unused.removeAll(*asked);
             continue;
-        const int field = it.value();
+        }
+        const int field = fieldOfHeading(title);
+        if (field < 0) {
+            use.use = looksLikePickHeading(title) ? ColumnUse::Refused : ColumnUse::Skipped;
+            if (use.use == ColumnUse::Refused) {
+                // Dropping it would store empty picks where the file has some.
+                result_.fileProblems.append(
+                    QStringLiteral("line %1: column %2 looks like a pick but is none that "
+                                   "Tallomo reads; ignore the column to import the rest")
+                        .arg(header.line)
+                        .arg(quoted(title)));
+                ok = false;
+            }
+            continue;
+        }
         if (columns_[at(field)] >= 0) {
             result_.fileProblems.append(QStringLiteral("line %1: column %2 repeats column %3")
                                             .arg(header.line)
@@ -319,6 +376,12 @@ bool RowReader::readHeader(const CsvRecord& header) {
         }
         columns_[at(field)] = column;
         headers_[at(field)] = title;
+    }
+    for (const QString& name : unused) {
+        result_.fileProblems.append(QStringLiteral("line %1: there is no column %2 to ignore")
+                                        .arg(header.line)
+                                        .arg(quoted(name.trimmed())));
+        ok = false;
     }
     if (columns_[MemberField] < 0) {
         result_.fileProblems.append(
@@ -426,12 +489,8 @@ void RowReader::findRace(const CsvRecord& record, ImportRow& row) {
         bool ok = false;
         const int number = typed.toInt(&ok);
         if (!ok || number < 1 || number > pool_.RaceCount) {
-            row.problems.append(columnProblem(
-                row, RaceField,
-                QStringLiteral("there is no race %1 (the schedule has %2)")
-                    .arg(typed)
-                    .arg(pool_.RaceCount == 1 ? QStringLiteral("1 race")
-                                              : QStringLiteral("%1 races").arg(pool_.RaceCount))));
+            row.problems.append(
+                columnProblem(row, RaceField, noSuchRaceText(typed, pool_.RaceCount)));
             return;
         }
         race = number - 1;
@@ -653,6 +712,31 @@ QString PicksImport::importedText() const {
     return text;
 }
 
+QStringList PicksImport::ignoredColumns() const {
+    QStringList list;
+    for (const ImportColumn& column : columns)
+        if (column.use == ColumnUse::Ignored || column.use == ColumnUse::Skipped)
+            list.append(column.heading);
+    return list;
+}
+
+QString PicksImport::ignoredText() const {
+    const QStringList list = ignoredColumns();
+    if (list.isEmpty())
+        return QString();
+    return (list.size() == 1 ? QStringLiteral("column ignored: ")
+                             : QStringLiteral("columns ignored: ")) +
+           joinQuoted(list);
+}
+
+bool looksLikePickHeading(const QString& heading) {
+    static const QRegularExpression pickLike(
+        QStringLiteral("\\b\\d+\\s*(st|nd|rd|th)\\b|#\\s*\\d|\\b\\d+\\.|\\b(first|second|third|"
+                       "fourth|fifth|sixth|seventh|eighth|ninth|tenth|places?|positions?|"
+                       "winners?|leaders?|laps?|cars?|speeds?|mph)\\b"));
+    return pickLike.match(foldedName(heading)).hasMatch();
+}
+
 Result<QByteArray> readPicksFile(const QString& path) {
     const Outcome tooLarge = Outcome::failure(
         QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024)));
@@ -672,7 +756,8 @@ Result<QByteArray> readPicksFile(const QString& path) {
     return bytes;
 }
 
-PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race) {
+PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race,
+                            const QStringList& ignore) {
     PicksImport result;
     const CsvTable table = readCsv(bytes);
     if (!table.error.isEmpty())
@@ -683,7 +768,7 @@ PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int r
         return result;
     }
     RowReader reader(pool, race, result);
-    if (!reader.readHeader(table.records.front()))
+    if (!reader.readHeader(table.records.front(), ignore))
         return result;
     for (qsizetype i = 1; i < table.records.size(); ++i)
         reader.readRow(table.records[i]);

@@ -4,10 +4,15 @@
 // a spreadsheet or an online form gives it back, and checks every row
 // against the pool before anything is stored.
 //
-// Columns are found by their header in any order, case and spacing ignored;
-// columns that are not recognised (a time stamp, an e-mail address) are
-// skipped. A pick column the file lacks keeps what is stored. A file without
-// a Race column takes the race given by the caller.
+// Columns are found by their header in any order, case and spacing ignored,
+// also as an online form's grid names them ("Top ten [1st]") and with a unit
+// after the name ("Average winning speed (mph)"). Columns that are not
+// recognised and hold no pick (a time stamp, an e-mail address) are skipped
+// and listed; one whose heading looks like a pick but is not one Tallomo
+// reads is a problem unless the caller says to ignore it. A pick column the
+// file lacks keeps what is stored. A file without a Race column takes the
+// race given by the caller. A text cell written with a leading ' (as the
+// exports guard text from spreadsheets' formulas) is read without it.
 //
 // Members and races are found by name (a race also by its number, 1 for the
 // first race). Drivers are found by name: the exact name first, then the
@@ -43,9 +48,24 @@ struct ImportRow {
     bool changed() const { return good() && picks != stored; }
 };
 
+// How a column of the file is read.
+enum class ColumnUse {
+    Read,    // a column of the member, the race or a pick
+    Ignored, // the caller asked to skip it
+    Skipped, // not recognised and not a pick (a time stamp, an e-mail address)
+    Refused, // looks like a pick, but is none that Tallomo reads: a problem
+};
+
+struct ImportColumn {
+    QString heading; // as the file's header gives it, trimmed
+    ColumnUse use = ColumnUse::Read;
+};
+
 struct PicksImport {
     // Problems of the file as a whole (unreadable, header), before any row's.
     QStringList fileProblems;
+    // Every column of the header, in the file's order.
+    QVector<ImportColumn> columns;
     QVector<ImportRow> rows;
     // Whether the header has a Race column (otherwise the caller gives the race).
     bool hasRaceColumn = false;
@@ -62,7 +82,16 @@ struct PicksImport {
     // After storing: "12 members' picks for race 5 imported", with how many
     // of them were stored already when not all changed.
     QString importedText() const;
+    // The headings of the columns not read, skipped or ignored, in file order.
+    QStringList ignoredColumns() const;
+    // "columns ignored: "Timestamp", "Email"", or empty when every column was read.
+    QString ignoredText() const;
 };
+
+// Whether a heading names a pick in words Tallomo does not read: an ordinal,
+// a number with "#" or ".", or place, position, winner, leader, lap, cars,
+// speed, mph.
+bool looksLikePickHeading(const QString& heading);
 
 // The largest picks file read: a whole season of 500 members is about 5 MB.
 constexpr qint64 MaxPicksFileBytes = 32 * 1024 * 1024;
@@ -75,7 +104,10 @@ Result<QByteArray> readPicksFile(const QString& path);
 // Checks the file's bytes against the pool. `race` is the race position for
 // rows that name none (no Race column, or an empty field); -1 when the
 // caller gives none. A row naming another race than `race` is a problem.
-PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race = -1);
+// The columns whose headings `ignore` names (case ignored) are not read; a
+// name that is no heading of the file is a problem.
+PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race = -1,
+                            const QStringList& ignore = {});
 
 // Stores every changed row in one commit. Nothing is stored when any row has
 // a problem; nothing is written when no row changes anything.

@@ -7,6 +7,7 @@
 #include "scoring/standingscache.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +33,16 @@ struct SeasonChartData {
 // the standings first when they are out of date.
 SeasonChartData seasonChartData(const PoolData& pool, StandingsCache& standings, int lastRace = -1);
 
-// The chart as a standalone SVG drawing: every member as a thin grey line,
-// the first `leaders` members as coloured lines with a legend.
-QByteArray seasonChartSvg(const SeasonChartData& data, int leaders = 3);
+// The chart as a standalone SVG drawing: the first `leaders` members and the
+// `chosen` ones (indexes into data.lines) as coloured lines with a legend
+// (names cut with an ellipsis, the whole name as the entry's tooltip), the
+// rest as thin grey lines, or as one light band when there are many.
+QByteArray seasonChartSvg(const SeasonChartData& data, int leaders = 3,
+                          const std::vector<int>& chosen = {});
+
+// The places the y axis marks: 1, every step of 1, 2 or 5 times a power of
+// ten (at most eight steps), and the last place.
+QList<int> placeTicks(int members);
 
 // The colour of the n-th highlighted line, shared by the window and the SVG.
 QString chartColour(int n);

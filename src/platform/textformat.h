@@ -36,6 +36,11 @@ QString fitToWidth(const QString& text, int width);
 // yyyy and yy, with English names: "dddd, mmm d yyyy" gives "Sunday, Feb 18 1996".
 QString formatDate(const QDate& date, const QString& pattern);
 
+// Reads a race date text: "Sunday, Feb 18 1996", "Feb 18, 1996", "18 February 1996",
+// "2/18/1996" or "1996-02-18" (English names, any letter case; a weekday in
+// front is ignored). An invalid date when the text is none of these.
+QDate readRaceDate(const QString& text);
+
 // Reads the leading number of a text, as a typed number box stores it:
 // "145.5abc" gives 145.5, "" and "abc" give 0. Blanks before the number are skipped.
 double leadingNumber(const QString& text);

@@ -154,7 +154,7 @@ void TestBackupCommands::helpNamesBothCommands() {
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QLatin1String("       tallomo backups [--pool DIR]\n")));
     QVERIFY(run.out.contains(
-        QLatin1String("       tallomo restore BACKUP [--pool DIR] [--dry-run]\n")));
+        QLatin1String("       tallomo restore BACKUP [--dry-run] [--pool DIR]\n")));
     QVERIFY(run.out.contains(QLatin1String("\n  backups   lists the pool's backups")));
     QVERIFY(run.out.contains(QLatin1String("\n  restore   puts a backup's files back")));
 }

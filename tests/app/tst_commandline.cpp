@@ -10,11 +10,21 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -31,6 +41,13 @@ private Q_SLOTS:
     void init();
     void helpAndVersion_data();
     void helpAndVersion();
+    void versionAndHelpFollowTheConventions();
+    void globalOptionsComeBeforeTheCommandToo();
+    void outputGoesToWhatItNames_data();
+    void outputGoesToWhatItNames();
+    void linkToAPoolFileIsRefused();
+    void outputToStandardOutputByName_data();
+    void outputToStandardOutputByName();
     void badCommandLines_data();
     void badCommandLines();
     void exportsThatTheDataCannotGive_data();
@@ -62,11 +79,15 @@ void TestCommandLine::helpAndVersion_data() {
     QTest::addColumn<QString>("first");
     QTest::newRow("--help") << QStringList{"--help"} << "Usage: tallomo [--help | --version]";
     QTest::newRow("-h") << QStringList{"-h"} << "Usage: tallomo [--help | --version]";
-    QTest::newRow("--version") << QStringList{"--version"} << "Tallomo 1.0";
+    QTest::newRow("--version") << QStringList{"--version"} << "tallomo 1.0";
     QTest::newRow("export --help")
         << QStringList{"export", "--help"}
-        << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] [--pool DIR] "
-           "[--allow-pending]";
+        << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] "
+           "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]";
+    QTest::newRow("import picks --help")
+        << QStringList{"import", "picks", "--help"}
+        << "Usage: tallomo import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
+           "[--dry-run] [--pool DIR]";
 }
 
 void TestCommandLine::helpAndVersion() {
@@ -104,6 +125,28 @@ void TestCommandLine::badCommandLines_data() {
         << QStringList{"export", "picks", "--dry-run"} << "tallomo: unknown option --dry-run";
     QTest::newRow("option twice") << QStringList{"export", "picks", "--race", "1", "--race", "2"}
                                   << "tallomo: --race given twice";
+    QTest::newRow("--version with more")
+        << QStringList{"--version", "extra"} << "tallomo: unexpected argument extra";
+    QTest::newRow("--help with more")
+        << QStringList{"--help", "export"} << "tallomo: unexpected argument export";
+    QTest::newRow("export --help with more")
+        << QStringList{"export", "--help", "picks"} << "tallomo: unexpected argument picks";
+    QTest::newRow("--pool before --version")
+        << QStringList{"--pool", ".", "--version"} << "tallomo: unexpected argument --pool=.";
+    QTest::newRow("--pool before and after the command")
+        << QStringList{"--pool", ".", "export", "picks", "--pool", "."}
+        << "tallomo: --pool given twice";
+    QTest::newRow("--pool without a value")
+        << QStringList{"--pool"} << "tallomo: --pool needs a value";
+    QTest::newRow("--pool and no command")
+        << QStringList{"--pool", "."} << "tallomo: no command given";
+    QTest::newRow("unknown delimiter") << QStringList{"export", "picks", "--delimiter", "|"}
+                                       << "tallomo: --delimiter is , or ; or tab, not |";
+    QTest::newRow("delimiter for html")
+        << QStringList{"export", "standings", "--format", "html", "--delimiter", ";"}
+        << "tallomo: --delimiter and --decimal-comma are for csv";
+    QTest::newRow("empty output") << QStringList{"export", "picks", "--output="}
+                                  << "tallomo: --output needs a file name (- for standard output)";
 }
 
 void TestCommandLine::badCommandLines() {
@@ -125,7 +168,7 @@ void TestCommandLine::exportsThatTheDataCannotGive_data() {
         << "tallomo: race 3 has no results yet";
     QTest::newRow("results of a race past the schedule")
         << QStringList{"export", "results", "--race", "9"}
-        << "tallomo: there is no race 9; the schedule has races 1 to 3";
+        << "tallomo: there is no race 9; the schedule has 3 races";
     QTest::newRow("missing pool folder") << QStringList{"export", "schedule", "--pool", "nowhere"}
                                          << "tallomo: no pool folder POOL/nowhere";
     QTest::newRow("output over a data file of the pool")
@@ -165,21 +208,40 @@ void TestCommandLine::exportsToStandardOutput_data() {
         << QStringList{"Place,Member,Total,Speed difference,Harbor 200", "1,Alma Pruett,285,0,285",
                        "2,<b>Mike</b>,155,2,155", "3,Nils Oduya,100,150,100"};
     QTest::newRow("schedule") << QStringList{"export", "schedule"}
-                              << QStringList{"Race,Race name,Date",
-                                             "1,Harbor 200,\"Sunday, Feb 18 1996\"",
-                                             "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\"",
-                                             "3,Pine 400,\"Sunday, Mar 3 1996\""};
+                              << QStringList{
+                                     "Race,Race name,Date,Date (ISO)",
+                                     "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18",
+                                     "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25",
+                                     "3,Pine 400,\"Sunday, Mar 3 1996\",1996-03-03"};
     QTest::newRow("results of race 1")
         << QStringList{"export", "results", "--race=1"}
-        << QStringList{"Race,Race name,Date,1st,2nd,3rd,4th,5th,6th,7th,8th,9th,10th,"
+        << QStringList{"Race,Race name,Date,Date (ISO),1st,2nd,3rd,4th,5th,6th,7th,8th,9th,10th,"
                        "Half Way Leader,Race Lap Leader,Cars In Lead Lap,Ave. Winning Speed",
-                       "1,Harbor 200,\"Sunday, Feb 18 1996\",Ann Rook,Bo Tarn,Cy Vale,Di Wren,,,,"
+                       "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18,Ann Rook,Bo Tarn,Cy "
+                       "Vale,Di Wren,,,,"
                        ",,,Bo Tarn,Ann Rook,12,150.5"};
     QTest::newRow("picks of race 2")
         << QStringList{"export", "picks", "--race", "2"}
         << QStringList{"Race,Member,1st,2nd,3rd,4th,5th,6th,7th,8th,9th,10th,"
                        "Half Way Leader,Race Lap Leader,Cars In Lead Lap,Ave. Winning Speed",
                        "2,Alma Pruett,Cy Vale,Bo Tarn,Ann Rook,Di Wren,,,,,,,,Cy Vale,,139.4",
+                       "2,<b>Mike</b>,Cy Vale,Ann Rook,Bo Tarn,Di Wren,,,,,,,Cy Vale,Ann Rook,20,",
+                       "2,Nils Oduya,,,,,,,,,,,,,,"};
+    QTest::newRow("results for a decimal-comma spreadsheet")
+        << QStringList{"export", "results", "--race=1", "--delimiter", ";", "--decimal-comma"}
+        << QStringList{"Race;Race name;Date;Date (ISO);1st;2nd;3rd;4th;5th;6th;7th;8th;9th;10th;"
+                       "Half Way Leader;Race Lap Leader;Cars In Lead Lap;Ave. Winning Speed",
+                       "1;Harbor 200;Sunday, Feb 18 1996;1996-02-18;Ann Rook;Bo Tarn;Cy Vale;"
+                       "Di Wren;;;;;;;Bo Tarn;Ann Rook;12;150,5"};
+    QTest::newRow("schedule with tabs")
+        << QStringList{"export", "schedule", "--race", "2", "--delimiter=tab"}
+        << QStringList{"Race\tRace name\tDate\tDate (ISO)",
+                       "2\tMesa, Night 300\tSunday, Feb 25 1996\t1996-02-25"};
+    QTest::newRow("a comma delimiter with a decimal comma quotes the number")
+        << QStringList{"export", "picks", "--race", "2", "--decimal-comma", "--output", "-"}
+        << QStringList{"Race,Member,1st,2nd,3rd,4th,5th,6th,7th,8th,9th,10th,"
+                       "Half Way Leader,Race Lap Leader,Cars In Lead Lap,Ave. Winning Speed",
+                       "2,Alma Pruett,Cy Vale,Bo Tarn,Ann Rook,Di Wren,,,,,,,,Cy Vale,,\"139,4\"",
                        "2,<b>Mike</b>,Cy Vale,Ann Rook,Bo Tarn,Di Wren,,,,,,,Cy Vale,Ann Rook,20,",
                        "2,Nils Oduya,,,,,,,,,,,,,,"};
 }
@@ -322,6 +384,185 @@ void TestCommandLine::fullStandardOutputFails() {
     QCOMPARE(run.err, QStringLiteral("tallomo: cannot write to standard output\n"));
 }
 
+void TestCommandLine::versionAndHelpFollowTheConventions() {
+    const ProgramRun version = runTallomo({QStringLiteral("--version")}, pool_);
+    QCOMPARE(version.status, 0);
+    const QStringList lines = version.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("tallomo 1.0"));
+    QVERIFY2(lines.value(1).startsWith(QStringLiteral("Copyright (C) ")), qPrintable(version.out));
+    QVERIFY2(
+        lines.value(2).startsWith(QStringLiteral("License GPLv3+: GNU GPL version 3 or later")),
+        qPrintable(version.out));
+    QVERIFY(version.out.endsWith(QLatin1Char('\n')));
+
+    const ProgramRun help = runTallomo({QStringLiteral("--help")}, pool_);
+    QCOMPARE(help.status, 0);
+    const QStringList helpLines = help.out.trimmed().split(QLatin1Char('\n'));
+    QVERIFY2(
+        helpLines.value(helpLines.size() - 2).startsWith(QStringLiteral("Report problems at <")),
+        qPrintable(help.out));
+    QVERIFY2(helpLines.last().startsWith(QStringLiteral("Tallomo home page: <")),
+             qPrintable(help.out));
+    // One option a line under "Options:", each option named once, the
+    // command's usage naming only options that are listed.
+    const qsizetype start = helpLines.indexOf(QStringLiteral("Options:"));
+    QVERIFY(start > 0);
+    QStringList listed;
+    for (qsizetype i = start + 1; i < helpLines.size() && !helpLines[i].isEmpty(); ++i) {
+        QVERIFY2(helpLines[i].startsWith(QStringLiteral("  --")), qPrintable(helpLines[i]));
+        listed << helpLines[i].mid(2).section(QLatin1Char(' '), 0, 0);
+    }
+    for (const cli::Command& command : cli::commands()) {
+        const QStringList words = command.usage.split(
+            QRegularExpression(QStringLiteral("[\\s\\[\\]]+")), Qt::SkipEmptyParts);
+        for (const QString& word : words)
+            if (word.startsWith(QStringLiteral("--")))
+                QVERIFY2(listed.contains(word), qPrintable(word));
+    }
+}
+
+void TestCommandLine::globalOptionsComeBeforeTheCommandToo() {
+    const ProgramRun after = runTallomo(
+        {QStringLiteral("export"), QStringLiteral("standings"), QStringLiteral("--pool"), pool_},
+        dir_->path());
+    QCOMPARE(after.status, 0);
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("--pool"), pool_, QStringLiteral("export"),
+                      QStringLiteral("standings")},
+          QStringList{QStringLiteral("--pool=") + pool_, QStringLiteral("export"),
+                      QStringLiteral("standings")}}) {
+        const ProgramRun before = runTallomo(args, dir_->path());
+        QCOMPARE(before.err, QString());
+        QCOMPARE(before.status, 0);
+        QCOMPARE(before.out, after.out);
+    }
+    const ProgramRun import = runTallomo({QStringLiteral("--pool"), pool_, QStringLiteral("import"),
+                                          QStringLiteral("picks"), QStringLiteral("missing.csv"),
+                                          QStringLiteral("--dry-run")},
+                                         dir_->path());
+    QCOMPARE(import.status, 1);
+    QVERIFY2(import.err.startsWith(QStringLiteral("tallomo: cannot read ") + dir_->path()),
+             qPrintable(import.err));
+}
+
+void TestCommandLine::outputGoesToWhatItNames_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a FIFO is written, not replaced") << "fifo" << 0 << "";
+    QTest::newRow("a null device takes it and stays") << "null" << 0 << "";
+    QTest::newRow("a full device fails and stays")
+        << "full" << 1 << "tallomo: cannot write OUT: No space left on device";
+    QTest::newRow("a folder is refused")
+        << "folder" << 1 << "tallomo: cannot write OUT: it is a folder";
+    QTest::newRow("a link to a file replaces the file, the link stays") << "link" << 0 << "";
+    QTest::newRow("a link to nothing yet makes its target") << "dangling" << 0 << "";
+}
+
+// The node the export is written to, made inside the test's own folder: the
+// machine's own /dev is never touched.
+void TestCommandLine::outputGoesToWhatItNames() {
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+    const QString out = dir_->filePath(QStringLiteral("out"));
+    const QString target = dir_->filePath(QStringLiteral("target.csv"));
+    const QByteArray outName = QFile::encodeName(out);
+    if (kind == QStringLiteral("null") || kind == QStringLiteral("full")) {
+        if (::geteuid() != 0)
+            QSKIP("device nodes can only be made by root; the FIFO rows cover writing in place");
+        const dev_t device = makedev(1, kind == QStringLiteral("null") ? 3 : 7);
+        QVERIFY2(::mknod(outName.constData(), S_IFCHR | 0666, device) == 0, std::strerror(errno));
+    } else if (kind == QStringLiteral("fifo")) {
+        QVERIFY(::mkfifo(outName.constData(), 0600) == 0);
+    } else if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkdir(out));
+    } else {
+        if (kind == QStringLiteral("link"))
+            writeBytes(target, "old\r\n");
+        QVERIFY(QFile::link(QStringLiteral("target.csv"), out));
+    }
+    // A reader waits on the FIFO, as a pipeline would; the export fits its buffer.
+    int reader = -1;
+    if (kind == QStringLiteral("fifo")) {
+        reader = ::open(outName.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    }
+    struct stat before {};
+    QCOMPARE(::lstat(outName.constData(), &before), 0);
+
+    const ProgramRun run = runTallomo(
+        {QStringLiteral("export"), QStringLiteral("schedule"), QStringLiteral("--output"), out},
+        pool_);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.err, error.isEmpty()
+                          ? QString()
+                          : QString(error).replace(QStringLiteral("OUT"), out) + QLatin1Char('\n'));
+    QVERIFY(run.out.isEmpty());
+
+    // The name still holds what it held: the same node, never renamed over.
+    struct stat after {};
+    QCOMPARE(::lstat(outName.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    const QByteArray schedule =
+        runTallomo({QStringLiteral("export"), QStringLiteral("schedule")}, pool_).out.toUtf8();
+    if (reader >= 0) {
+        QByteArray got(65536, '\0');
+        const ssize_t n = ::read(reader, got.data(), static_cast<size_t>(got.size()));
+        ::close(reader);
+        QCOMPARE(got.left(n < 0 ? 0 : n), schedule);
+    }
+    if (kind == QStringLiteral("link") || kind == QStringLiteral("dangling"))
+        QCOMPARE(readBytes(target), schedule);
+    // Nothing else appears beside it: no temporary left, no file named after it.
+    QStringList expected{QStringLiteral("out"), QStringLiteral("pool")};
+    if (kind == QStringLiteral("link") || kind == QStringLiteral("dangling"))
+        expected << QStringLiteral("target.csv");
+    QCOMPARE(QDir(dir_->path())
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+             expected);
+}
+
+// A link elsewhere that leads to one of the pool's files is refused like the file itself.
+void TestCommandLine::linkToAPoolFileIsRefused() {
+    const QString link = dir_->filePath(QStringLiteral("innocent.csv"));
+    QVERIFY(QFile::link(QDir(pool_).filePath(QStringLiteral("members.dat")), link));
+    const QMap<QString, QByteArray> before = folderSnapshot(pool_);
+    const ProgramRun run = runTallomo(
+        {QStringLiteral("export"), QStringLiteral("schedule"), QStringLiteral("--output"), link},
+        pool_);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err,
+             QStringLiteral("tallomo: %1 is one of the pool's own files; export to another file\n")
+                 .arg(link));
+    QCOMPARE(folderSnapshot(pool_), before);
+}
+
+void TestCommandLine::outputToStandardOutputByName_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("- into a pipe") << "-" << false;
+    QTest::newRow("/dev/stdout into a pipe") << "/dev/stdout" << false;
+    QTest::newRow("- into a file") << "-" << true;
+    QTest::newRow("/dev/stdout into a file") << "/dev/stdout" << true;
+}
+
+void TestCommandLine::outputToStandardOutputByName() {
+    QFETCH(QString, output);
+    QFETCH(bool, toFile);
+    const QByteArray schedule =
+        runTallomo({QStringLiteral("export"), QStringLiteral("schedule")}, pool_).out.toUtf8();
+    const QString file = dir_->filePath(QStringLiteral("captured.csv"));
+    const ProgramRun run = runTallomo(
+        {QStringLiteral("export"), QStringLiteral("schedule"), QStringLiteral("--output"), output},
+        pool_, toFile ? file : QString());
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(toFile ? readBytes(file) : run.out.toUtf8(), schedule);
+    QVERIFY(!QFileInfo::exists(QDir(pool_).filePath(QStringLiteral("-"))));
+}
+
 void TestCommandLine::parseArgsReadsBothOptionForms() {
     const cli::ParsedArgs parsed = cli::parseArgs(
         {QStringLiteral("picks"), QStringLiteral("--race=4"), QStringLiteral("--pool"),
@@ -344,7 +585,8 @@ void TestCommandLine::parseArgsReadsBothOptionForms() {
                        QStringLiteral("--race"), QStringLiteral("3")},
                       io),
              cli::ExitOk);
-    QCOMPARE(out.data(), crlf({"Race,Race name,Date", "3,Pine 400,\"Sunday, Mar 3 1996\""}));
+    QCOMPARE(out.data(), crlf({"Race,Race name,Date,Date (ISO)",
+                               "3,Pine 400,\"Sunday, Mar 3 1996\",1996-03-03"}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -214,10 +214,10 @@ void TestManPage::pagesCarryTheVersion_data() {
 
 void TestManPage::pagesCarryTheVersion() {
     QFETCH(QString, page);
-    // "Tallomo 1.0" first, then whatever else --version says.
+    // "tallomo 1.0" first, then the copyright and the licence.
     const QString version =
         runTallomo({QStringLiteral("--version")}, dir_.path()).out.section(QLatin1Char('\n'), 0, 0);
-    QVERIFY2(version.startsWith(QStringLiteral("Tallomo ")), qPrintable(version));
+    QVERIFY2(version.startsWith(QStringLiteral("tallomo ")), qPrintable(version));
     static const QRegularExpression title(QStringLiteral(R"re(^\.TH \S+ 1 "[^"]*" "([^"]*)")re"),
                                           QRegularExpression::MultilineOption);
     const QString footer = title.match(readPage(page)).captured(1);

@@ -12,6 +12,7 @@ class Page(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.stack = []
+        self.subtitle_open = False
         self.title = ""
         self.h1 = ""
         self.rows = []
@@ -24,11 +25,15 @@ class Page(HTMLParser):
         self.polylines = 0
         self.style = ""
         self.open_at_end = []
+        self.viewport = ""
+        self.subtitle = ""
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         if tag not in ("meta", "br", "img", "link", "rect", "input", "hr"):
             self.stack.append(tag)
+        if tag == "meta" and attrs.get("name") == "viewport":
+            self.viewport = attrs.get("content", "")
         if tag == "script":
             self.scripts += 1
         for name in ("src", "href"):
@@ -36,6 +41,7 @@ class Page(HTMLParser):
                 self.external.append(attrs[name])
         if tag == "link":
             self.external.append(attrs.get("href", ""))
+        self.subtitle_open = tag == "p" and "asof" in attrs.get("class", "")
         if tag == "svg":
             self.svg += 1
         if tag == "polyline":
@@ -69,6 +75,8 @@ class Page(HTMLParser):
             self.title += data
         elif top == "h1":
             self.h1 += data
+        elif top == "p" and self.subtitle_open:
+            self.subtitle += data
         elif top == "style":
             self.style += data
         if self.cell is not None:
@@ -91,6 +99,8 @@ def main():
         "polylines": page.polylines,
         "printStyle": "@media print" in page.style,
         "unclosed": page.stack,
+        "viewport": page.viewport,
+        "subtitle": page.subtitle,
     }, sys.stdout)
 
 

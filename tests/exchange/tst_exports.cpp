@@ -56,6 +56,14 @@ private Q_SLOTS:
     void csvField_data();
     void csvField();
     void csvDocumentEndsRecordsWithCrLf();
+    void csvText_data();
+    void csvText();
+    void distinctNames_data();
+    void distinctNames();
+    void styleFollowsTheLocale_data();
+    void styleFollowsTheLocale();
+    void standingsHeaderNumbersRepeatedRaces();
+    void isoDateOnlyForADate();
     void exactCsv_data();
     void exactCsv();
     void refusals_data();
@@ -64,40 +72,153 @@ private Q_SLOTS:
     void standingsMatchPrintedStandings();
     void htmlParsesAndShowsTheStandings();
     void chartDataFollowsTheTable();
+    void placeTicks_data();
+    void placeTicks();
+    void chartLegendCutsLongNames();
+    void chartOfManyMembersShowsTheLeadersOverABand();
     void outputFileReplacesWholeOrNotAtAll();
 };
 
 void TestExports::csvField_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("delimiter");
     QTest::newRow("plain text stays bare") << "Harbor 200"
-                                           << "Harbor 200";
+                                           << "Harbor 200"
+                                           << "";
     QTest::newRow("empty stays empty") << ""
+                                       << ""
                                        << "";
     QTest::newRow("comma is quoted") << "Mesa, Night"
-                                     << "\"Mesa, Night\"";
+                                     << "\"Mesa, Night\""
+                                     << "";
     QTest::newRow("quote is doubled and quoted") << "the \"Ace\""
-                                                 << "\"the \"\"Ace\"\"\"";
+                                                 << "\"the \"\"Ace\"\"\""
+                                                 << "";
     QTest::newRow("line feed is quoted") << "two\nlines"
-                                         << "\"two\nlines\"";
+                                         << "\"two\nlines\""
+                                         << "";
     QTest::newRow("carriage return is quoted") << "a\rb"
-                                               << "\"a\rb\"";
+                                               << "\"a\rb\""
+                                               << "";
     QTest::newRow("semicolon and blanks stay bare") << " a; b "
-                                                    << " a; b ";
+                                                    << " a; b "
+                                                    << "";
     QTest::newRow("accents stay as typed")
-        << QStringLiteral("Zoë Ågren") << QStringLiteral("Zoë Ågren");
+        << QStringLiteral("Zoë Ågren") << QStringLiteral("Zoë Ågren") << "";
+    QTest::newRow("semicolon is quoted with a semicolon delimiter") << " a; b "
+                                                                    << "\" a; b \""
+                                                                    << ";";
+    QTest::newRow("comma stays bare with a semicolon delimiter") << "Mesa, Night"
+                                                                 << "Mesa, Night"
+                                                                 << ";";
+    QTest::newRow("tab is quoted with a tab delimiter") << "a\tb"
+                                                        << "\"a\tb\""
+                                                        << "\t";
 }
 
 void TestExports::csvField() {
     QFETCH(QString, text);
     QFETCH(QString, field);
-    QCOMPARE(tallomo::csvField(text), field);
+    QFETCH(QString, delimiter);
+    QCOMPARE(tallomo::csvField(text, delimiter.isEmpty() ? QLatin1Char(',') : delimiter.at(0)),
+             field);
 }
 
 void TestExports::csvDocumentEndsRecordsWithCrLf() {
     const QByteArray bytes =
         csvDocument({{QStringLiteral("a"), QStringLiteral("b,c")}, {QStringLiteral("Zoë"), {}}});
     QCOMPARE(bytes, QByteArray("a,\"b,c\"\r\nZo\xc3\xab,\r\n"));
+}
+
+void TestExports::csvText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("=") << "=1+2"
+                       << "'=1+2";
+    QTest::newRow("+") << "+SUM(A1)"
+                       << "'+SUM(A1)";
+    QTest::newRow("-") << "-1+1"
+                       << "'-1+1";
+    QTest::newRow("@") << "@cmd"
+                       << "'@cmd";
+    QTest::newRow("tab") << "\tx"
+                         << "'\tx";
+    QTest::newRow("carriage return") << "\rx"
+                                     << "'\rx";
+    QTest::newRow("a quote before a formula") << "'=x"
+                                              << "''=x";
+    QTest::newRow("a quote of its own stays") << "'Tis"
+                                              << "'Tis";
+    QTest::newRow("a sign inside stays") << "Mesa = Night"
+                                         << "Mesa = Night";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestExports::csvText() {
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    QCOMPARE(tallomo::csvText(text), cell);
+    QCOMPARE(csvTextRead(cell), text);
+}
+
+void TestExports::distinctNames_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("distinct");
+    QTest::newRow("all different") << QStringList{"A", "B"} << QStringList{"A", "B"};
+    QTest::newRow("three times") << QStringList{"A", "B", "A", "A"}
+                                 << QStringList{"A", "B", "A (2)", "A (3)"};
+    QTest::newRow("a race already called A (2)")
+        << QStringList{"A", "A (2)", "A"} << QStringList{"A", "A (2)", "A (3)"};
+}
+
+void TestExports::distinctNames() {
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, distinct);
+    QCOMPARE(tallomo::distinctNames(names), distinct);
+}
+
+void TestExports::styleFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::newRow("English") << "en_US"
+                             << "," << false;
+    QTest::newRow("German") << "de_DE"
+                            << ";" << true;
+    QTest::newRow("French") << "fr_FR"
+                            << ";" << true;
+    QTest::newRow("Swiss German, a decimal point") << "de_CH"
+                                                   << "," << false;
+}
+
+void TestExports::styleFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, decimalComma);
+    const CsvStyle style = csvStyleForLocale(QLocale(locale));
+    QCOMPARE(QString(style.delimiter), delimiter);
+    QCOMPARE(style.decimalComma, decimalComma);
+}
+
+void TestExports::standingsHeaderNumbersRepeatedRaces() {
+    auto pool = makeSharePool();
+    pool->RaceName[1] = pool->RaceName[0];
+    const QString header = QString::fromUtf8(exported(*pool, ExportKind::Standings, -1))
+                               .section(QStringLiteral("\r\n"), 0, 0);
+    QCOMPARE(header,
+             QStringLiteral("Place,Member,Total,Speed difference,Harbor 200,Harbor 200 (2)"));
+}
+
+void TestExports::isoDateOnlyForADate() {
+    auto pool = makeSharePool();
+    pool->RaceDateText[0] = QStringLiteral("some Sunday");
+    pool->RaceDateText[1] = QStringLiteral("=TODAY()");
+    const QStringList lines =
+        QString::fromUtf8(exported(*pool, ExportKind::Schedule, -1)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.mid(1, 2),
+             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",'=TODAY(),"}));
 }
 
 void TestExports::exactCsv_data() {
@@ -137,21 +258,24 @@ void TestExports::exactCsv_data() {
     QTest::newRow("results of every race with results")
         << k(ExportKind::Results) << -1
         << QStringList{
-               "Race,Race name,Date," + PlaceHeads,
-               "1,Harbor 200,\"Sunday, Feb 18 1996\",Ann Rook,Bo Tarn,Cy Vale,Di Wren,,,,,,,"
+               "Race,Race name,Date,Date (ISO)," + PlaceHeads,
+               "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18,Ann Rook,Bo Tarn,Cy Vale,Di "
+               "Wren,,,,,,,"
                "Bo Tarn,Ann Rook,12,150.5",
-               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
+               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25,Cy Vale,Ann Rook,Bo Tarn,"
                "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
     QTest::newRow("results of race 2")
         << k(ExportKind::Results) << 1
-        << QStringList{"Race,Race name,Date," + PlaceHeads,
-                       "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",Cy Vale,Ann Rook,Bo Tarn,"
-                       "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
+        << QStringList{
+               "Race,Race name,Date,Date (ISO)," + PlaceHeads,
+               "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25,Cy Vale,Ann Rook,Bo Tarn,"
+               "Di Wren,,,,,,,Cy Vale,Cy Vale,20,140"};
     QTest::newRow("schedule") << k(ExportKind::Schedule) << -1
-                              << QStringList{"Race,Race name,Date",
-                                             "1,Harbor 200,\"Sunday, Feb 18 1996\"",
-                                             "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\"",
-                                             "3,Pine 400,\"Sunday, Mar 3 1996\""};
+                              << QStringList{
+                                     "Race,Race name,Date,Date (ISO)",
+                                     "1,Harbor 200,\"Sunday, Feb 18 1996\",1996-02-18",
+                                     "2,\"Mesa, Night 300\",\"Sunday, Feb 25 1996\",1996-02-25",
+                                     "3,Pine 400,\"Sunday, Mar 3 1996\",1996-03-03"};
     QTest::newRow("entry template for the race members pick next")
         << k(ExportKind::EntryTemplate) << -1
         << QStringList{"Race,Member," + PlaceHeads, "3,Alma Pruett,,,,,,,,,,,,,,",
@@ -188,12 +312,12 @@ void TestExports::refusals_data() {
         << k(ExportKind::Results) << -1 << csv << true << "no race has results yet";
     QTest::newRow("picks of a race past the schedule")
         << k(ExportKind::Picks) << 3 << csv << false
-        << "there is no race 4; the schedule has races 1 to 3";
+        << "there is no race 4; the schedule has 3 races";
     QTest::newRow("schedule as html") << k(ExportKind::Schedule) << -1 << html << false
                                       << "the schedule can only be exported as CSV";
     QTest::newRow("entry template past the schedule")
         << k(ExportKind::EntryTemplate) << 3 << csv << false
-        << "there is no race 4; the schedule has races 1 to 3";
+        << "there is no race 4; the schedule has 3 races";
 }
 
 void TestExports::refusals() {
@@ -275,9 +399,9 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     QCOMPARE(page[QStringLiteral("h1")].toString(),
              QStringLiteral("Tallomo - Stock Car (1996 Season)"));
     QVERIFY(page[QStringLiteral("title")].toString().contains(
-        QStringLiteral("Standings as of race 2) Mesa, Night 300")));
+        QStringLiteral("Standings as of race 2: Mesa, Night 300")));
     QCOMPARE(page[QStringLiteral("head")].toArray().toVariantList(),
-             QVariantList({"Place", "Member", "Race points", "Total"}));
+             QVariantList({"Place", "Member", "Total", "Race 2", "Race 1"}));
     const QJsonArray rows = page[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 3);
     StandingsCache table;
@@ -285,11 +409,16 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     for (int k = 0; k < 3; ++k) {
         const StandingRow& row = table.StandingTable[1][static_cast<std::size_t>(k)];
         const QJsonArray cells = rows[k].toArray();
-        QCOMPARE(cells.size(), 4);
+        QCOMPARE(cells.size(), 5);
         QCOMPARE(cells[0].toString(), QString::number(k + 1));
         QCOMPARE(cells[1].toString(), pool->MemberName[static_cast<std::size_t>(row.Member)]);
-        QCOMPARE(cells[2].toString(), QString::number(row.RacePoints));
-        QCOMPARE(cells[3].toString(), QString::number(row.TotalPoints));
+        QCOMPARE(cells[2].toString(), QString::number(row.TotalPoints));
+        QCOMPARE(cells[3].toString(), QString::number(row.RacePoints));
+        for (const StandingRow& first : table.StandingTable[0])
+            if (first.Member == row.Member) {
+                QCOMPARE(cells[4].toString(), QString::number(first.RacePoints));
+                break;
+            }
     }
     // The markup in a name is text on the page, never a tag.
     QCOMPARE(rows[0].toArray()[1].toString(), QStringLiteral("<b>Mike</b>"));
@@ -298,6 +427,10 @@ void TestExports::htmlParsesAndShowsTheStandings() {
     QCOMPARE(page[QStringLiteral("svg")].toInt(), 1);
     QCOMPARE(page[QStringLiteral("polylines")].toInt(), 3);
     QVERIFY(page[QStringLiteral("printStyle")].toBool());
+    QCOMPARE(page[QStringLiteral("viewport")].toString(),
+             QStringLiteral("width=device-width, initial-scale=1"));
+    QCOMPARE(page[QStringLiteral("subtitle")].toString(),
+             QStringLiteral("Standings as of race 2: Mesa, Night 300 \u2013 Sunday, Feb 25 1996"));
     QCOMPARE(page[QStringLiteral("unclosed")].toArray().size(), 0);
 }
 
@@ -318,6 +451,59 @@ void TestExports::chartDataFollowsTheTable() {
     table.invalidate();
     QCOMPARE(seasonChartData(*pool, table).raceCount(), 0);
     QVERIFY(seasonChartSvg(seasonChartData(*pool, table)).startsWith("<svg"));
+}
+
+void TestExports::placeTicks_data() {
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QList<int>>("ticks");
+    QTest::newRow("one member") << 1 << QList<int>{1};
+    QTest::newRow("three members, every place") << 3 << QList<int>{1, 2, 3};
+    QTest::newRow("twelve, every second") << 12 << QList<int>{1, 2, 4, 6, 8, 10, 12};
+    QTest::newRow("sixty, every tenth") << 60 << QList<int>{1, 10, 20, 30, 40, 50, 60};
+    QTest::newRow("a last place close to a step is marked alone")
+        << 41 << QList<int>{1, 10, 20, 30, 41};
+    QTest::newRow("five hundred, every hundredth") << 500 << QList<int>{1, 100, 200, 300, 400, 500};
+}
+
+void TestExports::placeTicks() {
+    QFETCH(int, members);
+    QFETCH(QList<int>, ticks);
+    QCOMPARE(tallomo::placeTicks(members), ticks);
+}
+
+// A long name is cut with an ellipsis to its legend slot, the whole name in
+// the entry's tooltip; a short one is shown whole.
+void TestExports::chartLegendCutsLongNames() {
+    auto pool = makeSharePool();
+    const QString longName = QStringLiteral("Wilhelmina Marguerite Vandersloot"); // 33
+    pool->MemberName[1] = longName;
+    StandingsCache table;
+    const QString svg = QString::fromUtf8(seasonChartSvg(seasonChartData(*pool, table)));
+    QVERIFY(svg.contains(QStringLiteral("<title>1. ") + longName + QStringLiteral("</title>")));
+    QVERIFY2(!svg.contains(QStringLiteral(">1. ") + longName + QStringLiteral("</text>")),
+             qPrintable(svg));
+    QVERIFY(svg.contains(QStringLiteral(">1. Wilhelmina Marguerite V\u2026</text>")));
+    QVERIFY(svg.contains(QStringLiteral(">2. Alma Pruett</text>")));
+}
+
+void TestExports::chartOfManyMembersShowsTheLeadersOverABand() {
+    auto pool = makeSharePool();
+    for (int m = 3; m < 500; ++m) {
+        pool->MemberName[static_cast<std::size_t>(m)] = QStringLiteral("Member %1").arg(m);
+        pool->PredSpeed[0][static_cast<std::size_t>(m)] = m;
+    }
+    pool->MemberCount = 500;
+    StandingsCache table;
+    const SeasonChartData data = seasonChartData(*pool, table);
+    const QString svg = QString::fromUtf8(seasonChartSvg(data, 3, {250}));
+    // The leaders and the chosen member as lines of their own, the other 496
+    // as one band.
+    QCOMPARE(svg.count(QStringLiteral("<polyline")), 4);
+    QCOMPARE(svg.count(QStringLiteral("<path class=\"field\"")), 1);
+    QVERIFY(svg.contains(QStringLiteral("<title>The rest of the field: 496 members</title>")));
+    QVERIFY(svg.contains(QStringLiteral(">251. ") + data.lines[250].name));
+    QVERIFY(svg.contains(QStringLiteral(">500</text>")));
+    QVERIFY(svg.contains(QStringLiteral(">300</text>")));
 }
 
 void TestExports::outputFileReplacesWholeOrNotAtAll() {

@@ -5,6 +5,7 @@
 #include "core/poollock.h"
 #include "importfixture.h"
 #include "support/programrun.h"
+#include "support/sharepool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,7 +93,18 @@ private Q_SLOTS:
                "1 problem: nothing was imported\n";
         QTest::newRow("race past the schedule")
             << TwoMembers << QStringList{"--race", "9"}
-            << "tallomo: there is no race 9 (the schedule has 3 races)\n";
+            << "tallomo: there is no race 9; the schedule has 3 races\n";
+        QTest::newRow("a form's column that looks like a pick")
+            << QByteArray("Timestamp,Name,Top ten [1st],Top ten [11th]\n"
+                          "today,Ada Quill,Ike Dubecq,Dag Lindqvist\n")
+            << QStringList{"--race", "1"}
+            << "line 1: column \"Top ten [11th]\" looks like a pick but is none that Tallomo "
+               "reads; ignore the column to import the rest\n"
+               "1 problem: nothing was imported\n";
+        QTest::newRow("a column to ignore that the file lacks")
+            << TwoMembers << QStringList{"--ignore-column", "Timestamp"}
+            << "line 1: there is no column \"Timestamp\" to ignore\n"
+               "1 problem: nothing was imported\n";
         QTest::newRow("rows of another race than --race")
             << TwoMembers << QStringList{"--race", "2"}
             << "line 2, column \"Race\": race 1, but the picks are imported for race 2\n"
@@ -200,6 +212,53 @@ private Q_SLOTS:
         QCOMPARE(folderSnapshot(f.dir.path()), stored);
     }
 
+    // Every column not read is named in the summary; --ignore-column may repeat.
+    void ignoredColumnsAreListed() {
+        ImportFixture f;
+        writeBytes(f.path(QStringLiteral("form.csv")),
+                   "Timestamp,Name,Top ten [1st],Top ten [11th],Speed (mph),Email\n"
+                   "today,Ada Quill,Ike Dubecq,Dag Lindqvist,x,ada@example.org\n");
+        const ProgramRun run =
+            runTallomo({"import", "picks", "form.csv", "--race", "2", "--ignore-column",
+                        "Top ten [11th]", "--ignore-column=speed (MPH)", "--dry-run"},
+                       f.dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("1 member's picks for race 2 checked: 1 would change; "
+                                         "nothing was stored (dry run); columns ignored: "
+                                         "\"Timestamp\", \"Top ten [11th]\", \"Speed (mph)\", "
+                                         "\"Email\"\n"));
+        QCOMPARE(run.status, 0);
+    }
+
+    // Picks for a race with results are refused, naming the race and what
+    // changes, unless --allow-raced; a dry run says the same.
+    void racedRacesNeedAllowRaced() {
+        QTemporaryDir dir;
+        writePoolFiles(dir.path(), *makeSharePool());
+        writeBytes(QDir(dir.path()).filePath(QStringLiteral("late.csv")),
+                   "Race,Member,1st,2nd,3rd,4th,Half Way Leader,Race Lap Leader,Cars In Lead "
+                   "Lap,Ave. Winning Speed\r\n"
+                   "1,Nils Oduya,Ann Rook,Bo Tarn,Cy Vale,Di Wren,Bo Tarn,Ann Rook,12,150.5\r\n");
+        const auto before = folderSnapshot(dir.path());
+        const QString refusal =
+            QStringLiteral("tallomo: race 1 \"Harbor 200\" has results; the import changes 1 "
+                           "member's picks for it and the standings of 3 members; nothing was "
+                           "imported (--allow-raced imports it)\n");
+        for (const QStringList& extra : {QStringList{}, QStringList{"--dry-run"}}) {
+            const ProgramRun run =
+                runTallomo(QStringList{"import", "picks", "late.csv"} + extra, dir.path());
+            QCOMPARE(run.err, refusal);
+            QCOMPARE(run.status, 1);
+            QCOMPARE(folderSnapshot(dir.path()), before);
+        }
+        const ProgramRun run =
+            runTallomo({"import", "picks", "late.csv", "--allow-raced"}, dir.path());
+        QCOMPARE(run.err, QString());
+        QCOMPARE(run.out, QStringLiteral("1 member's picks for race 1 imported\n"));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(predictionOf(*reload(dir.path()), 0, 2).speed, 150.5);
+    }
+
     // The template lists every member for the race; filled in, it imports.
     void entryTemplateFilledInImports() {
         ImportFixture f;
@@ -224,7 +283,7 @@ private Q_SLOTS:
         run = runTallomo({"export", "entry-template", "--race", "4"}, f.dir.path());
         QCOMPARE(run.status, 1);
         QCOMPARE(run.err,
-                 QStringLiteral("tallomo: there is no race 4; the schedule has races 1 to 3\n"));
+                 QStringLiteral("tallomo: there is no race 4; the schedule has 3 races\n"));
     }
 };
 

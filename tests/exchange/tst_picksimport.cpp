@@ -1,9 +1,12 @@
 // Reading members' picks from CSV files and storing them in one commit.
 
 #include "core/loader.h"
+#include "exchange/csv.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
+#include "exchange/racedimpact.h"
 #include "fixtures.h"
+#include "formulanames.h"
 #include "importfixture.h"
 #include "support/sharepool.h"
 
@@ -108,6 +111,26 @@ private Q_SLOTS:
         QCOMPARE(picksCsv(*pool, -1), csv);
     }
 
+    // A picks export for a decimal-comma spreadsheet reads back unchanged.
+    void localisedExportReadsBack_data() {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("decimalComma");
+        QTest::newRow("semicolons and decimal commas") << ";" << true;
+        QTest::newRow("commas and decimal commas, quoted") << "," << true;
+        QTest::newRow("tabs") << "\t" << false;
+    }
+    void localisedExportReadsBack() {
+        QFETCH(QString, delimiter);
+        QFETCH(bool, decimalComma);
+        const auto pool = makeSharePool();
+        const QByteArray csv = picksCsv(*pool, -1, CsvStyle{delimiter.at(0), decimalComma});
+        QCOMPARE(csv.contains("139,4"), decimalComma);
+        const PicksImport import = readPicksImport(csv, *pool);
+        QCOMPARE(import.problems(), QStringList());
+        QCOMPARE(import.rows.size(), 9);
+        QVERIFY(import.changedPicks().isEmpty());
+    }
+
     void foldsNames_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
@@ -176,6 +199,17 @@ private Q_SLOTS:
             << exportHeader() + csvLine({"1", "Ada Quill", "", "", "", "", "", "", "", "", "", "",
                                          "", "", "", ""})
             << -1 << 0 << 0 << raceEntry({8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 0);
+        QTest::newRow("a form's grid question and a unit after the name")
+            << QByteArrayLiteral(
+                   "Timestamp,Name,Top ten [1st],Top ten [2nd],Top ten [3rd],Halfway leader,Most "
+                   "laps led,Average winning speed (mph)\n"
+                   "2026/12/19 10:02:11,Cleo Varga,Ike Dubecq,Tessa Marlow,Okonkwo,Juno "
+                   "Perrault,Dag Lindqvist,131.25\n")
+            << 1 << 2 << 1 << raceEntry({4, 5, 3, 8, 8, 8, 8, 8, 8, 8}, 6, 7, 0, 131.25);
+        QTest::newRow("Winner, #2, 3. and 4th place finisher, Avg. speed")
+            << QByteArrayLiteral("Member,Winner,#2,3.,4th place finisher,Avg. speed\n"
+                                 "Benno Strack,Ike Dubecq,Tessa Marlow,Okonkwo,Dag Lindqvist,99\n")
+            << 0 << 1 << 0 << raceEntry({4, 5, 3, 7, 8, 8, 8, 8, 8, 8}, 8, 8, 0, 99);
         QTest::newRow("blank lines skipped")
             << exportHeader() + "\r\n" + csvLine(GoodFields) + ",,,\r\n"
             << -1 << 0 << 0 << GoodEntry;
@@ -236,11 +270,26 @@ private Q_SLOTS:
             << QStringList{"line 2, column \"Member\": no member given"};
         QTest::newRow("race past the schedule")
             << goodFileWith(0, QStringLiteral("7")) << -1
-            << QStringList{
-                   "line 2, column \"Race\": there is no race 7 (the schedule has 3 races)"};
+            << QStringList{"line 2, column \"Race\": there is no race 7; the schedule has 3 races"};
+        QTest::newRow("a grid row Tallomo does not read")
+            << QByteArrayLiteral("Name,Top ten [1st],Top ten [11th],Timestamp\n"
+                                 "Ada Quill,Ike Dubecq,Dag Lindqvist,today\n")
+            << 0
+            << QStringList{"line 1: column \"Top ten [11th]\" looks like a pick but is none that "
+                           "Tallomo reads; ignore the column to import the rest"};
+        QTest::newRow("words of a pick in an unknown heading")
+            << QByteArrayLiteral("Name,Winner,Points per lap,Winner's car number,Pole position\n"
+                                 "Ada Quill,Ike Dubecq,3,24,Dag Lindqvist\n")
+            << 0
+            << QStringList{"line 1: column \"Points per lap\" looks like a pick but is none that "
+                           "Tallomo reads; ignore the column to import the rest",
+                           "line 1: column \"Winner's car number\" looks like a pick but is none "
+                           "that Tallomo reads; ignore the column to import the rest",
+                           "line 1: column \"Pole position\" looks like a pick but is none that "
+                           "Tallomo reads; ignore the column to import the rest"};
         QTest::newRow("race 0") << goodFileWith(0, QStringLiteral("0")) << -1
-                                << QStringList{"line 2, column \"Race\": there is no race 0 (the "
-                                               "schedule has 3 races)"};
+                                << QStringList{"line 2, column \"Race\": there is no race 0; the "
+                                               "schedule has 3 races"};
         QTest::newRow("unknown race name")
             << goodFileWith(0, QStringLiteral("Harbour 300")) << -1
             << QStringList{"line 2, column \"Race\": no race named \"Harbour 300\" (did you mean "
@@ -328,6 +377,94 @@ private Q_SLOTS:
         for (int m = 0; m < 3; ++m)
             for (int r = 0; r < 3; ++r)
                 QCOMPARE(predictionOf(*f.pool, r, m), predictionOf(*untouched, r, m));
+    }
+
+    // Names that spreadsheets would take for formulas are exported with a
+    // leading ' and read back as typed; a ' the name itself begins with stays.
+    void formulaLikeNamesReadBack_data() {
+        addFormulaLikeNameRows();
+        QTest::newRow("an apostrophe of its own") << QStringLiteral("'Tis Ferrow");
+    }
+    void formulaLikeNamesReadBack() {
+        QFETCH(QString, name);
+        ImportFixture f;
+        f.pool->MemberName[1] = name;
+        f.pool->DriverName[3] = name;
+        f.store(1, 0, raceEntry({3, 1, 2, 0, 4, 5, 6, 7, 8, 8}, 3, 3, 12, 140));
+        const QByteArray csv = picksCsv(*f.pool, 0);
+        const bool guarded = looksLikeFormula(name) || name.startsWith(QStringLiteral("'="));
+        const QString cell = csvField((guarded ? QStringLiteral("'") : QString()) + name);
+        QVERIFY2(csv.contains(("," + cell + ",").toUtf8()), csv.constData());
+        const PicksImport import = readPicksImport(csv, *f.pool);
+        QCOMPARE(import.problems(), QStringList());
+        QCOMPARE(import.rows[1].member, 1);
+        QCOMPARE(import.rows[1].picks.places[0], qint16(3));
+        QVERIFY(import.changedPicks().isEmpty());
+    }
+
+    // A column named to be ignored is not read, whatever it holds; every
+    // column not read is listed.
+    void ignoredColumnsAreSkippedAndListed() {
+        ImportFixture f;
+        f.store(0, 0, raceEntry({0, 1, 2, 3, 4, 5, 6, 7, 8, 8}, 4, 3, 12, 150));
+        const QByteArray bytes = "Timestamp,Name,Top ten [1st],Top ten [11th],2nd\n"
+                                 "today,Ada Quill,Dag Lindqvist,Ike Dubecq,nobody at all\n";
+        const PicksImport refused = readPicksImport(bytes, *f.pool, 0);
+        QCOMPARE(refused.problems().size(), 1);
+        const PicksImport import = readPicksImport(
+            bytes, *f.pool, 0, {QStringLiteral(" top ten [11th]"), QStringLiteral("2ND")});
+        QCOMPARE(import.problems(), QStringList());
+        QCOMPARE(import.rows[0].picks, raceEntry({7, 1, 2, 3, 4, 5, 6, 7, 8, 8}, 4, 3, 12, 150));
+        QCOMPARE(import.ignoredColumns(), (QStringList{"Timestamp", "Top ten [11th]", "2nd"}));
+        QCOMPARE(import.ignoredText(),
+                 QStringLiteral("columns ignored: \"Timestamp\", \"Top ten [11th]\", \"2nd\""));
+        QCOMPARE(readPicksImport(bytes, *f.pool, 0, {QStringLiteral("Top ten [12th]")})
+                     .fileProblems.last(),
+                 QStringLiteral("line 1: there is no column \"Top ten [12th]\" to ignore"));
+        QCOMPARE(readPicksImport(bytes, *f.pool, 0, {QStringLiteral("Name")}).fileProblems.last(),
+                 QStringLiteral("line 1: no \"Member\" or \"Name\" column"));
+    }
+
+    // Picks for a race with results rewrite past standings: what would change is told.
+    void racedImpact_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QVector<int>>("races");
+        QTest::addColumn<int>("standings");
+        QTest::addColumn<QString>("text");
+        const QByteArray head = "Race,Member,1st,2nd,3rd,4th,Half Way Leader,Race Lap Leader,"
+                                "Cars In Lead Lap,Ave. Winning Speed\r\n";
+        QTest::newRow("Nils picks race 1 as it finished: every place moves")
+            << head + "1,Nils Oduya,Ann Rook,Bo Tarn,Cy Vale,Di Wren,Bo Tarn,Ann Rook,12,150.5\r\n"
+            << QVector<int>{0} << 3
+            << "race 1 \"Harbor 200\" has results; the import changes 1 member's picks for it "
+               "and the standings of 3 members";
+        QTest::newRow("a change that scores nothing")
+            << head + "2,Nils Oduya,,,,,,,,99\r\n"
+            << QVector<int>{1} << 0
+            << "race 2 \"Mesa, Night 300\" has results; the import changes 1 member's picks for "
+               "it and no member's standings";
+        QTest::newRow("two raced races")
+            << head +
+                   "1,Nils Oduya,,,,,,,,99\r\n2,Nils Oduya,,,,,,,,99\r\n2,Alma Pruett,,,,,,,,1\r\n"
+            << QVector<int>{0, 1} << 2
+            << "races 1 \"Harbor 200\" and 2 \"Mesa, Night 300\" have results; the import changes "
+               "3 members' picks for them and the standings of 2 members";
+        QTest::newRow("a race still to be run") << head + "3,Nils Oduya,Ann Rook,,,,,,,\r\n"
+                                                << QVector<int>{} << 0 << "";
+    }
+    void racedImpact() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVector<int>, races);
+        QFETCH(int, standings);
+        QFETCH(QString, text);
+        const auto pool = makeSharePool();
+        const PicksImport import = readPicksImport(bytes, *pool);
+        QCOMPARE(import.problems(), QStringList());
+        const RacedImpact impact = tallomo::racedImpact(*pool, import);
+        QCOMPARE(impact.races, races);
+        QCOMPARE(impact.changedStandings, standings);
+        if (impact.any())
+            QCOMPARE(impact.text(*pool), text);
     }
 
     // Picks that replace stored ones are listed as changes; equal values are not.

@@ -101,7 +101,7 @@ appstreamcli validate-tree --no-net "$root" || fail "metainfo does not validate"
 # The unpacked program runs against the system's Qt, without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version >"$root/version.txt" \
   || fail "tallomo --version failed"
-[ "$(head -n 1 "$root/version.txt")" = "Tallomo $version" ] \
+[ "$(head -n 1 "$root/version.txt")" = "tallomo $version" ] \
   || fail "tallomo --version says: $(cat "$root/version.txt")"
 pool=$source_dir/tests/fixtures/demo
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" export schedule --pool "$pool" >"$root/schedule.csv" \
@@ -115,7 +115,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$program" export schedule --pool "$pool" >"$r
 mkdir "$root/home"
 launched=$(HOME=$root/home "$root/usr/bin/tallomo-launch" --version) \
   || fail "tallomo-launch failed"
-[ "$(head -n 1 <<<"$launched")" = "Tallomo $version" ] \
+[ "$(head -n 1 <<<"$launched")" = "tallomo $version" ] \
   || fail "tallomo-launch did not start the packaged tallomo: $launched"
 [ -d "$root/home/Tallomo" ] || fail "tallomo-launch did not make ~/Tallomo"
 echo "package OK: $(basename "$deb")"

@@ -9,10 +9,12 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,14 +49,22 @@ ExportDialog::ExportDialog(AppContext& context, QWidget* parent)
     , context_(context) {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("Export"));
-    setFixedSize(twipsSize(5280, 2520));
+    setFixedSize(twipsSize(5280, 3000));
     buildControls();
     for (ExportKind kind : Kinds)
         cboKind->addItem(kindCaption(kind), static_cast<int>(kind));
+    cboDelimiter->addItem(QStringLiteral("Comma (,)"), QStringLiteral(","));
+    cboDelimiter->addItem(QStringLiteral("Semicolon (;)"), QStringLiteral(";"));
+    cboDelimiter->addItem(QStringLiteral("Tab"), QStringLiteral("tab"));
+    // What a spreadsheet in the user's language reads without asking.
+    const CsvStyle style = csvStyleForLocale(QLocale());
+    cboDelimiter->setCurrentIndex(cboDelimiter->findData(csvDelimiterName(style.delimiter)));
+    chkDecimalComma->setChecked(style.decimalComma);
     optCsv->setChecked(true);
     onKindChanged();
 
     connect(cboKind, &QComboBox::currentIndexChanged, this, &ExportDialog::onKindChanged);
+    connect(optCsv, &QRadioButton::toggled, this, &ExportDialog::onFormatChanged);
     connect(cmdExport, &QPushButton::clicked, this, &ExportDialog::onExport);
     connect(cmdCancel, &QPushButton::clicked, this, &ExportDialog::onCancel);
     if (context_.changes) {
@@ -84,12 +94,18 @@ void ExportDialog::buildControls() {
                                         QStringLiteral("&CSV (spreadsheet)"));
     optHtml = placeControl<QRadioButton>(this, "optHtml", TwipsBox{3120, 1176, 1920, 300},
                                          QStringLiteral("&HTML page"));
-    cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 1800, 1260, 420},
+    lblDelimiter = placeControl<QLabel>(this, "lblDelimiter", TwipsBox{240, 1656, 960, 300},
+                                        QStringLiteral("&Delimiter:"));
+    cboDelimiter = placeControl<QComboBox>(this, "cboDelimiter", TwipsBox{1260, 1632, 1800, 336});
+    chkDecimalComma = placeControl<QCheckBox>(
+        this, "chkDecimalComma", TwipsBox{3180, 1656, 1860, 300}, QStringLiteral("Decimal co&mma"));
+    cmdExport = placeControl<QPushButton>(this, "cmdExport", TwipsBox{2340, 2280, 1260, 420},
                                           QStringLiteral("E&xport…"));
-    cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 1800, 1260, 420},
+    cmdCancel = placeControl<QPushButton>(this, "cmdCancel", TwipsBox{3780, 2280, 1260, 420},
                                           QStringLiteral("Cancel"));
     lblKind->setBuddy(cboKind);
     lblRace->setBuddy(cboRace);
+    lblDelimiter->setBuddy(cboDelimiter);
     cmdExport->setDefault(true);
 }
 
@@ -98,6 +114,9 @@ ExportRequest ExportDialog::request() const {
     chosen.kind = static_cast<ExportKind>(cboKind->currentData().toInt());
     chosen.race = cboRace->currentIndex() < 0 ? -1 : cboRace->currentData().toInt();
     chosen.format = optHtml->isChecked() ? ExportFormat::Html : ExportFormat::Csv;
+    chosen.csv.delimiter =
+        csvDelimiterFromName(cboDelimiter->currentData().toString()).value_or(QLatin1Char(','));
+    chosen.csv.decimalComma = chkDecimalComma->isChecked();
     return chosen;
 }
 
@@ -133,6 +152,15 @@ void ExportDialog::onKindChanged() {
     optHtml->setEnabled(html);
     if (!html)
         optCsv->setChecked(true);
+    onFormatChanged();
+}
+
+void ExportDialog::onFormatChanged() {
+    // A page has no delimiter and shows numbers as the standings window does.
+    const bool csv = optCsv->isChecked();
+    lblDelimiter->setEnabled(csv);
+    cboDelimiter->setEnabled(csv);
+    chkDecimalComma->setEnabled(csv);
 }
 
 void ExportDialog::onExport() {
@@ -157,9 +185,14 @@ void ExportDialog::onExport() {
                 .arg(QDir::toNativeSeparators(path)));
         return;
     }
-    if (const Outcome written = writeFileAtomically(path, result.bytes); !written) {
+    if (const Outcome written = writeOutputFile(path, result.bytes, FifoOpen::FailWithoutReader);
+        !written) {
+        // The reason as a sentence of its own: "Nothing reads from it."
+        QString why = written.message;
+        if (!why.isEmpty())
+            why = why.at(0).toUpper() + why.mid(1) + QLatin1Char('.');
         context_.messages.exclamation(QStringLiteral("The export could not be written to %1. %2")
-                                          .arg(QDir::toNativeSeparators(path), written.message)
+                                          .arg(QDir::toNativeSeparators(path), why)
                                           .trimmed());
         return;
     }

@@ -1,14 +1,16 @@
 #pragma once
 
 // The Export dialog: what to export (standings, picks, results, schedule),
-// which race, CSV or HTML, and then the file through the file chooser. The
-// pool is only read; the file is written whole or not at all.
+// which race, CSV or HTML, the CSV's delimiter and decimal separator (the
+// system locale's choice preselected), and then the file through the file
+// chooser. The pool is only read; a file is written whole or not at all.
 
 #include "exchange/exports.h"
 #include "ui/appcontext.h"
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -25,6 +27,7 @@ public:
     ExportRequest request() const;
 
     void onKindChanged();
+    void onFormatChanged();
     void onExport();
     void onCancel();
 
@@ -42,6 +45,9 @@ private:
     QComboBox* cboRace = nullptr;
     QRadioButton* optCsv = nullptr;
     QRadioButton* optHtml = nullptr;
+    QLabel* lblDelimiter = nullptr;
+    QComboBox* cboDelimiter = nullptr;
+    QCheckBox* chkDecimalComma = nullptr;
     QPushButton* cmdExport = nullptr;
     QPushButton* cmdCancel = nullptr;
 };

@@ -2,15 +2,18 @@
 
 #include "core/pooleditor.h"
 #include "exchange/entrytemplate.h"
+#include "exchange/racedimpact.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "ui/windows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +70,7 @@ ImportDialog::ImportDialog(AppContext& context, QWidget* parent)
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     buildFileRow(layout);
+    buildColumns(layout);
     buildTable(layout);
     buildButtons(layout);
     resize(820, 420);
@@ -105,6 +111,73 @@ void ImportDialog::buildFileRow(QBoxLayout* layout) {
     row->addSpacing(12);
     row->addWidget(raceLabel);
     row->addWidget(lstRace);
+}
+
+void ImportDialog::buildColumns(QBoxLayout* layout) {
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("fraColumns"));
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setMaximumHeight(96);
+    auto* inside = new QWidget(area);
+    columnGrid_ = new QGridLayout(inside);
+    columnGrid_->setContentsMargins(0, 0, 0, 0);
+    area->setWidget(inside);
+    auto* label = new QLabel(QStringLiteral("Columns read (untick one to ignore it):"), this);
+    layout->addWidget(label);
+    layout->addWidget(area);
+}
+
+void ImportDialog::fillColumns() {
+    for (QCheckBox* box : chkColumn)
+        delete box;
+    chkColumn.clear();
+    constexpr int PerRow = 4;
+    for (int c = 0; c < import_.columns.size(); ++c) {
+        const ImportColumn& column = import_.columns[c];
+        auto* box = new QCheckBox(column.heading.isEmpty() ? QStringLiteral("(no heading)")
+                                                           : column.heading,
+                                  columnGrid_->parentWidget());
+        box->setObjectName(QStringLiteral("chkColumn%1").arg(c));
+        box->setChecked(column.use != ColumnUse::Skipped);
+        columnGrid_->addWidget(box, c / PerRow, c % PerRow);
+        connect(box, &QCheckBox::toggled, this, &ImportDialog::onColumnToggled);
+        chkColumn.push_back(box);
+    }
+    showColumns();
+}
+
+void ImportDialog::showColumns() {
+    for (std::size_t c = 0; c < chkColumn.size(); ++c) {
+        QCheckBox* box = chkColumn[c];
+        const ColumnUse use = c < static_cast<std::size_t>(import_.columns.size())
+                                  ? import_.columns[static_cast<int>(c)].use
+                                  : ColumnUse::Skipped;
+        // A column that is no pick is never read; one Tallomo cannot read is a
+        // problem until it is unticked.
+        box->setEnabled(use != ColumnUse::Skipped);
+        box->setToolTip(use == ColumnUse::Skipped
+                            ? QStringLiteral("Not a pick: Tallomo does not read this column.")
+                        : use == ColumnUse::Refused
+                            ? QStringLiteral("Tallomo cannot read this column; untick it to "
+                                             "import the others.")
+                            : QString());
+        box->setStyleSheet(use == ColumnUse::Refused ? QStringLiteral("color: #a01010")
+                                                     : QString());
+    }
+}
+
+QStringList ImportDialog::ignoredHeadings() const {
+    QStringList headings;
+    for (std::size_t c = 0; c < chkColumn.size(); ++c)
+        if (chkColumn[c]->isEnabled() && !chkColumn[c]->isChecked() &&
+            c < static_cast<std::size_t>(import_.columns.size()))
+            headings.append(import_.columns[static_cast<int>(c)].heading);
+    return headings;
+}
+
+void ImportDialog::onColumnToggled() {
+    readAgain();
 }
 
 void ImportDialog::buildTable(QBoxLayout* layout) {
@@ -155,6 +228,7 @@ bool ImportDialog::openFile(const QString& path) {
     txtFile->setText(QDir::toNativeSeparators(path));
     lstRace->setCurrentIndex(0);
     import_ = readPicksImport(bytes_, context_.pool, -1);
+    fillColumns();
     // A file without a Race column is most likely for the race members pick next.
     if (!import_.hasRaceColumn && context_.pool.RaceCount > 0) {
         lstRace->setCurrentIndex(lstRace->findData(nextRaceToPick(context_.pool)));
@@ -171,7 +245,8 @@ int ImportDialog::chosenRace() const {
 
 void ImportDialog::readAgain() {
     if (!path_.isEmpty())
-        import_ = readPicksImport(bytes_, context_.pool, chosenRace());
+        import_ = readPicksImport(bytes_, context_.pool, chosenRace(), ignoredHeadings());
+    showColumns();
     showRows();
 }
 
@@ -228,6 +303,9 @@ void ImportDialog::showRows() {
         lblSummary->setText(
             import_.countText() +
             QStringLiteral(": %1 change what is stored. Import stores them.").arg(changed));
+    if (const QString ignored = import_.ignoredText(); !path_.isEmpty() && !ignored.isEmpty())
+        lblSummary->setText(lblSummary->text() + QLatin1Char(' ') + ignored.at(0).toUpper() +
+                            ignored.mid(1) + QLatin1Char('.'));
     cmdImport->setEnabled(problems == 0 && changed > 0);
 }
 
@@ -245,6 +323,13 @@ void ImportDialog::onRaceChosen(int) {
 void ImportDialog::onImport() {
     if (!import_.good())
         return;
+    // Picks of a race with results change standings already shown and printed.
+    if (const RacedImpact raced = racedImpact(context_.pool, import_); raced.any()) {
+        const QString text = raced.text(context_.pool);
+        if (!context_.messages.question(text.at(0).toUpper() + text.mid(1) +
+                                        QStringLiteral(".\n\nImport the picks anyway?")))
+            return;
+    }
     ChangeOutcome outcome;
     if (!context_.changes) {
         // The pool's folder carries its lock and read-only state; without it

@@ -1,8 +1,11 @@
 #pragma once
 
 // Import Picks: reads a CSV file of members' picks, shows every row with its
-// outcome (the member, the race, what changes, the problems) and stores the
-// picks only when the user confirms, all in one commit.
+// outcome (the member, the race, what changes, the problems) and a check box
+// for each of the file's columns (untick one to ignore it), and stores the
+// picks only when the user confirms, all in one commit. Picks for a race
+// that already has results are stored only after a question naming the race
+// and how many members' standings change.
 
 #include "exchange/picksimport.h"
 #include "ui/appcontext.h"
@@ -11,7 +14,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <vector>
+
 class QBoxLayout;
+class QCheckBox;
+class QGridLayout;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -38,6 +45,7 @@ public:
     // Handlers, one per user action.
     void onBrowse(); // choose another file
     void onRaceChosen(int index);
+    void onColumnToggled(); // a column's check box ticked or unticked
     void onImport();
     void onCancel();
 
@@ -50,10 +58,19 @@ public:
     QLabel* lblSummary = nullptr;
     QPushButton* cmdImport = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // One per column of the file, in its order (chkColumn0, chkColumn1, ...).
+    std::vector<QCheckBox*> chkColumn;
 
 private:
     void buildFileRow(QBoxLayout* layout);
     void buildTable(QBoxLayout* layout);
+    void buildColumns(QBoxLayout* layout);
+    // One check box per column of the file just opened.
+    void fillColumns();
+    // Each box as the last reading used its column.
+    void showColumns();
+    // The headings of the unticked columns.
+    QStringList ignoredHeadings() const;
     void buildButtons(QBoxLayout* layout);
     // The race rows without a Race column are for; -1 to take the file's.
     int chosenRace() const;
@@ -65,6 +82,7 @@ private:
     QString path_;
     QByteArray bytes_;
     PicksImport import_;
+    QGridLayout* columnGrid_ = nullptr;
 };
 
 } // namespace tallomo

@@ -25,28 +25,6 @@ namespace tallomo {
 
 namespace {
 
-// Month 1..12 for an English month name or its first three letters, 0 otherwise.
-int monthNumber(const QString& word) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (int m = 1; m <= 12; ++m) {
-        const QString full = english.monthName(m, QLocale::LongFormat);
-        if (word.compare(full, Qt::CaseInsensitive) == 0 ||
-            (word.size() >= 3 && full.startsWith(word, Qt::CaseInsensitive)))
-            return m;
-    }
-    return 0;
-}
-
-bool isWeekday(const QString& word) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (int d = 1; d <= 7; ++d) {
-        const QString full = english.dayName(d, QLocale::LongFormat);
-        if (word.size() >= 3 && full.startsWith(word, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 // Yellow text on black, as the date and year displays show it.
 void showAsDisplay(QLabel* label) {
     QPalette palette = label->palette();
@@ -63,41 +41,6 @@ constexpr int FirstYear = 1000;
 constexpr int LastYear = 9999;
 
 } // namespace
-
-QDate readRaceDate(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    const QDate iso = QDate::fromString(trimmed, Qt::ISODate);
-    if (iso.isValid())
-        return iso;
-
-    static const QRegularExpression numeric(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    if (const QRegularExpressionMatch m = numeric.match(trimmed); m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-
-    // Words and numbers, separated by blanks and commas.
-    static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    QStringList parts = trimmed.split(separators, Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && isWeekday(parts.first()) && monthNumber(parts.first()) == 0)
-        parts.removeFirst();
-    if (parts.size() != 3)
-        return {};
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
-    const auto number = [](const QString& s) { return digits.match(s).hasMatch() ? s.toInt() : 0; };
-    int month = monthNumber(parts.at(0));
-    int day = number(parts.at(1));
-    if (month == 0) { // "18 February 1996"
-        day = number(parts.at(0));
-        month = monthNumber(parts.at(1));
-    }
-    if (parts.at(2).size() != 4)
-        return {};
-    const int year = number(parts.at(2));
-    if (month == 0 || day == 0 || year == 0)
-        return {};
-    return QDate(year, month, day);
-}
 
 ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     : SetupWindow(context, parent, Qt::Window | SetupTitleBar) {

@@ -32,11 +32,6 @@ class SpinButton;
 // The form every race date is shown in: "Sunday, Feb 18 1996".
 inline const QString RaceDateFormat = QStringLiteral("dddd, mmm d yyyy");
 
-// Reads a race date text: "Sunday, Feb 18 1996", "Feb 18, 1996", "18 February 1996",
-// "2/18/1996" or "1996-02-18" (English names, any letter case; a weekday in
-// front is ignored). An invalid date when the text is none of these.
-QDate readRaceDate(const QString& text);
-
 class ScheduleDialog final : public SetupWindow<QWidget> {
     Q_OBJECT
 public:

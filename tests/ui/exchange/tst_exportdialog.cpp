@@ -15,7 +15,10 @@
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -24,6 +27,10 @@
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -71,8 +78,11 @@ private Q_SLOTS:
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void cancelledChooserWritesNothing();
+    void csvStyleFollowsTheLocale_data();
+    void csvStyleFollowsTheLocale();
     void withoutChooserOrOpenerNothingHappens();
     void failedWriteNamesTheFile();
+    void fifoIsWrittenOnlyWithAReader();
     void nothingToExportIsRefused();
     void poolFilesAreNeverReplaced_data();
     void poolFilesAreNeverReplaced();
@@ -178,6 +188,61 @@ void TestExportDialog::exportWritesTheChosenFile() {
     QCOMPARE(f.messages.texts(), QStringList{done});
 }
 
+void TestExportDialog::csvStyleFollowsTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<QString>("speedCell");
+    QTest::newRow("English: commas and points") << "en_US"
+                                                << "Comma (,)" << false << ",150.5";
+    QTest::newRow("German: semicolons and decimal commas") << "de_DE"
+                                                           << "Semicolon (;)" << true << ";150,5";
+}
+
+// The locale's choice is preselected and written; the user may change it.
+void TestExportDialog::csvStyleFollowsTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, delimiter);
+    QFETCH(bool, decimalComma);
+    QFETCH(QString, speedCell);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    Fixture f;
+    QLocale::setDefault(before);
+    auto* cboDelimiter = f.find<QComboBox>(QStringLiteral("cboDelimiter"));
+    auto* chkDecimalComma = f.find<QCheckBox>(QStringLiteral("chkDecimalComma"));
+    QCOMPARE(f.items(cboDelimiter), QStringList({"Comma (,)", "Semicolon (;)", "Tab"}));
+    QCOMPARE(cboDelimiter->currentText(), delimiter);
+    QCOMPARE(chkDecimalComma->isChecked(), decimalComma);
+
+    f.chooseKind(QStringLiteral("Results"));
+    const QString path = f.dir.filePath(QStringLiteral("results.csv"));
+    f.fileChooser.answer = path;
+    f.clickExport();
+    const QByteArray bytes = readBytes(path);
+    QVERIFY2(bytes.contains((speedCell + QStringLiteral("\r\n")).toUtf8()), bytes.constData());
+    QVERIFY(bytes.startsWith(QStringLiteral("Race%1Race name").arg(speedCell.at(0)).toUtf8()));
+
+    // Tabs and points, chosen by hand.
+    Fixture g;
+    auto* tab = g.find<QComboBox>(QStringLiteral("cboDelimiter"));
+    tab->setFocus();
+    QTest::keyClick(tab, Qt::Key_End);
+    auto* comma = g.find<QCheckBox>(QStringLiteral("chkDecimalComma"));
+    if (comma->isChecked())
+        QTest::mouseClick(comma, Qt::LeftButton);
+    g.chooseKind(QStringLiteral("Results"));
+    g.fileChooser.answer = path;
+    g.clickExport();
+    QVERIFY(readBytes(path).contains("\t150.5\r\n"));
+
+    // A page has neither.
+    Fixture h;
+    QTest::mouseClick(h.find<QRadioButton>(QStringLiteral("optHtml")), Qt::LeftButton);
+    QVERIFY(!h.find<QComboBox>(QStringLiteral("cboDelimiter"))->isEnabled());
+    QVERIFY(!h.find<QCheckBox>(QStringLiteral("chkDecimalComma"))->isEnabled());
+}
+
 void TestExportDialog::cancelledChooserWritesNothing() {
     Fixture f;
     f.fileChooser.answer.clear();
@@ -214,6 +279,35 @@ void TestExportDialog::failedWriteNamesTheFile() {
     QVERIFY(f.messages.texts().first().startsWith(
         QStringLiteral("The export could not be written to ") + path));
     QVERIFY(f.dialog->isVisible());
+}
+
+// A named pipe is written as it is while something reads it; without a
+// reader the window says so at once instead of hanging.
+void TestExportDialog::fifoIsWrittenOnlyWithAReader() {
+    Fixture f;
+    const QString path = f.dir.filePath(QStringLiteral("pipe"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    f.fileChooser.answer = path;
+    f.clickExport();
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The export could not be written to %1. Nothing reads "
+                                        "from it.")
+                             .arg(path)});
+    QVERIFY(f.dialog->isVisible());
+
+    f.messages.clear();
+    const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    f.clickExport();
+    QByteArray got(65536, '\0');
+    const ssize_t n = ::read(reader, got.data(), static_cast<size_t>(got.size()));
+    ::close(reader);
+    auto expected = makeSharePool();
+    StandingsCache table;
+    QCOMPARE(got.left(n < 0 ? 0 : n),
+             makeExport(*expected, table, {ExportKind::Standings, 1, ExportFormat::Csv}).bytes);
+    QVERIFY(QFileInfo(path).isFile() == false);
 }
 
 // Results stored elsewhere while the dialog is open: the race they are for

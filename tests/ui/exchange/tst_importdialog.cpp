@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -131,6 +132,70 @@ private Q_SLOTS:
         QVERIFY(after.value(memberFileName(0)) != before.value(memberFileName(0)));
         QVERIFY(after.value(memberFileName(1)) != before.value(memberFileName(1)));
         QCOMPARE(after.value(memberFileName(2)), before.value(memberFileName(2)));
+    }
+
+    // A column Tallomo cannot read blocks the import until it is unticked;
+    // a column that is no pick is never read; both are listed as ignored.
+    void columnsCanBeIgnored() {
+        DialogFixture f;
+        const auto dialog = f.open("Timestamp,Name,Top ten [1st],Top ten [11th]\n"
+                                   "today,Ada Quill,Ike Dubecq,Dag Lindqvist\n");
+        QCOMPARE(dialog->chkColumn.size(), std::size_t{4});
+        auto* timestamp = child<QCheckBox>(dialog.get(), QStringLiteral("chkColumn0"));
+        auto* eleventh = child<QCheckBox>(dialog.get(), QStringLiteral("chkColumn3"));
+        QCOMPARE(timestamp->text(), QStringLiteral("Timestamp"));
+        QVERIFY(!timestamp->isEnabled());
+        QVERIFY(!timestamp->isChecked());
+        QVERIFY(eleventh->isChecked());
+        auto* cmdImport = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        auto* lblSummary = child<QLabel>(dialog.get(), QStringLiteral("lblSummary"));
+        QVERIFY(!cmdImport->isEnabled());
+        QVERIFY(lblSummary->text().startsWith(QStringLiteral("1 problem")));
+
+        QTest::mouseClick(eleventh, Qt::LeftButton);
+        QVERIFY(!eleventh->isChecked());
+        QVERIFY(cmdImport->isEnabled());
+        QCOMPARE(lblSummary->text(),
+                 QStringLiteral("1 member's picks for race 1: 1 change what is stored. Import "
+                                "stores them. Columns ignored: \"Timestamp\", \"Top ten "
+                                "[11th]\"."));
+        // Unticking a column Tallomo reads keeps what is stored for it.
+        auto* first = child<QCheckBox>(dialog.get(), QStringLiteral("chkColumn2"));
+        QTest::mouseClick(first, Qt::LeftButton);
+        QVERIFY(!cmdImport->isEnabled()); // nothing changes any more
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTest::mouseClick(cmdImport, Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(predictionOf(*f.pool, 0, 0).places[0], qint16(4));
+        QCOMPARE(predictionOf(*f.pool, 0, 0).places[1], NoDriver(*f.pool));
+    }
+
+    // Picks of a race with results are stored only when the user says so,
+    // told which race and how many members' standings change.
+    void racedRaceAsksFirst() {
+        DialogFixture f;
+        f.pool->ResultPlace[0][0] = 4;
+        f.pool->LastResultRace = 0;
+        const auto dialog = f.open(ThreeMembers);
+        auto* cmdImport = child<QPushButton>(dialog.get(), QStringLiteral("cmdImport"));
+        const auto before = f.snapshot();
+        f.messages.answers = {false};
+        QTest::mouseClick(cmdImport, Qt::LeftButton);
+        const QString question =
+            QStringLiteral("Race 1 \"Harbor 300\" has results; the import changes 2 members' "
+                           "picks for it and the standings of 3 members.\n\nImport the picks "
+                           "anyway?");
+        QCOMPARE(f.messages.texts(), QStringList{question});
+        QCOMPARE(f.messages.messages.front().icon, RecordingMessageService::Icon::Question);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.snapshot(), before);
+
+        f.messages.clear();
+        f.messages.answers = {true};
+        QTest::mouseClick(cmdImport, Qt::LeftButton);
+        QCOMPARE(f.messages.texts().value(0), question);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(predictionOf(*f.pool, 0, 0).places[0], qint16(4));
     }
 
     // Picks stored elsewhere while the dialog is open: its rows are checked

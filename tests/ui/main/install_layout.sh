@@ -76,7 +76,7 @@ grep -q '<icon type="stock">tallomo</icon>' "$metainfo" || fail "metainfo names 
 appstreamcli validate --no-net "$metainfo" >"$work/validate.log" 2>&1 \
   || { cat "$work/validate.log" >&2; fail "metainfo does not validate"; }
 # Its newest release is the program's version.
-version=$("$prefix/bin/tallomo" --version | sed -n '1s/^Tallomo //p')
+version=$("$prefix/bin/tallomo" --version | sed -n '1s/^tallomo //p')
 release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
 [ "$release" = "$version" ] || fail "metainfo's newest release is $release, the program is $version"
 # Every screenshot it shows is one of the repository's pictures.
@@ -100,7 +100,7 @@ eval "set -- $exec_line"
 version=$(env -i HOME="$work/home" PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@" --version) \
   || fail "the desktop entry's command failed"
-case $version in "Tallomo "*) ;; *) fail "the desktop entry's command printed: $version" ;; esac
+case $version in "tallomo "*) ;; *) fail "the desktop entry's command printed: $version" ;; esac
 [ -d "$work/home/Tallomo" ] || fail "the desktop entry's command did not create ~/Tallomo"
 
 # The launcher creates ~/Tallomo, works there and hands on its arguments.

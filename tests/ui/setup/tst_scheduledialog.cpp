@@ -1,6 +1,7 @@
 #include "controltable.h"
 #include "core/datafiles.h"
 #include "modelessfixture.h"
+#include "platform/textformat.h"
 #include "support/poolfiles.h"
 #include "ui/setup/scheduledialog.h"
 #include "ui/windows.h"
