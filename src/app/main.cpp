@@ -9,6 +9,7 @@
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
+#include "platform/screenfit.h"
 #include "printing/printerservice.h"
 #include "scoring/standingscache.h"
 #include "ui/appcontext.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     // a Wayland desktop matches the window to.
     QApplication::setDesktopFileName(QStringLiteral("org.tallomo.tallomo"));
     tallomo::applyAppStyle(app);
+    tallomo::keepWindowsOnScreen(app);
 
     // The one pool record lives for the whole run; every window reads it and
     // changes it only through the editor below.

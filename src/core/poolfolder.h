@@ -41,6 +41,8 @@ public:
     void setReadOnly(bool readOnly, const QString& why = QString());
     // What a refused change tells the user.
     QString refusal() const;
+    // Why the pool is read-only, as given to setReadOnly; empty: another Tallomo holds it.
+    const QString& readOnlyWhy() const { return readOnlyWhy_; }
 
     // A save could neither finish nor put the old files back: what is on
     // disk no longer matches memory, so nothing more is saved in this run.

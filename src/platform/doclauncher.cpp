@@ -10,6 +10,27 @@
 
 namespace tallomo {
 
+namespace {
+// What the desktop opener's end means, in the user's words: its exit codes
+// say whether the file was missing or no program could show it. -1: the
+// opener was stopped.
+QString openerFailure(int exitCode) {
+    switch (exitCode) {
+    case -1:
+        return QStringLiteral("The desktop's opener stopped before it could open the file.");
+    case 2:
+        return QStringLiteral("The desktop could not find the file.");
+    case 3:
+    case 4:
+        return QStringLiteral("No program on this computer could show the file: the desktop "
+                              "has none set up for this kind of file, or the one it chose "
+                              "failed.");
+    default:
+        return QStringLiteral("The desktop could not open the file.");
+    }
+}
+} // namespace
+
 QtDocumentLauncher::QtDocumentLauncher(QString opener)
     : opener_(std::move(opener)) {}
 
@@ -30,18 +51,10 @@ bool QtDocumentLauncher::openDocument(const QString& path, Failed failed) {
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    const QString name = QFileInfo(program).fileName();
     QObject::connect(process, &QProcess::finished, process,
-                     [process, failed, name](int exitCode, QProcess::ExitStatus status) {
-                         if (failed && status != QProcess::NormalExit)
-                             failed(QStringLiteral("The document opener %1 stopped before it "
-                                                   "could open the file.")
-                                        .arg(name));
-                         else if (failed && exitCode != 0)
-                             failed(QStringLiteral("The document opener %1 ended with exit "
-                                                   "status %2.")
-                                        .arg(name)
-                                        .arg(exitCode));
+                     [process, failed](int exitCode, QProcess::ExitStatus status) {
+                         if (failed && (status != QProcess::NormalExit || exitCode != 0))
+                             failed(openerFailure(status == QProcess::NormalExit ? exitCode : -1));
                          process->deleteLater();
                      });
     process->start();

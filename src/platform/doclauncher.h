@@ -14,7 +14,7 @@ namespace tallomo {
 class DocumentLauncher {
 public:
     // Called once, later, when the opener started but then failed; the text
-    // says how ("... ended with exit status 4").
+    // says why in plain words ("No program on this computer could show the file ...").
     using Failed = std::function<void(const QString& reason)>;
 
     virtual ~DocumentLauncher() = default;

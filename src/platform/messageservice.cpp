@@ -1,7 +1,11 @@
 #include "messageservice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 
@@ -36,9 +40,26 @@ int linesThatFit(const QMessageBox& box, const QWidget* parent) {
 }
 } // namespace
 
+// A message box's frame is a dialog's: a title and a close button, no
+// minimise or maximise; the box is at least as wide as its title needs, so
+// that the window manager does not cut it short.
+void frameLikeADialog(QMessageBox& box) {
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    // The title's text, the window manager's icon and close button, and margins.
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 std::unique_ptr<QMessageBox> createMessageBox(QMessageBox::Icon icon, const QString& title,
-                                              const QString& text, QWidget* parent) {
-    auto box = std::make_unique<QMessageBox>(icon, title, text, QMessageBox::Ok, parent);
+                                              const QString& text, QWidget* parent,
+                                              QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+    frameLikeADialog(*box);
     box->setTextFormat(Qt::PlainText); // member and driver names are shown as typed
     const QStringList lines = text.split(QLatin1Char('\n'));
     const int fit = linesThatFit(*box, parent);
@@ -60,11 +81,21 @@ void QtMessageService::exclamation(const QString& text, const QString& title) {
 }
 
 bool QtMessageService::question(const QString& text, const QString& title) {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                    messageParent());
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    const auto box = createMessageBox(QMessageBox::Question, title, text, messageParent(),
+                                      QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
+}
+
+int QtMessageService::choose(const QString& text, const QStringList& actions,
+                             const QString& title) {
+    const auto box = createMessageBox(QMessageBox::Information, title, text, messageParent());
+    QVector<QAbstractButton*> buttons;
+    for (const QString& action : actions)
+        buttons.push_back(box->addButton(action, QMessageBox::ActionRole));
+    box->setDefaultButton(QMessageBox::Ok);
+    box->exec();
+    return static_cast<int>(buttons.indexOf(box->clickedButton()));
 }
 
 void QtMessageService::beep() {
@@ -84,6 +115,13 @@ bool RecordingMessageService::question(const QString& text, const QString& title
     if (answers.isEmpty())
         return answer;
     return answers.takeFirst();
+}
+
+int RecordingMessageService::choose(const QString& text, const QStringList& actions,
+                                    const QString& title) {
+    messages.push_back({Icon::Information, title, text});
+    offered.push_back(actions);
+    return choices.isEmpty() ? -1 : choices.takeFirst();
 }
 
 QStringList RecordingMessageService::texts() const {

@@ -1,6 +1,7 @@
 #include "widgets3d.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -31,6 +32,23 @@ private:
 void onMouseMove(QWidget* widget, std::function<void()> handler) {
     widget->setMouseTracking(true);
     widget->installEventFilter(new MouseMoveFilter(widget, std::move(handler)));
+}
+
+void shortenLongWords(QLabel* label) {
+    const int width = label->contentsRect().width() - 2 * label->margin() - 2;
+    const QFontMetrics metrics = label->fontMetrics();
+    QStringList lines = label->text().split(QLatin1Char('\n'));
+    bool shortened = false;
+    for (QString& line : lines) {
+        if (line.contains(QLatin1Char(' ')) || metrics.horizontalAdvance(line) <= width)
+            continue;
+        line = metrics.elidedText(line, Qt::ElideMiddle, width);
+        shortened = true;
+    }
+    if (!shortened)
+        return;
+    label->setToolTip(label->text());
+    label->setText(lines.join(QLatin1Char('\n')));
 }
 
 Frame3D::Frame3D(const QString& caption, QWidget* parent)

@@ -20,6 +20,11 @@ namespace tallomo {
 // Calls `handler` whenever the mouse moves over `widget` (turns mouse tracking on).
 void onMouseMove(QWidget* widget, std::function<void()> handler);
 
+// A label whose lines include a long word that cannot wrap (a folder's
+// path) shortens that word in the middle to the label's width, so that
+// neither end is cut off; the tool tip then holds the whole text.
+void shortenLongWords(QLabel* label);
+
 // A 3-D frame, optionally captioned; children are placed on it by twips.
 class Frame3D : public QGroupBox {
     Q_OBJECT

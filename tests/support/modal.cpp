@@ -1,6 +1,7 @@
 #include "modal.h"
 
 #include "platform/appstyle.h"
+#include "platform/screenfit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,8 +47,10 @@ void hover(QWidget* widget) {
 }
 
 void applyTestStyle() {
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyAppStyle(*app);
+        keepWindowsOnScreen(*app);
+    }
 }
 
 } // namespace tallomo::test

@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "seasonchartview.h"
+#include "ui/readonly.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,7 +38,7 @@ SeasonChartWindow::SeasonChartWindow(AppContext& context, QWidget* parent)
     , context_(context) {
     BusyCursor busy;
     setObjectName(QStringLiteral("SeasonChart"));
-    setWindowTitle(QStringLiteral("Season Chart"));
+    setWindowTitle(readOnlyTitle(context_, QStringLiteral("Season Chart")));
     setFixedSize(twipsSize(11640, 6600));
     buildControls();
     picChart->setData(seasonChartData(context_.pool, context_.standings));

@@ -9,17 +9,23 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 #include <string>
@@ -48,6 +54,27 @@ QString speedRefusal() {
 QString carsRefusal() {
     return QStringLiteral("The %1 box takes a whole number of cars from 0 to 99.")
         .arg(pickCategory(PickCategory::LeadLap).caption);
+}
+
+const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
+
+// "a", "a and b", "a, b and c".
+QString spokenList(const QStringList& items) {
+    if (items.size() < 2)
+        return items.join(QString());
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + items.last();
+}
+
+// Whether a name, or one of its later words, begins with the typed letters.
+bool typedMatches(const QString& name, const QString& typed) {
+    if (name.startsWith(typed, Qt::CaseInsensitive))
+        return true;
+    for (int i = 1; i < name.size(); ++i)
+        if ((name[i - 1] == QLatin1Char(' ') || name[i - 1] == QLatin1Char('-')) &&
+            QStringView(name).mid(i).startsWith(typed, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 int rowTop(int position) {
@@ -139,6 +166,18 @@ void ResultsPredict::buildUpperBand() {
     memlabelBox = placeControl<Panel3D>(Frame3D4, "memlabelBox", {336, 144, 876, 252},
                                         QStringLiteral("Member"));
     lstMembers = placeControl<QComboBox>(Frame3D4, "lstMembers", {1248, 144, 3180, 288});
+    // The usual job is every member for one race: the members in turn, one click each.
+    const QStyle* look = style();
+    cmdPreviousMember =
+        placeControl<QToolButton>(Frame3D4, "cmdPreviousMember", {4476, 144, 360, 288});
+    cmdPreviousMember->setIcon(look->standardIcon(QStyle::SP_ArrowUp));
+    cmdPreviousMember->setToolTip(QStringLiteral("Previous member (Ctrl+Page Up)"));
+    cmdNextMember = placeControl<QToolButton>(Frame3D4, "cmdNextMember", {4872, 144, 360, 288});
+    cmdNextMember->setIcon(look->standardIcon(QStyle::SP_ArrowDown));
+    cmdNextMember->setToolTip(QStringLiteral("Next member (Ctrl+Page Down)"));
+    // The keyboard has the keys in the tooltips; Tab keeps its way through the form.
+    cmdPreviousMember->setFocusPolicy(Qt::NoFocus);
+    cmdNextMember->setFocusPolicy(Qt::NoFocus);
     Panel3D1 =
         placeControl<Panel3D>(Frame3D4, "Panel3D1", {528, 480, 684, 252}, QStringLiteral("Race"));
     lstRaces = placeControl<QComboBox>(Frame3D4, "lstRaces", {1248, 480, 3180, 288});
@@ -165,7 +204,8 @@ void ResultsPredict::buildLowerArea() {
                                        pickCategory(PickCategory::LeadLap).caption);
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
-    lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {2808, 3828, 2244, 480}));
+    // Under the places, across the window: room for what Save still needs.
+    lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {252, 3852, 5076, 504}));
     lblStatus->setWordWrap(true);
 
     const QStyle* look = style();
@@ -252,6 +292,8 @@ void ResultsPredict::openOnFirstRace() {
     } else {
         memlabelBox->hide();
         lstMembers->hide();
+        cmdPreviousMember->hide();
+        cmdNextMember->hide();
         // The results open on the first race without results, or on the last race.
         const int next = pool_.LastResultRace + 1;
         selectRace(next <= lstRaces->count() - 1 ? next : pool_.LastResultRace);
@@ -276,6 +318,17 @@ void ResultsPredict::connectHandlers() {
     connect(cmdSave, &QToolButton::clicked, this, [this] { onSave(); });
     connect(cmdOK, &QToolButton::clicked, this, &ResultsPredict::onOk);
     connect(cmdCancel, &QToolButton::clicked, this, &ResultsPredict::onCancel);
+    connect(cmdPreviousMember, &QToolButton::clicked, this, &ResultsPredict::onPreviousMember);
+    connect(cmdNextMember, &QToolButton::clicked, this, &ResultsPredict::onNextMember);
+    if (!predictionsMode())
+        return;
+    const auto key = [this](const QKeySequence& keys, auto handler) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageDown), &ResultsPredict::onNextMember);
+    key(QKeySequence(Qt::CTRL | Qt::Key_PageUp), &ResultsPredict::onPreviousMember);
+    key(QKeySequence(Qt::ALT | Qt::Key_M),
+        [this] { lstMembers->setFocus(Qt::ShortcutFocusReason); });
 }
 
 QString ResultsPredict::refusal(const PoolData& pool, EntryMode mode) {
@@ -289,7 +342,7 @@ QString ResultsPredict::refusal(const PoolData& pool, EntryMode mode) {
 }
 
 bool ResultsPredict::readOnly() const {
-    return context_.changes && context_.changes->folder().readOnly();
+    return poolReadOnly(context_);
 }
 
 bool ResultsPredict::predictionsMode() const {
@@ -524,6 +577,7 @@ void ResultsPredict::moveDriversList(int position) {
     if (const RaceEntry* shown = shownEntry())
         quietlySelect(lstDrivers, listIndexOf(shown->places[at(position)]));
     startNewSearch(lstDrivers);
+    typed_.clear();
 }
 
 void ResultsPredict::selectRace(int race) {
@@ -539,12 +593,77 @@ void ResultsPredict::showRaceNumber() {
                                        pool_.RaceDateText[at(race)]);
 }
 
-// An empty text clears the line, except that a read-only pool always says so.
+// An empty text clears what the last store did, except that a read-only pool always says so.
 void ResultsPredict::showStatus(const QString& text) {
-    if (text.isEmpty() && readOnly())
-        lblStatus->setText(QStringLiteral("The pool is open read-only: nothing is saved."));
-    else
-        lblStatus->setText(text);
+    storeStatus_ = text;
+    refreshStatus();
+}
+
+void ResultsPredict::refreshStatus() {
+    QStringList parts;
+    if (storeStatus_.isEmpty() && readOnly())
+        parts << QStringLiteral("The pool is open read-only: nothing is saved.");
+    else if (!storeStatus_.isEmpty())
+        parts << storeStatus_;
+    for (const QString& part : {twice_, needs_})
+        if (!part.isEmpty())
+            parts << part;
+    lblStatus->setText(parts.join(QLatin1Char(' ')));
+    lblStatus->setToolTip(lblStatus->text());
+}
+
+// The captions of the scored categories without a driver; three places or
+// more in a row read as one span ("1st to 10th").
+QStringList ResultsPredict::missingPicks(const RaceEntry& shown) const {
+    QStringList missing;
+    for (int k = 0; k < ScoredPlaces; ++k) {
+        if (!isShownPlace(k) || isDriver(shown.places[at(k)]))
+            continue;
+        int last = k;
+        while (last + 1 < ScoredPlaces && isShownPlace(last + 1) &&
+               !isDriver(shown.places[at(last + 1)]))
+            ++last;
+        if (last - k >= 2) {
+            missing << placeOrdinal(k) + QStringLiteral(" to ") + placeOrdinal(last);
+            k = last;
+        } else {
+            missing << placeOrdinal(k);
+        }
+    }
+    if (pool_.HalfWayPoints > 0 && !isDriver(shown.halfWay))
+        missing << pickCategory(PickCategory::HalfWay).caption;
+    if (pool_.LapLeaderPoints > 0 && !isDriver(shown.lapLeader))
+        missing << pickCategory(PickCategory::LapLeader).caption;
+    return missing;
+}
+
+QStringList ResultsPredict::twicePicked(const RaceEntry& shown) const {
+    for (int k = 0; k < ScoredPlaces; ++k) {
+        if (!isShownPlace(k) || !isDriver(shown.places[at(k)]))
+            continue;
+        for (int j = k + 1; j < ScoredPlaces; ++j)
+            if (isShownPlace(j) && shown.places[at(j)] == shown.places[at(k)])
+                return {driverText(shown.places[at(k)]), placeOrdinal(k), placeOrdinal(j)};
+    }
+    return {};
+}
+
+// Save lights when there is something complete to store; OK stores only what
+// changed and otherwise just closes.
+void ResultsPredict::showSaveState() {
+    if (readOnly()) {
+        markReadOnly(context_, this, {cmdSave, cmdOK});
+        return;
+    }
+    cmdSave->setEnabled(complete_ && changed());
+    cmdOK->setEnabled(complete_);
+}
+
+bool ResultsPredict::changed() const {
+    if (predictionsMode() &&
+        (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers))
+        return false;
+    return entries_ != stored_;
 }
 
 void ResultsPredict::ShowPicks() {
@@ -598,8 +717,22 @@ void ResultsPredict::ShowPicks() {
         quietlySetText(txtCars, QString::number(shown->leadLap));
 
     cmdClear->setEnabled(selectedRace() == pool_.LastResultRace);
-    cmdSave->setEnabled(complete);
-    cmdOK->setEnabled(complete);
+    complete_ = complete;
+    showSaveState();
+
+    const QStringList missing = missingPicks(*shown);
+    needs_ = missing.isEmpty()
+                 ? QString()
+                 : QStringLiteral("Choose a driver for %1 to save.").arg(spokenList(missing));
+    const QStringList twice = twicePicked(*shown);
+    if (twice.isEmpty())
+        twice_.clear();
+    else if (predictionsMode())
+        twice_ =
+            QStringLiteral("%1 is picked for both %2 and %3.").arg(twice[0], twice[1], twice[2]);
+    else
+        twice_ = QStringLiteral("%1 is in both %2 and %3.").arg(twice[0], twice[1], twice[2]);
+    refreshStatus();
 }
 
 // No race on the schedule or no member to predict for: nothing to edit or store.
@@ -613,6 +746,10 @@ void ResultsPredict::showNothing() {
         w->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{cmdSave, cmdOK, cmdClear, txtSpeed})
         w->setEnabled(false);
+    complete_ = false;
+    needs_.clear();
+    twice_.clear();
+    refreshStatus();
 }
 
 // Shows a leader category when it is scored, with its pick selected; false when
@@ -640,11 +777,19 @@ bool ResultsPredict::eventFilter(QObject* watched, QEvent* event) {
     // Only focus that comes by Tab: when a list's popup closes, the list takes
     // the focus back before it reports the entry clicked, which a search
     // started then would move.
-    if (event->type() == QEvent::FocusIn) {
+    auto* list = qobject_cast<QComboBox*>(watched);
+    if (list && event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        auto* list = qobject_cast<QComboBox*>(watched);
-        if (list && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
             startNewSearch(list);
+            typed_.clear();
+        }
+    }
+    if (list && list != lstRaces && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            typeAhead(list, key->text()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -666,6 +811,60 @@ bool ResultsPredict::focusNextPrevChild(bool next) {
             moveDriversList(to);
     }
     return moved;
+}
+
+bool ResultsPredict::typeAhead(QComboBox* list, const QString& text) {
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (list != typedList_ || now - typedAt_ > QApplication::keyboardInputInterval())
+        typed_.clear();
+    // A space that starts nothing opens the list, as it always does.
+    if (typed_.isEmpty() && text == QStringLiteral(" "))
+        return false;
+    typedList_ = list;
+    typedAt_ = now;
+    typed_ += text;
+    int found = -1;
+    // The same letter again steps to the next name that begins with it, as
+    // in any list, unless a name begins with the letters as typed.
+    const QString letter = typed_.left(1);
+    const int count = list->count();
+    bool spelled = false;
+    for (int i = 0; i < count && !spelled; ++i)
+        spelled = list->itemText(i).startsWith(typed_, Qt::CaseInsensitive);
+    if (!spelled && typed_.size() > 1 &&
+        typed_.count(letter, Qt::CaseInsensitive) == typed_.size()) {
+        for (int step = 1; step <= count && found < 0; ++step) {
+            const int i = (std::max(list->currentIndex(), 0) + step) % count;
+            if (list->itemText(i).startsWith(letter, Qt::CaseInsensitive))
+                found = i;
+        }
+    }
+    if (found < 0 && list->currentIndex() >= 0 && typedMatches(list->currentText(), typed_))
+        found = list->currentIndex();
+    for (int i = 0; found < 0 && i < list->count(); ++i)
+        if (list->itemText(i).startsWith(typed_, Qt::CaseInsensitive))
+            found = i;
+    for (int i = 0; found < 0 && i < list->count(); ++i)
+        if (typedMatches(list->itemText(i), typed_))
+            found = i;
+    if (found >= 0 && found != list->currentIndex())
+        chooseFromList(list, found);
+    return true;
+}
+
+// A type-ahead choice acts as the user's choice of that entry.
+void ResultsPredict::chooseFromList(QComboBox* list, int index) {
+    quietlySelect(list, index);
+    if (list == lstDrivers)
+        onDriverChosen(index);
+    else if (list == lstHalf)
+        onHalfChosen(index);
+    else if (list == lstLap)
+        onLapChosen(index);
+    else if (list == lstMembers)
+        onMemberChosen(index);
 }
 
 // Keeps a driver list's choice ("(none)" included) in the working copy and refreshes.
@@ -696,6 +895,7 @@ void ResultsPredict::onSpeedEdited(const QString& text) {
     if (RaceEntry* shown = shownEntry()) {
         shown->speed = typedNumber(text);
         showStatus(QString());
+        showSaveState();
     }
 }
 
@@ -703,6 +903,7 @@ void ResultsPredict::onCarsEdited(const QString& text) {
     if (RaceEntry* shown = shownEntry()) {
         shown->leadLap = roundToInt16(typedNumber(text));
         showStatus(QString());
+        showSaveState();
     }
 }
 
@@ -755,6 +956,20 @@ void ResultsPredict::onMemberChosen(int index) {
     ShowPicks();
 }
 
+void ResultsPredict::onNextMember() {
+    if (predictionsMode() && CurrentMember + 1 < lstMembers->count()) {
+        quietlySelect(lstMembers, CurrentMember + 1);
+        onMemberChosen(CurrentMember + 1);
+    }
+}
+
+void ResultsPredict::onPreviousMember() {
+    if (predictionsMode() && CurrentMember > 0 && lstMembers->count() > 0) {
+        quietlySelect(lstMembers, CurrentMember - 1);
+        onMemberChosen(CurrentMember - 1);
+    }
+}
+
 void ResultsPredict::onClear() {
     RaceEntry* shown = shownEntry();
     if (!shown || selectedRace() != pool_.LastResultRace)
@@ -780,8 +995,19 @@ bool ResultsPredict::numbersAccepted() {
 }
 
 bool ResultsPredict::onSave() {
-    if (!shownEntry() || !numbersAccepted())
+    const RaceEntry* shown = shownEntry();
+    if (!shown || !numbersAccepted())
         return false;
+    // An official result has each driver in one place; stored twice, every
+    // member's points for the race would be wrong.
+    const QStringList twice = predictionsMode() ? QStringList() : twicePicked(*shown);
+    if (!twice.isEmpty()) {
+        context_.messages.refuse(
+            QStringLiteral("%1 is in both %2 and %3 of the official result. A driver finishes "
+                           "in one place only: correct one of them before saving.")
+                .arg(twice[0], twice[1], twice[2]));
+        return false;
+    }
     const QString saved =
         predictionsMode()
             ? pool_.MemberName[at(CurrentMember)] + QStringLiteral("'s picks are saved.")
@@ -818,13 +1044,19 @@ bool ResultsPredict::store(const QString& savedText) {
 }
 
 void ResultsPredict::onOk() {
-    if (onSave())
+    if (!changed() || onSave())
         accept();
 }
 
 // Nothing the window holds is stored: the pool stays as it was saved.
 void ResultsPredict::onCancel() {
     reject();
+}
+
+void ResultsPredict::reject() {
+    if (changed() && !context_.messages.question(DiscardQuestion))
+        return;
+    QDialog::reject();
 }
 
 void showEntryWindow(AppContext& context, QWidget* parent, EntryMode mode) {

@@ -29,6 +29,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace tallomo {
 
@@ -61,12 +62,22 @@ public:
     void onNext();
     void onRaceChosen(int index);
     void onMemberChosen(int index);
+    // The member after or before the shown one, stored first as a switch of
+    // the member list stores.
+    void onNextMember();
+    void onPreviousMember();
     void onClear();
     // Stores the shown member's picks or the official results; false when the
     // store was refused or failed (the user has been told why).
     bool onSave();
     void onOk();
     void onCancel();
+
+    // Whether the shown values differ from what is stored.
+    bool changed() const;
+    // Cancel, Escape and closing the window: edits not stored are thrown
+    // away only when the user says so.
+    void reject() override;
 
     EntryMode mode() const { return mode_; }
     qint16 currentPosition() const { return CurrentPosition; }
@@ -133,7 +144,20 @@ private:
     bool numbersAccepted();
     // Stores the working copy; on success the status line shows `savedText`.
     bool store(const QString& savedText);
+    // What the last store did; the status line adds what the shown values still lack.
     void showStatus(const QString& text);
+    void refreshStatus();
+    // Save and OK as the shown values allow.
+    void showSaveState();
+    // Of the shown race: the scored categories still without a driver, and a
+    // driver shown in two places ("Dusty Penhallow", "2nd", "5th"), or empty.
+    QStringList missingPicks(const RaceEntry& shown) const;
+    QStringList twicePicked(const RaceEntry& shown) const;
+    // Type-ahead on a closed list: the typed letters, spaces included, choose
+    // the first entry whose name or one of whose later words begins with
+    // them. False when the key is not such a letter.
+    bool typeAhead(QComboBox* list, const QString& text);
+    void chooseFromList(QComboBox* list, int index);
 
     AppContext& context_;
     const EntryMode mode_;
@@ -151,9 +175,22 @@ private:
     qint16 CurrentPosition = 0;
     qint16 CurrentMember = 0;
 
+    // The status line's parts: what the last store did, what Save still
+    // needs, and a driver shown twice.
+    QString storeStatus_;
+    bool complete_ = false; // every scored category of the shown race holds a driver
+    QString needs_;
+    QString twice_;
+    // The letters typed in quick succession on one list.
+    QString typed_;
+    QComboBox* typedList_ = nullptr;
+    qint64 typedAt_ = 0;
+
     Frame3D* Frame3D4 = nullptr;
     Panel3D* memlabelBox = nullptr;
     QComboBox* lstMembers = nullptr;
+    QToolButton* cmdPreviousMember = nullptr;
+    QToolButton* cmdNextMember = nullptr;
     Panel3D* Panel3D1 = nullptr;
     QComboBox* lstRaces = nullptr;
     QLabel* lblRaceNum = nullptr;

@@ -40,8 +40,6 @@ QString chooseFile(AppContext& context, QWidget* parent, const QString& startDir
         QStringLiteral("CSV files (*.csv *.txt);;All files (*)"));
 }
 
-constexpr int MaxWrappedRows = 1000;
-
 enum Column { LineColumn, MemberColumn, RaceColumn, ChangesColumn, ProblemsColumn, ColumnCount };
 
 // A problem without its "line 7, " prefix: the table shows the line itself.
@@ -189,15 +187,27 @@ void ImportDialog::buildTable(QBoxLayout* layout) {
     grdRows->verticalHeader()->hide();
     grdRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdRows->setWordWrap(true);
-    // Line, member and race fit their text; the changes and the problems
-    // share the rest (each cell's tool tip holds its whole text).
+    // One line a row, a long text shortened; each cell's tool tip, and the
+    // line under the table for the row chosen, hold its whole text.
+    grdRows->setWordWrap(false);
+    grdRows->setTextElideMode(Qt::ElideRight);
+    grdRows->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdRows->verticalHeader()->setDefaultSectionSize(grdRows->fontMetrics().lineSpacing() + 8);
+    // Line, member and race fit their text; the changes and the problems share the rest.
     QHeaderView* header = grdRows->horizontalHeader();
     for (int c : {LineColumn, MemberColumn, RaceColumn})
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(ChangesColumn, QHeaderView::Stretch);
     header->setSectionResizeMode(ProblemsColumn, QHeaderView::Stretch);
     layout->addWidget(grdRows, 1);
+    lblRowText = new QLabel(this);
+    lblRowText->setObjectName(QStringLiteral("lblRowText"));
+    lblRowText->setWordWrap(true);
+    lblRowText->setTextFormat(Qt::PlainText);
+    lblRowText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblRowText);
+    connect(grdRows, &QTableWidget::currentCellChanged, this,
+            [this](int row) { showRowText(row); });
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setWordWrap(true);
@@ -282,10 +292,12 @@ void ImportDialog::showRows() {
                     !row.good());
     }
 
-    // Rows grow to show their whole text; a season's file of thousands of
-    // rows keeps one line each (the tool tips hold the rest), which stays fast.
-    if (grdRows->rowCount() <= MaxWrappedRows)
-        grdRows->resizeRowsToContents();
+    // The first row with a problem is the one to read first.
+    int first = -1;
+    for (int r = 0; r < grdRows->rowCount() && first < 0; ++r)
+        if (grdRows->item(r, ProblemsColumn) && !grdRows->item(r, ProblemsColumn)->text().isEmpty())
+            first = r;
+    showRowText(first);
 
     const qsizetype changed = import_.changedPicks().size();
     const qsizetype problems = import_.problems().size();
@@ -307,6 +319,18 @@ void ImportDialog::showRows() {
         lblSummary->setText(lblSummary->text() + QLatin1Char(' ') + ignored.at(0).toUpper() +
                             ignored.mid(1) + QLatin1Char('.'));
     cmdImport->setEnabled(problems == 0 && changed > 0);
+}
+
+// "Line 4: Member: ... Problems: ...", the row's cells that hold text.
+void ImportDialog::showRowText(int row) {
+    QStringList parts;
+    for (int c = 0; row >= 0 && c < ColumnCount; ++c) {
+        const QTableWidgetItem* item = grdRows->item(row, c);
+        if (item && !item->text().isEmpty())
+            parts << grdRows->horizontalHeaderItem(c)->text() + QStringLiteral(": ") + item->text();
+    }
+    lblRowText->setText(parts.join(QLatin1Char('\n')));
+    lblRowText->setVisible(!parts.isEmpty());
 }
 
 void ImportDialog::onBrowse() {

@@ -55,6 +55,8 @@ public:
     QPushButton* cmdBrowse = nullptr;
     QComboBox* lstRace = nullptr;
     QTableWidget* grdRows = nullptr;
+    // Under the table: the whole text of the row chosen in it.
+    QLabel* lblRowText = nullptr;
     QLabel* lblSummary = nullptr;
     QPushButton* cmdImport = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -77,6 +79,7 @@ private:
     void readAgain();
     void showRows();
     void addTableRow(const QStringList& cells, bool problem);
+    void showRowText(int row);
 
     AppContext& context_;
     QString path_;

@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
 #include "ui/pictures.h"
+#include "ui/readonly.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,8 +102,11 @@ void TalHelp::buildControls() {
     logo->setPixmap(picturePixmap(QStringLiteral("logo.svg"), QSize(120, 120), this));
 
     const AboutTexts& texts = aboutTexts();
-    for (const MakerRow& row : MakerRows)
-        placeControl<Panel3D>(this, row.name, row.box, texts.*row.text)->setWordWrap(true);
+    for (const MakerRow& row : MakerRows) {
+        auto* panel = placeControl<Panel3D>(this, row.name, row.box, texts.*row.text);
+        panel->setWordWrap(true);
+        shortenLongWords(panel); // the folders' paths
+    }
 
     cmdOK =
         placeControl<PictureButton>(this, "cmdOK", {6816, 4704, 1728, 900}, QStringLiteral("OK"),
@@ -122,8 +126,13 @@ bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == aboutField && event->type() == QEvent::KeyPress) {
         // The about text is read-only: every key beeps, and only the keys that move
         // through the text are let through.
-        context_.messages.beep();
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Escape closes the window, as in every dialog.
+        if (key->key() == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+        context_.messages.beep();
         const bool plainMove = key->modifiers() == Qt::NoModifier ||
                                key->modifiers() == Qt::ShiftModifier ||
                                key->modifiers() == Qt::KeypadModifier;
@@ -135,7 +144,8 @@ bool TalHelp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void prepareAboutWindow(TalHelp& window) {
-    window.setWindowTitle(CaptionText + window.context_.pool.VersionText);
+    window.setWindowTitle(
+        readOnlyTitle(window.context_, CaptionText + window.context_.pool.VersionText));
     window.aboutBox0->setVisible(true);
     window.aboutBox0->setText(aboutTexts().credits);
     window.aboutField->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "ui/help/helpwindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,8 +39,10 @@ QString documentationFile(const QString& dir) {
     return installedManual();
 }
 
-void viewDocumentation(AppContext& context) {
+void viewDocumentation(AppContext& context, QWidget* parent) {
     const QString path = documentationFile(context.dir);
+    if (path == installedManual() && showHelpWindow(context, parent))
+        return;
     if (path.isEmpty()) {
         context.messages.information(
             QStringLiteral("The Tallomo documentation could not be found: there is no %1 in %2 "

@@ -1,12 +1,15 @@
 #pragma once
 
-// The documentation command: opens talsc.wri of the working directory when
-// there is one, otherwise the user manual installed with Tallomo, in the
-// desktop's document viewer, without waiting for it.
+// The documentation command: opens talsc.wri of the working directory, when
+// there is one, in the desktop's document viewer without waiting for it;
+// otherwise the user manual installed with Tallomo in the help window, which
+// needs no program outside Tallomo.
 
 #include "ui/appcontext.h"
 
 #include <QString>
+
+class QWidget;
 
 namespace tallomo {
 
@@ -19,7 +22,8 @@ QString installedManual();
 QString manualNextTo(const QString& programDir);
 // The file the command opens for a pool in `dir`; empty when there is none.
 QString documentationFile(const QString& dir);
-// Starts the viewer; a missing manual or a viewer that cannot start is a message.
-void viewDocumentation(AppContext& context);
+// Shows the documentation; a missing manual or a viewer that cannot start is
+// a message. The help window opens over `parent`.
+void viewDocumentation(AppContext& context, QWidget* parent = nullptr);
 
 } // namespace tallomo

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/datafiles.h"
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolstate.h"
@@ -13,10 +14,13 @@
 #include "ui/help/documentation.h"
 #include "ui/history/editmenu.h"
 #include "ui/pictures.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFont>
 #include <QLabel>
 #include <QMenu>
@@ -98,6 +102,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
                              &PoolAnnouncer::poolReloaded})
             connect(&announcer, changed, this, &MainWindow::followPool);
         connect(&announcer, &PoolAnnouncer::resultsChanged, this, &MainWindow::followPool);
+        // The set-up steps count the drivers and see the pool profile stored.
+        for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scoringChanged})
+            connect(&announcer, changed, this, &MainWindow::showSteps);
     }
 }
 
@@ -125,10 +132,11 @@ void MainWindow::followPool() {
         return;
     const bool scheduleOnFile = context_.changes && scheduleStored(context_.changes->folder());
     const PoolCommandStates states = commandStates(context_.pool, scheduleOnFile);
-    setWindowTitle(states.title);
+    setWindowTitle(readOnlyTitle(context_, states.title));
     cmdPredict->setEnabled(states.picks);
     cmdResults->setEnabled(states.results);
     cmdStandings->setEnabled(states.standings);
+    showSteps();
 }
 
 MainWindow::~MainWindow() {
@@ -229,6 +237,12 @@ void MainWindow::buildStatusPanel() {
 
     CopyBox = placeControl<QLabel>(Panel3D1, "CopyBox", {72, 36, 5724, 1500}, LoadingText);
     CopyBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSteps = placeControl<QLabel>(Panel3D1, "lblSteps", {72, 36, 5724, 540});
+    lblSteps->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSteps->setTextFormat(Qt::PlainText);
+    lblSteps->setWordWrap(true);
+    lblSteps->setStyleSheet(QStringLiteral("color: #8b1a10;"));
+    lblSteps->hide();
 
     dataGauge = placeControl<Gauge>(Panel3D1, "dataGauge", {72, 336, 5724, 252});
     dataGauge->setAutoFillBackground(true); // opaque: a step repaints the gauge alone
@@ -338,7 +352,67 @@ QString MainWindow::hintFor(const QWidget* button) const {
 
 void MainWindow::showHint(const QWidget* button) {
     activityBox->setVisible(true);
-    activityBox->setText(hintFor(button));
+    const QString why = offReason(button);
+    activityBox->setText(why.isEmpty() ? hintFor(button) : why);
+}
+
+QString MainWindow::offReason(const QWidget* button) const {
+    if (button->isEnabled() || (button != cmdPredict && button != cmdResults))
+        return {};
+    const bool races = context_.pool.RaceCount > 0;
+    if (button == cmdResults || context_.pool.MemberCount > 0)
+        return races ? QString() : QStringLiteral("Add races in Schedule first.");
+    return races ? QStringLiteral("Add members in Members first.")
+                 : QStringLiteral("Add races in Schedule and members in Members first.");
+}
+
+QString MainWindow::stepsText() const {
+    const PoolData& pool = context_.pool;
+    const auto onFile = [this](const QString& name) {
+        return QFileInfo(QDir(context_.dir).filePath(name)).isFile();
+    };
+    struct Step {
+        bool done;
+        QString shown;
+        QString next;
+    };
+    const Step steps[] = {
+        {pool.DriverCount > 0, QStringLiteral("Drivers %1").arg(pool.DriverCount),
+         QStringLiteral("add the season's drivers in Drivers.")},
+        {pool.RaceCount > 0, QStringLiteral("Schedule %1 races").arg(pool.RaceCount),
+         QStringLiteral("add races in Schedule.")},
+        {pool.MemberCount > 0, QStringLiteral("Members %1").arg(pool.MemberCount),
+         QStringLiteral("add members in Members.")},
+        {onFile(files::Pool),
+         onFile(files::Pool) ? QStringLiteral("Pool Profile saved")
+                             : QStringLiteral("Pool Profile not saved"),
+         QStringLiteral("set the points in Pool, then Save/OK.")},
+    };
+    QStringList shown;
+    QString next;
+    for (const Step& step : steps) {
+        shown << step.shown + (step.done ? QStringLiteral(" ✓") : QString());
+        if (!step.done && next.isEmpty())
+            next = step.next;
+    }
+    if (next.isEmpty())
+        return {};
+    return QStringLiteral("Setting up: ") + shown.join(QStringLiteral(" · ")) +
+           QStringLiteral("\nNext: ") + next;
+}
+
+void MainWindow::showSteps() {
+    const QString steps = loaded_ ? stepsText() : QString();
+    lblSteps->setText(steps);
+    lblSteps->setVisible(!steps.isEmpty());
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && loaded_) {
+        activityBox->setVisible(false);
+        showSteps();
+    }
 }
 
 void MainWindow::onMembers() {
@@ -389,7 +463,7 @@ void MainWindow::onAbout() {
 }
 
 void MainWindow::onViewDocumentation() {
-    viewDocumentation(context_);
+    viewDocumentation(context_, this);
 }
 
 void MainWindow::onTimer1() {
@@ -444,7 +518,7 @@ void MainWindow::loadMessage(const QString& text) {
 }
 
 void MainWindow::loadTitle(const QString& title) {
-    setWindowTitle(title);
+    setWindowTitle(readOnlyTitle(context_, title));
 }
 
 void MainWindow::loadPicksEnabled(bool enabled) {
@@ -466,6 +540,8 @@ void MainWindow::loadFinished() {
     dataGauge->setVisible(false);
     activityBox->setVisible(false);
     CopyBox->setText(QStringLiteral("\n\n") + noticeText());
+    loaded_ = true;
+    showSteps();
 }
 
 } // namespace tallomo

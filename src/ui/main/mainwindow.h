@@ -71,6 +71,9 @@ public:
 
     // The text of the program notice in CopyBox.
     static QString noticeText();
+    // For a pool not set up yet, the set-up steps with their counts and the
+    // next one to take; empty once every step is done.
+    QString stepsText() const;
     // What CopyBox shows once a save could neither finish nor undo.
     inline static const QString StoppedText =
         QStringLiteral("Nothing more can be saved: a save was left half-done.\n"
@@ -89,6 +92,9 @@ public:
 protected:
     // Closing the main window ends the program like Exit, even with a modeless dialog open.
     void closeEvent(QCloseEvent* event) override;
+    // Back from another window: the hint of the button that opened it goes,
+    // and the set-up steps follow what that window stored.
+    void changeEvent(QEvent* event) override;
 
 private:
     void waitUntilShown();
@@ -99,6 +105,9 @@ private:
     void buildTitle(QWidget* panel);
     void buildMenu();
     void showHint(const QWidget* button);
+    void showSteps();
+    // Why a disabled Picks or Results button is off; empty when it is on.
+    QString offReason(const QWidget* button) const;
     // Puts the latest status and gauge value on screen when a frame has
     // passed since the last time, or at once when `now`.
     void showLoadState(bool now);
@@ -122,6 +131,8 @@ private:
     Panel3D* Panel3D1 = nullptr;
     Panel3D* Panel3D7 = nullptr;
     QLabel* CopyBox = nullptr;
+    // Over the notice's blank first lines: what a new pool still needs.
+    QLabel* lblSteps = nullptr;
     Gauge* dataGauge = nullptr;
     Panel3D* activityBox = nullptr;
     QLabel* Image1 = nullptr;
@@ -141,6 +152,7 @@ private:
     QString loadStatus_;
     int loadGauge_ = -1;
     FrameThrottle loadFrames_;
+    bool loaded_ = false;
 };
 
 } // namespace tallomo

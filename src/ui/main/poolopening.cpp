@@ -17,13 +17,17 @@ bool holdPool(PoolLock& lock, PoolFolder& folder, MessageService& messages) {
                                "Open it read-only? Nothing can be saved then. No quits Tallomo.")
                     .arg(lock.holder().text())))
             return false;
-        folder.setReadOnly(true);
+        folder.setReadOnly(true,
+                           QStringLiteral("This pool is open read-only because another Tallomo "
+                                          "holds it: %1.")
+                               .arg(lock.holder().text()));
         return true;
     case PoolLock::State::Failed:
         // Without the lock another run could overwrite what this one saves.
         messages.exclamation(lock.error() +
                              QStringLiteral("\nThe pool opens read-only: nothing can be saved."));
-        folder.setReadOnly(true);
+        folder.setReadOnly(true, QStringLiteral("This pool is open read-only because it could "
+                                                "not be locked for this Tallomo."));
         return true;
     }
     return true;

@@ -3,6 +3,8 @@
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "platform/busycursor.h"
+#include "platform/doclauncher.h"
+#include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
@@ -12,6 +14,7 @@
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "scoring/standings.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QButtonGroup>
@@ -21,6 +24,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
@@ -86,7 +90,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : QDialog(parent)
     , context_(context) {
     setObjectName(QStringLiteral("PrintWindow"));
-    setWindowTitle(QStringLiteral("Tallomo Print Options"));
+    setWindowTitle(readOnlyTitle(context_, QStringLiteral("Tallomo Print Options")));
     sizeWindowTwips(this, 5988, 4620);
     buildControls();
 
@@ -119,6 +123,7 @@ void PrintWindow::buildControls() {
             placeControl<Option3D>(Frame3D1, row.name, row.box, QString::fromLatin1(row.caption));
         reportOptions_[i]->setAutoExclusive(false); // the group keeps them exclusive
         optionGroup_->addButton(reportOptions_[i], static_cast<int>(i));
+        reportOptions_[i]->installEventFilter(this);
     }
     cmbRaces = placeControl<QComboBox>(Frame3D1, "cmbRaces", raceListBox(972));
     cmbRaces->hide();
@@ -400,19 +405,62 @@ void PrintWindow::reportOutcome(PrinterService& printers) {
         setInfo(confirmation);
     else
         infoPanel->hide();
+    offerSavedFiles(saved);
+}
+
+void PrintWindow::offerSavedFiles(const QStringList& saved) {
+    if (saved.isEmpty())
+        return;
+    const QString folder = QFileInfo(saved.first()).absolutePath();
+    const QString open = QStringLiteral("Open");
+    const QString show = QStringLiteral("Show in Folder");
+    QString text;
+    QStringList actions;
     if (saved.size() == 1) {
-        context_.messages.information(QStringLiteral("The printout was saved as a PDF "
-                                                     "file:\n\n%1")
-                                          .arg(QDir::toNativeSeparators(saved.first())));
-    } else if (saved.size() > 1) {
+        text = QStringLiteral("The printout was saved as a PDF file:\n\n%1")
+                   .arg(QDir::toNativeSeparators(saved.first()));
+        actions = {open, show};
+    } else {
         QStringList names;
         for (const QString& file : saved)
             names << QFileInfo(file).fileName();
-        context_.messages.information(
-            QStringLiteral("The printouts were saved as PDF files in the folder\n%1:\n\n%2")
-                .arg(QDir::toNativeSeparators(QFileInfo(saved.first()).absolutePath()),
-                     names.join(QLatin1Char('\n'))));
+        text = QStringLiteral("The printouts were saved as PDF files in the folder\n%1:\n\n%2")
+                   .arg(QDir::toNativeSeparators(folder), names.join(QLatin1Char('\n')));
+        actions = {show};
     }
+    const int chosen = context_.messages.choose(text, actions);
+    if (chosen < 0)
+        return;
+    const QString shown =
+        QDir::toNativeSeparators(actions.at(chosen) == open ? saved.first() : folder);
+    const bool started = actions.at(chosen) == open
+                             ? context_.launcher && context_.launcher->openDocument(saved.first())
+                             : context_.folderOpener && context_.folderOpener->openFolder(folder);
+    if (!started)
+        context_.messages.information(
+            QStringLiteral("No program could be started to show %1.\nOpen it from the file "
+                           "manager instead.")
+                .arg(shown));
+}
+
+bool PrintWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto at = std::find(reportOptions_.begin(), reportOptions_.end(), watched);
+        const int step = key == Qt::Key_Up || key == Qt::Key_Left      ? -1
+                         : key == Qt::Key_Down || key == Qt::Key_Right ? 1
+                                                                       : 0;
+        if (at != reportOptions_.end() && step != 0) {
+            const auto index = static_cast<int>(at - reportOptions_.begin()) + step;
+            if (index >= 0 && index < static_cast<int>(reportOptions_.size())) {
+                Option3D* next = reportOptions_[static_cast<std::size_t>(index)];
+                next->setFocus(Qt::TabFocusReason);
+                next->click();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PrintWindow::onPreview() {

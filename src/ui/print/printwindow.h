@@ -44,6 +44,10 @@ public:
 
     qint16 CopyCount = 1;
 
+protected:
+    // The arrow keys on the report options choose the report above or below.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void buildPrinterControls(); // the printer list, the panels and the buttons
@@ -64,6 +68,8 @@ private:
     void setInfo(const QString& text);
     // Tells what became of the jobs: the files saved, or the queue's job numbers.
     void reportOutcome(PrinterService& printers);
+    // A saved PDF: its confirmation offers to open the file or show its folder.
+    void offerSavedFiles(const QStringList& saved);
 
     AppContext& context_;
     Frame3D* Frame3D1 = nullptr;

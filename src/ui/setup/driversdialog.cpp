@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
@@ -67,6 +68,7 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
                 &DriversDialog::followDrivers);
 
     onOpen();
+    markReadOnly(context_, this, {cmdOK});
 }
 
 void DriversDialog::buildControls() {

@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QComboBox>
@@ -63,6 +64,7 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
                 &MembersDialog::followMembers);
 
     onOpen();
+    markReadOnly(context_, this, {cmdOK});
 }
 
 void MembersDialog::buildControls() {

@@ -8,6 +8,7 @@
 #include "platform/messageservice.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QLabel>
@@ -88,6 +89,7 @@ PoolProfileDialog::PoolProfileDialog(AppContext& context, QWidget* parent)
     buildButtons();
 
     onOpen();
+    markReadOnly(context_, this, {cmdOk});
     if (context_.changes)
         connect(&context_.changes->announcer(), &PoolAnnouncer::scoringChanged, this,
                 &PoolProfileDialog::followScoring);

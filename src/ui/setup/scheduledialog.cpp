@@ -2,15 +2,19 @@
 
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "core/poolstate.h"
 #include "dialogparts.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -64,6 +68,7 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     connect(scrollDate, &QScrollBar::valueChanged, this, &ScheduleDialog::onDaySlider);
     connect(spinYear, &SpinButton::spinUp, this, &ScheduleDialog::onYearUp);
     connect(spinYear, &SpinButton::spinDown, this, &ScheduleDialog::onYearDown);
+    connect(dtpRaceDate, &QDateEdit::dateChanged, this, &ScheduleDialog::onDateChosen);
     if (context_.changes)
         connect(&context_.changes->announcer(), &PoolAnnouncer::scheduleChanged, this,
                 &ScheduleDialog::followSchedule);
@@ -76,6 +81,7 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
                                    cmdCancel);
 
     onOpen();
+    markReadOnly(context_, this, {cmdOK});
 }
 
 void ScheduleDialog::buildControls() {
@@ -92,13 +98,20 @@ void ScheduleDialog::buildControls() {
                                      QStringLiteral("Date of Race"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 4020, 2700, 345});
     dateInput = placeControl<QLabel>(f, "dateInput", {2940, 4020, 2700, 345});
-    scrollDate = placeControl<QScrollBar>(f, "scrollDate", {2940, 4440, 2700, 255}, Qt::Horizontal);
+    scrollDate = placeControl<QScrollBar>(f, "scrollDate", {2940, 4440, 1380, 255}, Qt::Horizontal);
+    dtpRaceDate = placeControl<QDateEdit>(f, "dtpRaceDate", {4380, 4410, 1260, 315});
+    dtpRaceDate->setCalendarPopup(true);
+    dtpRaceDate->setDisplayFormat(QStringLiteral("MMM d yyyy"));
+    dtpRaceDate->setToolTip(QStringLiteral("The race's date: type it, or open the calendar"));
     Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 4920, 1860, 360},
                                      QStringLiteral("Number Of Races"));
     nofrPanel = placeControl<Panel3D>(f, "nofrPanel", {2100, 4920, 780, 360}, QString());
     nofrPanel->setBevel(Panel3D::Bevel::Inset);
     Label3 = placeControl<QLabel>(f, "Label3", {2940, 4920, 540, 360}, QStringLiteral("Year"));
     lblYear = placeControl<QLabel>(f, "lblYear", {3480, 4920, 900, 360});
+    lblYear->setFocusPolicy(Qt::StrongFocus);
+    lblYear->setToolTip(QStringLiteral("Type the season's year, or step it with the arrows"));
+    lblYear->installEventFilter(this);
     spinYear = placeControl<SpinButton>(f, "spinYear", {4440, 4860, 300, 480}, Qt::Vertical);
     placeButtons(f, {
                         {&cmdAdd, "cmdAdd", "Add", {5820, 240, 1080, 420}},
@@ -140,7 +153,11 @@ void ScheduleDialog::onOpen() {
     BusyCursor busy(this);
     const PoolData& pool = context_.pool;
     season_ = pool.SeasonDate;
-    if (!season_.isValid())
+    // A new pool's season is this year's: the stored default year stays for
+    // a folder that is only read, and a first OK stores this one.
+    const bool newSchedule = context_.changes && !scheduleStored(context_.changes->folder()) &&
+                             raceSpan(pool) == 0 && !poolReadOnly(context_);
+    if (!season_.isValid() || newSchedule)
         season_ = QDate(QDate::currentDate().year(), 1, 1);
     showYear();
     const int count = raceSpan(pool);
@@ -216,6 +233,10 @@ void ScheduleDialog::alignRows() {
 void ScheduleDialog::showDate(const QDate& date) {
     shownDate_ = date;
     dateInput->setText(formatDate(date, RaceDateFormat));
+    {
+        const QSignalBlocker quiet(dtpRaceDate);
+        dtpRaceDate->setDate(date);
+    }
     // The slider stands on the shown date when it can reach it.
     const qint64 days = season_.daysTo(date);
     if (days >= scrollDate->minimum() && days <= scrollDate->maximum()) {
@@ -226,6 +247,50 @@ void ScheduleDialog::showDate(const QDate& date) {
 
 void ScheduleDialog::onDaySlider(int days) {
     showDate(season_.addDays(days));
+}
+
+void ScheduleDialog::onDateChosen(const QDate& date) {
+    if (date.isValid())
+        showDate(date);
+}
+
+bool ScheduleDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != lblYear)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        typedYear_.clear();
+        showYear();
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            typedYear_.clear();
+            moveYear(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && !typedYear_.isEmpty()) {
+            typedYear_.chop(1);
+            lblYear->setText(typedYear_.isEmpty() ? formatDate(season_, QStringLiteral("yyyy"))
+                                                  : typedYear_);
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isDigit()) {
+            typedYear_ += text;
+            if (typedYear_.size() < 4) {
+                lblYear->setText(typedYear_);
+                return true;
+            }
+            const int year = typedYear_.toInt();
+            typedYear_.clear();
+            if (year < FirstYear || year > LastYear)
+                context_.messages.beep();
+            else
+                moveYear(year - season_.year());
+            showYear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ScheduleDialog::showYear() {
@@ -300,6 +365,10 @@ void ScheduleDialog::onAdd() {
     race->setData(OriginRole, -1);
     lstTracks->addItem(race);
     lstDates->addItem(date);
+    // The next race is most likely a week later.
+    const QDate added = readRaceDate(date);
+    if (added.isValid())
+        showDate(added.addDays(7));
     lstTracks->scrollToBottom();
     alignRows();
     showCount();

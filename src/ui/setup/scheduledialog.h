@@ -17,6 +17,7 @@
 #include <QTime>
 #include <QWidget>
 
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -45,12 +46,18 @@ public:
     void onDaySlider(int days);
     void onYearUp();
     void onYearDown();
+    // A date chosen in the date box (typed, or picked in its calendar).
+    void onDateChosen(const QDate& date);
 
     QDate seasonDate() const { return season_; }
     // The row Add will replace, -1 when no edit is pending.
     int pendingEdit() const { return pendingEdit_; }
     QStringList raceNames() const;
     QStringList raceDates() const;
+
+protected:
+    // The year box takes typed digits: four of them make the season's year.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -85,6 +92,7 @@ private:
     QDate seasonAtOpen_;
     QStringList namesAtOpen_;
     QStringList datesAtOpen_;
+    QString typedYear_; // digits typed on the year box so far
     // Each stored race deleted in the dialog, by its position, with its name
     // and what it held when the user deleted it.
     QMap<int, QPair<QString, RaceContents>> deleted_;
@@ -99,6 +107,8 @@ private:
     Panel3D* SSPanel1 = nullptr;
     QLabel* dateInput = nullptr;
     QScrollBar* scrollDate = nullptr;
+    // Beside the day slider: the same date, typed or picked in a calendar.
+    QDateEdit* dtpRaceDate = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* lblYear = nullptr;
     SpinButton* spinYear = nullptr;

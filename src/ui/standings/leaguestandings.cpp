@@ -9,6 +9,7 @@
 #include "scoring/standings.h"
 #include "ui/chart/seasonchartwindow.h"
 #include "ui/pictures.h"
+#include "ui/readonly.h"
 #include "ui/windows.h"
 
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     BusyCursor busy;
     initResources();
     setObjectName(QStringLiteral("LeagueStandings"));
-    setWindowTitle(QStringLiteral("Pool Standings"));
+    setWindowTitle(readOnlyTitle(context_, QStringLiteral("Pool Standings")));
     // The client area is as wide as its frame (12 twips more than the 6768 the
     // rows need), so that the frame's right edge shows.
     setFixedSize(twipsSize(shifted(6780), 6816));

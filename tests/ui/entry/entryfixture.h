@@ -36,7 +36,7 @@ namespace tallomo::test {
 
 // A pool on disk with its context, as the main window would hand it over.
 struct Fixture : WindowFixture {
-    explicit Fixture(int drivers = 8, int races = 4, int members = 3)
+    explicit Fixture(int drivers = 12, int races = 4, int members = 3)
         : WindowFixture(drivers, races, members) {
         writeFiles();
     }
@@ -180,7 +180,8 @@ inline void setPicks(PoolData& pool, int race, int member, const std::array<int,
         pool.PredPlace[at(race)][at(p)][at(member)] = static_cast<qint16>(places[at(p)]);
 }
 
-inline const std::array<int, 10> Ascending{0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+// Every place a driver of its own, as an official result has it.
+inline const std::array<int, 10> Ascending{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Made-up drivers, tracks and members, deliberately out of alphabetical order
 // so that a sorted list would show.

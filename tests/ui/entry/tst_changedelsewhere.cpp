@@ -12,7 +12,8 @@ using namespace tallomo::test;
 
 namespace {
 
-const std::array<int, 10> Elsewhere{7, 6, 5, 4, 3, 2, 1, 0, 7, 6};
+// A driver of its own in each place, as an official result has it.
+const std::array<int, 10> Elsewhere{7, 6, 5, 4, 3, 2, 1, 0, 11, 10};
 const QString Member = QStringLiteral("Wren Abernethy");
 
 // The season with race `race` holding these places and speed.
@@ -125,8 +126,11 @@ void TestChangedElsewhere::shownWhenNothingIsEdited() {
             .hasMatch(),
         qPrintable(status(w.get())));
 
+    // What is shown is what is stored: nothing to save, and OK closes asking nothing.
     const QByteArray stored = f.bytes(storedFile(mode));
-    click(button(w.get(), "cmdSave"));
+    QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+    click(button(w.get(), "cmdOK"));
+    QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(f.bytes(storedFile(mode)), stored);
 }
@@ -200,9 +204,11 @@ void TestChangedElsewhere::editsAreKeptAndStoringAsks() {
     QCOMPARE(shownPlaces(w.get()), driverNames(Elsewhere));
     QCOMPARE(status(w.get()),
              subject(mode) + QStringLiteral(" are shown as stored elsewhere; nothing was saved."));
-    // What is shown is what is stored: the next Save asks nothing.
+    // What is shown is what is stored: nothing to save, and OK closes asking nothing.
     f.messages.clear();
-    click(button(w.get(), "cmdSave"));
+    QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
+    click(button(w.get(), "cmdOK"));
+    QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(storedPlaces(f, mode, 0), Elsewhere);
 }
@@ -342,8 +348,10 @@ void TestChangedElsewhere::shownMemberRemovedElsewhere() {
                 .ok);
     QCOMPARE(w->currentMember(), qint16(1));
     QCOMPARE(list(w.get(), "lstMembers")->count(), 2);
+    // The line goes on to say what Save needs for the picks shown.
     QCOMPARE(status(w.get()),
-             QStringLiteral("Member 3 was removed elsewhere; the picks shown are Member 2's."));
+             QStringLiteral("Member 3 was removed elsewhere; the picks shown are Member 2's. "
+                            "Choose a driver for 1st to 10th to save."));
     QCOMPARE(shownPlaces(w.get()), QStringList(10, QStringLiteral("(none)")));
     QVERIFY(f.bytes(memberFileName(1)) == files.value(memberFileName(1)));
 }

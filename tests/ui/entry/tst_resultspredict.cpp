@@ -37,16 +37,16 @@ private Q_SLOTS:
 
 // A whole race week: two members' picks, then the official result and its ranking.
 void TestResultsPredict::raceWeek() {
-    Fixture f(8, 3, 2);
+    Fixture f(10, 3, 2);
     f.pool->HalfWayPoints = 20;
     f.pool->LapLeaderPoints = 10;
     f.pool->LeadLapPoints = 5;
     writePoolFiles(f.dir.path(), *f.pool);
-    const int none = 8;
+    const int none = 10;
 
     const std::array<int, 10> picksA{3, 1, 0, 2, 4, 5, 6, 7, 1, 0};
     const std::array<int, 10> picksB{1, 3, 6, 6, 6, 6, 6, 7, 5, 5};
-    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 1, 0};
+    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 8, 9};
     {
         auto w = openWindow(f, 0);
         QCOMPARE(w->windowTitle(), QStringLiteral("Member Predictions"));
@@ -63,7 +63,9 @@ void TestResultsPredict::raceWeek() {
         choose(list(w.get(), "lstMembers"), 1);
         QCOMPARE(w->currentMember(), qint16(1));
         QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
-                 QStringLiteral("Member 1's picks were saved before showing Member 2's."));
+                 QStringLiteral("Member 1's picks were saved before showing Member 2's. Choose a "
+                                "driver for 1st to 10th, Half Way Leader and Race Lap Leader to "
+                                "save."));
         const QByteArray fileA =
             predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, none);
         QVERIFY(f.bytes(QStringLiteral("00000000.PRD")) != before);
@@ -104,9 +106,9 @@ void TestResultsPredict::raceWeek() {
 
     BuildStandings(*f.pool, *f.standings);
     const auto& race0 = f.standings->StandingTable[0];
-    // A: places 3..10 (80+70+60+50+40+30+20+10), half-way 20, lap 10, cars 5.
+    // A: places 3..8 (80+70+60+50+40+30), half-way 20, lap 10, cars 5.
     QCOMPARE(race0[0].Member, qint16(0));
-    QCOMPARE(race0[0].TotalPoints, 395.0);
+    QCOMPARE(race0[0].TotalPoints, 365.0);
     // B: places 1, 2, 7 and 8 (100+90+40+30).
     QCOMPARE(race0[1].Member, qint16(1));
     QCOMPARE(race0[1].RacePoints, qint16(260));
@@ -143,13 +145,13 @@ void keyPicksByKeyboard(const QString& initials, const QString& speed, const QSt
 // A whole race week without one mouse event: two members' picks, the member
 // switch that stores the first, OK, then the official result and OK.
 void TestResultsPredict::keyboardRaceWeek() {
-    Fixture f(8, 3, 2);
+    Fixture f(10, 3, 2);
     f.pool->HalfWayPoints = 20;
     f.pool->LapLeaderPoints = 10;
     f.pool->LeadLapPoints = 5;
     nameInventedPool(*f.pool);
     writePoolFiles(f.dir.path(), *f.pool);
-    // Rollo, Marek, Dusty, Cass, Wade, Lanny, Hollis, Tobin: one initial each.
+    // Rollo, Marek, Dusty, Cass, Wade, Lanny, Hollis, Tobin, Jory, Buck: one initial each.
     const QString initialsA = QStringLiteral("CMRDWLHTMR");
     const std::array<int, 10> picksA{3, 1, 0, 2, 4, 5, 6, 7, 1, 0};
     const QString initialsB = QStringLiteral("MCHHHHHTLL");
@@ -165,7 +167,7 @@ void TestResultsPredict::keyboardRaceWeek() {
         press(Qt::Key_Down);
         QCOMPARE(w->currentMember(), qint16(1));
         QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")),
-                 predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, 8));
+                 predictionFile({block(picksA, QStringLiteral("145.5"), 3, 1, 12)}, 10));
 
         keyPicksByKeyboard(initialsB, QStringLiteral("151"), QStringLiteral("W"),
                            QStringLiteral("D"), QStringLiteral("0"));
@@ -173,12 +175,12 @@ void TestResultsPredict::keyboardRaceWeek() {
         press(Qt::Key_Space);
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
-                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, 8));
+                 predictionFile({block(picksB, QStringLiteral("151"), 4, 2, 0)}, 10));
     }
     {
         auto w = openWindow(f, 1);
         QCOMPARE(focused(), list(w.get(), "lstRaces"));
-        keyPicksByKeyboard(QStringLiteral("MCRDWLHTMR"), QStringLiteral("150.25"),
+        keyPicksByKeyboard(QStringLiteral("MCRDWLHTJB"), QStringLiteral("150.25"),
                            QStringLiteral("C"), QStringLiteral("M"), QStringLiteral("12"));
         tabTo(QStringLiteral("cmdSave"));
         press(Qt::Key_Space);
@@ -188,7 +190,7 @@ void TestResultsPredict::keyboardRaceWeek() {
         press(Qt::Key_Space);
         QCOMPARE(w->result(), int(QDialog::Accepted));
     }
-    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 1, 0};
+    const std::array<int, 10> official{1, 3, 0, 2, 4, 5, 6, 7, 8, 9};
     QStringList lines{QStringLiteral("0")};
     lines << block(official, QStringLiteral("150.25"), 3, 1, 12);
     QCOMPARE(f.bytes(files::Results), crlf(lines));
@@ -205,7 +207,7 @@ void TestResultsPredict::saveNeedsEveryScoredPick_data() {
     QTest::addColumn<int>("lapPoints");
     QTest::addColumn<int>("lapPick");
     QTest::addColumn<bool>("saveEnabled");
-    const int none = 8;
+    const int none = 12;
     QTest::newRow("every scored pick set") << 60 << 4 << 20 << 1 << 10 << 2 << true;
     QTest::newRow("scored position (none)") << 60 << none << 20 << 1 << 10 << 2 << false;
     QTest::newRow("unscored position (none)") << 0 << none << 20 << 1 << 10 << 2 << true;
@@ -213,7 +215,7 @@ void TestResultsPredict::saveNeedsEveryScoredPick_data() {
     QTest::newRow("unscored half-way leader (none)") << 60 << 4 << 0 << none << 10 << 2 << true;
     QTest::newRow("scored lap leader (none)") << 60 << 4 << 20 << 1 << 10 << none << false;
     QTest::newRow("unscored lap leader (none)") << 60 << 4 << 20 << 1 << 0 << none << true;
-    QTest::newRow("driver no longer on the list") << 60 << 12 << 20 << 1 << 10 << 2 << false;
+    QTest::newRow("driver no longer on the list") << 60 << 14 << 20 << 1 << 10 << 2 << false;
 }
 
 void TestResultsPredict::saveNeedsEveryScoredPick() {
@@ -241,8 +243,12 @@ void TestResultsPredict::saveNeedsEveryScoredPick() {
             setResult(pool, 0, places, 0, halfPick, lapPick, 0); // speed and cars never matter
         }
         auto w = openWindow(f, mode);
-        QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), saveEnabled);
+        // Nothing to store yet: Save waits for a change; OK follows the rule.
+        QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
         QCOMPARE(button(w.get(), "cmdOK")->isEnabled(), saveEnabled);
+        typeInto(box(w.get(), "txtSpeed"), QStringLiteral("151"));
+        hover(driverLabel(w.get(), 0));
+        QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), saveEnabled);
         QCOMPARE(positionPanel(w.get(), 4)->isVisible(), fifthPoints > 0);
         QCOMPARE(driverLabel(w.get(), 4)->isVisible(), fifthPoints > 0);
         QCOMPARE(list(w.get(), "lstHalf")->isVisible(), halfPoints > 0);
@@ -252,7 +258,7 @@ void TestResultsPredict::saveNeedsEveryScoredPick() {
         QVERIFY(!box(w.get(), "txtCars")->isVisible());
         QVERIFY(!find<QWidget>(w.get(), QStringLiteral("pnlLeadLap"))->isVisible());
         if (fifthPoints > 0)
-            QCOMPARE(driverLabel(w.get(), 4)->text(), fifthPick >= 0 && fifthPick < 8
+            QCOMPARE(driverLabel(w.get(), 4)->text(), fifthPick >= 0 && fifthPick < 12
                                                           ? pool.DriverName[at(fifthPick)]
                                                           : QStringLiteral("(none)"));
         // Hidden values stay as they were.
@@ -291,12 +297,12 @@ void TestResultsPredict::numbersRefusedOnSave() {
         setPicks(*f.pool, 0, 0, Ascending);
         f.pool->PredSpeed[0][0] = speed;
         f.pool->PredLeadLap[0][0] = static_cast<qint16>(cars);
-        setResult(*f.pool, 0, Ascending, speed, 8, 8, cars);
+        setResult(*f.pool, 0, Ascending, speed, 12, 12, cars);
         writePoolFiles(f.dir.path(), *f.pool);
         const auto files = f.snapshot();
         auto w = openWindow(f, mode);
         hover(driverLabel(w.get(), 0));
-        choose(list(w.get(), "lstDrivers"), 7);
+        choose(list(w.get(), "lstDrivers"), 11);
         for (const char* command : {"cmdSave", "cmdOK"}) {
             f.messages.clear();
             click(button(w.get(), command));
@@ -315,7 +321,7 @@ void TestResultsPredict::numbersRefusedOnSave() {
         f.messages.clear();
         click(button(w.get(), "cmdSave"));
         QVERIFY(f.messages.messages.isEmpty());
-        QCOMPARE(mode == 0 ? f.pool->PredPlace[0][0][0] : f.pool->ResultPlace[0][0], qint16(7));
+        QCOMPARE(mode == 0 ? f.pool->PredPlace[0][0][0] : f.pool->ResultPlace[0][0], qint16(11));
     }
 }
 
@@ -332,7 +338,8 @@ void TestResultsPredict::switchingMembersWritesIncompletePicks() {
 
     choose(list(w.get(), "lstMembers"), 2);
     QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
-             QStringLiteral("Member 2's picks were saved before showing Member 3's."));
+             QStringLiteral("Member 2's picks were saved before showing Member 3's. Choose a "
+                            "driver for 1st to 10th to save."));
     std::array<int, 10> places;
     places.fill(8);
     places[2] = 6;
@@ -362,14 +369,14 @@ void TestResultsPredict::savingAnEarlierRaceKeepsLaterRaces() {
     QTest::mouseClick(button(w.get(), "cmdPrevious"), Qt::LeftButton);
     QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 1);
     hover(driverLabel(w.get(), 0));
-    choose(list(w.get(), "lstDrivers"), 7);
+    choose(list(w.get(), "lstDrivers"), 11);
     click(button(w.get(), "cmdSave"));
 
     QCOMPARE(f.pool->LastResultRace, qint16(2));
     QStringList lines{QStringLiteral("2")};
     lines << block(Ascending, QStringLiteral("150"), 1, 2, 10);
     std::array<int, 10> changed = Ascending;
-    changed[0] = 7;
+    changed[0] = 11;
     lines << block(changed, QStringLiteral("151"), 1, 2, 11);
     lines << block(Ascending, QStringLiteral("152"), 1, 2, 12);
     QCOMPARE(f.bytes(files::Results), crlf(lines));
@@ -401,8 +408,7 @@ void TestResultsPredict::saveShowsTheHourglass() {
     watch.window = &w;
     watch.listen(f.folder->announcer());
     w.show();
-    if (mode == 1)
-        keyPicks(&w, Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
+    keyPicks(&w, Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
     click(find<QToolButton>(&w, QStringLiteral("cmdSave")));
 
     if (blocked) {
@@ -450,7 +456,7 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
     QCOMPARE(f.announced(QStringLiteral("resultsChanged")), 0);
     // Memory keeps what is stored; the window keeps the edits for another try.
     QCOMPARE(mode == 0 ? f.pool->PredSpeed[0][0] : f.pool->ResultSpeed[0], 0.0);
-    QCOMPARE(mode == 0 ? f.pool->PredPlace[0][3][0] : f.pool->ResultPlace[0][3], qint16(8));
+    QCOMPARE(mode == 0 ? f.pool->PredPlace[0][3][0] : f.pool->ResultPlace[0][3], qint16(12));
     QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
     QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("140"));
     QCOMPARE(driverLabel(w.get(), 3)->text(), QStringLiteral("Driver 4"));
@@ -570,12 +576,13 @@ void TestResultsPredict::clearPicks() {
         if (mode == 1)
             click(button(w.get(), "cmdPrevious"));
         QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
-        QVERIFY(button(w.get(), "cmdSave")->isEnabled());
+        QVERIFY(!button(w.get(), "cmdSave")->isEnabled()); // nothing changed yet
+        QVERIFY(button(w.get(), "cmdOK")->isEnabled());
         click(button(w.get(), "cmdClear"));
 
         for (int k = 0; k < 10; ++k)
             QCOMPARE(driverLabel(w.get(), k)->text(), QStringLiteral("(none)"));
-        QCOMPARE(list(w.get(), "lstHalf")->currentIndex(), 8);
+        QCOMPARE(list(w.get(), "lstHalf")->currentIndex(), 12);
         QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
         QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
         QVERIFY(!button(w.get(), "cmdOK")->isEnabled());
@@ -589,21 +596,21 @@ void TestResultsPredict::clearPicks() {
         // The member switch stores the cleared picks, and only the shown member's.
         choose(list(w.get(), "lstMembers"), 1);
         const PoolData& p = *f.pool;
-        QCOMPARE(p.PredPlace[0][0][0], qint16(8));
+        QCOMPARE(p.PredPlace[0][0][0], qint16(12));
         QCOMPARE(p.PredSpeed[0][0], 0.0);
         QCOMPARE(p.PredLeadLap[0][0], qint16(0));
-        QCOMPARE(p.PredHalfWay[0][0], qint16(8));
+        QCOMPARE(p.PredHalfWay[0][0], qint16(12));
         QCOMPARE(p.ResultPlace[0][0], qint16(0));  // the result is untouched
         QCOMPARE(p.PredPlace[0][0][1], qint16(0)); // and so are the other members' picks
-        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), predictionFile({emptyBlock(8)}, 8));
+        QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), predictionFile({emptyBlock(12)}, 12));
     }
 }
 
 // Clear Picks on the last raced race, then Cancel: the standings still come
 // from the stored result, so a member without picks cannot lead them.
 void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
-    Fixture f(8, 4, 2);
-    setResult(*f.pool, 0, Ascending, 150, 8, 8, 0);
+    Fixture f(12, 4, 2);
+    setResult(*f.pool, 0, Ascending, 150, 12, 12, 0);
     setPicks(*f.pool, 0, 0, Ascending);
     f.pool->LastResultRace = 0;
     writePoolFiles(f.dir.path(), *f.pool);
@@ -615,6 +622,8 @@ void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
         click(button(w.get(), "cmdPrevious"));
         click(button(w.get(), "cmdClear"));
         click(button(w.get(), "cmdCancel"));
+        QCOMPARE(f.messages.texts(),
+                 QStringList{QStringLiteral("Discard the changes made in this window?")});
     }
     BuildStandings(*f.pool, *f.standings);
     QCOMPARE(f.standings->StandingTable[0][0].Member, qint16(0));
@@ -623,16 +632,19 @@ void TestResultsPredict::clearedResultCancelledKeepsTheStandings() {
     QCOMPARE(f.standings->StandingTable[0][1].TotalPoints, 0.0);
 }
 
-// With the pool open read-only, members can still be looked through; Save
-// says why nothing is stored, and no file changes.
+// With the pool open read-only, members can still be looked through; the
+// title says read-only, Save and OK are off with a tooltip naming who holds
+// the pool, and no file changes.
 void TestResultsPredict::readOnlyPoolStoresNothing() {
     Fixture f;
     setPicks(*f.pool, 0, 0, Ascending);
     setPicks(*f.pool, 0, 1, {7, 6, 5, 4, 3, 2, 1, 0, 7, 6});
     writePoolFiles(f.dir.path(), *f.pool);
     const auto files = f.snapshot();
-    f.folder->setReadOnly(true);
+    f.folder->setReadOnly(true, QStringLiteral("This pool is open read-only because another "
+                                               "Tallomo holds it: ann on desk-7."));
     auto w = openWindow(f, 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Member Predictions (read-only)"));
     QVERIFY(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text().contains("read-only"));
     hover(driverLabel(w.get(), 0));
     choose(list(w.get(), "lstDrivers"), 5);
@@ -640,9 +652,15 @@ void TestResultsPredict::readOnlyPoolStoresNothing() {
     choose(list(w.get(), "lstMembers"), 1);
     QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(driverLabel(w.get(), 0)->text(), QStringLiteral("Driver 8"));
-    click(button(w.get(), "cmdSave"));
-    QCOMPARE(f.messages.messages.size(), 1);
-    QVERIFY(f.messages.messages.first().text.contains(QStringLiteral("read-only")));
+    hover(driverLabel(w.get(), 1));
+    choose(list(w.get(), "lstDrivers"), 2);
+    for (const char* command : {"cmdSave", "cmdOK"}) {
+        QVERIFY(!button(w.get(), command)->isEnabled());
+        QCOMPARE(button(w.get(), command)->toolTip(),
+                 QStringLiteral("This pool is open read-only because another Tallomo holds it: "
+                                "ann on desk-7. Nothing can be saved."));
+    }
+    QVERIFY(f.messages.messages.isEmpty());
     QCOMPARE(f.snapshot(), files);
     QCOMPARE(f.pool->PredPlace[0][0][0], qint16(0));
 }

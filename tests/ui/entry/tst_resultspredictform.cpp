@@ -135,6 +135,7 @@ void TestResultsPredictForm::tabReachesEveryControl() {
     if (mode == 1)
         click(button(w.get(), "cmdPrevious")); // the raced race, where Clear Picks is available
     QVERIFY(button(w.get(), "cmdClear")->isEnabled());
+    typeInto(box(w.get(), "txtSpeed"), QStringLiteral("151")); // a change lights Save
     QVERIFY(button(w.get(), "cmdSave")->isEnabled());
     tabTo(order.first());
     QStringList visited{focused()->objectName()};
@@ -296,7 +297,7 @@ void TestResultsPredictForm::controlsSitOnTheirFrames_data() {
     row("lstLap", lower, "", QRect(2952, 2340, 1956, 288));
     row("pnlLeadLap", lower, "Cars In Lead Lap", QRect(2844, 3060, 2244, 336));
     row("txtCars", lower, "", QRect(3636, 3420, 552, 336));
-    row("lblStatus", lower, "", QRect(2808, 3828, 2244, 480));
+    row("lblStatus", lower, "", QRect(252, 3852, 5076, 504));
     row("cmdClear", lower, "Clear Picks", QRect(96, 4416, 1500, 852));
     row("cmdSave", lower, "Save", QRect(1632, 4416, 1500, 852));
     row("cmdOK", lower, "OK", QRect(3828, 4368, 732, 852));
@@ -330,7 +331,7 @@ void TestResultsPredictForm::controlsSitOnTheirFrames() {
 
 void TestResultsPredictForm::hoverMovesTheDriversList() {
     Fixture f;
-    const std::array<int, 10> places{7, 6, 5, 4, 3, 2, 1, 0, 8, 8};
+    const std::array<int, 10> places{7, 6, 5, 4, 3, 2, 1, 0, 12, 12};
     setPicks(*f.pool, 0, 0, places);
     auto w = openWindow(f, 0);
     QComboBox* drivers = list(w.get(), "lstDrivers");
@@ -352,7 +353,7 @@ void TestResultsPredictForm::hoverMovesTheDriversList() {
 
     // An unpicked position shows "(none)".
     hover(driverLabel(w.get(), 9));
-    QCOMPARE(drivers->currentIndex(), 8);
+    QCOMPARE(drivers->currentIndex(), 12);
     QCOMPARE(drivers->currentText(), QStringLiteral("(none)"));
 }
 
@@ -399,15 +400,15 @@ void TestResultsPredictForm::driversListStartsOnFirstScoredRow() {
     f.pool->PlacePoints[1] = 0;
     std::array<int, 10> places = Ascending;
     places[0] = 5; // a stored pick on the hidden place
-    places[2] = 8;
-    setResult(*f.pool, 0, places, 0, 8, 8, 0);
+    places[2] = 12;
+    setResult(*f.pool, 0, places, 0, 12, 12, 0);
     auto w = openWindow(f, 1);
     QComboBox* drivers = list(w.get(), "lstDrivers");
     QCOMPARE(w->currentPosition(), qint16(2));
     QCOMPARE(drivers->y(), driverLabel(w.get(), 2)->y());
-    choose(drivers, 3);
+    choose(drivers, 11);
     click(button(w.get(), "cmdSave"));
-    QCOMPARE(f.pool->ResultPlace[0][2], qint16(3));
+    QCOMPARE(f.pool->ResultPlace[0][2], qint16(11));
     QCOMPARE(f.pool->ResultPlace[0][0], qint16(5));
     // A hidden row does not take the list.
     hover(driverLabel(w.get(), 1));
@@ -417,7 +418,7 @@ void TestResultsPredictForm::driversListStartsOnFirstScoredRow() {
     none.pool->PlacePoints.fill(0);
     auto bare = openWindow(none, 0);
     QVERIFY(!list(bare.get(), "lstDrivers")->isVisible());
-    QVERIFY(button(bare.get(), "cmdSave")->isEnabled());
+    QVERIFY(button(bare.get(), "cmdOK")->isEnabled());
 }
 
 // Keys that would make a number the boxes cannot take are refused as typed.

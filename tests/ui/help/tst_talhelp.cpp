@@ -59,6 +59,8 @@ private Q_SLOTS:
     void typingBeepsAndChangesNothing_data();
     void typingBeepsAndChangesNothing();
     void descriptionStillScrolls();
+    void escapeCloses_data();
+    void escapeCloses();
     void okCloses();
     void documentationFile();
     void noManualIsAMessage();
@@ -92,7 +94,9 @@ void TestTalHelp::texts() {
                                                       {"EmailBox", texts.email}};
     for (const auto& [name, text] : maker) {
         QVERIFY2(!text.isEmpty(), name);
-        QCOMPARE(f.find<QLabel>(name)->text(), text);
+        // A folder too long for its panel is shortened there, whole in the tool tip.
+        const QLabel* panel = f.find<QLabel>(name);
+        QCOMPARE(panel->toolTip().isEmpty() ? panel->text() : panel->toolTip(), text);
         // Lines a user can act on: no promises of support nobody gives.
         QVERIFY2(!text.contains(QLatin1String("telephone")) &&
                      !text.contains(QLatin1String("the project README")),
@@ -264,6 +268,27 @@ void TestTalHelp::descriptionStillScrolls() {
     QCOMPARE(field->verticalScrollBar()->value(), field->verticalScrollBar()->maximum());
 }
 
+void TestTalHelp::escapeCloses_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in the description") << "aboutField";
+    QTest::newRow("on OK") << "cmdOK";
+}
+
+void TestTalHelp::escapeCloses() {
+    QFETCH(QString, focus);
+    WindowFixture f(0, 0, 0);
+    bool closed = false;
+    whenModalOpens([&](QWidget* modal) {
+        QWidget* target = child<QWidget>(modal, focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        closed = !modal->isVisible();
+    });
+    showAboutWindow(f.context, nullptr);
+    QVERIFY(closed);
+    QCOMPARE(f.messages.beeps, 0);
+}
+
 void TestTalHelp::okCloses() {
     WindowFixture f(0, 0, 0);
     bool closedByOk = false;
@@ -307,6 +332,8 @@ void TestTalHelp::noManualIsAMessage() {
     WindowFixture f(0, 0, 0);
     QVERIFY(!launcher.openDocument(f.path(QStringLiteral("missing.wri"))));
 
+    // The pool's own talsc.wri goes to the desktop's viewer; without one to start, a message.
+    writeBytes(f.path(QStringLiteral("talsc.wri")), "{\\rtf1 notes}");
     viewDocumentation(f.context); // no launcher at all
     QCOMPARE(f.messages.messages.size(), 1);
     QCOMPARE(f.messages.messages[0].title, QStringLiteral("Tallomo Message"));
@@ -315,8 +342,10 @@ void TestTalHelp::noManualIsAMessage() {
 void TestTalHelp::failingOpenerIsAMessage_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("reason"); // empty: no message
-    QTest::newRow("opener fails with a status") << "exit 4"
-                                                << "ended with exit status 4.";
+    QTest::newRow("no program for the file") << "exit 4"
+                                             << "No program on this computer could show the file";
+    QTest::newRow("file gone") << "exit 2"
+                               << "The desktop could not find the file.";
     QTest::newRow("opener killed") << "kill -9 $$"
                                    << "stopped before it could open the file.";
     QTest::newRow("opener succeeds") << "exit 0" << QString();
@@ -345,7 +374,9 @@ void TestTalHelp::failingOpenerIsAMessage() {
     }
     QTRY_COMPARE(f.messages.messages.size(), 1);
     const QString text = f.messages.messages[0].text;
-    QVERIFY2(text.contains(wri) && text.contains(QStringLiteral("opener ") + reason),
+    // Plain words: the file and what went wrong, never the opener's exit status.
+    QVERIFY2(text.contains(wri) && text.contains(reason), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("status")) && !text.contains(QStringLiteral("xdg")),
              qPrintable(text));
 }
 

@@ -195,7 +195,7 @@ void TestHistory::entryWindowFollowsAnUndo() {
     const QString status = find<QLabel>(&window, QStringLiteral("lblStatus"))->text();
     QVERIFY2(status.startsWith(QLatin1String("Member 2's picks for races 1, ")),
              qPrintable(status));
-    QVERIFY2(status.endsWith(QLatin1String("were changed elsewhere at ") +
+    QVERIFY2(status.contains(QLatin1String("were changed elsewhere at ") +
                              QTime::currentTime().toString(QStringLiteral("HH:mm")) +
                              QLatin1String(" and are shown.")),
              qPrintable(status));

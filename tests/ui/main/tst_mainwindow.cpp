@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -813,18 +814,24 @@ void TestMainWindow::helpMenu() {
     about->trigger();
     QCOMPARE(caption, QStringLiteral("About Tallomo - Stock Car  Version 1.0"));
 
-    // Without talsc.wri the installed manual opens; with it, talsc.wri. Twice is two viewers.
+    // Without talsc.wri the installed manual opens in the help window, and
+    // twice is still one window; with it, talsc.wri in the viewer, twice two viewers.
     view->trigger();
-    QCOMPARE(f.launcher.opened.size(), 1);
-    QVERIFY2(f.launcher.opened[0].endsWith(QLatin1String("manual.html")),
-             qPrintable(f.launcher.opened[0]));
-    QVERIFY(QFile::exists(f.launcher.opened[0]));
+    const auto helpWindows = [&f] {
+        return f.window->findChildren<QDialog*>(QStringLiteral("HelpWindow"));
+    };
+    QCOMPARE(helpWindows().size(), 1);
+    QVERIFY(helpWindows().first()->isVisible());
+    view->trigger();
+    QCOMPARE(helpWindows().size(), 1);
+    QVERIFY(f.launcher.opened.isEmpty());
     const QString wri = QDir(f.dir.path()).filePath(QStringLiteral("talsc.wri"));
     writeBytes(wri, "notes");
     view->trigger();
     view->trigger();
-    QCOMPARE(f.launcher.opened.mid(1), QStringList({wri, wri}));
+    QCOMPARE(f.launcher.opened, QStringList({wri, wri}));
     QVERIFY(f.messages.messages.isEmpty());
+    helpWindows().first()->close();
 }
 
 void TestMainWindow::documentationFailureIsAMessage() {
@@ -832,6 +839,7 @@ void TestMainWindow::documentationFailureIsAMessage() {
     f.open();
     f.messages.clear();
     f.launcher.succeeds = false;
+    writeBytes(QDir(f.dir.path()).filePath(QStringLiteral("talsc.wri")), "notes");
     f.window->findChild<QAction*>(QStringLiteral("helpView"))->trigger();
     QCOMPARE(f.launcher.opened.size(), 1);
     QCOMPARE(f.messages.messages.size(), 1);

@@ -723,10 +723,11 @@ void TestScheduleDialog::listsStayOneTable() {
         QCOMPARE(misalignedRow(tracks, dates), QString());
     }
     if (step.contains(QLatin1String("add"))) {
+        const QString shown = f.dateShown();
         f.add(QStringLiteral("Martinsville"));
         QCOMPARE(misalignedRow(tracks, dates), QString());
         QCOMPARE(tracks->item(tracks->count() - 1)->text(), QStringLiteral("Martinsville"));
-        QCOMPARE(dates->item(dates->count() - 1)->text(), f.dateShown());
+        QCOMPARE(dates->item(dates->count() - 1)->text(), shown);
     }
 }
 
