@@ -6,7 +6,7 @@
 // ratio to the floor), building the standings from
 // scratch, writing every data file, and three changes of the pool: one member's picks saved,
 // Members OK after deleting the first of the 500 members beside the floor of
-// renaming its files ("rename-floor"), and Drivers OK
+// renaming its files ("rename-floor") and its undo, and Drivers OK
 // after deleting the last driver and adding one that sorts first (every
 // stored pick and result is renumbered); then the peak resident memory.
 //
@@ -17,6 +17,7 @@
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
+#include "core/undochanges.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
 #include "scoring/standings.h"
@@ -181,6 +182,15 @@ int main(int argc, char** argv) {
     const Timing membersDelete =
         timeRuns(wanted("members-ok-delete-first") ? runs : 1, freshPool,
                  [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
+    // Undo of that Members OK: every prediction file back under its old
+    // name, the archive gone, members.dat back, memory read again.
+    const Timing membersUndo = timeRuns(
+        wanted("undo-members-ok") ? runs : 1,
+        [&] {
+            freshPool();
+            check(saveMemberList(*folder, *loaded, lessFirst, 0));
+        },
+        [&] { check(undoChange(*folder, *loaded)); });
 
     QStringList drivers{QStringLiteral("Aaberg, Anders")};
     QVector<int> origins{-1};
@@ -213,6 +223,7 @@ int main(int argc, char** argv) {
     printFigure("members-ok-delete-first", membersDelete);
     std::printf("members-ok-delete-first / rename-floor: %.2f\n",
                 membersDelete.median / renameFloor.median);
+    printFigure("undo-members-ok", membersUndo);
     printFigure("drivers-ok-renumber", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     return 0;

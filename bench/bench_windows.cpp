@@ -7,15 +7,18 @@
 // each window its first (cold) opening; then the peak resident memory.
 // An opening is the window built, shown, on screen and painted, then closed
 // and destroyed; the main window's includes the start-up loading it does, the
-// standings window's builds the standings from scratch.
+// standings window's builds the standings from scratch, Restore from Backup's
+// lists 20 backups and works out what restoring the newest would change.
 //
 //   QT_QPA_PLATFORM=offscreen tallomo_bench_ui [RUNS [FIGURE]]   FIGURE alone: open-main, ...
 
 #include "fullpool.h"
 
+#include "core/backups.h"
 #include "core/loader.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "core/raceentry.h"
 #include "platform/appstyle.h"
 #include "platform/messageservice.h"
 #include "printing/printerservice.h"
@@ -25,6 +28,7 @@
 #include "ui/appcontext.h"
 #include "ui/chart/seasonchartwindow.h"
 #include "ui/entry/resultspredict.h"
+#include "ui/history/restorewindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/print/printwindow.h"
 #include "ui/setup/driversdialog.h"
@@ -193,6 +197,32 @@ int main(int argc, char** argv) {
             SeasonChartWindow window(context);
             showAndClose(window);
         });
+    settle();
+
+    // Restore from Backup over 20 backups, the newest (shown first, with
+    // what restoring it would change) that of a Members OK of 500 members.
+    QTemporaryDir backed;
+    if (!backed.isValid() || !writeAll(backed.path(), *pool))
+        fail("cannot write the pool with backups");
+    auto backedPool = std::make_unique<PoolData>();
+    PoolFolder backedFolder(backed.path());
+    PoolEditor backedChanges(backedFolder, *backedPool);
+    backedChanges.load(observer);
+    for (int m = 0; m < KeptBackups - 1; ++m) {
+        if (!backedChanges.savePredictions(m, picksOf(*backedPool, m + 1)))
+            fail("cannot save picks for the backups");
+    }
+    QVector<MemberListEntry> lessFirst;
+    for (int m = 1; m < MaxMembers; ++m)
+        lessFirst.push_back({backedPool->MemberName[static_cast<size_t>(m)], m});
+    if (!backedChanges.saveMemberList(lessFirst, 0))
+        fail("cannot store the Members OK for the backups");
+    AppContext backedContext{*backedPool, *standings, backed.path(), messages, printers.get()};
+    backedContext.changes = &backedChanges;
+    measure(QStringLiteral("open-restore-backup"), noPrep, [&] {
+        RestoreWindow window(backedContext);
+        showAndClose(window);
+    });
     settle();
 
     // The reports, each for the last race (all 40 have results).

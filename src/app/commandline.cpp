@@ -36,7 +36,7 @@ const OptionHelp Options[] = {
     {"--allow-pending", "export: take the files as they are after a save cut short"},
     {"--ignore-column NAME", "import: skip the file's column NAME (may be repeated)"},
     {"--allow-raced", "import: store picks for races that already have results"},
-    {"--dry-run", "import: check the file and say what would change; store nothing"},
+    {"--dry-run", "import, restore: say what would change; store nothing"},
     {"--listen ADDR:PORT", "serve: where the picks page listens (default: 127.0.0.1:8080)"},
     {"--close HH:MM", "serve: when picks close on each race's date (default: 12:00)"},
     {"--cert FILE", "serve: HTTPS with this certificate (PEM), with --key"},
@@ -69,6 +69,13 @@ const std::vector<Command>& commands() {
          QStringLiteral("runs the picks page, where members enter their own picks, until "
                         "stopped"),
          runServe},
+        {QStringLiteral("backups"), QStringLiteral("backups [--pool DIR]"),
+         QStringLiteral("lists the pool's backups, newest first, with the action that made them"),
+         runBackups},
+        {QStringLiteral("restore"), QStringLiteral("restore BACKUP [--dry-run] [--pool DIR]"),
+         QStringLiteral("puts a backup's files back in one step, after backing up what it "
+                        "replaces"),
+         runRestore},
     };
     return table;
 }
@@ -113,6 +120,8 @@ QString usageText() {
         "written as it is; a file is replaced whole or not at all.\n"
         "\nserve listens on this machine only unless --listen names one of its network\n"
         "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n"
+        "\nBACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
+        "restore takes the pool to itself, as import does.\n"
         "\nExit status: 0 done, 1 the pool cannot give the export or take the import,\n"
         "2 a bad command line.\n");
     text += QStringLiteral("\nReport problems at <%1>.\nTallomo home page: <%2>\n")
@@ -184,6 +193,65 @@ int parseRaceNumber(const QString& text) {
 void ConsoleLoadObserver::loadMessage(const QString& text) {
     for (const QString& line : text.split(QLatin1Char('\n')))
         writeLine(err_, QStringLiteral("tallomo: ") + line.trimmed());
+}
+
+QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString dir = parsed.options.value(QStringLiteral("--pool"));
+    return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);
+}
+
+Outcome holdsPool(const QString& dir) {
+    const QFileInfo folder(dir);
+    const QString name = QDir::toNativeSeparators(dir);
+    if (!folder.isDir())
+        return Outcome::failure(QStringLiteral("no pool folder %1").arg(name));
+    if (!folder.isReadable() || !folder.isExecutable())
+        return Outcome::failure(QStringLiteral("cannot read the pool folder %1").arg(name));
+    const QDir d(dir);
+    for (const QString& file :
+         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
+        if (d.exists(file))
+            return {};
+    return Outcome::failure(QStringLiteral("%1 holds no Tallomo pool").arg(name));
+}
+
+StoringPool::StoringPool(const QString& dir)
+    : lock(dir)
+    , folder(dir)
+    , pool(std::make_unique<PoolData>()) {}
+
+Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dryRun,
+                                                     const QString& verb, QIODevice& messages) {
+    if (const Outcome there = holdsPool(dir); !there)
+        return there;
+    auto opened = std::make_unique<StoringPool>(dir);
+    if (!dryRun) {
+        const PoolLock::State state = opened->lock.tryLock();
+        if (state == PoolLock::State::HeldByOther)
+            return Outcome::failure(QStringLiteral("the pool is in use by %1; nothing was %2")
+                                        .arg(opened->lock.holder().text(), verb));
+        if (state == PoolLock::State::Failed)
+            return Outcome::failure(
+                QStringLiteral("%1 Nothing was %2.").arg(opened->lock.error(), verb));
+    }
+    // Storing goes through the folder it loaded: an interrupted save is
+    // finished first, and files that could not be used are backed up before
+    // they are replaced. A dry run changes nothing on disk.
+    PoolFolder& folder = opened->folder;
+    folder.setReadOnly(dryRun);
+    ConsoleLoadObserver observer(messages);
+    {
+        // A dry run holds no pool lock: it reads the files as of one save.
+        std::unique_ptr<FolderLock> reading;
+        if (dryRun)
+            reading = std::make_unique<FolderLock>(folder.fs(), dir, false, FolderLock::ReadWaitMs);
+        loadPool(folder, *opened->pool, observer);
+    }
+    // Start-up could not bring the folder to one whole state (an unreadable
+    // record, a save it could not finish): the loader said why.
+    if (!dryRun && folder.readOnly())
+        return Outcome::failure(folder.refusal());
+    return Result<std::unique_ptr<StoringPool>>(std::move(opened));
 }
 
 Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,

@@ -8,6 +8,8 @@
 #include "core/loader.h"
 #include "core/outcome.h"
 #include "core/pooldata.h"
+#include "core/poolfolder.h"
+#include "core/poollock.h"
 
 #include <QHash>
 #include <QIODevice>
@@ -16,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tallomo::cli {
@@ -94,15 +97,34 @@ private:
     QIODevice& err_;
 };
 
+// --pool as an absolute folder, the working directory by default.
+QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io);
+// Whether `dir` is a readable folder that holds a pool; the failure says why not.
+Outcome holdsPool(const QString& dir);
+
+// A pool opened for a command that stores: its lock (taken unless the
+// command only reads), its folder (read-only then) and the pool loaded
+// through it.
+struct StoringPool {
+    explicit StoringPool(const QString& dir);
+    PoolLock lock;
+    PoolFolder folder;
+    std::unique_ptr<PoolData> pool;
+};
+// Opens the pool of `dir` for a command that stores: takes its lock unless
+// `dryRun` (a window holding the pool would keep what the command replaces
+// in memory; a dry run reads the files as of one save instead) and loads it,
+// the loader's messages on `messages`. A failure ends "…; nothing was VERB"
+// where the command did nothing because of it (`verb`: "imported").
+Result<std::unique_ptr<StoringPool>> openStoringPool(const QString& dir, bool dryRun,
+                                                     const QString& verb, QIODevice& messages);
+
 // Loads the pool of `dir` into `pool` without changing any of its files, as
 // of one commit (a save in progress is waited for), the loader's messages
 // on `messages`. Fails when the folder holds no readable pool, or when a
 // save was cut short and `allowPending` is not set.
 Outcome loadPoolReadOnly(const QString& dir, PoolData& pool, QIODevice& messages,
                          bool allowPending = false);
-
-// Whether the folder holds a pool that can be read; the failure says why not.
-Outcome holdsPool(const QString& dir);
 
 // Writes the bytes to what the path names (see exchange/outputfile.h) or, for
 // an empty path and for "-", to `out`.
@@ -114,5 +136,7 @@ int runImport(const QStringList& args, CommandIo& io);
 int runServe(const QStringList& args, CommandIo& io);
 // export links: every member's link to the picks page.
 int runExportLinks(const QStringList& args, CommandIo& io);
+int runBackups(const QStringList& args, CommandIo& io);
+int runRestore(const QStringList& args, CommandIo& io);
 
 } // namespace tallomo::cli

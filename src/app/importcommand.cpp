@@ -60,24 +60,6 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
 
 } // namespace
 
-// Whether the folder holds a pool that can be read, as the exports check it.
-Outcome holdsPool(const QString& dir) {
-    const QFileInfo folder(dir);
-    const QString name = QDir::toNativeSeparators(dir);
-    if (!folder.isDir()) {
-        return Outcome::failure(QStringLiteral("no pool folder %1").arg(name));
-    }
-    if (!folder.isReadable() || !folder.isExecutable()) {
-        return Outcome::failure(QStringLiteral("cannot read the pool folder %1").arg(name));
-    }
-    const QDir d(dir);
-    for (const QString& file :
-         {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results})
-        if (d.exists(file))
-            return {};
-    return Outcome::failure(QStringLiteral("%1 holds no Tallomo pool").arg(name));
-}
-
 int runImport(const QStringList& args, CommandIo& io) {
     const ParsedArgs parsed =
         parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},

@@ -129,12 +129,6 @@ public:
     // Every name whose file the commit replaces or removes (whether it exists or not).
     QStringList touchedNames() const;
 
-    // Carries the change out. On failure the status names the file; its
-    // onDisk text says what is on disk when the old files could not all be
-    // put back (empty: nothing was changed).
-    WriteStatus commit();
-
-private:
     struct Put {
         QString name;
         QByteArray bytes;
@@ -143,6 +137,17 @@ private:
         QString from;
         QString to;
     };
+    // What the commit is to do, for a caller that keeps the files' states.
+    const QVector<Put>& puts() const { return puts_; }
+    const QVector<Move>& moves() const { return moves_; }
+    const QStringList& removes() const { return removes_; }
+
+    // Carries the change out. On failure the status names the file; its
+    // onDisk text says what is on disk when the old files could not all be
+    // put back (empty: nothing was changed).
+    WriteStatus commit();
+
+private:
     // One multi-file commit in progress, phase by phase.
     class Run;
 

@@ -35,8 +35,8 @@ Q_SIGNALS:
     void picksChanged(int member, const QVector<int>& races);
     // The official results were stored, `race` being the race saved.
     void resultsChanged(int race);
-    // The whole pool was read from its files again (loading, a restore):
-    // anything may differ.
+    // The whole pool was read from its files again (loading, an undo, a
+    // redo, a restore): anything may differ.
     void poolReloaded();
     // The members' links to the picks page were stored (made, renewed or
     // moved with their members).

@@ -1,6 +1,6 @@
 #include "poolchanges.h"
 
-#include "backups.h"
+#include "changecommit.h"
 #include "core/arrayindex.h"
 #include "filebytes.h"
 #include "filecommit.h"
@@ -16,52 +16,71 @@ namespace tallomo {
 namespace {
 
 ChangeOutcome refused(const QString& message) {
-    ChangeOutcome out;
-    out.ok = false;
-    out.message = message;
-    return out;
+    return changeRefused(message);
 }
 
 ChangeOutcome readOnlyRefusal(const PoolFolder& folder) {
     return refused(folder.refusal());
 }
 
-// Commits the change, after backing up what it replaces when asked to (and
-// always any file start-up could not use). The unusable files the commit
-// replaced are usable from now on.
-ChangeOutcome runCommit(PoolFolder& folder, FileCommit& commit, bool backUp) {
-    ChangeOutcome out;
-    const QStringList touched = commit.touchedNames();
-    QStringList keep;
-    for (const QString& name : touched) {
-        if (backUp || folder.unusableFiles().contains(name))
-            keep << name;
+// The files every save of picks or results is worked out with: an earlier
+// change of one of them cannot be undone under a later save.
+const QStringList PicksRelyOn = {files::Drivers, files::Schedule, files::Members};
+const QStringList ResultsRelyOn = {files::Drivers, files::Schedule};
+
+// Commits the change with its label.
+ChangeOutcome runCommit(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label) {
+    return commitChange(folder, commit, label);
+}
+
+// "Ann Lee", "Ann Lee and Bob Ray", "Ann Lee, Bob Ray and Cy Dunn",
+// "4 members": the names a change's label lists.
+QString listed(const QStringList& names, const QString& many) {
+    if (names.size() > 3)
+        return many.arg(names.size());
+    if (names.size() <= 1)
+        return names.value(0);
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + names.last();
+}
+
+// "deleted Ann Lee; added Bob Ray and Cy Dunn" after `head`, as `open`
+// and `close` enclose it ("Members OK (deleted Ann Lee)"); `head` alone when
+// the list kept every entry and added none.
+QString withChanges(const QString& head, const QStringList& gone, const QStringList& added,
+                    const QString& many, const QString& open, const QString& close) {
+    QStringList what;
+    if (!gone.isEmpty())
+        what << QStringLiteral("deleted ") + listed(gone, many);
+    if (!added.isEmpty())
+        what << QStringLiteral("added ") + listed(added, many);
+    return what.isEmpty() ? head : head + open + what.join(QStringLiteral("; ")) + close;
+}
+
+// "Race 3", "Races 3 and 4", "Races 1 to 40", "12 races", "No race
+// changed": the races of a save, counted from 1.
+QString racesText(const QVector<int>& races) {
+    if (races.isEmpty())
+        return QStringLiteral("No race changed");
+    if (races.size() > 2 && races.last() - races.first() + 1 == races.size())
+        return QStringLiteral("Races %1 to %2").arg(races.first() + 1).arg(races.last() + 1);
+    if (races.size() > 3)
+        return QStringLiteral("%1 races").arg(races.size());
+    QStringList numbers;
+    for (const int r : races)
+        numbers << QString::number(r + 1);
+    return (races.size() == 1 ? QStringLiteral("Race ") : QStringLiteral("Races ")) +
+           listed(numbers, QString());
+}
+
+// Whether a save only emptied what it changed: the entry window's Clear Picks.
+bool onlyCleared(const PoolData& pool, const SeasonEntries& after, const QVector<int>& races) {
+    const RaceEntry none = emptyEntry(pool);
+    for (const int r : races) {
+        if (after[at(r)] != none)
+            return false;
     }
-    if (!keep.isEmpty()) {
-        const BackupOutcome backup = backUpFiles(folder.fs(), folder.dir(), keep);
-        if (!backup.ok)
-            return refused(backup.message);
-        out.backupFolder = backup.folder;
-        // A backup of every file the commit replaces keeps their old bytes
-        // for the commit as well, so it makes no second copy of them.
-        if (backUp && !backup.folder.isEmpty())
-            commit.keepOldFilesIn(backup.folder);
-    }
-    const WriteStatus status = commit.commit();
-    if (!status) {
-        // Memory no longer tells what is on disk: saving anything computed
-        // from it could undo what the disk holds now.
-        if (!status.onDisk.isEmpty())
-            folder.stop(status.onDisk);
-        out.ok = false;
-        out.message = status.message();
-        return out;
-    }
-    QStringList unusable = folder.unusableFiles();
-    for (const QString& name : touched)
-        unusable.removeAll(name);
-    folder.setUnusableFiles(unusable);
-    return out;
+    return !races.isEmpty();
 }
 
 bool fileThere(PoolFolder& folder, const QString& name) {
@@ -84,11 +103,6 @@ bool keepOrigin(std::vector<bool>& kept, int origin) {
     if (origin >= 0)
         kept[at(origin)] = true;
     return true;
-}
-
-// Whether the edited list left out any old entry.
-bool anyDropped(const std::vector<bool>& kept) {
-    return std::find(kept.begin(), kept.end(), false) != kept.end();
 }
 
 // Every member's picks after `change`, which moves or renumbers the values of
@@ -165,10 +179,19 @@ ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
         return refused(QStringLiteral("There is no member %1 to save picks for.").arg(member + 1));
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(memberFileName(member), predictionsBytes(picks));
-    ChangeOutcome out = runCommit(folder, commit, false);
+    const QVector<int> races = racesThatDiffer(picksOf(pool, member), picks);
+    const QString& name = pool.MemberName[at(member)];
+    ChangeLabel label;
+    label.kind = ChangeKind::Picks;
+    label.member = member;
+    label.action = onlyCleared(pool, picks, races) ? QStringLiteral("Clear Picks")
+                                                   : QStringLiteral("Save picks of %1").arg(name);
+    label.subject = QStringLiteral("%1's picks were saved").arg(name);
+    label.details = QStringLiteral("%1's picks: %2").arg(name, racesText(races));
+    label.reliesOn = PicksRelyOn;
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
-    const QVector<int> races = racesThatDiffer(picksOf(pool, member), picks);
     storePicks(pool, member, picks);
     pool.MemberFile[at(member)] = memberFileName(member);
     Q_EMIT folder.announcer().picksChanged(member, races);
@@ -196,9 +219,21 @@ ChangeOutcome savePredictionsOfMany(PoolFolder& folder, PoolData& pool,
         seasons[at(static_cast<int>(found - members.begin()))][at(p.race)] = p.picks;
     }
     FileCommit commit(folder.fs(), folder.dir());
-    for (size_t i = 0; i < members.size(); ++i)
+    QStringList names;
+    for (size_t i = 0; i < members.size(); ++i) {
         commit.put(memberFileName(members[i]), predictionsBytes(seasons[i]));
-    ChangeOutcome out = runCommit(folder, commit, false);
+        names << pool.MemberName[at(members[i])];
+    }
+    ChangeLabel label;
+    label.kind = ChangeKind::Import;
+    label.action = names.size() == 1
+                       ? QStringLiteral("Import of 1 member's picks")
+                       : QStringLiteral("Import of %1 members' picks").arg(names.size());
+    label.subject = QStringLiteral("The picks of %1 were imported")
+                        .arg(listed(names, QStringLiteral("%1 members")));
+    label.details = QStringLiteral("Picks of %1").arg(listed(names, QStringLiteral("%1 members")));
+    label.reliesOn = PicksRelyOn;
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
     std::vector<QVector<int>> changedRaces;
@@ -225,7 +260,16 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
     const int last = std::max<int>(race, pool.LastResultRace);
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Results, resultsBytes(results, last));
-    ChangeOutcome out = runCommit(folder, commit, false);
+    const QVector<int> races = racesThatDiffer(resultsOf(pool), results);
+    ChangeLabel label;
+    label.kind = ChangeKind::Results;
+    label.action = onlyCleared(pool, results, {race}) && races == QVector<int>{race}
+                       ? QStringLiteral("Clear Picks")
+                       : QStringLiteral("Results of race %1").arg(race + 1);
+    label.subject = QStringLiteral("The results of race %1 were saved").arg(race + 1);
+    label.details = QStringLiteral("Results: %1").arg(racesText(races));
+    label.reliesOn = ResultsRelyOn;
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
     for (int r = 0; r <= last; ++r)
@@ -258,7 +302,6 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
         if (o >= 0)
             map[at(o)] = static_cast<qint16>(i);
     }
-    const bool deleted = anyDropped(kept);
     auto remap = [&](qint16 v) {
         return v >= 0 && v < DriverSlots ? map[at(v)] : static_cast<qint16>(newCount);
     };
@@ -292,7 +335,23 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
             renumbered = true;
         }
     }
-    ChangeOutcome out = runCommit(folder, commit, deleted || renumbered);
+    QStringList gone, added;
+    for (int d = 0; d < oldCount; ++d) {
+        if (!kept[at(d)])
+            gone << pool.DriverName[at(d)];
+    }
+    for (int i = 0; i < newCount; ++i) {
+        if (origin.at(i) < 0)
+            added << names.at(i);
+    }
+    ChangeLabel label;
+    label.kind = ChangeKind::Drivers;
+    label.action = QStringLiteral("Drivers OK");
+    label.subject = QStringLiteral("The driver list was stored (Drivers OK)");
+    label.details = withChanges(QStringLiteral("%1 drivers").arg(newCount), gone, added,
+                                QStringLiteral("%1 drivers"), QStringLiteral(": "), QString()) +
+                    (renumbered ? QStringLiteral("; picks and results renumbered") : QString());
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
 
@@ -343,7 +402,6 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
             ++raced;
         }
     }
-    const bool deleted = anyDropped(kept);
     const int newLast = raced - 1;
 
     // A race without an old one behind it starts with no results and no picks.
@@ -372,7 +430,23 @@ ChangeOutcome saveSchedule(PoolFolder& folder, PoolData& pool, const QDate& seas
         commit.put(files::Results, resultsBytes(results, newLast));
     std::vector<SeasonEntries> picks;
     changeEveryMembersPicks(folder, pool, commit, moveSeason, picks);
-    ChangeOutcome out = runCommit(folder, commit, deleted);
+    QStringList gone;
+    for (int r = 0; r < oldCount; ++r) {
+        if (!kept[at(r)])
+            gone << pool.RaceName[at(r)];
+    }
+    QStringList added;
+    for (const ScheduleEntry& race : races) {
+        if (race.origin < 0)
+            added << stored(race.name);
+    }
+    ChangeLabel label;
+    label.kind = ChangeKind::Schedule;
+    label.action = QStringLiteral("Schedule OK");
+    label.subject = QStringLiteral("The schedule was stored (Schedule OK)");
+    label.details = withChanges(QStringLiteral("%1 races").arg(newCount), gone, added,
+                                QStringLiteral("%1 races"), QStringLiteral(": "), QString());
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
 
@@ -440,13 +514,9 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
         }
     }
     // The picks of every removed member that had a file are archived.
-    bool removed = false;
     for (int p = 0; p < oldCount; ++p) {
-        if (!kept[at(p)]) {
-            removed = true;
-            if (exists[at(p)])
-                commit.put(archiveFileName(p), archiveBytes(picksOf(pool, p), pool.RaceCount));
-        }
+        if (!kept[at(p)] && exists[at(p)])
+            commit.put(archiveFileName(p), archiveBytes(picksOf(pool, p), pool.RaceCount));
     }
     QStringList names;
     names.reserve(count);
@@ -459,7 +529,24 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     if (loadPickLinks(folder.fs(), folder.dir(), links))
         commit.put(files::PickLinks, pickLinksBytes(movedLinks(links, pool, entries)));
 
-    ChangeOutcome out = runCommit(folder, commit, removed || renumbered);
+    QStringList gone, added;
+    for (int p = 0; p < oldCount; ++p) {
+        if (!kept[at(p)])
+            gone << pool.MemberName[at(p)];
+    }
+    for (const MemberListEntry& entry : entries) {
+        if (entry.origin < 0)
+            added << stored(entry.name);
+    }
+    ChangeLabel label;
+    label.kind = ChangeKind::Members;
+    label.action =
+        withChanges(QStringLiteral("Members OK"), gone, added, QStringLiteral("%1 members"),
+                    QStringLiteral(" ("), QStringLiteral(")"));
+    label.subject = QStringLiteral("The member list was stored (Members OK)");
+    label.details = QStringLiteral("%1 members").arg(count) +
+                    (renumbered ? QStringLiteral("; prediction files renumbered") : QString());
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
 
@@ -493,7 +580,11 @@ ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links) {
         return readOnlyRefusal(folder);
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::PickLinks, pickLinksBytes(links));
-    ChangeOutcome out = runCommit(folder, commit, false);
+    // Links are keys, not pool data: a renewed link is never brought back by
+    // an undo, and no copy of the keys goes to Backups/.
+    ChangeOutcome out = commitUnrecorded(
+        folder, commit, {QStringLiteral("links"), QStringLiteral("Picks page links")}, nullptr,
+        false);
     if (out)
         Q_EMIT folder.announcer().linksChanged();
     return out;
@@ -504,7 +595,12 @@ ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSetti
         return readOnlyRefusal(folder);
     FileCommit commit(folder.fs(), folder.dir());
     commit.put(files::Pool, poolBytes(settings));
-    ChangeOutcome out = runCommit(folder, commit, false);
+    ChangeLabel label;
+    label.kind = ChangeKind::Scoring;
+    label.action = QStringLiteral("Pool Profile OK");
+    label.subject = QStringLiteral("The scoring points were stored (Pool Profile OK)");
+    label.details = QStringLiteral("Points of the places and categories");
+    ChangeOutcome out = runCommit(folder, commit, label);
     if (!out)
         return out;
     applyScoring(pool, settings);

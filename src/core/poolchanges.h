@@ -5,9 +5,11 @@
 // A change takes the pool in memory and what the user asked for, works out
 // every file the action touches, commits them as one unit (all of them or
 // none, across a crash too) and only then updates memory and announces the
-// change through the folder's PoolAnnouncer. On failure nothing in memory
-// changes and nothing is announced, every old file is byte-equal to what it
-// was, and the outcome names the file.
+// change through the folder's PoolAnnouncer. What the commit replaced is
+// left in Backups/, and the change goes on the folder's undo stack with every
+// file as it was and as it is now (see undochanges.h). On failure nothing in
+// memory changes and nothing is announced, every old file is byte-equal to
+// what it was, and the outcome names the file.
 //
 // Windows gather the user's edits into the value types below, call one of
 // these functions through the PoolEditor they are given (pooleditor.h) and

@@ -8,6 +8,7 @@
 
 #include "loader.h"
 #include "poolchanges.h"
+#include "undochanges.h"
 
 namespace tallomo {
 
@@ -46,6 +47,14 @@ public:
     }
     ChangeOutcome saveScoring(const ScoringSettings& settings) {
         return tallomo::saveScoring(folder_, pool_, settings);
+    }
+
+    // Undo of the change folder().history().undoable()[index], redo of the
+    // last one undone, and restoring a folder of Backups/ (undochanges.h).
+    ChangeOutcome undoChange(int index = 0) { return tallomo::undoChange(folder_, pool_, index); }
+    ChangeOutcome redoChange() { return tallomo::redoChange(folder_, pool_); }
+    ChangeOutcome restoreBackup(const QString& backup) {
+        return tallomo::restoreBackup(folder_, pool_, backup);
     }
 
 private:

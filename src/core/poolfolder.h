@@ -3,6 +3,7 @@
 // The pool's folder: where its files live, how they are written, and what
 // start-up found out about them.
 
+#include "changehistory.h"
 #include "poolannouncer.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ public:
 
     // Announces every change stored in this folder, after its commit.
     PoolAnnouncer& announcer() { return announcer_; }
+    // The changes stored in this folder by this run, for undo and redo.
+    ChangeHistory& history() { return history_; }
 
     // Nothing may be saved: another run holds the pool, the folder cannot
     // be changed safely, or the pool has stopped (see stop()). Every change
@@ -65,6 +68,7 @@ private:
     std::function<void(const QString&)> stopHandler_;
     QStringList unusable_;
     PoolAnnouncer announcer_;
+    ChangeHistory history_;
 };
 
 } // namespace tallomo

@@ -1,4 +1,5 @@
 #include "core/arrayindex.h"
+#include "core/backups.h"
 #include "core/filebytes.h"
 #include "core/filecommit.h"
 #include "core/poolchanges.h"
@@ -75,22 +76,10 @@ QStringList leftovers(const QString& dir) {
     return found;
 }
 
-QMap<QString, QByteArray> contents(const QString& dir) {
-    QMap<QString, QByteArray> bytes;
-    for (const QString& name : filesIn(dir))
-        bytes[name] = readBytes(QDir(dir).filePath(name));
-    return bytes;
-}
-
 // One user action of each kind that commits several files (and one that commits one).
 ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& pool) {
     auto members = [&](const QVector<int>& origins) {
-        QVector<MemberListEntry> entries;
-        for (int i = 0; i < origins.size(); ++i)
-            entries.push_back({origins[i] >= 0 ? pool.MemberName[at(origins[i])]
-                                               : QStringLiteral("Newcomer %1").arg(i + 1),
-                               origins[i]});
-        return saveMemberList(folder, pool, entries, 0);
+        return saveMemberList(folder, pool, keptMembers(pool, origins), 0);
     };
     if (change == QLatin1String("members OK, first deleted") ||
         change == QLatin1String("members OK, first deleted, two files linked by hand"))
@@ -619,8 +608,10 @@ void TestFileCommit::withoutHardLinks() {
     QCOMPARE(leftovers(dir.path()), QStringList());
     if (!out.backupFolder.isEmpty()) {
         const QString backup = dir.filePath(out.backupFolder);
-        for (const QString& name : filesIn(backup))
-            QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
+        for (const QString& name : filesIn(backup)) {
+            if (name != BackupRecordName)
+                QCOMPARE(readBytes(QDir(backup).filePath(name)), old.value(name));
+        }
     }
 }
 

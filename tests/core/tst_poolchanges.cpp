@@ -1,4 +1,5 @@
 #include "core/arrayindex.h"
+#include "core/backups.h"
 #include "core/filebytes.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
@@ -136,25 +137,22 @@ void TestPoolChanges::memberList_data() {
     QTest::addColumn<int>("withoutFile"); // a member whose prediction file is missing, or -1
     QTest::addColumn<QVector<int>>("origins");
     QTest::addColumn<QStringList>("archives");
-    QTest::addColumn<bool>("backup");
 
-    QTest::newRow("delete first") << 4 << -1 << QVector<int>{1, 2, 3} << QStringList{"X0000000.PRD"}
-                                  << true;
+    QTest::newRow("delete first") << 4 << -1 << QVector<int>{1, 2, 3}
+                                  << QStringList{"X0000000.PRD"};
     QTest::newRow("delete middle")
-        << 4 << -1 << QVector<int>{0, 1, 3} << QStringList{"X0000002.PRD"} << true;
-    QTest::newRow("delete last") << 4 << -1 << QVector<int>{0, 1, 2} << QStringList{"X0000003.PRD"}
-                                 << true;
+        << 4 << -1 << QVector<int>{0, 1, 3} << QStringList{"X0000002.PRD"};
+    QTest::newRow("delete last") << 4 << -1 << QVector<int>{0, 1, 2} << QStringList{"X0000003.PRD"};
     QTest::newRow("clear then add two")
         << 3 << -1 << QVector<int>{-1, -1}
-        << QStringList{"X0000000.PRD", "X0000001.PRD", "X0000002.PRD"} << true;
-    QTest::newRow("add one") << 2 << -1 << QVector<int>{0, 1, -1} << QStringList{} << false;
-    QTest::newRow("last moved to the front")
-        << 3 << -1 << QVector<int>{2, 0, 1} << QStringList{} << true;
-    QTest::newRow("unchanged") << 3 << -1 << QVector<int>{0, 1, 2} << QStringList{} << false;
+        << QStringList{"X0000000.PRD", "X0000001.PRD", "X0000002.PRD"};
+    QTest::newRow("add one") << 2 << -1 << QVector<int>{0, 1, -1} << QStringList{};
+    QTest::newRow("last moved to the front") << 3 << -1 << QVector<int>{2, 0, 1} << QStringList{};
+    QTest::newRow("unchanged") << 3 << -1 << QVector<int>{0, 1, 2} << QStringList{};
     QTest::newRow("member without a file moves up over a file")
-        << 3 << 1 << QVector<int>{1, 2} << QStringList{"X0000000.PRD"} << true;
+        << 3 << 1 << QVector<int>{1, 2} << QStringList{"X0000000.PRD"};
     QTest::newRow("deleted member without a file leaves no archive")
-        << 3 << 1 << QVector<int>{0, 2} << QStringList{} << true;
+        << 3 << 1 << QVector<int>{0, 2} << QStringList{};
 }
 
 // Every member keeps exactly its own picks, in memory and on disk; removed
@@ -164,7 +162,6 @@ void TestPoolChanges::memberList() {
     QFETCH(int, withoutFile);
     QFETCH(QVector<int>, origins);
     QFETCH(QStringList, archives);
-    QFETCH(bool, backup);
 
     Fixture f(6, 5, members, 1);
     if (withoutFile >= 0) {
@@ -210,12 +207,14 @@ void TestPoolChanges::memberList() {
     }
     QCOMPARE(f.leftovers(), QStringList());
 
-    QCOMPARE(!out.backupFolder.isEmpty(), backup);
-    if (backup) {
-        // The backup holds every file the change replaced or removed, as it was.
-        const QString folder = f.path(out.backupFolder);
-        QVERIFY(filesIn(folder).contains(files::Members));
-        for (const QString& name : filesIn(folder))
+    // The backup holds every file the change replaced or removed, as it was,
+    // beside its record.
+    const QString folder = f.path(out.backupFolder);
+    QVERIFY(!out.backupFolder.isEmpty());
+    QVERIFY(filesIn(folder).contains(files::Members));
+    QVERIFY(filesIn(folder).contains(BackupRecordName));
+    for (const QString& name : filesIn(folder)) {
+        if (name != BackupRecordName)
             QCOMPARE(readBytes(QDir(folder).filePath(name)), oldBytes.value(name));
     }
 }
@@ -252,6 +251,7 @@ void TestPoolChanges::driverList() {
     const auto before = std::make_unique<PoolData>(*f.pool);
     const ino_t inode = inodeOf(f.path(memberFileName(0)));
     const QByteArray oldPicks = readBytes(f.path(memberFileName(0)));
+    const QByteArray oldDrivers = readBytes(f.path(files::Drivers));
 
     const ChangeOutcome out = saveDriverList(*f.folder, *f.pool, names, origins);
     QVERIFY2(out.ok, qPrintable(out.message));
@@ -282,10 +282,8 @@ void TestPoolChanges::driverList() {
     QCOMPARE(inodeOf(f.path(memberFileName(0))) != inode, rewritten);
     QCOMPARE(readBytes(f.path(memberFileName(0))) != oldPicks, rewritten);
     QCOMPARE(f.leftovers(), QStringList());
-    bool deleted = false;
-    for (int d = 0; d < 4; ++d)
-        deleted = deleted || !origins.contains(d);
-    QCOMPARE(!out.backupFolder.isEmpty(), deleted || rewritten);
+    // What the OK replaced is backed up; an OK that changed nothing replaced nothing.
+    QCOMPARE(out.backupFolder.isEmpty(), readBytes(f.path(files::Drivers)) == oldDrivers);
 }
 
 void TestPoolChanges::schedule_data() {
@@ -340,10 +338,7 @@ void TestPoolChanges::schedule() {
         }
     }
     QCOMPARE(f.leftovers(), QStringList());
-    bool deleted = false;
-    for (int r = 0; r < 5; ++r)
-        deleted = deleted || !origins.contains(r);
-    QCOMPARE(!out.backupFolder.isEmpty(), deleted);
+    QVERIFY(!out.backupFolder.isEmpty());
 }
 
 // A schedule that puts a race without results before one with results is
@@ -409,9 +404,11 @@ void TestPoolChanges::predictions() {
     Fixture f(6, 4, 3, 1);
     const SeasonEntries picks = ownPicks(*f.pool, 40);
     const QByteArray other = readBytes(f.path(memberFileName(2)));
+    const QByteArray old = readBytes(f.path(memberFileName(1)));
     const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 1, picks);
     QVERIFY2(out.ok, qPrintable(out.message));
-    QVERIFY(out.backupFolder.isEmpty());
+    // An ordinary save leaves the picks it replaced in Backups/ too.
+    QCOMPARE(readBytes(QDir(f.path(out.backupFolder)).filePath(memberFileName(1))), old);
     QCOMPARE(readBytes(f.path(memberFileName(1))), predictionsBytes(picks));
     QCOMPARE(readBytes(f.path(memberFileName(2))), other);
     QVERIFY(picksOf(*f.pool, 1) == picks);
@@ -560,25 +557,34 @@ void TestPoolChanges::unusableFileIsBackedUpBeforeItIsReplaced() {
     QVERIFY2(out.ok, qPrintable(out.message));
     QVERIFY(out.backupFolder.startsWith(QLatin1String("Backups/")));
     QCOMPARE(readBytes(QDir(f.path(out.backupFolder)).filePath(files::Results)), damaged);
-    QCOMPARE(filesIn(f.path(out.backupFolder)), QStringList{files::Results});
+    QCOMPARE(filesIn(f.path(out.backupFolder)), (QStringList{files::Results, BackupRecordName}));
     QCOMPARE(f.folder->unusableFiles(), QStringList());
-    QVERIFY(saveResults(*f.folder, *f.pool, 2, resultsOf(*f.pool)).backupFolder.isEmpty());
 }
 
+// The newest twenty of each kind are kept: a run of ordinary saves never
+// pushes the backup of a Members OK out, and folders of others are left alone.
 void TestPoolChanges::backupsKeepTheNewestTwenty() {
     Fixture f(6, 4, 2, -1);
     QDir root(f.path(QStringLiteral("Backups")));
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Backups")));
+    const auto stamp = [](int i) {
+        return QStringLiteral("2001-01-01 00.00.%1").arg(i, 2, 10, QLatin1Char('0'));
+    };
     for (int i = 0; i < 25; ++i)
-        QVERIFY(root.mkdir(QStringLiteral("2001-01-01 00.00.%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(root.mkdir(stamp(i) + QStringLiteral(" picks")));
+    QVERIFY(root.mkdir(stamp(3) + QStringLiteral(" members")));
+    QVERIFY(root.mkdir(stamp(4)));
     QVERIFY(root.mkdir(QStringLiteral("my own copies")));
-    const ChangeOutcome out = saveMemberList(*f.folder, *f.pool, {{"Member 2", 1}}, 0);
+    const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 0, picksOf(*f.pool, 1));
     QVERIFY2(out.ok, qPrintable(out.message));
     const QStringList kept = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    QCOMPARE(kept.size(), 21);
-    QCOMPARE(kept.first(), QStringLiteral("2001-01-01 00.00.06"));
+    QStringList picks = kept.filter(QStringLiteral(" picks"));
+    QCOMPARE(picks.size(), 20);
+    QCOMPARE(picks.first(), stamp(6) + QStringLiteral(" picks"));
+    QVERIFY(picks.contains(out.backupFolder.mid(8)));
+    QVERIFY(kept.contains(stamp(3) + QStringLiteral(" members")));
+    QVERIFY(kept.contains(stamp(4)));
     QVERIFY(kept.contains(QStringLiteral("my own copies")));
-    QVERIFY(kept.contains(out.backupFolder.mid(8)));
 }
 
 // A name with double quotes from a hand-edited members.dat keeps every word

@@ -22,6 +22,7 @@ set(levels
   "ui/print=7"
   "ui/exchange=7"
   "ui/serve=7"
+  "ui/history=7"
   "ui/standings=8"  # opens the season chart
   "ui/main=9"       # opens every other window
   "app=10")

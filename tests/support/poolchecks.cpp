@@ -1,5 +1,7 @@
 #include "poolchecks.h"
 
+#include "poolbuilder.h"
+
 #include "core/loader.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
@@ -66,6 +68,22 @@ QString driverAt(const PoolData& pool, qint16 index) {
 
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
+QVector<MemberListEntry> keptMembers(const PoolData& pool, const QVector<int>& origins) {
+    QVector<MemberListEntry> entries;
+    for (int i = 0; i < origins.size(); ++i)
+        entries.push_back({origins[i] >= 0 ? pool.MemberName[static_cast<size_t>(origins[i])]
+                                           : QStringLiteral("Newcomer %1").arg(i + 1),
+                           origins[i]});
+    return entries;
+}
+
+QMap<QString, QByteArray> contents(const QString& dir) {
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : filesIn(dir))
+        bytes[name] = readBytes(QDir(dir).filePath(name));
+    return bytes;
 }
 
 } // namespace tallomo::test

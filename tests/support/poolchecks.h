@@ -5,9 +5,12 @@
 
 #include "core/filesystem.h"
 #include "core/loader.h"
+#include "core/poolchanges.h"
 #include "core/pooldata.h"
 #include "core/raceentry.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +52,11 @@ QString driverAt(const PoolData& pool, qint16 index);
 
 // Names of the files in dir (not folders), sorted.
 QStringList filesIn(const QString& dir);
+// The member list a Members OK gets when position i keeps the member that
+// held origins[i] (-1: a newcomer, "Newcomer i+1").
+QVector<MemberListEntry> keptMembers(const PoolData& pool, const QVector<int>& origins);
+
+// The bytes of every file in dir (not of its folders), by name.
+QMap<QString, QByteArray> contents(const QString& dir);
 
 } // namespace tallomo::test

@@ -13,6 +13,7 @@
 #include "ui/exchange/filemenu.h"
 #include "ui/help/aboutwindow.h"
 #include "ui/help/documentation.h"
+#include "ui/history/editmenu.h"
 #include "ui/pictures.h"
 #include "ui/readonly.h"
 #include "ui/serve/pickspagedialog.h"
@@ -345,9 +346,11 @@ void MainWindow::buildTitle(QWidget* panel) {
 
 void MainWindow::buildMenu() {
     QMenu* file = addFileMenu(menuBar(), context_, this);
+    addRestoreAction(file, context_, this);
     QAction* picksPage = file->addAction(QStringLiteral("Picks &Page…"));
     picksPage->setObjectName(QStringLiteral("mnuPicksPage"));
     connect(picksPage, &QAction::triggered, this, &MainWindow::onPicksPage);
+    editMenu_ = new EditMenu(menuBar(), context_, this);
     hlpFile = menuBar()->addMenu(QStringLiteral("&Help"));
     hlpFile->setObjectName(QStringLiteral("hlpFile"));
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));

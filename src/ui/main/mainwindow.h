@@ -22,6 +22,7 @@ class QTimer;
 
 namespace tallomo {
 
+class EditMenu;
 class Frame3D;
 class Gauge;
 class Panel3D;
@@ -153,6 +154,7 @@ private:
     QMenu* hlpFile = nullptr;
     QAction* helpAbout = nullptr;
     QAction* helpView = nullptr;
+    EditMenu* editMenu_ = nullptr;
 
     qint16 frameCounter_ = 0;
     // Start-up's latest status text and gauge value (-1: none yet), put on

@@ -375,14 +375,14 @@ void TestExportDialog::fileMenuBesideHelp() {
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, QStringList({"&File", "&Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&Help"}));
     auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
     QVERIFY(file);
     QStringList items;
     for (QAction* action : file->actions())
         items << action->text();
-    QCOMPARE(items,
-             QStringList({"&Export…", "&Import Picks…", "&Open Pool Folder", "Picks &Page…"}));
+    QCOMPARE(items, QStringList({"&Export…", "&Import Picks…", "&Restore from Backup…",
+                                 "&Open Pool Folder", "Picks &Page…"}));
 
     QString opened;
     whenModalOpens([&](QWidget* modal) {

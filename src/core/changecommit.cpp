@@ -1,0 +1,133 @@
+#include "changecommit.h"
+
+#include "backups.h"
+
+namespace tallomo {
+
+ChangeOutcome changeRefused(const QString& message) {
+    ChangeOutcome out;
+    out.ok = false;
+    out.message = message;
+    return out;
+}
+
+QStringList namesOf(const FileCommit& commit) {
+    QStringList names = commit.touchedNames();
+    for (const FileCommit::Move& m : commit.moves())
+        names << m.from;
+    names.removeDuplicates();
+    return names;
+}
+
+FileStates statesAfter(const FileCommit& commit, const FileStates& before) {
+    // The order the commit applies them in: new contents and moved files
+    // take their names, then removals.
+    FileStates after;
+    for (const FileCommit::Put& p : commit.puts())
+        after.insert(p.name, FileState::of(p.bytes));
+    for (const FileCommit::Move& m : commit.moves())
+        after.insert(m.to, before.value(m.from));
+    for (const QString& name : commit.removes())
+        after.insert(name, FileState::none());
+    return after;
+}
+
+QString backupKind(ChangeKind kind) {
+    switch (kind) {
+    case ChangeKind::Picks:
+        return QStringLiteral("picks");
+    case ChangeKind::Import:
+        return QStringLiteral("import");
+    case ChangeKind::Results:
+        return QStringLiteral("results");
+    case ChangeKind::Drivers:
+        return QStringLiteral("drivers");
+    case ChangeKind::Schedule:
+        return QStringLiteral("schedule");
+    case ChangeKind::Members:
+        return QStringLiteral("members");
+    case ChangeKind::Scoring:
+        return QStringLiteral("scoring");
+    case ChangeKind::Restore:
+        return QStringLiteral("restore");
+    }
+    return QStringLiteral("files");
+}
+
+ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
+                               FileStates* before, bool backUp) {
+    ChangeOutcome out;
+    const QStringList touched = commit.touchedNames();
+    FileStates read;
+    FileStates& states = before ? *before : read;
+    readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
+    // What the commit replaces or removes is copied first; a file that
+    // could not be read (too large, not a regular file) is copied as it is.
+    // A file start-up could not use is copied whatever the commit does.
+    QStringList keep;
+    for (const QString& name : touched) {
+        if (backUp || folder.unusableFiles().contains(name))
+            keep << name;
+    }
+    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, &states);
+    if (!copies.ok)
+        return changeRefused(copies.message);
+    out.backupFolder = copies.folder;
+    // A backup of every file the commit replaces keeps their old bytes for
+    // the commit as well, so it makes no second copy of them.
+    if (backUp && !copies.folder.isEmpty())
+        commit.keepOldFilesIn(copies.folder);
+    const WriteStatus status = commit.commit();
+    if (!status) {
+        // Memory no longer tells what is on disk: saving anything computed
+        // from it could undo what the disk holds now.
+        if (!status.onDisk.isEmpty())
+            folder.stop(status.onDisk);
+        return changeRefused(status.message());
+    }
+    QStringList unusable = folder.unusableFiles();
+    for (const QString& name : touched)
+        unusable.removeAll(name);
+    folder.setUnusableFiles(unusable);
+    return out;
+}
+
+ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label) {
+    StoredChange change;
+    change.label = label;
+    const QString& source = folder.history().source();
+    if (!source.isEmpty()) {
+        change.label.action += QStringLiteral(" (%1)").arg(source);
+        change.label.subject += QStringLiteral(" (%1)").arg(source);
+    }
+    const QStringList names = namesOf(commit);
+    readFileStates(folder.fs(), folder.dir(), names, change.before, &change.unreadable);
+    change.after = statesAfter(commit, change.before);
+    // A save that leaves every file as it was (Save pressed twice, a member
+    // switch with nothing edited) replaces nothing: there is nothing to back
+    // up and nothing to undo.
+    bool changes = !change.unreadable.isEmpty();
+    for (auto it = change.after.constBegin(); it != change.after.constEnd() && !changes; ++it)
+        changes = change.before.value(it.key()) != *it;
+    ChangeOutcome out = commitUnrecorded(
+        folder, commit, {backupKind(label.kind), change.label.action}, &change.before, changes);
+    if (!out || !changes)
+        return out;
+    change.time = QDateTime::currentDateTime();
+    // The change holds the files it left different: not one it only read
+    // from (a moved member's old name that stays), nor one it wrote again
+    // with the same bytes, which a later change may touch freely.
+    for (const QString& name : names) {
+        const auto after = change.after.constFind(name);
+        const auto before = change.before.constFind(name);
+        if (after == change.after.constEnd() ||
+            (before != change.before.constEnd() && *before == *after)) {
+            change.before.remove(name);
+            change.after.remove(name);
+        }
+    }
+    folder.history().record(std::move(change));
+    return out;
+}
+
+} // namespace tallomo

@@ -1,0 +1,354 @@
+#include "undochanges.h"
+
+#include "arrayindex.h"
+#include "changecommit.h"
+#include "datafiles.h"
+#include "loader.h"
+#include "poolrules.h"
+#include "valuefile.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace tallomo {
+
+namespace {
+
+bool shareAny(const QStringList& a, const QStringList& b) {
+    for (const QString& name : a) {
+        if (b.contains(name))
+            return true;
+    }
+    return false;
+}
+
+QString clock(const QDateTime& time) {
+    return time.toString(QStringLiteral("hh:mm"));
+}
+
+// The commit that turns the files from `current` into `target`. A file
+// whose wanted bytes another file of the change holds now is linked from it
+// rather than written again (the renumbered prediction files of a Members
+// OK go back by name, not by rewriting every one).
+FileCommit commitTowards(PoolFolder& folder, const FileStates& target, const FileStates& current) {
+    FileCommit commit(folder.fs(), folder.dir());
+    QHash<QByteArray, QString> holder;
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        if (it->exists && !holder.contains(it->bytes))
+            holder.insert(it->bytes, it.key());
+    }
+    for (auto it = target.constBegin(); it != target.constEnd(); ++it) {
+        const QString& name = it.key();
+        const FileState now = current.value(name);
+        if (now == *it)
+            continue;
+        if (!it->exists) {
+            commit.remove(name);
+            continue;
+        }
+        const QString from = holder.value(it->bytes);
+        if (!from.isEmpty() && from != name)
+            commit.move(from, name);
+        else
+            commit.put(name, it->bytes);
+    }
+    return commit;
+}
+
+// The first file of `expected` that is no longer as it says, or empty.
+QString firstDifference(PoolFolder& folder, const FileStates& expected, FileStates& current) {
+    QString unreadable;
+    if (!readFileStates(folder.fs(), folder.dir(), expected.keys(), current, &unreadable))
+        return unreadable;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (current.value(it.key()) != *it)
+            return it.key();
+    }
+    return {};
+}
+
+// Whether a later change stores the same thing again: the same member's
+// picks, the results, the same list.
+bool sameThing(const StoredChange& later, const StoredChange& earlier) {
+    if (later.label.kind != earlier.label.kind)
+        return false;
+    return later.label.kind != ChangeKind::Picks || later.label.member == earlier.label.member;
+}
+
+QString changedOutsideText(const QString& file, const StoredChange& change) {
+    return QStringLiteral("%1 was changed outside Tallomo after %2 at %3, so it cannot be "
+                          "undone without losing that change.")
+        .arg(file, change.label.action, clock(change.time));
+}
+
+// Members, drivers and races as a data file's bytes give them.
+std::unique_ptr<PoolData> parsed(const FileStates& files) {
+    auto pool = std::make_unique<PoolData>();
+    auto read = [&](const QString& name, void (*reader)(ValueReader&, PoolData&)) {
+        const FileState state = files.value(name);
+        if (!state.exists)
+            return false;
+        ValueReader in(state.bytes);
+        reader(in, *pool);
+        return true;
+    };
+    if (!read(files::Drivers, readDrivers))
+        pool->DriverCount = -1;
+    if (!read(files::Schedule, readSchedule))
+        pool->RaceCount = -1;
+    if (!read(files::Members, readMembers))
+        pool->MemberCount = -1;
+    pool->LastResultRace = -1;
+    read(files::Results, readResults);
+    return pool;
+}
+
+QString countText(int count, const QString& one, const QString& many) {
+    return count == 1 ? one : many.arg(count);
+}
+
+// What putting `target` in place of `current` changes, in the user's words.
+QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileStates& current,
+                      const PoolData& pool) {
+    const auto readNow = [&](const QString& name) {
+        if (current.contains(name))
+            return current.value(name);
+        FileStates read;
+        readFileStates(folder.fs(), folder.dir(), {name}, read);
+        return read.value(name);
+    };
+    QStringList effects;
+    const auto then = parsed(target);
+    const auto now = parsed(current);
+    const auto differs = [&](const QString& name) {
+        return target.contains(name) && target.value(name) != current.value(name);
+    };
+    // "The driver list goes back to 12 drivers (now 11)."
+    const auto list = [&](const QString& file, const QString& what, int was, int is,
+                          const QString& one, const QString& many) {
+        if (!differs(file))
+            return;
+        const QString count = was < 0 ? QStringLiteral("no file") : countText(was, one, many);
+        effects
+            << QStringLiteral("%1 goes back to %2 (now %3).").arg(what, count).arg(std::max(is, 0));
+    };
+    list(files::Drivers, QStringLiteral("The driver list"), then->DriverCount, now->DriverCount,
+         QStringLiteral("1 driver"), QStringLiteral("%1 drivers"));
+    list(files::Schedule, QStringLiteral("The schedule"), then->RaceCount, now->RaceCount,
+         QStringLiteral("1 race"), QStringLiteral("%1 races"));
+    list(files::Members, QStringLiteral("The member list"), then->MemberCount, now->MemberCount,
+         QStringLiteral("1 member"), QStringLiteral("%1 members"));
+    if (differs(files::Pool))
+        effects << QStringLiteral("The points of the places and categories go back.");
+    if (differs(files::Results))
+        effects << (then->LastResultRace < 0
+                        ? QStringLiteral("The results go back to none entered.")
+                        : QStringLiteral("The results go back to races 1 to %1.")
+                              .arg(then->LastResultRace + 1));
+    // The members by the list put back, or the one in effect; a member whose
+    // picks only move to another position (a deletion undone) keeps them.
+    const PoolData& names = then->MemberCount >= 0 ? *then : pool;
+    const auto position = [&pool](const QString& name) {
+        for (int m = 0; m < memberSpan(pool); ++m) {
+            if (pool.MemberName[at(m)] == name)
+                return m;
+        }
+        return -1;
+    };
+    static const QRegularExpression memberFile(QStringLiteral("^(\\d{8})\\.PRD$"));
+    QStringList back, returning, gone, archives;
+    for (auto it = target.constBegin(); it != target.constEnd(); ++it) {
+        if (!differs(it.key()))
+            continue;
+        const QRegularExpressionMatch match = memberFile.match(it.key());
+        if (!match.hasMatch()) {
+            if (it.key().startsWith(QLatin1Char('X')) && !it->exists)
+                archives << it.key();
+            continue;
+        }
+        const int m = match.captured(1).toInt();
+        const QString name = m < MaxMembers && !names.MemberName[at(m)].isEmpty()
+                                 ? names.MemberName[at(m)]
+                                 : QStringLiteral("member %1").arg(m + 1);
+        const int held = position(name);
+        if (!it->exists)
+            gone << name;
+        else if (held < 0)
+            returning << name;
+        else if (readNow(memberFileName(held)) != *it)
+            back << name;
+    }
+    if (!returning.isEmpty())
+        effects << QStringLiteral("These members come back with their picks: %1.")
+                       .arg(returning.join(QStringLiteral(", ")));
+    if (!back.isEmpty())
+        effects << QStringLiteral("These members get back their picks: %1.")
+                       .arg(back.join(QStringLiteral(", ")));
+    if (!gone.isEmpty())
+        effects << QStringLiteral("These members' prediction files are removed: %1.")
+                       .arg(gone.join(QStringLiteral(", ")));
+    if (!archives.isEmpty())
+        effects << QStringLiteral("Archive files made since are removed: %1.")
+                       .arg(archives.join(QStringLiteral(", ")));
+    return effects;
+}
+
+// Copies what is there to Backups/, puts `target` in place, reads memory again.
+ChangeOutcome putBack(PoolFolder& folder, PoolData& pool, const FileStates& target,
+                      FileStates& current, const QString& action) {
+    FileCommit commit = commitTowards(folder, target, current);
+    ChangeOutcome out =
+        commitUnrecorded(folder, commit, {QStringLiteral("undo"), action}, &current);
+    if (out)
+        reloadPool(folder, pool);
+    return out;
+}
+
+} // namespace
+
+void reloadPool(PoolFolder& folder, PoolData& pool) {
+    // Memory changes in one step once the files are read, and only then is
+    // it announced: no window sees a half-read pool.
+    auto fresh = std::make_unique<PoolData>();
+    {
+        const QSignalBlocker quiet(folder.announcer());
+        SilentLoadObserver silent;
+        loadPool(folder, *fresh, silent);
+    }
+    std::swap(pool, *fresh);
+    Q_EMIT folder.announcer().poolReloaded();
+}
+
+namespace {
+
+// Why the change cannot be undone, with the files as they are now in `current`.
+QString undoRefusal(PoolFolder& folder, int index, FileStates& current) {
+    const QVector<StoredChange>& stack = folder.history().undoable();
+    if (index < 0 || index >= stack.size())
+        return QStringLiteral("There is no change to undo.");
+    if (folder.readOnly())
+        return folder.refusal();
+    const StoredChange& change = stack.at(index);
+    if (!change.unreadable.isEmpty())
+        return QStringLiteral("%1 could not be read before %2, so it cannot be put back. A "
+                              "copy is in the Backups folder.")
+            .arg(change.unreadable, change.label.action);
+    const QStringList files = change.files();
+    // The newest later change that touched one of its files, or was worked
+    // out with one, is the one to undo first.
+    for (int later = 0; later < index; ++later) {
+        const StoredChange& next = stack.at(later);
+        const bool touched = shareAny(next.files(), files);
+        if (!touched && !shareAny(next.label.reliesOn, files))
+            continue;
+        return QStringLiteral("%1%2 at %3; undo that first.")
+            .arg(next.label.subject,
+                 touched && sameThing(next, change) ? QStringLiteral(" again") : QString(),
+                 clock(next.time));
+    }
+    const QString changed = firstDifference(folder, change.after, current);
+    if (!changed.isEmpty())
+        return changedOutsideText(changed, change);
+    return {};
+}
+
+QString redoRefusal(PoolFolder& folder, FileStates& current) {
+    const QVector<StoredChange>& stack = folder.history().redoable();
+    if (stack.isEmpty())
+        return QStringLiteral("There is no change to redo.");
+    if (folder.readOnly())
+        return folder.refusal();
+    const StoredChange& change = stack.first();
+    const QString changed = firstDifference(folder, change.before, current);
+    if (!changed.isEmpty())
+        return QStringLiteral("%1 was changed after %2 was undone, so it cannot be redone "
+                              "without losing that change.")
+            .arg(changed, change.label.action);
+    return {};
+}
+
+} // namespace
+
+QString undoRefusal(PoolFolder& folder, int index) {
+    FileStates current;
+    return undoRefusal(folder, index, current);
+}
+
+ChangeOutcome undoChange(PoolFolder& folder, PoolData& pool, int index) {
+    FileStates current;
+    if (const QString why = undoRefusal(folder, index, current); !why.isEmpty())
+        return changeRefused(why);
+    const StoredChange& change = folder.history().undoable().at(index);
+    ChangeOutcome out = putBack(folder, pool, change.before, current,
+                                QStringLiteral("Undo ") + change.label.action);
+    if (out)
+        folder.history().markUndone(index);
+    return out;
+}
+
+QString redoRefusal(PoolFolder& folder) {
+    FileStates current;
+    return redoRefusal(folder, current);
+}
+
+ChangeOutcome redoChange(PoolFolder& folder, PoolData& pool) {
+    FileStates current;
+    if (const QString why = redoRefusal(folder, current); !why.isEmpty())
+        return changeRefused(why);
+    const StoredChange& change = folder.history().redoable().first();
+    ChangeOutcome out =
+        putBack(folder, pool, change.after, current, QStringLiteral("Redo ") + change.label.action);
+    if (out)
+        folder.history().markRedone();
+    return out;
+}
+
+RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString& backup) {
+    RestorePlan plan;
+    plan.backup = readBackup(folder.fs(), folder.dir(), backup);
+    if (!plan.backup) {
+        plan.problem = plan.backup.problem;
+        return plan;
+    }
+    FileStates current;
+    QString unreadable;
+    readFileStates(folder.fs(), folder.dir(), plan.backup.files.keys(), current, &unreadable);
+    for (auto it = plan.backup.files.constBegin(); it != plan.backup.files.constEnd(); ++it) {
+        if (current.value(it.key()) != *it || it.key() == unreadable)
+            plan.files << it.key();
+    }
+    plan.effects = effectsOf(folder, plan.backup.files, current, pool);
+    if (plan.files.isEmpty())
+        plan.effects = QStringList{QStringLiteral("Nothing: the pool holds these files already.")};
+    return plan;
+}
+
+ChangeOutcome restoreBackup(PoolFolder& folder, PoolData& pool, const QString& backup) {
+    if (folder.readOnly())
+        return changeRefused(folder.refusal());
+    const RestorePlan plan = planRestore(folder, pool, backup);
+    if (!plan)
+        return changeRefused(
+            QStringLiteral("The backup %1 cannot be restored. %2 Nothing was changed.")
+                .arg(backup, plan.problem));
+    FileStates current;
+    readFileStates(folder.fs(), folder.dir(), plan.files, current);
+    FileStates target;
+    for (const QString& name : plan.files)
+        target.insert(name, plan.backup.files.value(name));
+    FileCommit commit = commitTowards(folder, target, current);
+    ChangeLabel label;
+    label.kind = ChangeKind::Restore;
+    label.action = QStringLiteral("Restore from Backup %1").arg(backup);
+    label.subject = QStringLiteral("The backup %1 was restored").arg(backup);
+    label.details = plan.effects.join(QLatin1Char(' '));
+    ChangeOutcome out = commitChange(folder, commit, label);
+    if (out)
+        reloadPool(folder, pool);
+    return out;
+}
+
+} // namespace tallomo
