@@ -1,6 +1,7 @@
 #include "pickspage.h"
 
 #include "core/arrayindex.h"
+#include "core/changehistory.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "pagehtml.h"
@@ -419,6 +420,8 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
 
     SeasonEntries season = picksOf(pool_, member);
     season[at(race)] = entry;
+    // The Edit menu and the history name where these picks came from.
+    const ChangeSource source(editor_.folder().history(), QStringLiteral("picks page"));
     const ChangeOutcome out = editor_.savePredictions(member, season);
     if (!out) {
         view.problems << out.message;

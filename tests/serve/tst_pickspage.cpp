@@ -177,6 +177,10 @@ void TestPicksPage::savesThroughTheChangeModule() {
     QCOMPARE(announced.size(), 1);
     QCOMPARE(announced.first().at(0).toInt(), 2);
     QCOMPARE(logged.size(), 1);
+    // The Edit menu can take the save back, and names where it came from.
+    QCOMPARE(f.folder->history().undoable().size(), 1);
+    QCOMPARE(f.folder->history().undoable().first().label.action,
+             QStringLiteral("Save picks of Member 3 (picks page)"));
 
     // The log names the time, member, race and address, and only its owner reads it.
     const QString log = QString::fromUtf8(f.fileBytes(files::PicksLog));
