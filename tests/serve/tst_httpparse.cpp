@@ -59,8 +59,9 @@ void TestHttpParse::parses_data() {
         << QByteArray("G(T / HTTP/1.1\r\n\r\n") << S::Refused << 400 << false;
     QTest::newRow("header without colon")
         << QByteArray("GET / HTTP/1.1\r\nHost a\r\n\r\n") << S::Refused << 400 << false;
+    static const char withNul[] = "GET / HTTP/1.1\r\nHo\0st: a\r\n\r\n";
     QTest::newRow("NUL in a header name")
-        << QByteArray("GET / HTTP/1.1\r\nHo\0st: a\r\n\r\n", 30) << S::Refused << 400 << false;
+        << QByteArray(withNul, sizeof(withNul) - 1) << S::Refused << 400 << false;
 }
 
 void TestHttpParse::parses() {
