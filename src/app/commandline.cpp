@@ -195,6 +195,22 @@ void ConsoleLoadObserver::loadMessage(const QString& text) {
         writeLine(err_, QStringLiteral("tallomo: ") + line.trimmed());
 }
 
+QString outputOption(const ParsedArgs& parsed, const CommandIo& io) {
+    const QString output = parsed.options.value(QStringLiteral("--output"));
+    // "-" is standard output, as everywhere on the command line.
+    if (output.isEmpty() || output == QStringLiteral("-"))
+        return {};
+    return QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
+}
+
+Outcome outputOutsidePool(const QString& dir, const QString& output) {
+    if (!output.isEmpty() && isPoolFile(dir, output))
+        return Outcome::failure(
+            QStringLiteral("%1 is one of the pool's own files; export to another file")
+                .arg(QDir::toNativeSeparators(output)));
+    return {};
+}
+
 QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io) {
     const QString dir = parsed.options.value(QStringLiteral("--pool"));
     return QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir);

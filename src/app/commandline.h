@@ -99,6 +99,10 @@ private:
 
 // --pool as an absolute folder, the working directory by default.
 QString poolDirOption(const ParsedArgs& parsed, const CommandIo& io);
+// --output as an absolute path; empty for standard output (no --output, or "-").
+QString outputOption(const ParsedArgs& parsed, const CommandIo& io);
+// Refuses an export that would write over one of the pool's own files.
+Outcome outputOutsidePool(const QString& dir, const QString& output);
 // Whether `dir` is a readable folder that holds a pool; the failure says why not.
 Outcome holdsPool(const QString& dir);
 

@@ -65,18 +65,12 @@ int runExport(const QStringList& args, CommandIo& io) {
     if (dir.isEmpty())
         dir = io.workingDir;
     dir = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(dir));
-    QString output = parsed.options.value(QStringLiteral("--output"));
-    if (parsed.options.contains(QStringLiteral("--output")) && output.isEmpty())
+    if (parsed.options.contains(QStringLiteral("--output")) &&
+        parsed.options.value(QStringLiteral("--output")).isEmpty())
         return usageError(io, QStringLiteral("--output needs a file name (- for standard output)"));
-    // "-" is standard output, as everywhere on the command line.
-    if (output == QStringLiteral("-"))
-        output.clear();
-    if (!output.isEmpty())
-        output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
-
-    if (!output.isEmpty() && isPoolFile(dir, output))
-        return fail(io, QStringLiteral("%1 is one of the pool's own files; export to another file")
-                            .arg(QDir::toNativeSeparators(output)));
+    const QString output = outputOption(parsed, io);
+    if (const Outcome outside = outputOutsidePool(dir, output); !outside)
+        return fail(io, outside.message);
 
     auto pool = std::make_unique<PoolData>();
     if (const Outcome loaded = loadPoolReadOnly(

@@ -150,12 +150,9 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
         parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(recallPicksPage(dir).options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))
         return usageError(io, QStringLiteral("--base-url starts with http:// or https://"));
-    QString output = parsed.options.value(QStringLiteral("--output"));
-    if (!output.isEmpty())
-        output = QDir::cleanPath(QDir(io.workingDir).absoluteFilePath(output));
-    if (!output.isEmpty() && isPoolFile(dir, output))
-        return fail(io, QStringLiteral("%1 is one of the pool's own files; export to another file")
-                            .arg(QDir::toNativeSeparators(output)));
+    const QString output = outputOption(parsed, io);
+    if (const Outcome outside = outputOutsidePool(dir, output); !outside)
+        return fail(io, outside.message);
     auto pool = std::make_unique<PoolData>();
     if (const Outcome loaded = loadPoolReadOnly(dir, *pool, io.err, false); !loaded)
         return fail(io, loaded.message);

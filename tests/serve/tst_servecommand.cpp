@@ -240,6 +240,13 @@ void TestServeCommand::exportLinks() {
                           .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)),
                                QString::fromLatin1(tokenOf(dir.path(), *pool, 1)),
                                QString::fromLatin1(tokenOf(dir.path(), *pool, 2))));
+    // "-" is standard output here too, never a file of that name.
+    const ProgramRun dash = runTallomo(
+        args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/"),
+                           QStringLiteral("--output"), QStringLiteral("-")},
+        dir.path());
+    QCOMPARE(dash.status, 0);
+    QCOMPARE(dash.out, run.out);
     // An export only reads.
     QCOMPARE(folderSnapshot(dir.path()), snapshot);
     // The links file itself is never the output.
