@@ -9,6 +9,7 @@
 // changes commit those bytes (poolchanges.h), and never touch PoolData
 // before the commit succeeded, so memory and disk never disagree half-way.
 
+#include "filenames.h"
 #include "pooldata.h"
 #include "scoringsettings.h"
 
@@ -21,15 +22,6 @@
 namespace tallomo {
 
 class ValueReader;
-
-// File names in the working directory.
-namespace files {
-inline const QString Drivers = QStringLiteral("drivers.dat");
-inline const QString Schedule = QStringLiteral("schedule.dat");
-inline const QString Members = QStringLiteral("members.dat");
-inline const QString Pool = QStringLiteral("pool.dat");
-inline const QString Results = QStringLiteral("results.dat");
-} // namespace files
 
 // drivers.dat: DriverName 0.. and DriverCount (at most 64 names are kept).
 void readDrivers(ValueReader& in, PoolData& pool);

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "core/datafiles.h"
+#include "core/filenames.h"
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolstate.h"
