@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
         exported = makeExport(*loaded, *table, {ExportKind::Picks, -1, ExportFormat::Csv}).bytes;
     });
     sink += exported.size();
-    // Each change starts from a fresh copy of the full pool in its own folder.
+    // Each change starts from a fresh copy of the full pool in its own
+    // folder, loaded from there as the program loads it at start-up.
     std::unique_ptr<QTemporaryDir> changeDir;
     std::unique_ptr<PoolFolder> folder;
     auto freshPool = [&] {
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
         if (!changeDir->isValid() || !writeAll(changeDir->path(), *source))
             std::exit(1);
         folder = std::make_unique<PoolFolder>(changeDir->path());
-        *loaded = *source;
+        *loaded = PoolData();
+        loadPool(changeDir->path(), *loaded, observer);
     };
     auto check = [](const ChangeOutcome& out) {
         if (!out.ok) {
@@ -153,9 +155,10 @@ int main(int argc, char** argv) {
 
     // The floor of a member renumbering: the 499 prediction files after
     // the first renamed down one position, then one sync of the folder.
+    // Timed in turn with Members OK deleting the first member, which the
+    // floor is the measure of.
     std::vector<std::pair<QByteArray, QByteArray>> renames;
-    const Timing renameFloor = timeRuns(
-        wanted("rename-floor") ? runs : 1,
+    const TimedWork floorWork{
         [&] {
             freshPool();
             renames.clear();
@@ -174,14 +177,16 @@ int main(int argc, char** argv) {
             if (fd < 0 || ::fsync(fd) != 0)
                 std::exit(1);
             ::close(fd);
-        });
-
+        }};
     QVector<MemberListEntry> lessFirst;
     for (int m = 1; m < MaxMembers; ++m)
         lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
-    const Timing membersDelete =
-        timeRuns(wanted("members-ok-delete-first") ? runs : 1, freshPool,
-                 [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); });
+    const TimedWork membersWork{freshPool,
+                                [&] { check(saveMemberList(*folder, *loaded, lessFirst, 0)); }};
+    const bool inTurn = wanted("rename-floor") || wanted("members-ok-delete-first");
+    const std::vector<Timing> renumbering = timeInTurn(inTurn ? runs : 1, {floorWork, membersWork});
+    const Timing& renameFloor = renumbering[0];
+    const Timing& membersDelete = renumbering[1];
     // Undo of that Members OK: every prediction file back under its old
     // name, the archive gone, members.dat back, memory read again.
     const Timing membersUndo = timeRuns(

@@ -90,15 +90,8 @@ bool writeAll(const QString& dir, const PoolData& pool) {
     return ok;
 }
 
-Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < std::max(1, runs); ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
+namespace {
+Timing summary(std::vector<double> times) {
     Timing timing;
     timing.first = times.front();
     std::sort(times.begin(), times.end());
@@ -107,6 +100,28 @@ Timing timeRuns(int runs, const std::function<void()>& prepare, const std::funct
     timing.min = times.front();
     timing.max = times.back();
     return timing;
+}
+} // namespace
+
+std::vector<Timing> timeInTurn(int runs, const std::vector<TimedWork>& works) {
+    std::vector<std::vector<double>> times(works.size());
+    for (int i = 0; i < std::max(1, runs); ++i) {
+        for (size_t w = 0; w < works.size(); ++w) {
+            works[w].prepare();
+            QElapsedTimer timer;
+            timer.start();
+            works[w].work();
+            times[w].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::vector<Timing> timings;
+    for (std::vector<double>& t : times)
+        timings.push_back(summary(std::move(t)));
+    return timings;
+}
+
+Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    return timeInTurn(runs, {{prepare, work}}).front();
 }
 
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {

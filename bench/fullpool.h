@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
 namespace tallomo::bench {
 
@@ -34,6 +35,14 @@ struct Timing {
 
 // Times `runs` runs of work, each after prepare (not timed).
 Timing timeRuns(int runs, const std::function<void()>& prepare, const std::function<void()>& work);
+// Several works timed in turn, one run of each after the other, so that a
+// figure and the floor it is compared with meet the same moments of the
+// machine: a slower spell slows both.
+struct TimedWork {
+    std::function<void()> prepare;
+    std::function<void()> work;
+};
+std::vector<Timing> timeInTurn(int runs, const std::vector<TimedWork>& works);
 // The median of the runs only.
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work);
 

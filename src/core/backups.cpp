@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <future>
+#include <utility>
 
 namespace tallomo {
 
@@ -53,8 +56,12 @@ QByteArray checksum(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
 }
 
-FsStatus copyInto(FileSystem& fs, const QString& from, const QString& to, const QByteArray* known) {
+// Copies a pool file into a backup: a hard link where the file system makes
+// one (`linked`), else its bytes.
+FsStatus copyInto(FileSystem& fs, const QString& from, const QString& to, const QByteArray* known,
+                  bool& linked) {
     FsStatus s = fs.link(from, to);
+    linked = static_cast<bool>(s);
     if (s)
         return s;
     const FileKind kind = fs.kind(from);
@@ -67,6 +74,18 @@ FsStatus copyInto(FileSystem& fs, const QString& from, const QString& to, const 
     QByteArray bytes;
     s = fs.readFile(from, bytes);
     return s ? writeWholeFile(fs, to, bytes) : s;
+}
+
+// Hashing the bytes of hundreds of files read before a change goes on a
+// second thread while this one links them, which waits on the disk.
+constexpr qsizetype HashAsideFrom = 32;
+
+QVector<QByteArray> checksums(const QVector<const QByteArray*>& files) {
+    QVector<QByteArray> sums;
+    sums.reserve(files.size());
+    for (const QByteArray* bytes : files)
+        sums << (bytes ? checksum(*bytes) : QByteArray());
+    return sums;
 }
 
 void removeBackup(FileSystem& fs, const QString& path) {
@@ -174,7 +193,7 @@ void pruneKind(FileSystem& fs, const QString& root, const QString& kind) {
 } // namespace
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known) {
+                          const BackupLabel& label, const FileStates* known, BackupSync sync) {
     BackupOutcome out;
     const QDir pool(dir);
     QStringList present;
@@ -184,7 +203,10 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         if (seen.contains(name))
             continue;
         seen << name;
-        if (fs.exists(pool.filePath(name)))
+        const auto state = known ? known->constFind(name) : FileStates::const_iterator();
+        const bool exists =
+            known && state != known->constEnd() ? state->exists : fs.exists(pool.filePath(name));
+        if (exists)
             present << name;
         else
             absent << name;
@@ -225,45 +247,67 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     record.kind = kind;
     record.action = label.action;
     record.absent = absent;
+    // The bytes read before the change, one entry per file (none: read here).
+    QVector<const QByteArray*> knownBytes;
+    knownBytes.reserve(present.size());
     for (const QString& file : present) {
-        const FileState* state = nullptr;
-        if (known) {
-            const auto it = known->constFind(file);
-            if (it != known->constEnd() && it->exists)
-                state = &*it;
-        }
+        const auto it = known ? known->constFind(file) : FileStates::const_iterator();
+        knownBytes << (known && it != known->constEnd() && it->exists ? &it->bytes : nullptr);
+    }
+    std::future<QVector<QByteArray>> knownSums;
+    if (present.size() >= HashAsideFrom)
+        knownSums = std::async(std::launch::async, checksums, std::cref(knownBytes));
+    // The copies whose checksum comes from knownSums: (copy, file) positions.
+    QVector<std::pair<qsizetype, qsizetype>> hashedAside;
+    for (qsizetype i = 0; i < present.size(); ++i) {
+        const QString& file = present.at(i);
         const QString from = pool.filePath(file);
-        if (!state && fs.kind(from) != FileKind::Regular)
+        const QByteArray* bytes = knownBytes.at(i);
+        if (!bytes && fs.kind(from) != FileKind::Regular)
             continue; // a folder or device in a file's place holds nothing of the pool
         // A file too large or unreadable to be a pool file is kept all the
         // same (linked), recorded without a checksum.
-        QByteArray bytes;
-        const bool read = state || fs.readFile(from, bytes);
-        if (state)
-            bytes = state->bytes;
-        if (const FsStatus s =
-                copyInto(fs, from, QDir(folder).filePath(file), read ? &bytes : nullptr);
-            !s)
+        QByteArray read;
+        if (!bytes && fs.readFile(from, read))
+            bytes = &read;
+        bool linked = false;
+        if (const FsStatus s = copyInto(fs, from, QDir(folder).filePath(file), bytes, linked); !s)
             return fail(file, s);
-        record.copies.push_back({file, read ? bytes.size() : -1, read ? checksum(bytes) : "-"});
+        if (linked)
+            out.linked << file;
+        Record::Copy copy{file, bytes ? bytes->size() : -1, "-"};
+        if (bytes && knownBytes.at(i) && knownSums.valid())
+            hashedAside.push_back({record.copies.size(), i});
+        else if (bytes)
+            copy.sum = checksum(*bytes);
+        record.copies.push_back(copy);
+    }
+    if (knownSums.valid()) {
+        const QVector<QByteArray> sums = knownSums.get();
+        for (const auto& [copy, file] : hashedAside)
+            record.copies[copy].sum = sums.at(file);
     }
     // The record comes last: a folder without one was cut short. Its bytes
-    // reach the disk with the commit's sync; the names are made durable
-    // here, so the copies are kept whatever happens next.
+    // reach the disk with the commit's sync. The names are made durable
+    // here, so that the copies are kept whatever happens next, unless the
+    // commit that follows syncs the whole file system before it changes
+    // anything.
     if (const FsStatus s =
             writeUnsyncedFile(fs, QDir(folder).filePath(BackupRecordName), recordBytes(record));
         !s)
         return fail(BackupRecordName, s);
-    if (const FsStatus s = fs.syncDir(folder); !s)
-        return fail(name, s);
-    fs.syncDir(root);
+    if (sync == BackupSync::Now) {
+        if (const FsStatus s = fs.syncDir(folder); !s)
+            return fail(name, s);
+        fs.syncDir(root);
+    }
     pruneKind(fs, root, kind);
     return out;
 }
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
                           const BackupLabel& label) {
-    return backUpFiles(fs, dir, names, label, nullptr);
+    return backUpFiles(fs, dir, names, label, nullptr, BackupSync::Now);
 }
 
 namespace {

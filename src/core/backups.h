@@ -32,8 +32,13 @@ struct BackupLabel {
 
 // On failure the message names the file.
 struct BackupOutcome : Outcome {
-    QString folder; // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
+    QString folder;     // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
+    QStringList linked; // the copies that are hard links of the files as they are
 };
+
+// When the copies' names reach the disk: at once, or with the commit that
+// follows, which syncs the whole file system before it changes a file.
+enum class BackupSync { Now, WithCommit };
 
 // Copies the named files of dir that exist into a new Backups/ folder (hard
 // links where the file system has them: a pool file is never changed in
@@ -44,7 +49,8 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
                           const BackupLabel& label = {});
 // The same when the files' bytes are known already (read before the change).
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known);
+                          const BackupLabel& label, const FileStates* known,
+                          BackupSync sync = BackupSync::Now);
 
 // One folder of Backups/, as its record and its contents show it.
 struct BackupEntry {

@@ -58,6 +58,12 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
                                FileStates* before, bool backUp) {
     ChangeOutcome out;
     const QStringList touched = commit.touchedNames();
+    // The commit's lock is taken before the backup is made: the copies are
+    // then part of what the commit syncs, and of whose failed write-back it
+    // hears.
+    const FolderLock lock(folder.fs(), folder.dir(), true, FolderLock::CommitWaitMs);
+    if (!lock)
+        return changeRefused(commit.commit(lock).message());
     FileStates read;
     FileStates& states = before ? *before : read;
     readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
@@ -69,15 +75,17 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
         if (backUp || folder.unusableFiles().contains(name))
             keep << name;
     }
-    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, &states);
+    const BackupSync sync = commit.syncsFileSystem() ? BackupSync::WithCommit : BackupSync::Now;
+    const BackupOutcome copies =
+        backUpFiles(folder.fs(), folder.dir(), keep, backup, &states, sync);
     if (!copies.ok)
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
     // A backup of every file the commit replaces keeps their old bytes for
     // the commit as well, so it makes no second copy of them.
     if (backUp && !copies.folder.isEmpty())
-        commit.keepOldFilesIn(copies.folder);
-    const WriteStatus status = commit.commit();
+        commit.keepOldFilesIn(copies.folder, copies.linked);
+    const WriteStatus status = commit.commit(lock);
     if (!status) {
         // Memory no longer tells what is on disk: saving anything computed
         // from it could undo what the disk holds now.

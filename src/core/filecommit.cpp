@@ -304,8 +304,13 @@ QString FileCommit::oldPath(const QString& name) const {
                                 : path(oldFolder_ + QLatin1Char('/') + name);
 }
 
-void FileCommit::keepOldFilesIn(const QString& folder) {
+void FileCommit::keepOldFilesIn(const QString& folder, const QStringList& linked) {
     oldFolder_ = folder;
+    linkedOld_ = QSet<QString>(linked.begin(), linked.end());
+}
+
+bool FileCommit::single() const {
+    return moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1;
 }
 
 void FileCommit::put(const QString& name, const QByteArray& bytes) {
@@ -489,6 +494,8 @@ bool FileCommit::Run::direct(const Move& m, const Names& names, const QSet<QStri
     if (!ids.contains(m.to) && fs_.exists(path(m.to)))
         return false;
     // The kept copy must be a link of the file, so that the link tells.
+    if (commit_.linkedOld_.contains(m.from))
+        return true;
     FileId kept;
     return fs_.fileId(commit_.oldPath(m.from), kept) && kept == ids.value(m.from);
 }
@@ -556,7 +563,7 @@ WriteStatus FileCommit::Run::keepOldNames() {
     const bool inBackup = !commit_.oldFolder_.isEmpty();
     for (const QString& name : olds_) {
         // The backup made just before holds this file's copy already.
-        if (inBackup && fs_.exists(commit_.oldPath(name)))
+        if (inBackup && (commit_.linkedOld_.contains(name) || fs_.exists(commit_.oldPath(name))))
             continue;
         if (!staged.contains(name)) {
             staged << name;
@@ -658,13 +665,13 @@ WriteStatus FileCommit::commit() {
         return {};
     // The folder is opened (and locked) before anything is written.
     const FolderLock lock(fs_, dir_, true, FolderLock::CommitWaitMs);
+    return commit(lock);
+}
+
+WriteStatus FileCommit::commit(const FolderLock& lock) {
     if (!lock)
         return WriteStatus::failure(touchedNames().value(0, QDir(dir_).dirName()),
                                     lock.status().reason);
-    return commitLocked(lock);
-}
-
-WriteStatus FileCommit::commitLocked(const FolderLock& lock) {
     // An earlier commit that did not finish is finished first, so that its
     // record and temporary names are free.
     if (fs_.exists(path(CommitRecordName))) {
@@ -674,8 +681,9 @@ WriteStatus FileCommit::commitLocked(const FolderLock& lock) {
     }
     if (isEmpty())
         return {};
-    if (moves_.isEmpty() && removes_.isEmpty() && puts_.size() == 1) {
+    if (single()) {
         oldFolder_.clear(); // one rename needs no old file beside the backup
+        linkedOld_.clear();
         return commitSingle();
     }
 

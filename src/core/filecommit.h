@@ -43,6 +43,7 @@
 #include "writestatus.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -121,9 +122,15 @@ public:
     void remove(const QString& name);
     // Every file the commit replaces or removes has just been copied to
     // folder/NAME (relative to the pool folder), hard linked where the file
-    // system allows, and synced: those copies put a file back on failure,
-    // and stay as they are when the commit succeeds.
-    void keepOldFilesIn(const QString& folder);
+    // system allows (the `linked` names), and synced, or is synced by the
+    // commit before it changes a file (syncsFileSystem, with the lock taken
+    // before the copies were made): those copies put a file back on
+    // failure, and stay as they are when the commit succeeds.
+    void keepOldFilesIn(const QString& folder, const QStringList& linked = {});
+    // Whether commit() syncs the whole file system before it changes a
+    // file, and so makes whatever was written before it durable as well.
+    // A commit of one new content alone does not.
+    bool syncsFileSystem() const { return !isEmpty() && !single(); }
 
     bool isEmpty() const { return puts_.isEmpty() && moves_.isEmpty() && removes_.isEmpty(); }
     // Every name whose file the commit replaces or removes (whether it exists or not).
@@ -146,6 +153,11 @@ public:
     // onDisk text says what is on disk when the old files could not all be
     // put back (empty: nothing was changed).
     WriteStatus commit();
+    // The same under the commit lock (exclusive) that the caller took before
+    // it wrote anything for the change, such as a backup of its files: the
+    // commit's sync then also reports a failed write-back of those. With a
+    // lock that failed, the failure names the file.
+    WriteStatus commit(const FolderLock& lock);
 
 private:
     // One multi-file commit in progress, phase by phase.
@@ -154,9 +166,9 @@ private:
     QString path(const QString& name) const;
     // Where the old file of NAME is kept during the commit.
     QString oldPath(const QString& name) const;
-    WriteStatus commitLocked(const FolderLock& lock);
     FsStatus stageMove(const Move& m);
     FsStatus keepOld(const QString& name);
+    bool single() const; // one new content and nothing else
     WriteStatus commitSingle();
     void discardStaged(const QStringList& names);
 
@@ -164,6 +176,7 @@ private:
     QString dir_;
     QString prefix_; // dir_ with its separator, for building the paths of hundreds of files
     QString oldFolder_;
+    QSet<QString> linkedOld_; // names whose copy in oldFolder_ is a link of the file
     QVector<Put> puts_;
     QVector<Move> moves_;
     QStringList removes_;

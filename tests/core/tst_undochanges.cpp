@@ -8,6 +8,7 @@
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -183,6 +184,8 @@ private Q_SLOTS:
     void damagedBackupIsNotRestored_data();
     void damagedBackupIsNotRestored();
     void restoreCanBeUndone();
+    void renumberingEveryMemberIsBackedUpWhole_data();
+    void renumberingEveryMemberIsBackedUpWhole();
 };
 
 void TestUndoChanges::undoAndRedo_data() {
@@ -638,6 +641,62 @@ void TestUndoChanges::restoreCanBeUndone() {
     QVERIFY(f.undo().ok);
     QCOMPARE(filesOf(f.dir.path()), after);
     QCOMPARE(poolText(*f.pool), loadedAfter);
+}
+
+void TestUndoChanges::renumberingEveryMemberIsBackedUpWhole_data() {
+    QTest::addColumn<int>("tooLarge"); // a member whose file start-up could not use, or -1
+    QTest::newRow("every file read") << -1;
+    QTest::newRow("one file too large to read") << 30;
+}
+
+// Deleting the first of 60 members moves every other prediction file: each
+// copy in the backup is recorded with its own size and checksum (a file
+// too large to read without one), and the backup restores the folder.
+void TestUndoChanges::renumberingEveryMemberIsBackedUpWhole() {
+    QFETCH(int, tooLarge);
+    Fixture f(60);
+    if (tooLarge >= 0) {
+        writeBytes(f.path(memberFileName(tooLarge)),
+                   QByteArray(static_cast<int>(MaxDataFileBytes) + 1, 'x'));
+        f.folder->setUnusableFiles({memberFileName(tooLarge)});
+    }
+    const QMap<QString, QByteArray> before = filesOf(f.dir.path());
+    QVector<int> origins;
+    for (int m = 1; m < 60; ++m)
+        origins << m;
+    const ChangeOutcome out = saveMemberList(*f.folder, *f.pool, keptMembers(*f.pool, origins), 0);
+    QVERIFY2(out.ok, qPrintable(out.message));
+
+    const QDir backup(f.path(out.backupFolder));
+    QStringList recorded;
+    for (const QByteArray& line : readBytes(backup.filePath(BackupRecordName)).split('\n')) {
+        if (!line.startsWith("file "))
+            continue;
+        const QList<QByteArray> parts = line.split(' '); // file SIZE SUM NAME
+        QCOMPARE(parts.size(), 4);
+        const QString name = QString::fromUtf8(parts.at(3));
+        const QByteArray bytes = readBytes(backup.filePath(name));
+        QCOMPARE(bytes, before.value(name));
+        const bool unread = name == memberFileName(tooLarge);
+        QCOMPARE(parts.at(2),
+                 unread ? QByteArray("-")
+                        : QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+        QCOMPARE(parts.at(1), unread ? QByteArray("-") : QByteArray::number(bytes.size()));
+        recorded << name;
+    }
+    QStringList expected{files::Members};
+    for (int m = 0; m < 60; ++m)
+        expected << memberFileName(m);
+    expected.sort();
+    recorded.sort();
+    QCOMPARE(recorded, expected);
+
+    if (tooLarge < 0) {
+        const QString name = listBackups(f.folder->fs(), f.dir.path()).first().name;
+        const ChangeOutcome restored = restoreBackup(*f.folder, *f.pool, name);
+        QVERIFY2(restored.ok, qPrintable(restored.message));
+        QCOMPARE(filesOf(f.dir.path()), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUndoChanges)
