@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <future>
+#include <system_error>
 #include <utility>
 
 namespace tallomo {
@@ -255,8 +256,13 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         knownBytes << (known && it != known->constEnd() && it->exists ? &it->bytes : nullptr);
     }
     std::future<QVector<QByteArray>> knownSums;
-    if (present.size() >= HashAsideFrom)
-        knownSums = std::async(std::launch::async, checksums, std::cref(knownBytes));
+    if (present.size() >= HashAsideFrom) {
+        try {
+            knownSums = std::async(std::launch::async, checksums, std::cref(knownBytes));
+        } catch (const std::system_error&) {
+            // No thread to be had: each copy is hashed as it is made.
+        }
+    }
     // The copies whose checksum comes from knownSums: (copy, file) positions.
     QVector<std::pair<qsizetype, qsizetype>> hashedAside;
     for (qsizetype i = 0; i < present.size(); ++i) {

@@ -3,27 +3,86 @@
 #include "filesystem.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <cerrno>
+#include <future>
+#include <system_error>
+#include <vector>
 
 namespace tallomo {
 
+namespace {
+
+// One file as readFileStates finds it.
+struct FileRead {
+    bool readable = true;
+    FileState state;
+};
+
+FileRead readState(FileSystem& fs, const QString& path) {
+    FileRead read;
+    QByteArray bytes;
+    const FsStatus s = fs.readFile(path, bytes);
+    if (s)
+        read.state = FileState::of(bytes);
+    else
+        read.readable = s.error == ENOENT && !fs.exists(path);
+    return read;
+}
+
+// Reading hundreds of files (a Members OK renumbers every prediction file)
+// is spread over a few threads where the file system allows it: each read
+// waits mostly on the kernel, and the reads of different files do not wait
+// on each other.
+constexpr qsizetype ReadInPartsFrom = 64;
+constexpr int ReadParts = 4;
+
+} // namespace
+
 bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names,
                     FileStates& states, QString* unreadable) {
-    bool ok = true;
+    const QDir folder(dir);
+    QStringList wanted;
+    QStringList paths;
+    QSet<QString> seen;
     for (const QString& name : names) {
-        if (states.contains(name))
-            continue;
-        const QString path = QDir(dir).filePath(name);
-        QByteArray bytes;
-        const FsStatus s = fs.readFile(path, bytes);
-        if (s) {
-            states.insert(name, FileState::of(bytes));
-        } else if (s.error == ENOENT && !fs.exists(path)) {
-            states.insert(name, FileState::none());
+        if (!states.contains(name) && !seen.contains(name)) {
+            seen << name;
+            wanted << name;
+            paths << folder.filePath(name);
+        }
+    }
+    QVector<FileRead> reads(wanted.size());
+    FileRead* const read = reads.data(); // each part writes its own entries
+    const auto readPart = [&](qsizetype part, qsizetype parts) {
+        for (qsizetype i = part; i < paths.size(); i += parts)
+            read[i] = readState(fs, paths.at(i));
+    };
+    if (fs.concurrent() && paths.size() >= ReadInPartsFrom) {
+        std::vector<std::future<void>> others;
+        int part = 1;
+        try {
+            for (; part < ReadParts; ++part)
+                others.push_back(std::async(std::launch::async, readPart, part, ReadParts));
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads the parts left without one.
+        }
+        readPart(0, ReadParts);
+        for (int left = part; left < ReadParts; ++left)
+            readPart(left, ReadParts);
+        for (std::future<void>& other : others)
+            other.get();
+    } else {
+        readPart(0, 1);
+    }
+    bool ok = true;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        if (reads.at(i).readable) {
+            states.insert(wanted.at(i), reads.at(i).state);
         } else {
             if (ok && unreadable)
-                *unreadable = name;
+                *unreadable = wanted.at(i);
             ok = false;
         }
     }

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace tallomo {
@@ -271,6 +272,10 @@ QStringList FileSystem::entries(const QString& dir) {
     }
     ::closedir(d);
     return names;
+}
+
+bool FileSystem::concurrent() const {
+    return typeid(*this) == typeid(FileSystem);
 }
 
 FileSystem& realFileSystem() {

@@ -90,6 +90,11 @@ public:
     virtual bool isPlainFile(const QString& path);
     // The names in dir, without "." and "..".
     virtual QStringList entries(const QString& dir);
+
+    // Whether it may be called from several threads at once. The real file
+    // system keeps no state of its own; a subclass that records calls or
+    // injects faults is called from one thread unless it says otherwise.
+    virtual bool concurrent() const;
 };
 
 // The real file system, shared by everything that does not inject one.

@@ -185,6 +185,8 @@ private Q_SLOTS:
     void damagedBackupIsNotRestored();
     void restoreCanBeUndone();
     void renumberingEveryMemberIsBackedUpWhole_data();
+    void readingManyFilesFindsEachAsItIs_data();
+    void readingManyFilesFindsEachAsItIs();
     void renumberingEveryMemberIsBackedUpWhole();
 };
 
@@ -696,6 +698,46 @@ void TestUndoChanges::renumberingEveryMemberIsBackedUpWhole() {
         const ChangeOutcome restored = restoreBackup(*f.folder, *f.pool, name);
         QVERIFY2(restored.ok, qPrintable(restored.message));
         QCOMPARE(filesOf(f.dir.path()), before);
+    }
+}
+
+void TestUndoChanges::readingManyFilesFindsEachAsItIs_data() {
+    QTest::addColumn<bool>("concurrent");
+    QTest::newRow("real file system, in parts") << true;
+    QTest::newRow("one thread") << false;
+}
+
+// The states a change records of a hundred files, read in parts or in one
+// thread: each file's own bytes, missing ones as absent, and the first of
+// two folders in a file's place named as unreadable.
+void TestUndoChanges::readingManyFilesFindsEachAsItIs() {
+    QFETCH(bool, concurrent);
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("file%1.txt").arg(i);
+        names << name;
+        if (i == 40 || i == 70)
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (i % 9 != 0)
+            writeBytes(dir.filePath(name), QByteArray::number(i).repeated(i + 1));
+    }
+    FaultyFileSystem oneThread;
+    FileSystem& fs = concurrent ? realFileSystem() : oneThread;
+    QCOMPARE(fs.concurrent(), concurrent);
+    FileStates states;
+    QString unreadable;
+    QVERIFY(!readFileStates(fs, dir.path(), names + names, states, &unreadable));
+    QCOMPARE(unreadable, QStringLiteral("file40.txt"));
+    QCOMPARE(states.size(), 98);
+    for (int i = 0; i < 100; ++i) {
+        const FileState state = states.value(names.at(i));
+        if (i == 40 || i == 70)
+            QVERIFY(!states.contains(names.at(i)));
+        else if (i % 9 == 0)
+            QCOMPARE(state, FileState::none());
+        else
+            QCOMPARE(state, FileState::of(QByteArray::number(i).repeated(i + 1)));
     }
 }
 
