@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         largest = std::max(largest, QFileInfo(QDir(dir).filePath(name)).size());
     }
     std::vector<char> buffer(static_cast<size_t>(largest) + 1);
-    const Timing raw = timeRuns(wanted("raw-read") ? runs : 1, noPrep, [&] {
+    auto rawRead = [&] {
         for (const QByteArray& path : paths) {
             const int fd = ::open(path.constData(), O_RDONLY);
             if (fd < 0)
@@ -86,13 +86,17 @@ int main(int argc, char** argv) {
                 sink += got;
             ::close(fd);
         }
-    });
-
+    };
+    // Start-up loading, timed in turn with the floor.
     auto loaded = std::make_unique<PoolData>();
     SilentLoadObserver observer;
-    const Timing load = timeRuns(
-        wanted("load") ? runs : 1, [&] { *loaded = PoolData(); },
-        [&] { loadPool(dir, *loaded, observer); });
+    const TimedWork loadWork{[&] { *loaded = PoolData(); },
+                             [&] { loadPool(dir, *loaded, observer); }};
+    const bool reading = wanted("raw-read") || wanted("load");
+    const std::vector<Timing> readings =
+        timeInTurn(reading ? runs : 1, {{noPrep, rawRead}, loadWork});
+    const Timing& raw = readings[0];
+    const Timing& load = readings[1];
     if (loaded->MemberCount != MaxMembers || loaded->LastResultRace != MaxRaces - 1 ||
         loaded->PredSpeed[39][499] != source->PredSpeed[39][499]) {
         std::fprintf(stderr, "the loaded pool differs from the one written\n");

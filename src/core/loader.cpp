@@ -2,6 +2,7 @@
 
 #include "datafiles.h"
 #include "filecommit.h"
+#include "filestate.h"
 #include "filesystem.h"
 #include "platform/textformat.h"
 #include "poolrules.h"
@@ -125,9 +126,15 @@ private:
                            "again."));
     }
 
-    // Reads a data file's bytes into in_; a file that exists but cannot be
-    // used is noted for the message at the end of the load.
-    bool open(const QString& name) {
+    // Reads a data file's bytes into in_, or takes them from those read
+    // before; a file that exists but cannot be used is noted for the
+    // message at the end of the load.
+    bool open(const QString& name, const FileStates& read = {}) {
+        if (const auto known = read.constFind(name); known != read.constEnd()) {
+            if (known->exists)
+                in_ = ValueReader(known->bytes);
+            return known->exists;
+        }
         const QString path = QDir(folder_.dir()).filePath(name);
         QByteArray bytes;
         const FsStatus s = folder_.fs().readFile(path, bytes);
@@ -206,6 +213,14 @@ private:
     }
 
     void readMemberPredictions() {
+        // The prediction files are read together, in parts where the file
+        // system allows; one that cannot be read is read again below, to
+        // tell why.
+        QStringList names;
+        for (int m = 0; m < pool_.MemberCount; ++m)
+            names << memberFileName(m);
+        FileStates read;
+        readFileStates(folder_.fs(), folder_.dir(), names, read);
         QString missing = MissingPredictionsText;
         bool anyMissing = false;
         for (int m = 0; m < pool_.MemberCount; ++m) {
@@ -214,7 +229,7 @@ private:
                                  QStringLiteral("'s prediction file"));
             resetPredictions(pool_, m);
             pool_.MemberFile[slot] = memberFileName(m);
-            if (open(memberFileName(m))) {
+            if (open(memberFileName(m), read)) {
                 readPredictions(in_, pool_, m);
             } else if (!unusable_.contains(memberFileName(m))) {
                 missing += QLatin1Char('\n') + pool_.MemberName[slot];

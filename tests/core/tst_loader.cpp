@@ -2,6 +2,7 @@
 #include "core/filecommit.h"
 #include "core/loader.h"
 #include "core/poolrules.h"
+#include "core/raceentry.h"
 #include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 #include "support/poolfiles.h"
@@ -329,24 +330,32 @@ void TestLoader::unusableFiles_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("members"); // the prediction files are read together from 64 on
     QTest::newRow("members.dat is a FIFO") << "members.dat"
                                            << "fifo"
-                                           << "it is not a regular file";
+                                           << "it is not a regular file" << 3;
     QTest::newRow("members.dat links to /dev/zero") << "members.dat"
                                                     << "zero"
-                                                    << "it is not a regular file";
+                                                    << "it is not a regular file" << 3;
     QTest::newRow("members.dat is a folder") << "members.dat"
                                              << "folder"
-                                             << "it is a folder, not a file";
+                                             << "it is a folder, not a file" << 3;
     QTest::newRow("results.dat is larger than 4 MB") << "results.dat"
                                                      << "large"
-                                                     << "it is larger than 4 MB";
+                                                     << "it is larger than 4 MB" << 3;
     QTest::newRow("a prediction file is a FIFO") << "00000001.PRD"
                                                  << "fifo"
-                                                 << "it is not a regular file";
+                                                 << "it is not a regular file" << 3;
     QTest::newRow("drivers.dat links to nothing") << "drivers.dat"
                                                   << "dangling"
-                                                  << "No such file or directory";
+                                                  << "No such file or directory" << 3;
+    QTest::newRow("one of 100 prediction files is a folder") << "00000050.PRD"
+                                                             << "folder"
+                                                             << "it is a folder, not a file" << 100;
+    QTest::newRow("one of 100 prediction files links to nothing")
+        << "00000099.PRD"
+        << "dangling"
+        << "No such file or directory" << 100;
 }
 
 // A data file that exists but cannot be used never blocks or grows the
@@ -356,8 +365,15 @@ void TestLoader::unusableFiles() {
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, reason);
+    QFETCH(int, members);
     QTemporaryDir dir;
-    setUp(QStringLiteral("three members"), dir.path());
+    std::unique_ptr<PoolData> written;
+    if (members > 3) {
+        written = makePool(3, 2, members);
+        writePoolFiles(dir.path(), *written);
+    } else {
+        setUp(QStringLiteral("three members"), dir.path());
+    }
     const QString path = dir.filePath(name);
     QFile::remove(path);
     const QByteArray native = QFile::encodeName(path);
@@ -390,6 +406,17 @@ void TestLoader::unusableFiles() {
     if (name == QLatin1String("00000001.PRD")) {
         QCOMPARE(pool.MemberCount, 3);
         QVERIFY(observer.events.filter(QStringLiteral("do not have their predictions")).isEmpty());
+    }
+    if (written) {
+        // Every other member has the picks of their own file.
+        QCOMPARE(pool.MemberCount, members);
+        for (int m = 0; m < members; ++m) {
+            if (memberFileName(m) == name)
+                continue;
+            for (int r = 0; r < 2; ++r)
+                QVERIFY2(predictionOf(pool, r, m) == predictionOf(*written, r, m),
+                         qPrintable(QStringLiteral("member %1, race %2").arg(m).arg(r)));
+        }
     }
 }
 
