@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
     });
     sink += exported.size();
     // Each change starts from a fresh copy of the full pool in its own
-    // folder, loaded from there as the program loads it at start-up.
+    // folder, loaded from there as the program loads it at start-up, with
+    // the disk settled since: what the load changed on it (the files' access
+    // times) is written back, as it is long before anyone presses OK.
     std::unique_ptr<QTemporaryDir> changeDir;
     std::unique_ptr<PoolFolder> folder;
     auto freshPool = [&] {
@@ -146,6 +148,11 @@ int main(int argc, char** argv) {
         folder = std::make_unique<PoolFolder>(changeDir->path());
         *loaded = PoolData();
         loadPool(changeDir->path(), *loaded, observer);
+        const int fd =
+            ::open(QFile::encodeName(changeDir->path()).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::syncfs(fd) != 0)
+            std::exit(1);
+        ::close(fd);
     };
     auto check = [](const ChangeOutcome& out) {
         if (!out.ok) {

@@ -265,6 +265,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     }
     // The copies whose checksum comes from knownSums: (copy, file) positions.
     QVector<std::pair<qsizetype, qsizetype>> hashedAside;
+    const QDir copies(folder);
     for (qsizetype i = 0; i < present.size(); ++i) {
         const QString& file = present.at(i);
         const QString from = pool.filePath(file);
@@ -277,7 +278,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         if (!bytes && fs.readFile(from, read))
             bytes = &read;
         bool linked = false;
-        if (const FsStatus s = copyInto(fs, from, QDir(folder).filePath(file), bytes, linked); !s)
+        if (const FsStatus s = copyInto(fs, from, copies.filePath(file), bytes, linked); !s)
             return fail(file, s);
         if (linked)
             out.linked << file;
@@ -299,7 +300,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     // commit that follows syncs the whole file system before it changes
     // anything.
     if (const FsStatus s =
-            writeUnsyncedFile(fs, QDir(folder).filePath(BackupRecordName), recordBytes(record));
+            writeUnsyncedFile(fs, copies.filePath(BackupRecordName), recordBytes(record));
         !s)
         return fail(BackupRecordName, s);
     if (sync == BackupSync::Now) {
