@@ -3,12 +3,13 @@
 //
 // Prints the median, minimum and maximum of several runs of: reading the
 // pool's bytes with plain open and read (the floor), start-up loading (and its
-// ratio to the floor), building the standings from
-// scratch, writing every data file, and three changes of the pool: one member's picks saved,
-// Members OK after deleting the first of the 500 members beside the floor of
-// renaming its files ("rename-floor") and its undo, and Drivers OK
-// after deleting the last driver and adding one that sorts first (every
-// stored pick and result is renumbered); then the peak resident memory.
+// ratio to the floor, the two timed in turn), building the standings from
+// scratch, writing every data file, and three changes of the pool: one
+// member's picks saved, Members OK after deleting the first of the 500
+// members timed in turn with the floor of renaming its files
+// ("rename-floor"), and its undo, and Drivers OK after deleting the last
+// driver and adding one that sorts first (every stored pick and result is
+// renumbered); then the peak resident memory.
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
