@@ -6,9 +6,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <future>
-#include <system_error>
-#include <vector>
 
 namespace tallomo {
 
@@ -31,13 +28,6 @@ FileRead readState(FileSystem& fs, const QString& path) {
     return read;
 }
 
-// Reading hundreds of files (a Members OK renumbers every prediction file)
-// is spread over a few threads where the file system allows it: each read
-// waits mostly on the kernel, and the reads of different files do not wait
-// on each other.
-constexpr qsizetype ReadInPartsFrom = 64;
-constexpr int ReadParts = 4;
-
 } // namespace
 
 bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names,
@@ -53,29 +43,10 @@ bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names
             paths << folder.filePath(name);
         }
     }
+    // A Members OK reads every prediction file: in parts where it can.
     QVector<FileRead> reads(wanted.size());
-    FileRead* const read = reads.data(); // each part writes its own entries
-    const auto readPart = [&](qsizetype part, qsizetype parts) {
-        for (qsizetype i = part; i < paths.size(); i += parts)
-            read[i] = readState(fs, paths.at(i));
-    };
-    if (fs.concurrent() && paths.size() >= ReadInPartsFrom) {
-        std::vector<std::future<void>> others;
-        int part = 1;
-        try {
-            for (; part < ReadParts; ++part)
-                others.push_back(std::async(std::launch::async, readPart, part, ReadParts));
-        } catch (const std::system_error&) {
-            // No thread to be had: this one reads the parts left without one.
-        }
-        readPart(0, ReadParts);
-        for (int left = part; left < ReadParts; ++left)
-            readPart(left, ReadParts);
-        for (std::future<void>& other : others)
-            other.get();
-    } else {
-        readPart(0, 1);
-    }
+    FileRead* const read = reads.data(); // each step writes its own entry
+    forEachInParts(fs, paths.size(), [&](qsizetype i) { read[i] = readState(fs, paths.at(i)); });
     bool ok = true;
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (reads.at(i).readable) {

@@ -471,12 +471,27 @@ QHash<QString, FileId> FileCommit::Run::movedFiles() const {
     QHash<QString, FileId> ids;
     if (commit_.oldFolder_.isEmpty())
         return ids;
+    QStringList names;
+    QSet<QString> seen;
     for (const Move& m : commit_.moves_) {
         for (const QString& name : {m.from, m.to}) {
-            FileId id;
-            if (!ids.contains(name) && fs_.fileId(path(name), id))
-                ids.insert(name, id);
+            if (!seen.contains(name)) {
+                seen << name;
+                names << name;
+            }
         }
+    }
+    // A Members OK moves every prediction file: in parts where it can.
+    QVector<FileId> found(names.size());
+    QVector<char> there(names.size());
+    FileId* const id = found.data(); // each step sets its own entries
+    char* const exists = there.data();
+    forEachInParts(fs_, names.size(), [&](qsizetype i) {
+        exists[i] = static_cast<bool>(fs_.fileId(path(names.at(i)), id[i]));
+    });
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (there.at(i))
+            ids.insert(names.at(i), found.at(i));
     }
     return ids;
 }

@@ -11,10 +11,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <typeinfo>
 #include <unistd.h>
+#include <vector>
 
 namespace tallomo {
 
@@ -276,6 +279,36 @@ QStringList FileSystem::entries(const QString& dir) {
 
 bool FileSystem::concurrent() const {
     return typeid(*this) == typeid(FileSystem);
+}
+
+namespace {
+constexpr qsizetype InPartsFrom = 64;
+constexpr int Parts = 4;
+} // namespace
+
+void forEachInParts(const FileSystem& fs, qsizetype count,
+                    const std::function<void(qsizetype)>& step) {
+    const auto part = [&](qsizetype first, qsizetype stride) {
+        for (qsizetype i = first; i < count; i += stride)
+            step(i);
+    };
+    if (!fs.concurrent() || count < InPartsFrom) {
+        part(0, 1);
+        return;
+    }
+    std::vector<std::future<void>> others;
+    int started = 1;
+    try {
+        for (; started < Parts; ++started)
+            others.push_back(std::async(std::launch::async, part, started, Parts));
+    } catch (const std::system_error&) {
+        // No thread to be had: this one takes the parts left without one.
+    }
+    part(0, Parts);
+    for (int left = started; left < Parts; ++left)
+        part(left, Parts);
+    for (std::future<void>& other : others)
+        other.get();
 }
 
 FileSystem& realFileSystem() {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tallomo {
 
 // The outcome of one file step: ok, or the reason it failed.
@@ -99,6 +101,14 @@ public:
 
 // The real file system, shared by everything that does not inject one.
 FileSystem& realFileSystem();
+
+// Calls step(i) once for every i in [0, count). Hundreds of steps on a file
+// system that may be called from several threads (each step waits mostly
+// on the kernel: a read, a status) are spread over four threads, each
+// taking every fourth i; otherwise, or without a thread to spare, they run
+// in order on this one. Steps must touch nothing another step touches.
+void forEachInParts(const FileSystem& fs, qsizetype count,
+                    const std::function<void(qsizetype)>& step);
 
 // Writes a whole new file: open, write, sync, close, each checked. A failed
 // write leaves a partial file at path; callers write to temporary names.

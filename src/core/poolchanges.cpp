@@ -477,9 +477,13 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     const int oldCount = memberSpan(pool);
     const int span = std::max(count, oldCount);
 
-    std::vector<bool> exists(at(span));
-    for (int p = 0; p < span; ++p)
-        exists[at(p)] = fileThere(folder, memberFileName(p));
+    // Which positions have a prediction file, looked up in parts where the
+    // file system allows (char, not vector<bool>: each step sets its own).
+    std::vector<char> exists(at(span));
+    char* const there = exists.data();
+    forEachInParts(folder.fs(), span, [&](qsizetype p) {
+        there[p] = fileThere(folder, memberFileName(static_cast<int>(p)));
+    });
 
     FileCommit commit(folder.fs(), folder.dir());
     std::vector<SeasonEntries> picks;

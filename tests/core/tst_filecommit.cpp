@@ -15,14 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -162,6 +165,8 @@ const QStringList MultiFileChanges = {"members OK, first deleted",
 class TestFileCommit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void stepsInPartsRunOnce_data();
+    void stepsInPartsRunOnce();
     void stopAfterEveryStep_data();
     void stopAfterEveryStep();
     void failingDevice_data();
@@ -181,6 +186,39 @@ private Q_SLOTS:
     void writeBackFailureAnotherSyncSawFirst();
     void failedUndoOnARealDiskStopsThePool();
 };
+
+void TestFileCommit::stepsInPartsRunOnce_data() {
+    QTest::addColumn<bool>("concurrent");
+    QTest::addColumn<int>("count");
+    for (const int count : {0, 1, 63, 64, 65, 1001}) {
+        QTest::addRow("real file system, %d steps", count) << true << count;
+        QTest::addRow("one thread, %d steps", count) << false << count;
+    }
+}
+
+// The steps a change spreads over threads (reads, status calls) each run
+// exactly once; on a file system called from one thread they run in order.
+void TestFileCommit::stepsInPartsRunOnce() {
+    QFETCH(bool, concurrent);
+    QFETCH(int, count);
+    HookedFileSystem oneThread;
+    const FileSystem& fs = concurrent ? realFileSystem() : oneThread;
+    const auto runs = std::make_unique<std::atomic<int>[]>(static_cast<size_t>(count));
+    std::vector<qsizetype> order;
+    forEachInParts(fs, count, [&](qsizetype i) {
+        ++runs[static_cast<size_t>(i)];
+        if (!concurrent)
+            order.push_back(i);
+    });
+    for (int i = 0; i < count; ++i)
+        QVERIFY2(runs[static_cast<size_t>(i)] == 1, qPrintable(QString::number(i)));
+    if (!concurrent) {
+        std::vector<qsizetype> expected(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            expected[static_cast<size_t>(i)] = i;
+        QVERIFY(order == expected);
+    }
+}
 
 void TestFileCommit::stopAfterEveryStep_data() {
     QTest::addColumn<QString>("change");
