@@ -131,12 +131,17 @@ void TestTalHelp::namesTheLicence() {
                                                 "option) any later version")),
              qPrintable(description));
     QVERIFY(description.contains(QLatin1String("ABSOLUTELY NO WARRANTY")));
-    // The licence it names is the one in the source.
-    QFile licence(QDir(projectFolder()).filePath(QStringLiteral("LICENSE")));
-    QVERIFY(licence.open(QIODevice::ReadOnly));
-    const QByteArray text = licence.readAll();
+    // The licence it names is the one the source's notice grants, and the
+    // notice points to where its exact text stands.
+    QFile notice(QDir(projectFolder()).filePath(QStringLiteral("LICENSE")));
+    QVERIFY(notice.open(QIODevice::ReadOnly));
+    const QByteArray text = notice.readAll();
     QVERIFY(text.contains("either version 3 of the License, or (at your option) any later"));
-    QVERIFY(text.contains(
+    const QString systemCopy = QStringLiteral("/usr/share/common-licenses/GPL-3");
+    QVERIFY(text.contains(systemCopy.toUtf8()));
+    QFile licence(systemCopy);
+    QVERIFY2(licence.open(QIODevice::ReadOnly), "every Debian system holds the licence's text");
+    QVERIFY(licence.readAll().contains(
         "GNU GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007"));
 }
 
