@@ -442,16 +442,7 @@ void TestFileCommit::puttingBackFails() {
         after = snapshot(*copy);
     }
     auto fs = std::make_shared<FaultyFileSystem>();
-    bool broken = false;
-    fs->fault = [&](const QString& op, const QString& path) {
-        if (op == QLatin1String("rename") && path == QLatin1String("00000001.PRD"))
-            broken = true;
-        if (broken && op == QLatin1String("rename"))
-            return EIO;
-        if (markerFails && op == QLatin1String("append"))
-            return ENOSPC;
-        return 0;
-    };
+    fs->failRenamesFrom(QStringLiteral("00000001.PRD"), markerFails);
     PoolFolder folder(dir.path(), fs);
     const ChangeOutcome out = runChange(QStringLiteral("members OK, first deleted"), folder, *pool);
     QVERIFY(!out.ok);

@@ -502,14 +502,7 @@ void TestPoolChanges::failedUndoStopsThePool() {
     };
     const QStringList picked = picksByName(*f.pool);
 
-    bool broken = false;
-    fs->fault = [&](const QString& op, const QString& path) {
-        if (op == QLatin1String("rename") && path == QLatin1String("00000001.PRD"))
-            broken = true;
-        if (broken && op == QLatin1String("rename"))
-            return EIO;
-        return markerFails && op == QLatin1String("append") ? ENOSPC : 0;
-    };
+    fs->failRenamesFrom(QStringLiteral("00000001.PRD"), markerFails);
     QStringList names;
     QVector<int> origin = {-1};
     names << QStringLiteral("Aaron Able");

@@ -9,6 +9,7 @@
 #include "core/poolrules.h"
 #include "exchange/csvreader.h"
 #include "exchange/picksimport.h"
+#include "invariant.h"
 
 #include <QByteArray>
 
@@ -18,15 +19,9 @@
 #include <memory>
 
 using namespace tallomo;
+using tallomo::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // Drivers that share surnames and accents, so that every matching step runs.
 std::unique_ptr<PoolData> makePool() {

@@ -11,6 +11,7 @@
 #include "core/picklinks.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "invariant.h"
 #include "serve/httpparse.h"
 #include "serve/pickspage.h"
 
@@ -24,15 +25,9 @@
 #include <memory>
 
 using namespace tallomo;
+using tallomo::fuzz::check;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // The real files without waiting for the disk: the fuzzer saves thousands of times.
 class UnsyncedFileSystem final : public FileSystem {

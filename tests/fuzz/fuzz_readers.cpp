@@ -11,6 +11,7 @@
 #include "core/loader.h"
 #include "core/poolrules.h"
 #include "core/valuefile.h"
+#include "invariant.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,24 +25,14 @@
 #include <memory>
 
 using namespace tallomo;
+using tallomo::fuzz::check;
 
 namespace {
 
 class SilentObserver final : public SilentLoadObserver {
 public:
     void loadGauge(int value) override { check(value >= 0 && value <= 100, "gauge range"); }
-
-    static void check(bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "invariant broken: %s\n", what);
-            std::abort();
-        }
-    }
 };
-
-void check(bool ok, const char* what) {
-    SilentObserver::check(ok, what);
-}
 
 bool isDriverIndex(qint16 value) {
     return value >= 0 && value < DriverSlots;

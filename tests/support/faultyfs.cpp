@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 
 namespace tallomo::test {
 
@@ -107,6 +108,17 @@ FsStatus FaultyFileSystem::syncFileSystem(int folderFd) {
 void FaultyFileSystem::closeFolder(int folderFd) {
     paths_.remove(folderFd);
     FileSystem::closeFolder(folderFd);
+}
+
+void FaultyFileSystem::failRenamesFrom(const QString& name, bool appendsFail) {
+    auto broken = std::make_shared<bool>(false);
+    fault = [broken, name, appendsFail](const QString& op, const QString& path) {
+        if (op == QLatin1String("rename") && path == name)
+            *broken = true;
+        if (*broken && op == QLatin1String("rename"))
+            return EIO;
+        return appendsFail && op == QLatin1String("append") ? ENOSPC : 0;
+    };
 }
 
 } // namespace tallomo::test

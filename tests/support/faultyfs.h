@@ -30,6 +30,11 @@ public:
     // "rmdir", "syncdir" or "syncfs"; `path` the file (the target of a rename or link).
     std::function<int(const QString& op, const QString& path)> fault;
 
+    // A disk that fails every rename from the one onto `name` on (EIO), and
+    // every append too when `appendsFail` (ENOSPC): a commit that stops
+    // half-way through its renames and cannot put its old files back.
+    void failRenamesFrom(const QString& name, bool appendsFail);
+
     int steps() const { return steps_; }
     bool stopped() const { return stopped_; }
 
