@@ -218,7 +218,7 @@ void TestExports::isoDateOnlyForADate() {
     const QStringList lines =
         QString::fromUtf8(exported(*pool, ExportKind::Schedule, -1)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.mid(1, 2),
-             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",'=TODAY(),"}));
+             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",\"'=TODAY()\","}));
 }
 
 void TestExports::exactCsv_data() {
