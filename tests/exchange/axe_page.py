@@ -15,7 +15,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure_page import Browser  # noqa: E402
+from measure_page import open_page, start_browser  # noqa: E402
 
 RUN = r"""
 axe.run(document, {
@@ -41,23 +41,9 @@ def main():
     width = int(width)
     with open(axe_js, encoding="utf-8") as source:
         axe = source.read()
+    browser, target = start_browser(chromium, profile)
     try:
-        browser = Browser(chromium, profile)
-        target = browser.send("Target.createTarget", {"url": "about:blank"})
-    except Exception as failure:
-        print("cannot start the browser: %s" % failure, file=sys.stderr)
-        sys.exit(3)
-    try:
-        target_id = target["result"]["targetId"]
-        session = browser.send("Target.attachToTarget",
-                               {"targetId": target_id, "flatten": True})["result"]["sessionId"]
-        browser.send("Page.enable", session=session)
-        browser.send("Emulation.setDeviceMetricsOverride",
-                     {"width": width, "height": 900, "deviceScaleFactor": 1,
-                      "mobile": width < 600}, session=session)
-        browser.send("Page.navigate", {"url": "file://" + os.path.abspath(page)}, session=session)
-        browser.wait(lambda m: m.get("method") == "Page.loadEventFired"
-                     and m.get("sessionId") == session)
+        session = open_page(browser, target, page, width)
         loaded = browser.send("Runtime.evaluate", {"expression": axe}, session=session)
         if "exceptionDetails" in loaded["result"]:
             raise RuntimeError("axe-core did not load: %s" %
