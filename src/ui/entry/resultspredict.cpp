@@ -1074,8 +1074,8 @@ bool ResultsPredict::mayChangeRacedPicks() {
     if (context_.messages.question(
             QStringLiteral("%1 already %2 results. Saving these picks rewrites standings that "
                            "may have been shared: %3 Save them anyway?")
-                .arg(which,
-                     races.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"), change)))
+                .arg(which, races.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+                     change)))
         return true;
     showStatus(QStringLiteral("Not saved: the picks of a race with results are kept as stored."));
     return false;
