@@ -74,14 +74,11 @@ EntryVerdict judgeEntry(const PoolData& pool, const RaceEntry& entry, EntryPath 
     // the member made none for the race (Clear Picks, then Save).
     if (path == EntryPath::OrganiserPicks && entry == emptyEntry(pool))
         return verdict;
-    const QStringList missing = missingPicks(pool, entry);
-    if (!missing.isEmpty()) {
-        if (path == EntryPath::ImportedPicks)
-            verdict.warnings
-                << QStringLiteral("No driver is picked for %1.").arg(spokenList(missing));
-        else
-            verdict.refusals << missingPicksText(missing);
-    }
+    // A file's blank cell is no pick, as the member left it on the form.
+    const QStringList missing =
+        path == EntryPath::ImportedPicks ? QStringList() : missingPicks(pool, entry);
+    if (!missing.isEmpty())
+        verdict.refusals << missingPicksText(missing);
     const std::optional<TwicePicked> twice = twicePicked(pool, entry);
     if (!twice)
         return verdict;

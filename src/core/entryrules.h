@@ -61,9 +61,10 @@ struct EntryVerdict {
 // - Complete: every scored place and leader names a driver. The entry window
 //   and the picks page store only complete entries (the refusal names what is
 //   missing: "Choose a driver for 10th to save."); the organiser may also
-//   store a member's picks cleared, which says the member made none. An import stores a row as
-//   the file gives it and warns: a form tool lets a member leave a place blank,
-//   and a pick the file leaves out keeps what is stored.
+//   store a member's picks cleared, which says the member made none. An
+//   import stores a row as the file gives it: a form tool lets a member leave
+//   a place blank, a blank cell is no pick, and a column the file leaves out
+//   keeps what is stored.
 // - A driver in two places: an official result is refused (every member's
 //   points for the race would be wrong), and so are a member's own picks on
 //   the page, where the member can put it right at once. A paper form keyed by

@@ -57,7 +57,8 @@ void TestEntryRules::verdicts_data() {
         QTest::addRow("%s: complete", names[i])
             << all[i] << Complete << 3 << QStringList() << QStringList();
 
-    // Completeness: the desk and the page refuse, naming what is missing; the import warns.
+    // Completeness: the desk and the page refuse, naming what is missing; a
+    // file's blank cell is no pick.
     QTest::newRow("organiser: 10th missing")
         << EntryPath::OrganiserPicks << NoTenth << 3 << QStringList{missingTenth} << QStringList();
     QTest::newRow("member: 10th missing")
@@ -66,9 +67,8 @@ void TestEntryRules::verdicts_data() {
         << EntryPath::OfficialResult << NoTenth << Drivers
         << QStringList{QStringLiteral("Choose a driver for 10th and Half Way Leader to save.")}
         << QStringList();
-    QTest::newRow("import: 10th missing is stored with a warning")
-        << EntryPath::ImportedPicks << NoTenth << 3 << QStringList()
-        << QStringList{QStringLiteral("No driver is picked for 10th.")};
+    QTest::newRow("import: a blank 10th is stored as no pick")
+        << EntryPath::ImportedPicks << NoTenth << 3 << QStringList() << QStringList();
 
     // A driver in two places: a paper form and a file are stored as written,
     // with a warning; a member on the page and an official result are refused.

@@ -188,20 +188,14 @@ private Q_SLOTS:
         writeBytes(f.path(QStringLiteral("picks.csv")), TwoMembers);
         const auto before = folderSnapshot(f.dir.path());
         ProgramRun run = runTallomo({"import", "picks", "picks.csv", "--dry-run"}, f.dir.path());
-        // Stored as the file gives them, with what the entry window would ask said.
-        const QString incomplete =
-            QStringLiteral("line 2: Ada Quill, race 1: No driver is picked for 2nd to 10th, Half "
-                           "Way Leader and Race Lap Leader.\nline 3: Cleo Varga, race 1: No "
-                           "driver is picked for 3rd to 10th, Half Way Leader and Race Lap "
-                           "Leader.\n");
-        QCOMPARE(run.err, incomplete);
+        QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("2 members' picks for race 1 checked: 2 would change; "
                                          "nothing was stored (dry run)\n"));
         QCOMPARE(run.status, 0);
         QCOMPARE(folderSnapshot(f.dir.path()), before);
 
         run = runTallomo({"import", "picks", "picks.csv"}, f.dir.path());
-        QCOMPARE(run.err, incomplete);
+        QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("2 members' picks for race 1 imported\n"));
         QCOMPARE(run.status, 0);
         const auto pool = reload(f.dir.path());
@@ -228,8 +222,7 @@ private Q_SLOTS:
             runTallomo({"import", "picks", "form.csv", "--race", "2", "--ignore-column",
                         "Top ten [11th]", "--ignore-column=speed (MPH)", "--dry-run"},
                        f.dir.path());
-        QCOMPARE(run.err, QStringLiteral("line 2: Ada Quill, race 2: No driver is picked for 2nd "
-                                         "to 10th, Half Way Leader and Race Lap Leader.\n"));
+        QCOMPARE(run.err, QString());
         QCOMPARE(run.out, QStringLiteral("1 member's picks for race 2 checked: 1 would change; "
                                          "nothing was stored (dry run); columns ignored: "
                                          "\"Timestamp\", \"Top ten [11th]\", \"Speed (mph)\", "

@@ -104,15 +104,11 @@ private Q_SLOTS:
         QCOMPARE(grdRows->rowCount(), 3);
         QCOMPARE(tableRow(grdRows, 0),
                  (QStringList{"2", "Ada Quill", "1 - Harbor 300",
-                              "Replaces stored picks: 1st: Ike Dubecq (was Tessa Marlow) No "
-                              "driver is picked for 2nd to 10th, Half Way Leader and Race Lap "
-                              "Leader.",
-                              ""}));
+                              "Replaces stored picks: 1st: Ike Dubecq (was Tessa Marlow)", ""}));
         QCOMPARE(tableRow(grdRows, 1),
                  (QStringList{"3", "Benno Strack", "1 - Harbor 300",
                               "New picks: 1st: Tessa Marlow; 2nd: Bram Okonkwo; Ave. Winning "
-                              "Speed: 150 No driver is picked for 3rd to 10th, Half Way Leader "
-                              "and Race Lap Leader.",
+                              "Speed: 150",
                               ""}));
         QCOMPARE(tableRow(grdRows, 2), (QStringList{"4", "Cleo Varga", "1 - Harbor 300",
                                                     "No change: stored already", ""}));
