@@ -54,6 +54,12 @@ QString spokenList(const QStringList& items) {
            QStringLiteral(" and ") + items.last();
 }
 
+QString capitalised(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 QString missingPicksText(const QStringList& missing) {
     if (missing.isEmpty())
         return {};

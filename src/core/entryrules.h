@@ -47,6 +47,8 @@ std::optional<TwicePicked> twicePicked(const PoolData& pool, const RaceEntry& en
 
 // "a", "a and b", "a, b and c".
 QString spokenList(const QStringList& items);
+// The text with its first letter in capitals, to start a sentence.
+QString capitalised(QString text);
 
 // What may be done with an entry.
 struct EntryVerdict {

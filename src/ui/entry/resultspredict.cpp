@@ -1069,8 +1069,7 @@ bool ResultsPredict::mayChangeRacedPicks() {
                          .arg(name, QString::number(raced + 1), standingOrdinal(was.first),
                               plainNumber(was.second), standingOrdinal(now.first),
                               plainNumber(now.second));
-    QString which = spokenList(races);
-    which[0] = which[0].toUpper();
+    const QString which = capitalised(spokenList(races));
     if (context_.messages.question(
             QStringLiteral("%1 already %2 results. Saving these picks rewrites standings that "
                            "may have been shared: %3 Save them anyway?")
