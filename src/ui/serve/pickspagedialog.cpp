@@ -169,10 +169,8 @@ void PicksPageDialog::buildSettings() {
     layout()->addWidget(box);
 }
 
-void PicksPageDialog::addCodeRow(QLabel*& picture, const QString& pictureName,
-                                 const QString& spokenName, QLabel*& text,
-                                 const QString& textName) {
-    auto* row = new QHBoxLayout;
+void PicksPageDialog::addCode(QBoxLayout* row, QLabel*& picture, const QString& pictureName,
+                              const QString& spokenName, QLabel*& text, const QString& textName) {
     picture = new QLabel(this);
     picture->setObjectName(pictureName);
     picture->setAccessibleName(spokenName);
@@ -182,12 +180,13 @@ void PicksPageDialog::addCodeRow(QLabel*& picture, const QString& pictureName,
     text->setWordWrap(true);
     row->addWidget(picture);
     row->addWidget(text, 1);
-    qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
 void PicksPageDialog::buildAddress() {
-    addCodeRow(picQr, QStringLiteral("picQr"), QStringLiteral("QR code of the page's address"),
-               lblAddress, QStringLiteral("lblAddress"));
+    auto* row = new QHBoxLayout;
+    addCode(row, picQr, QStringLiteral("picQr"), QStringLiteral("QR code of the page's address"),
+            lblAddress, QStringLiteral("lblAddress"));
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
 void PicksPageDialog::buildLinks() {
@@ -199,7 +198,18 @@ void PicksPageDialog::buildLinks() {
     grdLinks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLinks->setMinimumSize(520, 200);
-    layout()->addWidget(grdLinks);
+    // The selected member's code beside the table, so the dialog stays low.
+    auto* links = new QHBoxLayout;
+    links->addWidget(grdLinks, 1);
+    auto* code = new QVBoxLayout;
+    addCode(code, picLinkQr, QStringLiteral("picLinkQr"),
+            QStringLiteral("QR code of the selected member's link"), lblLink,
+            QStringLiteral("lblLink"));
+    lblLink->setFixedWidth(200);
+    lblLink->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    code->addStretch();
+    links->addLayout(code);
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(links);
     auto* buttons = new QHBoxLayout;
     cmdCopy = new QPushButton(QStringLiteral("&Copy"), this);
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
@@ -209,9 +219,6 @@ void PicksPageDialog::buildLinks() {
     buttons->addWidget(cmdNewLink);
     buttons->addStretch();
     qobject_cast<QVBoxLayout*>(layout())->addLayout(buttons);
-    addCodeRow(picLinkQr, QStringLiteral("picLinkQr"),
-               QStringLiteral("QR code of the selected member's link"), lblLink,
-               QStringLiteral("lblLink"));
     connect(grdLinks, &QTableWidget::itemSelectionChanged, this, &PicksPageDialog::showLinkCode);
     auto* logCaption = new QLabel(QStringLiteral("Latest saves:"), this);
     lstLog = new QListWidget(this);
@@ -245,7 +252,7 @@ void PicksPageDialog::showState() {
         lblAddress->setText(
             QStringLiteral("Members open their own link below. The page's address is\n%1")
                 .arg(server_.pageAddress()));
-        picQr->setPixmap(qrPixmap(server_.pageAddress(), devicePixelRatioF()));
+        showCode(picQr, server_.pageAddress());
     } else {
         lblState->setText(QStringLiteral("The picks page is off."));
         lblAddress->setText(QString());
@@ -276,6 +283,12 @@ void PicksPageDialog::fillLinks() {
     showLinkCode();
 }
 
+void PicksPageDialog::showCode(QLabel* picture, const QString& text) {
+    picture->setPixmap(qrPixmap(text, devicePixelRatioF()));
+    // Never squeezed: a code cut into its quiet zone does not scan.
+    picture->setMinimumSize(picture->pixmap().deviceIndependentSize().toSize());
+}
+
 void PicksPageDialog::showLinkCode() {
     const int m = selectedMember();
     const QTableWidgetItem* item = m >= 0 ? grdLinks->item(m, 1) : nullptr;
@@ -285,10 +298,11 @@ void PicksPageDialog::showLinkCode() {
         lblLink->clear();
         return;
     }
-    picLinkQr->setPixmap(qrPixmap(link, devicePixelRatioF()));
-    QString text = QStringLiteral("%1's link:\n%2").arg(grdLinks->item(m, 0)->text(), link);
+    showCode(picLinkQr, link);
+    // The link itself is in the table; a long one does not wrap here.
+    QString text = QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
     if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty())
-        text += QStringLiteral("\n") + warning;
+        text += QStringLiteral(".\n") + warning;
     lblLink->setText(text);
 }
 

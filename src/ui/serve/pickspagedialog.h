@@ -12,6 +12,7 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,14 +55,15 @@ public:
 private:
     void buildSettings();
     void buildAddress();
-    // A QR code's picture with its text beside it, as a row of the dialog.
-    void addCodeRow(QLabel*& picture, const QString& pictureName, const QString& spokenName,
-                    QLabel*& text, const QString& textName);
+    // A QR code's picture and its text, into `row`.
+    void addCode(QBoxLayout* row, QLabel*& picture, const QString& pictureName,
+                 const QString& spokenName, QLabel*& text, const QString& textName);
     void buildLinks();
     void showState();
     void fillLinks();
     void fillLog();
     void showLinkCode();
+    void showCode(QLabel* picture, const QString& text);
     PicksServerOptions chosenOptions() const;
     int selectedMember() const;
 

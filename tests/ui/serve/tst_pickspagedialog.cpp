@@ -192,9 +192,15 @@ void TestPicksPageDialog::showsTheSelectedMembersCode() {
         const QString link = f.linkOf(row);
         QVERIFY2(link.startsWith(QStringLiteral("http://%1:").arg(address)), qPrintable(link));
         const QString text = f.get<QLabel>("lblLink")->text();
-        QVERIFY2(text.startsWith(QStringLiteral("Member %1's link:\n%2").arg(row + 1).arg(link)),
+        QVERIFY2(text.startsWith(QStringLiteral("Member %1's link as a QR code").arg(row + 1)),
                  qPrintable(text));
-        QCOMPARE(text.contains(QStringLiteral("other machines cannot open")), warned);
+        QCOMPARE(text.contains(QStringLiteral("127.0.0.1 is this machine's own address: other "
+                                              "machines cannot open links to it.")),
+                 warned);
+        // Shown whole, quiet zone and all.
+        const QLabel* picture = f.get<QLabel>("picLinkQr");
+        QVERIFY(picture->size().expandedTo(picture->pixmap().deviceIndependentSize().toSize()) ==
+                picture->size());
         const QString image = QDir(out.path()).filePath(QStringLiteral("code-%1.png").arg(row));
         QVERIFY(f.get<QLabel>("picLinkQr")->pixmap().save(image));
         QProcess zbar;
