@@ -79,7 +79,7 @@ void TestHttpParse::parses_data() {
         << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nX: \x1b]0;x\r\n\r\n") << S::Refused << 400
         << false;
     QTest::newRow("tab and UTF-8 in a header value")
-        << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nX: a\tb \xc3\xa9\r\n\r\n") << S::Complete << 41
+        << QByteArray("GET / HTTP/1.1\r\nHost: a\r\nX: a\tb \xc3\xa9\r\n\r\n") << S::Complete << 38
         << true;
     static const char nulTarget[] = "GET /p/\0x HTTP/1.1\r\nHost: a\r\n\r\n";
     QTest::newRow("NUL in the target")
