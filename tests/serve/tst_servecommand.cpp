@@ -23,21 +23,6 @@ using namespace tallomo::test;
 
 namespace {
 
-// A pool whose races are all still open (the races are years away).
-std::unique_ptr<PoolData> openPool(int members) {
-    auto pool = makePool(6, 2, members);
-    for (int r = 0; r < 2; ++r)
-        pool->RaceDateText[static_cast<size_t>(r)] =
-            QStringLiteral("Sunday, Feb %1 2099").arg(15 + 7 * r);
-    return pool;
-}
-
-QByteArray tokenOf(const QString& dir, const PoolData& pool, int member) {
-    PickLinks links;
-    loadPickLinks(realFileSystem(), dir, links);
-    return links.tokenOf(pool, member).toLatin1();
-}
-
 // A save of race 1 for a member: the page fetched first for its form values.
 QByteArray saveRequest(quint16 port, const QByteArray& token, int firstDriver) {
     const QByteArray page = fetch(port, getRequest("/p/" + token + "?race=1")).body;
@@ -177,14 +162,8 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QTemporaryDir keys;
     const QString cert = QDir(keys.path()).filePath(QStringLiteral("cert.pem"));
     const QString key = QDir(keys.path()).filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
-             openssl.readAllStandardError().constData());
+    const QString made = makeCertificate(keys.path());
+    QVERIFY2(made.isEmpty(), qPrintable(made));
     ServedProgram served(dir.path(),
                          {QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
     QVERIFY2(!served.waitListening(), "a plain http:// line for an HTTPS page");
