@@ -6,11 +6,13 @@
 #include "core/poolrules.h"
 #include "pagehtml.h"
 #include "picklinkmaker.h"
+#include "visibletext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTimer>
@@ -106,11 +108,10 @@ bool parseCars(const QString& text, qint16& cars) {
 } // namespace
 
 QByteArray picksLogLine(const PicksLogEntry& entry) {
+    // `tail picks.log` in a terminal shows the names; it must never run them.
     auto field = [](const QString& text) {
-        QString t = text;
+        QString t = visibleText(text);
         t.replace(QLatin1Char('"'), QLatin1Char('\''));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return QLatin1Char('"') + t + QLatin1Char('"');
     };
     return (entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(',') +
@@ -240,6 +241,17 @@ void PicksPage::countFailure(const QString& address) {
     ++f.count;
 }
 
+bool PicksPage::tooManySaves(int member) {
+    // The member's saves of the last minute, at most the allowed number kept.
+    QList<qint64>& times = recentSaves_[member];
+    const qint64 t = settings_.clockMs();
+    while (!times.isEmpty() && t - times.first() >= 60 * 1000)
+        times.removeFirst();
+    while (times.size() > SavesPerMemberPerMinute)
+        times.removeFirst();
+    return times.size() >= SavesPerMemberPerMinute;
+}
+
 QByteArray PicksPage::formValue(const QByteArray& token) const {
     return QMessageAuthenticationCode::hash(token, links_.formKey.toLatin1(),
                                             QCryptographicHash::Sha256)
@@ -354,6 +366,11 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     if (!sameOrigin(request) ||
         !sameBytes(form.queryItemValue(QStringLiteral("form")).toLatin1(), formValue(token)))
         return refusedForm();
+    if (tooManySaves(member))
+        return page(429, plainPageHtml(QStringLiteral("Too many saves"),
+                                       QStringLiteral("Your picks were saved %1 times in the last "
+                                                      "minute. Wait a minute and save again.")
+                                           .arg(SavesPerMemberPerMinute)));
     bool ok = false;
     MemberPageView view;
     const int race = formInt(form, QStringLiteral("race"), ok) - 1;
@@ -427,6 +444,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
         view.problems << out.message;
         return memberPage(member, token, view, 503);
     }
+    recentSaves_[member].append(settings_.clockMs());
     const QDateTime t = now();
     view.notice = QStringLiteral("Your picks for %1 are saved. (%2)")
                       .arg(pool_.RaceName[at(race)], t.toString(QStringLiteral("HH:mm:ss")));
@@ -443,6 +461,9 @@ void PicksPage::logSave(const PicksLogEntry& entry) {
     // it leaves the save stored.
     FileSystem& fs = folder_.fs();
     const QString path = QDir(folder_.dir()).filePath(files::PicksLog);
+    // A full log becomes the one older copy, so the two never pass twice the bound.
+    if (fs.kind(path) == FileKind::Regular && QFileInfo(path).size() >= MaxPicksLogBytes)
+        fs.rename(path, path + QStringLiteral(".1"));
     int fd = -1;
     const FsStatus appended = fs.openForAppend(path, fd);
     if (!appended && (appended.error != ENOENT || !fs.openForWrite(path, fd)))

@@ -49,6 +49,10 @@ private Q_SLOTS:
     void tooManyWrongTokensGet429();
     void linksFollowMembersWhileServing();
     void latestSavesOfALongLog();
+    void logShowsNamesThatWouldAct_data();
+    void logShowsNamesThatWouldAct();
+    void logKeepsOneOlderCopy();
+    void savesPerMemberAreLimited();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -494,6 +498,80 @@ void TestPicksPage::latestSavesOfALongLog() {
     QCOMPARE(latest.first().race, QStringLiteral("Race 1"));
     QCOMPARE(latest.first().address, QStringLiteral("192.0.2.4"));
     QCOMPARE(latest.last().member, QStringLiteral("Member 1"));
+}
+
+void TestPicksPage::logShowsNamesThatWouldAct_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("terminal title command")
+        << QStringLiteral("Ann\x1b]0;owned\x07") << QStringLiteral("Ann\\u001B]0;owned\\u0007");
+    QTest::newRow("vertical tab") << QStringLiteral("A\vB") << QStringLiteral("A\\u000BB");
+    QTest::newRow("CR and LF") << QStringLiteral("A\r\nB") << QStringLiteral("A\\u000D\\u000AB");
+    QTest::newRow("DEL") << QStringLiteral("A\x7f") << QStringLiteral("A\\u007F");
+    QTest::newRow("next line U+0085") << QStringLiteral("A\u0085B") << QStringLiteral("A\\u0085B");
+    QTest::newRow("line separator U+2028")
+        << QStringLiteral("A\u2028B") << QStringLiteral("A\\u2028B");
+    QTest::newRow("right-to-left override U+202E")
+        << QStringLiteral("Ann\u202Egpj.exe") << QStringLiteral("Ann\\u202Egpj.exe");
+    QTest::newRow("isolate U+2066")
+        << QStringLiteral("\u2066A\u2069") << QStringLiteral("\\u2066A\\u2069");
+    QTest::newRow("letters of any script kept") << QStringLiteral("Zoë Ōta \u05D3\u05E0\u05D4")
+                                                << QStringLiteral("Zoë Ōta \u05D3\u05E0\u05D4");
+}
+
+void TestPicksPage::logShowsNamesThatWouldAct() {
+    QFETCH(QString, name);
+    QFETCH(QString, logged);
+    const PicksLogEntry entry{QDateTime(QDate(1996, 2, 1), QTime(9, 0)), name,
+                              QStringLiteral("Race 1"), QStringLiteral("127.0.0.1")};
+    QCOMPARE(QString::fromUtf8(picksLogLine(entry)),
+             QStringLiteral("1996-02-01 09:00:00,\"%1\",\"Race 1\",127.0.0.1\r\n").arg(logged));
+}
+
+void TestPicksPage::logKeepsOneOlderCopy() {
+    PageFixture f;
+    const QString path = QDir(f.dir.path()).filePath(files::PicksLog);
+    const QByteArray full(static_cast<int>(MaxPicksLogBytes), 'a');
+    writeBytes(path, full);
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142,5");
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(f.fileBytes(files::PicksLog + QStringLiteral(".1")), full);
+    QCOMPARE(f.fileBytes(files::PicksLog),
+             QByteArray("1996-02-01 10:00:00,\"Member 1\",\"Race 1\",127.0.0.1\r\n"));
+    // Only one older copy: the next full log takes its place.
+    const QByteArray again(static_cast<int>(MaxPicksLogBytes), 'b');
+    writeBytes(path, again);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(f.fileBytes(files::PicksLog + QStringLiteral(".1")), again);
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("picks.log*")}).size(), 2);
+    // Just under the bound, the log grows on.
+    writeBytes(path, full.left(full.size() - 100));
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QVERIFY(f.fileBytes(files::PicksLog).startsWith(full.left(full.size() - 100)));
+}
+
+void TestPicksPage::savesPerMemberAreLimited() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142,5");
+    HttpClient client(f.port());
+    for (int i = 0; i < SavesPerMemberPerMinute; ++i) {
+        QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
+        f.clockMs += 1000;
+    }
+    const HttpReply refused = client.exchange(postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(refused.status, 429);
+    QVERIFY2(refused.body.contains("Your picks were saved 10 times in the last minute. Wait a "
+                                   "minute and save again."),
+             refused.body.constData());
+    QCOMPARE(f.fileBytes(files::PicksLog).count("\n"), SavesPerMemberPerMinute);
+    // Another member saves as usual; the page itself still opens.
+    const QByteArray other = f.formBody(1, 1, SixPlaces, 3, 1, "31", "142,5");
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(1), other)).status, 200);
+    QCOMPARE(client.exchange(getRequest(f.memberPath(0))).status, 200);
+    // A minute after the first save, one more is allowed.
+    f.clockMs += 50 * 1000;
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 429);
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)
