@@ -130,6 +130,16 @@ int runServe(const QStringList& args, CommandIo& io) {
         return fail(
             io,
             QStringLiteral("the picks page cannot start on %1: %2").arg(listen, started.message));
+    // Noted as the window notes it, so that `export links` and the window's
+    // links name where the page really is; whether the window starts the
+    // page by itself stays the window's own choice.
+    PicksMemory memory = recallPicksPage(dir);
+    memory.options = options;
+    memory.options.address = server.http()->address();
+    memory.options.port = server.http()->port();
+    if (!rememberPicksPage(dir, memory))
+        writeLine(io.err, QStringLiteral("tallomo: could not note the page's address in %1")
+                              .arg(PicksMemoryFileName));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
     QCoreApplication::exec();
@@ -145,7 +155,7 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
     const QString dir = poolOption(parsed, io);
-    // By default the links point where the window last ran the page.
+    // By default the links point where the page last ran (the window or `tallomo serve`).
     const QString base =
         parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(recallPicksPage(dir).options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))

@@ -202,12 +202,21 @@ void TestServeCommand::exportLinks() {
     QCOMPARE(none.status, 1);
     QCOMPARE(none.err, QStringLiteral("tallomo: the pool has no links yet; starting the picks "
                                       "page (tallomo serve) makes them\n"));
+    quint16 port = 0;
     {
         ServedProgram served(dir.path());
         QVERIFY(served.waitListening());
+        port = served.port();
         served.signal(SIGTERM);
         QCOMPARE(served.waitExit(), 0);
     }
+    // The links point where `serve --listen` last listened.
+    const ProgramRun listened = runTallomo(args, dir.path());
+    QCOMPARE(listened.status, 0);
+    QVERIFY2(listened.out.contains(QStringLiteral("Member 1,http://127.0.0.1:%1/p/%2\r\n")
+                                       .arg(port)
+                                       .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)))),
+             qPrintable(listened.out));
     const auto snapshot = folderSnapshot(dir.path());
     const ProgramRun run = runTallomo(
         args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/")},
