@@ -346,11 +346,17 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
         if (!view.open) {
             const std::optional<QDateTime> close =
                 closeMoment(pool_, view.race, settings_.closeTime);
-            view.closedText = close
-                                  ? QStringLiteral("Picks for %1 closed at %2.")
-                                        .arg(pool_.RaceName[at(view.race)], momentText(*close))
-                                  : QStringLiteral("Picks for %1 are closed: the race has results.")
-                                        .arg(pool_.RaceName[at(view.race)]);
+            const QString& name = pool_.RaceName[at(view.race)];
+            if (close)
+                view.closedText =
+                    QStringLiteral("Picks for %1 closed at %2.").arg(name, momentText(*close));
+            else if (view.race <= pool_.LastResultRace)
+                view.closedText =
+                    QStringLiteral("Picks for %1 are closed: the race has results.").arg(name);
+            else
+                view.closedText = QStringLiteral("Picks for %1 are closed: its date cannot be "
+                                                 "read. The organiser can correct it.")
+                                      .arg(name);
             view.form = formOf(predictionOf(pool_, view.race, member));
         } else if (view.problems.isEmpty()) {
             view.form = formOf(predictionOf(pool_, view.race, member));

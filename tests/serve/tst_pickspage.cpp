@@ -39,6 +39,7 @@ private Q_SLOTS:
     void closeTimeRule();
     void closedRaceIsReadOnly();
     void racedRaceIsNeverOpen();
+    void raceWithAnUnreadableDateIsClosed();
     void badNumbersAreRefusedKeepingTheTyping_data();
     void badNumbersAreRefusedKeepingTheTyping();
     void goodNumbersAreStored_data();
@@ -312,6 +313,26 @@ void TestPicksPage::closedRaceIsReadOnly() {
     const QString next = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
     QVERIFY(next.contains(QStringLiteral("<h2>Race 2</h2>")));
     QVERIFY(next.contains(QStringLiteral("Save picks")));
+}
+
+void TestPicksPage::raceWithAnUnreadableDateIsClosed() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    f.pool->RaceDateText[0] = QStringLiteral("soon");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+    QVERIFY2(reply.body.contains(
+                 "Picks for Race 1 are closed: its date cannot be read. The organiser can "
+                 "correct it."),
+             reply.body.constData());
+    QVERIFY(!reply.body.contains("<select"));
+    // The next race with a date is the one offered.
+    const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
+    QVERIFY(page.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QCOMPARE(unreadableDateNotes(*f.pool),
+             QStringList{QStringLiteral("Picks for Race 1 are closed: its date \"soon\" cannot be "
+                                        "read. Correct it in the schedule to open them.")});
 }
 
 void TestPicksPage::racedRaceIsNeverOpen() {
