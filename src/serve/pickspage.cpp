@@ -230,14 +230,22 @@ bool PicksPage::limited(const QString& address) {
 
 void PicksPage::countFailure(const QString& address) {
     const qint64 t = settings_.clockMs();
-    if (failures_.size() > 10000) {
-        // Forget the addresses whose minute is over, so the table stays small.
-        for (auto it = failures_.begin(); it != failures_.end();)
-            it = t - it->since >= 60 * 1000 ? failures_.erase(it) : std::next(it);
+    // Forget, oldest first, the addresses whose minute is over, and when the
+    // table is full the oldest of all: each entry is looked at once, never
+    // the whole table per failure.
+    while (!failureOrder_.empty() && (t - failureOrder_.front().second >= 60 * 1000 ||
+                                      failures_.size() >= MaxFailingAddresses)) {
+        const auto [oldest, since] = failureOrder_.front();
+        failureOrder_.pop_front();
+        const auto it = failures_.find(oldest);
+        if (it != failures_.end() && it->since == since)
+            failures_.erase(it);
     }
     Failures& f = failures_[address];
-    if (f.count == 0 || t - f.since >= 60 * 1000)
+    if (f.count == 0 || t - f.since >= 60 * 1000) {
         f = Failures{t, 0};
+        failureOrder_.emplace_back(address, t);
+    }
     ++f.count;
 }
 

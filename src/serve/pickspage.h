@@ -25,7 +25,9 @@
 #include <QObject>
 #include <QTime>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 namespace tallomo {
 
@@ -53,6 +55,8 @@ QList<PicksLogEntry> latestPicksLog(FileSystem& fs, const QString& dir, int coun
 
 // Failed tokens allowed per address and minute before the address gets 429.
 constexpr int FailedTokensPerMinute = 20;
+// Addresses whose failed tokens are counted at once; past it the oldest is forgotten.
+constexpr int MaxFailingAddresses = 10000;
 // Saves stored per member and minute; the next gets 429 until the minute is over.
 constexpr int SavesPerMemberPerMinute = 10;
 // The size at which the picks log becomes its one older copy ("picks.log.1").
@@ -74,6 +78,8 @@ public:
     const PickLinks& links() const { return links_; }
     void setCloseTime(const QTime& closeTime) { settings_.closeTime = closeTime; }
     const PicksPageSettings& settings() const { return settings_; }
+    // How many addresses' failed tokens are being counted.
+    int failingAddresses() const { return static_cast<int>(failures_.size()); }
 
 Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
@@ -102,6 +108,8 @@ private:
     PicksPageSettings settings_;
     PickLinks links_;
     QHash<QString, Failures> failures_;
+    // The addresses in the order their minutes began.
+    std::deque<std::pair<QString, qint64>> failureOrder_;
     QHash<int, QList<qint64>> recentSaves_;
 };
 

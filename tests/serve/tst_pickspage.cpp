@@ -48,6 +48,7 @@ private Q_SLOTS:
     void formOfAnOldDriverListIsRefused();
     void namesAreEscaped();
     void tooManyWrongTokensGet429();
+    void failingAddressesAreBounded();
     void linksFollowMembersWhileServing();
     void latestSavesOfALongLog();
     void logShowsNamesThatWouldAct_data();
@@ -475,6 +476,27 @@ void TestPicksPage::tooManyWrongTokensGet429() {
     for (int i = 0; i < 3 * FailedTokensPerMinute; ++i)
         QCOMPARE(fetch(f.port(), getRequest("/favicon.ico")).status, 404);
     QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+}
+
+void TestPicksPage::failingAddressesAreBounded() {
+    PageFixture f;
+    HttpRequest request;
+    request.method = "GET";
+    request.path = request.target = "/p/wrong";
+    for (int i = 0; i < 2 * MaxFailingAddresses; ++i) {
+        request.remoteAddress = QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256);
+        QCOMPARE(f.page->handle(request).status, 404);
+    }
+    QVERIFY(f.page->failingAddresses() <= MaxFailingAddresses);
+    // The newest addresses are still counted to the limit (the last has failed once).
+    for (int i = 1; i < FailedTokensPerMinute; ++i)
+        QCOMPARE(f.page->handle(request).status, 404);
+    QCOMPARE(f.page->handle(request).status, 429);
+    // A minute later the table holds the new minute's addresses only.
+    f.clockMs += 61 * 1000;
+    request.remoteAddress = QStringLiteral("192.0.2.1");
+    QCOMPARE(f.page->handle(request).status, 404);
+    QCOMPARE(f.page->failingAddresses(), 1);
 }
 
 void TestPicksPage::linksFollowMembersWhileServing() {
