@@ -336,15 +336,15 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
     view.formValue = formValue(token);
     const QDateTime t = now();
     for (int r = 0; r < raceSpan(pool_); ++r) {
-        QString line = pool_.RaceName[at(r)] + QStringLiteral(", ") + pool_.RaceDateText[at(r)];
+        QString line;
         const std::optional<QDateTime> close = closeMoment(pool_, r, settings_.closeTime);
         if (r <= pool_.LastResultRace)
-            line += QStringLiteral(" (raced)");
+            line = QStringLiteral("(raced)");
         else if (raceOpen(pool_, r, settings_.closeTime, t))
-            line += close ? QStringLiteral(" (open until %1)").arg(momentText(*close))
-                          : QStringLiteral(" (open)");
+            line = close ? QStringLiteral("(open until %1)").arg(momentText(*close))
+                         : QStringLiteral("(open)");
         else
-            line += QStringLiteral(" (closed)");
+            line = QStringLiteral("(closed)");
         view.raceLines << line;
         view.raceLinks << r;
     }

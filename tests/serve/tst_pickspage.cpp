@@ -47,6 +47,7 @@ private Q_SLOTS:
     void sameDriverInTwoPlacesIsRefused();
     void formOfAnOldDriverListIsRefused();
     void namesAreEscaped();
+    void namesAreSetApart();
     void tooManyWrongTokensGet429();
     void failingAddressesAreBounded();
     void linksFollowMembersWhileServing();
@@ -65,10 +66,10 @@ void TestPicksPage::opensWithStoredPicks() {
     const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(1)));
     QCOMPARE(reply.status, 200);
     const QString html = QString::fromUtf8(reply.body);
-    QVERIFY(html.contains(QStringLiteral("<h1>Picks of Member 2</h1>")));
+    QVERIFY(html.contains(QStringLiteral("<h1>Picks of <bdi>Member 2</bdi></h1>")));
     QVERIFY(html.contains(QStringLiteral("name=\"viewport\"")));
     // The next open race is chosen, with every scoring category labelled.
-    QVERIFY(html.contains(QStringLiteral("<h2>Race 1</h2>")));
+    QVERIFY(html.contains(QStringLiteral("<h2><bdi>Race 1</bdi></h2>")));
     for (const QString& label :
          {QStringLiteral("<label for=\"p1\">1st</label><select id=\"p1\" name=\"p1\">"),
           QStringLiteral("<label for=\"p10\">10th</label>"),
@@ -308,11 +309,11 @@ void TestPicksPage::closedRaceIsReadOnly() {
     QVERIFY2(html.contains(QStringLiteral("Picks for Race 1 closed at Sun, Feb 18 1996 12:00.")),
              qPrintable(html));
     // The stored picks are shown, read-only.
-    QVERIFY(html.contains(QStringLiteral("<dt>1st</dt><dd>Driver 4</dd>")));
+    QVERIFY(html.contains(QStringLiteral("<dt>1st</dt><dd><bdi>Driver 4</bdi></dd>")));
     QVERIFY(!html.contains(QStringLiteral("<select")));
     // Without a race asked for, the next open one is shown.
     const QString next = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
-    QVERIFY(next.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QVERIFY(next.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
     QVERIFY(next.contains(QStringLiteral("Save picks")));
 }
 
@@ -330,7 +331,7 @@ void TestPicksPage::raceWithAnUnreadableDateIsClosed() {
     QVERIFY(!reply.body.contains("<select"));
     // The next race with a date is the one offered.
     const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
-    QVERIFY(page.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QVERIFY(page.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
     QCOMPARE(unreadableDateNotes(*f.pool),
              QStringList{QStringLiteral("Picks for Race 1 are closed: its date \"soon\" cannot be "
                                         "read. Correct it in the schedule to open them.")});
@@ -345,8 +346,9 @@ void TestPicksPage::racedRaceIsNeverOpen() {
     QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
     QVERIFY(reply.body.contains("Picks for Race 1 closed at"));
     const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
-    QVERIFY(page.contains(QStringLiteral("<h2>Race 2</h2>")));
-    QVERIFY(page.contains(QStringLiteral("Race 1, Sunday, Feb 18 1996 (raced)")));
+    QVERIFY(page.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
+    QVERIFY(
+        page.contains(QStringLiteral("<bdi>Race 1</bdi>, <bdi>Sunday, Feb 18 1996</bdi> (raced)")));
 }
 
 void TestPicksPage::badNumbersAreRefusedKeepingTheTyping_data() {
@@ -457,6 +459,23 @@ void TestPicksPage::namesAreEscaped() {
     QVERIFY(html.contains("A&lt;i&gt;b"));
     QVERIFY(!html.contains("<script"));
     QVERIFY(!html.contains("<b>"));
+}
+
+void TestPicksPage::namesAreSetApart() {
+    PageFixture f;
+    f.pool->MemberName[0] = QStringLiteral("Ann \u202Eeno");
+    f.pool->RaceName[1] = QStringLiteral("\u05DE\u05E8\u05D5\u05E5 \u202E2");
+    f.pool->RaceDateText[1] = QStringLiteral("Sunday, Feb 25 1996");
+    PickLinks links = f.page->links();
+    links.name[0] = f.pool->MemberName[0];
+    QVERIFY(savePickLinks(*f.folder, links).ok);
+    const QString html = QString::fromUtf8(f.pageOf(0, 2));
+    // Each name in its own isolate, so the text after it keeps its direction.
+    QVERIFY2(html.contains(QStringLiteral("<h1>Picks of <bdi>Ann \u202Eeno</bdi></h1>")),
+             qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<h2><bdi>\u05DE\u05E8\u05D5\u05E5 \u202E2</bdi></h2>")));
+    QVERIFY(html.contains(QStringLiteral("<bdi>\u05DE\u05E8\u05D5\u05E5 \u202E2</bdi>, "
+                                         "<bdi>Sunday, Feb 25 1996</bdi> (open until")));
 }
 
 void TestPicksPage::tooManyWrongTokensGet429() {
