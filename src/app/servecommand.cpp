@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -106,6 +107,13 @@ int runServe(const QStringList& args, CommandIo& io) {
     options.keyFile = parsed.options.value(QStringLiteral("--key"));
     if (options.certFile.isEmpty() != options.keyFile.isEmpty())
         return usageError(io, QStringLiteral("--cert and --key go together"));
+    // Whoever reads the key can pose as the page; the page runs all the same.
+    const QFileInfo key(QDir(io.workingDir).absoluteFilePath(options.keyFile));
+    if (!options.keyFile.isEmpty() && key.exists() &&
+        (key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        writeLine(io.err, QStringLiteral("tallomo: warning: the key %1 can be read by other "
+                                         "users; chmod 600 %1")
+                              .arg(options.keyFile));
 
     const QString dir = poolOption(parsed, io);
     if (const Outcome pool = holdsPool(dir); !pool)

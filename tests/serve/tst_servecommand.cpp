@@ -46,6 +46,8 @@ private Q_SLOTS:
     void badOptionsAreUsageErrors();
     void signalDuringSavesLeavesEveryFileWhole();
     void servesHttpsWithTheOrganisersCertificate();
+    void warnsOfAKeyOthersCanRead_data();
+    void warnsOfAKeyOthersCanRead();
     void exportLinks();
     void helpNamesTheNewCommands();
 };
@@ -66,7 +68,10 @@ void TestServeCommand::servesUntilTerminatedAndReleasesThePool() {
     // While it runs it holds the pool, as a window would.
     PoolLock window(dir.path());
     QCOMPARE(window.tryLock(), PoolLock::State::HeldByOther);
-    QCOMPARE(fetch(served.port(), getRequest("/p/" + tokenOf(dir.path(), *pool, 0))).status, 200);
+    const HttpReply page = fetch(served.port(), getRequest("/p/" + tokenOf(dir.path(), *pool, 0)));
+    QCOMPARE(page.status, 200);
+    // Plain HTTP has no HTTPS to insist on.
+    QVERIFY(page.header("strict-transport-security").isNull());
     QCOMPARE(
         fetch(served.port(), saveRequest(served.port(), tokenOf(dir.path(), *pool, 1), 4)).status,
         200);
@@ -176,6 +181,7 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QVERIFY(client->connected());
     const HttpReply page = client->exchange(getRequest(path));
     QCOMPARE(page.status, 200);
+    QCOMPARE(page.header("strict-transport-security"), QByteArray("max-age=31536000"));
     // A save from the page's own https origin is stored.
     QByteArray body = "race=1&form=" + hiddenValue(page.body, "form") +
                       "&list=" + hiddenValue(page.body, "list") + "&speed=120";
@@ -191,6 +197,42 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     served.signal(SIGTERM);
     QCOMPARE(served.waitExit(), 0);
     QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 0).speed, 120.0);
+}
+
+void TestServeCommand::warnsOfAKeyOthersCanRead_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group reads") << 0640 << true;
+    QTest::newRow("everyone reads") << 0644 << true;
+}
+
+void TestServeCommand::warnsOfAKeyOthersCanRead() {
+    QFETCH(int, mode);
+    QFETCH(bool, warned);
+    QTemporaryDir dir;
+    writePoolFiles(dir.path(), *openPool(2));
+    QTemporaryDir keys;
+    const QString made = makeCertificate(keys.path());
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (mode & 040)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & 04)
+        permissions |= QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(key, permissions));
+    ServedProgram served(dir.path(),
+                         {QStringLiteral("--cert"), keys.filePath(QStringLiteral("cert.pem")),
+                          QStringLiteral("--key"), key});
+    // The page starts either way.
+    QVERIFY2(served.waitListeningHttps(), qPrintable(served.firstLine() + served.errorText()));
+    served.signal(SIGTERM);
+    QCOMPARE(served.waitExit(), 0);
+    const QString warning =
+        QStringLiteral("tallomo: warning: the key %1 can be read by other users; chmod 600 %1\n")
+            .arg(key);
+    QCOMPARE(served.errorText(), warned ? warning : QString());
 }
 
 void TestServeCommand::exportLinks() {
