@@ -78,6 +78,9 @@ QString ServedProgram::errorText() {
 
 std::unique_ptr<PoolData> openPool(int members) {
     auto pool = makePool(6, 2, members);
+    // The winner alone is picked: a save names one driver.
+    for (size_t p = 1; p < ScoredPlaces; ++p)
+        pool->PlacePoints[p] = 0;
     for (int r = 0; r < 2; ++r)
         pool->RaceDateText[static_cast<size_t>(r)] =
             QStringLiteral("Sunday, Feb %1 2099").arg(15 + 7 * r);

@@ -184,9 +184,7 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QCOMPARE(page.header("strict-transport-security"), QByteArray("max-age=31536000"));
     // A save from the page's own https origin is stored.
     QByteArray body = "race=1&form=" + hiddenValue(page.body, "form") +
-                      "&list=" + hiddenValue(page.body, "list") + "&speed=120";
-    for (int p = 1; p <= 10; ++p)
-        body += "&p" + QByteArray::number(p) + "=6";
+                      "&list=" + hiddenValue(page.body, "list") + "&speed=120&p1=3";
     const QByteArray origin = "Origin: https://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     QCOMPARE(client->exchange(postRequest(port, path, body, origin)).status, 200);
     // The same from plain http is another origin.
