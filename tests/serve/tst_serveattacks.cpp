@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -178,7 +179,8 @@ double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(p / 100.0 * static_cast<double>(values.size() - 1));
+    const auto rank =
+        static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size() - 1)));
     return values[rank];
 }
 
@@ -302,7 +304,6 @@ void TestServeAttacks::pipelinedRequestsNeverReadKeepMemoryFlat() {
 void TestServeAttacks::connectionsHeldFromEightAddressesKeepNoOneOut() {
     ServedProgram served(dir_->path());
     QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
-    const QByteArray token = tokenOf(dir_->path(), *pool_, 1);
     Flood flood(served.port());
     // More than the server's whole total, spread over 8 addresses, reopened as they go.
     for (int a = 0; a < 8; ++a)
@@ -313,6 +314,8 @@ void TestServeAttacks::connectionsHeldFromEightAddressesKeepNoOneOut() {
         QTest::qWait(50);
         reopened += flood.reopenGone();
         QTest::qWait(50);
+        // The members take turns, each within its own limit of saves a minute.
+        const QByteArray token = tokenOf(dir_->path(), *pool_, i % 4);
         const Visit visit =
             memberOpensAndSaves(served.port(), token, loopback(10), false, 1000, i % 5);
         QVERIFY2(
