@@ -199,6 +199,11 @@ private Q_SLOTS:
     void outOfFileDescriptorsNoSpin();
 
 private:
+    QStringList tlsArguments() const {
+        return {QStringLiteral("--cert"), keys_.filePath(QStringLiteral("cert.pem")),
+                QStringLiteral("--key"), keys_.filePath(QStringLiteral("key.pem"))};
+    }
+    QTemporaryDir keys_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<PoolData> pool_;
 };
@@ -206,6 +211,8 @@ private:
 void TestServeAttacks::initTestCase() {
     // A thousand attacking sockets live in this process.
     QVERIFY(raiseOpenFileLimit() >= 2048);
+    const QString made = makeCertificate(keys_.path());
+    QVERIFY2(made.isEmpty(), qPrintable(made));
 }
 
 void TestServeAttacks::init() {
@@ -226,11 +233,7 @@ void TestServeAttacks::silentHandshakesLeaveHttpsOpen() {
     QFETCH(int, count);
     QFETCH(int, addresses);
     QFETCH(bool, closedFirst);
-    QTemporaryDir keys;
-    const QString made = makeCertificate(keys.path());
-    QVERIFY2(made.isEmpty(), qPrintable(made));
-    ServedProgram served(dir_->path(), {QStringLiteral("--cert"), keys.filePath("cert.pem"),
-                                        QStringLiteral("--key"), keys.filePath("key.pem")});
+    ServedProgram served(dir_->path(), tlsArguments());
     QVERIFY2(served.waitListeningHttps(), qPrintable(served.firstLine() + served.errorText()));
     Flood flood(served.port());
     for (int a = 0; a < addresses; ++a)
@@ -245,11 +248,7 @@ void TestServeAttacks::silentHandshakesLeaveHttpsOpen() {
 }
 
 void TestServeAttacks::unfinishedHandshakeEndsAfterFiveSeconds() {
-    QTemporaryDir keys;
-    const QString made = makeCertificate(keys.path());
-    QVERIFY2(made.isEmpty(), qPrintable(made));
-    ServedProgram served(dir_->path(), {QStringLiteral("--cert"), keys.filePath("cert.pem"),
-                                        QStringLiteral("--key"), keys.filePath("key.pem")});
+    ServedProgram served(dir_->path(), tlsArguments());
     QVERIFY2(served.waitListeningHttps(), qPrintable(served.firstLine() + served.errorText()));
     // As many silent connections as one address may hold: once their
     // handshakes run out, the address is served again.
@@ -331,14 +330,14 @@ void TestServeAttacks::outOfFileDescriptorsNoSpin() {
     ServedProgram served(dir_->path(), {}, 256);
     QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
     const QByteArray token = tokenOf(dir_->path(), *pool_, 2);
-    Flood flood(served.port());
-    for (int a = 0; a < 50; ++a)
-        flood.open(loopback(2 + a), 8);
-    QTest::qWait(500);
+    // The CPU time from the first connection on, the accepting included.
     const qint64 ticksBefore = cpuTicks(served.pid());
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(2000);
+    Flood flood(served.port());
+    for (int a = 0; a < 50; ++a)
+        flood.open(loopback(2 + a), 8);
+    QTest::qWait(2500);
     const double cpu = static_cast<double>(cpuTicks(served.pid()) - ticksBefore) /
                        static_cast<double>(::sysconf(_SC_CLK_TCK)) /
                        (static_cast<double>(clock.elapsed()) / 1000.0);
