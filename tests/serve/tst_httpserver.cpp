@@ -7,6 +7,12 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tallomo;
 using namespace tallomo::test;
 
@@ -37,6 +43,7 @@ private Q_SLOTS:
     void refusalsCarryWhatTheClientNeeds_data();
     void refusalsCarryWhatTheClientNeeds();
     void expectContinueIsAnswered();
+    void outOfFileDescriptorsPausesThenServes();
     void manyRequestsAtOnceAreAllAnswered();
 };
 
@@ -232,6 +239,56 @@ void TestHttpServer::expectContinueIsAnswered() {
     client.send(request.mid(head));
     QCOMPARE(client.read(2000).status, 200);
     QCOMPARE(f.storedPicks(0, 1).leadLap, qint16(30));
+}
+
+void TestHttpServer::outOfFileDescriptorsPausesThenServes() {
+    PageFixture f;
+    // A client whose connection waits in the listen queue, its request sent.
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(client >= 0);
+    sockaddr_in server = {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(f.port());
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(client, reinterpret_cast<sockaddr*>(&server), sizeof(server)), 0);
+    const QByteArray request = getRequest("/");
+    QCOMPARE(::send(client, request.constData(), static_cast<size_t>(request.size()), 0),
+             static_cast<ssize_t>(request.size()));
+    // No descriptor left for the server to accept it with.
+    rlimit before = {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    // Every descriptor below the lowest free one is taken, so none may be opened.
+    const int lowestFree = ::dup(0);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    rusage start = {};
+    ::getrusage(RUSAGE_SELF, &start);
+    QTest::qWait(600);
+    rusage end = {};
+    ::getrusage(RUSAGE_SELF, &end);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    const double cpuMs = (end.ru_utime.tv_sec - start.ru_utime.tv_sec) * 1000.0 +
+                         (end.ru_utime.tv_usec - start.ru_utime.tv_usec) / 1000.0 +
+                         (end.ru_stime.tv_sec - start.ru_stime.tv_sec) * 1000.0 +
+                         (end.ru_stime.tv_usec - start.ru_stime.tv_usec) / 1000.0;
+    qInfo("%.0f ms of CPU in 600 ms without descriptors", cpuMs);
+    QVERIFY2(cpuMs < 120, "accepting spins");
+    // Descriptors again: the waiting client is served without reconnecting.
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n\r\n") && clock.elapsed() < 3000) {
+        QTest::qWait(10);
+        char buffer[4096];
+        const ssize_t got = ::recv(client, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0)
+            answer.append(buffer, static_cast<int>(got));
+    }
+    ::close(client);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
 }
 
 void TestHttpServer::manyRequestsAtOnceAreAllAnswered() {
