@@ -84,6 +84,7 @@ private Q_SLOTS:
     void httpsNeedsAUsableCertificateAndKey_data();
     void httpsNeedsAUsableCertificateAndKey();
     void listensOnlyWhereChosen();
+    void saysWhyARaceWithAnUnreadableDateIsClosed();
     void mainWindowSaysWhileItRuns();
     void screenshot();
 };
@@ -291,6 +292,19 @@ void TestPicksPageDialog::listensOnlyWhereChosen() {
     DialogFixture f;
     f.start(freePort());
     QCOMPARE(f.server->http()->address(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestPicksPageDialog::saysWhyARaceWithAnUnreadableDateIsClosed() {
+    DialogFixture f;
+    f.pool->RaceDateText[1] = QStringLiteral("the Sunday after Easter");
+    const quint16 port = freePort();
+    f.start(port);
+    QVERIFY(f.server->running());
+    QCOMPARE(f.get<QLabel>("lblState")->text(),
+             QStringLiteral("Picks page on at http://127.0.0.1:%1/\nPicks for Race 2 are closed: "
+                            "its date \"the Sunday after Easter\" cannot be read. Correct it in "
+                            "the schedule to open them.")
+                 .arg(port));
 }
 
 void TestPicksPageDialog::mainWindowSaysWhileItRuns() {
