@@ -142,7 +142,7 @@ void copyPool(const QString& from, const QString& to) {
 // their floors over pools of 50 to 500 members: "growth: NAME k=...".
 void printGrowthFigures(int runs) {
     const std::vector<int> sizes{50, 100, 250, 500};
-    std::vector<double> load, standings, floor, membersOk, importCheck;
+    std::vector<double> load, standings, floor, ranking, membersOk, importCheck;
     SilentLoadObserver observer;
     for (const int members : sizes) {
         const auto source = poolOfMembers(members);
@@ -157,6 +157,15 @@ void printGrowthFigures(int runs) {
             runs, [&] { table->invalidate(); }, [&] { BuildStandings(*pool, *table); }));
         floor.push_back(medianMs(
             runs, [] {}, [&] { standingsFloor(*pool, *table); }));
+        // The ranking alone: every race's scored rows ordered again.
+        auto scored = std::make_unique<StandingsCache>();
+        ComputeStandings(*pool, *scored);
+        ranking.push_back(medianMs(
+            runs, [&] { table->StandingTable = scored->StandingTable; },
+            [&] {
+                for (int r = 0; r <= pool->LastResultRace; ++r)
+                    RankRace(*pool, *table, static_cast<qint16>(r));
+            }));
         const QByteArray picks = picksCsv(*pool, -1);
         PicksImport checked;
         importCheck.push_back(medianMs(
@@ -188,6 +197,7 @@ void printGrowthFigures(int runs) {
     printGrowth("load", sizes, load);
     printGrowth("build-standings", sizes, standings);
     printGrowth("standings-floor", sizes, floor);
+    printGrowth("rank-races", sizes, ranking);
     printGrowth("members-ok-delete-first", sizes, membersOk);
     printGrowth("import-check", sizes, importCheck);
 }

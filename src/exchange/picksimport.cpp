@@ -831,7 +831,6 @@ PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int r
     readingStopped();
     if (result.rows.isEmpty() && csv.error().isEmpty())
         result.fileProblems.append(QStringLiteral("the file holds no picks, only its header"));
-    result.rows.squeeze();
     return result;
 }
 

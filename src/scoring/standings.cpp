@@ -4,6 +4,8 @@
 #include "core/poolrules.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,53 @@ qint32 speedScore(qint16 diff) {
 
 bool better(const RankKey& a, const RankKey& b) {
     return a.total != b.total ? a.total > b.total : a.speed > b.speed;
+}
+
+constexpr int PositionBits = 9;                    // row positions 0..499
+constexpr int ScoreBits = 18;                      // speed scores 0..132767
+constexpr double PackedTotalLimit = 34359738368.0; // 2^35: totals that fit the packed key
+
+// Sorts the row positions best first, equal rows in their present order, as
+// one integer each: the total, the speed score and the position reversed,
+// so that a plain descending sort of integers gives the order. Only whole
+// totals of a moderate size fit; false otherwise.
+bool sortPacked(const std::vector<RankKey>& keys, std::vector<int>& sorted) {
+    const int count = static_cast<int>(keys.size());
+    constexpr int LastPosition = (1 << PositionBits) - 1;
+    if (count > LastPosition + 1)
+        return false;
+    std::vector<qint64> packed(keys.size());
+    for (int k = 0; k < count; ++k) {
+        const RankKey& key = keys[static_cast<size_t>(k)];
+        if (!(std::fabs(key.total) < PackedTotalLimit) || key.total != std::floor(key.total))
+            return false;
+        const qint64 rank = static_cast<qint64>(key.total) * (qint64(1) << ScoreBits) + key.speed;
+        packed[static_cast<size_t>(k)] = rank * (qint64(1) << PositionBits) + (LastPosition - k);
+    }
+    // A radix sort of the distances below the highest key, a byte at a time
+    // over the bytes in which the keys differ: linear in the rows.
+    const qint64 highest = *std::max_element(packed.begin(), packed.end());
+    const qint64 lowest = *std::min_element(packed.begin(), packed.end());
+    std::vector<quint64> below(packed.size());
+    for (size_t k = 0; k < packed.size(); ++k)
+        below[k] = static_cast<quint64>(highest - packed[k]);
+    std::vector<quint64> spare(packed.size());
+    const auto spread = static_cast<quint64>(highest - lowest);
+    for (int shift = 0; shift < 64 && (spread >> shift) != 0; shift += 8) {
+        std::array<int, 257> start{};
+        for (const quint64 v : below)
+            ++start[((v >> shift) & 0xFF) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        for (const quint64 v : below)
+            spare[static_cast<size_t>(start[(v >> shift) & 0xFF]++)] = v;
+        below.swap(spare);
+    }
+    for (int i = 0; i < count; ++i) {
+        const qint64 key = highest - static_cast<qint64>(below[static_cast<size_t>(i)]);
+        sorted[static_cast<size_t>(i)] = LastPosition - static_cast<int>(key & LastPosition);
+    }
+    return true;
 }
 
 // Counts over positions 0..size-1 with prefix sums and a search for the
@@ -222,11 +271,13 @@ void RankRace(const PoolData& pool, StandingsCache& standings, qint16 race) {
 
     // Row positions best first, equal rows in their present order.
     std::vector<int> sorted(static_cast<size_t>(members));
-    for (int k = 0; k < members; ++k)
-        sorted[static_cast<size_t>(k)] = k;
-    std::sort(sorted.begin(), sorted.end(), [&keyOf](int a, int b) {
-        return better(keyOf(a), keyOf(b)) || (!better(keyOf(b), keyOf(a)) && a < b);
-    });
+    if (!sortPacked(keys, sorted)) {
+        for (int k = 0; k < members; ++k)
+            sorted[static_cast<size_t>(k)] = k;
+        std::sort(sorted.begin(), sorted.end(), [&keyOf](int a, int b) {
+            return better(keyOf(a), keyOf(b)) || (!better(keyOf(b), keyOf(a)) && a < b);
+        });
+    }
     std::vector<int> rank(static_cast<size_t>(members)); // 0 for the best key
     int ranks = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
