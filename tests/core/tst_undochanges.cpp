@@ -1,5 +1,6 @@
 #include "core/arrayindex.h"
 #include "core/backups.h"
+#include "core/filecommit.h"
 #include "core/filesystem.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
@@ -188,6 +189,8 @@ private Q_SLOTS:
     void readingManyFilesFindsEachAsItIs_data();
     void readingManyFilesFindsEachAsItIs();
     void renumberingEveryMemberIsBackedUpWhole();
+    void reorderedPowerCutLosesNoMember_data();
+    void reorderedPowerCutLosesNoMember();
 };
 
 void TestUndoChanges::undoAndRedo_data() {
@@ -739,6 +742,66 @@ void TestUndoChanges::readingManyFilesFindsEachAsItIs() {
         else
             QCOMPARE(state, FileState::of(QByteArray::number(i).repeated(i + 1)));
     }
+}
+
+void TestUndoChanges::reorderedPowerCutLosesNoMember_data() {
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("Members OK deleting the first member") << false;
+    QTest::newRow("the redo of that Members OK") << true;
+}
+
+// Deleting the first member renames every other prediction file straight
+// to the position before it, with one folder sync after the renames. A
+// file system that keeps the renames of one folder out of order until that
+// sync may lose the rename of 00000004.PRD onto 00000003.PRD while the next
+// one, onto 00000004.PRD, reaches the disk: then 00000003.PRD is gone and
+// Member 5's file lives on only in Backups/. The next start gives every
+// member its own picks all the same.
+void TestUndoChanges::reorderedPowerCutLosesNoMember() {
+    QFETCH(bool, redo);
+    Fixture f(12);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    f.folder = std::make_unique<PoolFolder>(f.dir.path(), fs);
+    const QMap<QString, QByteArray> before = filesOf(f.dir.path());
+    QVector<int> origins;
+    for (int m = 1; m < 12; ++m)
+        origins << m;
+    if (redo) {
+        QVERIFY(saveMemberList(*f.folder, *f.pool, keptMembers(*f.pool, origins), 0).ok);
+        QVERIFY(f.undo().ok);
+    }
+    // The machine stops at the folder sync after the renames.
+    bool armed = true;
+    int renames = 0;
+    FaultyFileSystem* disk = fs.get();
+    fs->fault = [&](const QString& op, const QString& name) {
+        if (armed && op == QLatin1String("rename") && name.endsWith(QLatin1String(".PRD")))
+            ++renames;
+        if (armed && op == QLatin1String("syncdir") && renames > 0) {
+            disk->stopAfter = 0;
+            return EIO;
+        }
+        return 0;
+    };
+    const ChangeOutcome out =
+        redo ? redoChange(*f.folder, *f.pool)
+             : saveMemberList(*f.folder, *f.pool, keptMembers(*f.pool, origins), 0);
+    QVERIFY(!out.ok);
+    QVERIFY(renames >= 11);
+    armed = false;
+    QVERIFY(QFile::exists(f.path(CommitRecordName)));
+    QVERIFY(QFile::remove(f.path(QStringLiteral("00000003.PRD"))));
+
+    QStringList messages;
+    const auto restarted = loadFrom(f.dir.path(), nullptr, &messages);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(restarted->MemberCount, 11);
+    const QMap<QString, QByteArray> after = filesOf(f.dir.path());
+    for (int m = 0; m < 11; ++m)
+        QVERIFY2(after.value(memberFileName(m)) == before.value(memberFileName(m + 1)),
+                 qPrintable(memberFileName(m)));
+    QVERIFY(!after.contains(memberFileName(11)));
+    QVERIFY(!after.contains(CommitRecordName));
 }
 
 QTEST_GUILESS_MAIN(TestUndoChanges)
