@@ -176,18 +176,20 @@ QByteArray recordBytes(const Record& record) {
     return out;
 }
 
-// Drops the oldest folders of `kind` beyond KeptBackups.
-void pruneKind(FileSystem& fs, const QString& root, const QString& kind) {
+// Drops the oldest folders of `kind` beyond KeptBackups, in the order they
+// were made; `made` (the folder just made) is never one of them, whatever
+// the clock says.
+void pruneKind(FileSystem& fs, const QString& root, const QString& kind, const QString& made) {
     QVector<std::pair<FolderName, QString>> folders;
     for (const QString& entry : fs.entries(root)) {
         FolderName name;
-        if (parseFolderName(entry, name) && name.kind == kind &&
+        if (entry != made && parseFolderName(entry, name) && name.kind == kind &&
             fs.kind(QDir(root).filePath(entry)) == FileKind::Directory)
             folders.push_back({name, entry});
     }
     std::sort(folders.begin(), folders.end(),
               [](const auto& a, const auto& b) { return olderFolder(a.first, b.first); });
-    for (qsizetype i = 0; i + KeptBackups < folders.size(); ++i)
+    for (qsizetype i = 0; i + KeptBackups - 1 < folders.size(); ++i)
         removeBackup(fs, QDir(root).filePath(folders.at(i).second));
 }
 
@@ -228,9 +230,22 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     const QString kind = label.kind.isEmpty() ? QStringLiteral("files") : label.kind;
     const QDateTime now = backupTime();
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
-    QString name = stamp + QLatin1Char(' ') + kind;
-    for (int n = 2; fs.exists(QDir(root).filePath(name)); ++n)
-        name = QStringLiteral("%1 (%2) %3").arg(stamp).arg(n).arg(kind);
+    // Numbered after every folder of the same second and kind, so that a
+    // name freed by pruning is never made again: the number tells the
+    // order of making.
+    int number = 1;
+    for (const QString& entry : fs.entries(root)) {
+        FolderName taken;
+        if (parseFolderName(entry, taken) && taken.stamp == stamp && taken.kind == kind)
+            number = std::max(number, taken.number + 1);
+    }
+    const auto nameOf = [&](int n) {
+        return n == 1 ? stamp + QLatin1Char(' ') + kind
+                      : QStringLiteral("%1 (%2) %3").arg(stamp).arg(n).arg(kind);
+    };
+    QString name = nameOf(number);
+    while (fs.exists(QDir(root).filePath(name)))
+        name = nameOf(++number);
     const QString folder = QDir(root).filePath(name);
     out.folder = BackupsFolder + QLatin1Char('/') + name;
     auto fail = [&](const QString& file, const FsStatus& s) {
@@ -308,7 +323,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
             return fail(name, s);
         fs.syncDir(root);
     }
-    pruneKind(fs, root, kind);
+    pruneKind(fs, root, kind, name);
     return out;
 }
 

@@ -10,10 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTime>
 
 #include <cerrno>
 #include <functional>
@@ -125,6 +128,7 @@ private Q_SLOTS:
     void failedUndoStopsThePool();
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
+    void backupsOfOneSecondKeepTheNewest();
     void quotedNameSurvivesMembersOk();
     void everyStoredChangeIsAnnounced_data();
     void everyStoredChangeIsAnnounced();
@@ -578,6 +582,32 @@ void TestPoolChanges::backupsKeepTheNewestTwenty() {
     QVERIFY(kept.contains(stamp(3) + QStringLiteral(" members")));
     QVERIFY(kept.contains(stamp(4)));
     QVERIFY(kept.contains(QStringLiteral("my own copies")));
+}
+
+// A deadline rush: more than twenty saves in one second. Each save's
+// backup is a folder of its own that exists when the save reports it, and
+// pruning drops the oldest made, never the newest.
+void TestPoolChanges::backupsOfOneSecondKeepTheNewest() {
+    Fixture f(6, 4, 2, -1);
+    // The saves start early in a second, so that most of them share it.
+    QElapsedTimer wait;
+    wait.start();
+    while (QTime::currentTime().msec() > 100 && wait.elapsed() < 2000)
+        QThread::msleep(5);
+    QStringList made;
+    for (int i = 0; i < 30; ++i) {
+        const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 10 + i));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY2(QFileInfo(f.path(out.backupFolder)).isDir(), qPrintable(out.backupFolder));
+        QVERIFY2(!made.contains(out.backupFolder), qPrintable(out.backupFolder));
+        made << out.backupFolder.mid(8);
+    }
+    QStringList kept = QDir(f.path(QStringLiteral("Backups")))
+                           .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList newest = made.mid(10);
+    kept.sort();
+    newest.sort();
+    QCOMPARE(kept, newest);
 }
 
 // A name with double quotes from a hand-edited members.dat keeps every word
