@@ -309,19 +309,21 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         for (const auto& [copy, file] : hashedAside)
             record.copies[copy].sum = sums.at(file);
     }
-    // The record comes last: a folder without one was cut short. Its bytes
-    // reach the disk with the commit's sync. The names are made durable
-    // here, so that the copies are kept whatever happens next, unless the
-    // commit that follows syncs the whole file system before it changes
-    // anything.
-    if (const FsStatus s =
-            writeUnsyncedFile(fs, copies.filePath(BackupRecordName), recordBytes(record));
+    // The record comes last: a folder without one was cut short. It and the
+    // names are made durable here, so that the backup can be restored
+    // whatever happens next, unless the commit that follows syncs the whole
+    // file system before it changes anything.
+    const QString recordPath = copies.filePath(BackupRecordName);
+    const QByteArray recordData = recordBytes(record);
+    if (const FsStatus s = sync == BackupSync::Now ? writeWholeFile(fs, recordPath, recordData)
+                                                   : writeUnsyncedFile(fs, recordPath, recordData);
         !s)
         return fail(BackupRecordName, s);
     if (sync == BackupSync::Now) {
         if (const FsStatus s = fs.syncDir(folder); !s)
             return fail(name, s);
-        fs.syncDir(root);
+        if (const FsStatus s = fs.syncDir(root); !s)
+            return fail(name, s);
     }
     pruneKind(fs, root, kind, name);
     return out;
@@ -441,7 +443,8 @@ BackupContents readBackup(FileSystem& fs, const QString& dir, const QString& nam
     const QString folder = QDir(QDir(dir).filePath(BackupsFolder)).filePath(name);
     FolderName parsed;
     if (!parseFolderName(name, parsed) || fs.kind(folder) != FileKind::Directory) {
-        out.problem = QStringLiteral("There is no backup %1 in %2.").arg(name, BackupsFolder);
+        out.problem =
+            QStringLiteral("There is no backup named \"%1\" in %2.").arg(name, BackupsFolder);
         return out;
     }
     Record record;

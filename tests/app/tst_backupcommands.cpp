@@ -47,6 +47,7 @@ class TestBackupCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void listsTheBackups();
+    void listsASwappedCopyAsDamaged();
     void restorePutsTheBackupBack();
     void dryRunChangesNothing();
     void refusals_data();
@@ -66,6 +67,22 @@ void TestBackupCommands::listsTheBackups() {
                                        "2001-01-01 00.00.00 picks: damaged: It has no record of "
                                        "what it holds: it may have been cut short, or made by "
                                        "hand.\n"));
+}
+
+// A copy swapped for another file is found by the list as by a restore.
+void TestBackupCommands::listsASwappedCopyAsDamaged() {
+    Fixture f;
+    const QString copy =
+        QDir(f.dir.filePath(BackupsFolder + QLatin1Char('/') + f.backup)).filePath(files::Members);
+    const QByteArray bytes = readBytes(copy);
+    QVERIFY(QFile::remove(copy));
+    QByteArray swapped = bytes;
+    swapped[swapped.size() - 3] = 'x';
+    writeBytes(copy, swapped);
+    const ProgramRun run = runTallomo({"backups"}, f.dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, f.backup + QStringLiteral(": damaged: Its copy of members.dat is damaged: it "
+                                                "is not the file that was backed up.\n"));
 }
 
 // The pool's files are as before the Members OK again, and what the restore
@@ -102,11 +119,16 @@ void TestBackupCommands::refusals_data() {
     QTest::addColumn<QString>("err");
     QTest::newRow("no such backup")
         << QStringList{"restore", "2001-01-01 00.00.00 members"} << "" << 1
-        << "tallomo: cannot restore 2001-01-01 00.00.00 members: There "
-           "is no backup 2001-01-01 00.00.00 members in Backups.\n";
-    QTest::newRow("a damaged copy") << QStringList{"restore", "{backup}"} << "damage" << 1
-                                    << "tallomo: cannot restore {backup}: Its copy of members.dat "
-                                       "is damaged: it is not the file that was backed up.\n";
+        << "tallomo: cannot restore \"2001-01-01 00.00.00 members\": There "
+           "is no backup named \"2001-01-01 00.00.00 members\" in Backups.\n";
+    QTest::newRow("a name that is no backup's")
+        << QStringList{"restore", "no such backup"} << "" << 1
+        << "tallomo: cannot restore \"no such backup\": There is no backup named \"no such "
+           "backup\" in Backups.\n";
+    QTest::newRow("a damaged copy")
+        << QStringList{"restore", "{backup}"} << "damage" << 1
+        << "tallomo: cannot restore \"{backup}\": Its copy of members.dat "
+           "is damaged: it is not the file that was backed up.\n";
     QTest::newRow("the pool held by another Tallomo")
         << QStringList{"restore", "{backup}"} << "lock" << 1
         << "tallomo: the pool is in use by {holder}; nothing was restored\n";

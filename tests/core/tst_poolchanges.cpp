@@ -129,6 +129,8 @@ private Q_SLOTS:
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
     void backupsOfOneSecondKeepTheNewest();
+    void singleFileSaveReliesOnADurableBackup_data();
+    void singleFileSaveReliesOnADurableBackup();
     void quotedNameSurvivesMembersOk();
     void everyStoredChangeIsAnnounced_data();
     void everyStoredChangeIsAnnounced();
@@ -608,6 +610,41 @@ void TestPoolChanges::backupsOfOneSecondKeepTheNewest() {
     kept.sort();
     newest.sort();
     QCOMPARE(kept, newest);
+}
+
+void TestPoolChanges::singleFileSaveReliesOnADurableBackup_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("picks, the record's sync fails") << "00000000.PRD"
+                                                    << "sync tallomo-backup.txt";
+    QTest::newRow("picks, the Backups folder's sync fails") << "00000000.PRD"
+                                                            << "syncdir Backups";
+    QTest::newRow("pool profile, the record's sync fails") << "pool.dat"
+                                                           << "sync tallomo-backup.txt";
+}
+
+// A save of one file makes its backup durable itself (no sync of the whole
+// file system follows): the record and the folder's name are synced before
+// the file is replaced, and a failure there stores nothing.
+void TestPoolChanges::singleFileSaveReliesOnADurableBackup() {
+    QFETCH(QString, file);
+    QFETCH(QString, step);
+    Fixture f(6, 4, 2, -1);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    fs->fault = [&](const QString& op, const QString& name) {
+        return op + QLatin1Char(' ') + name == step ? EIO : 0;
+    };
+    PoolFolder folder(f.dir.path(), fs);
+    const QByteArray before = readBytes(f.path(file));
+    ScoringSettings scoring = scoringOf(*f.pool);
+    scoring.PlacePoints[0] = 99;
+    const ChangeOutcome out = file == QLatin1String("pool.dat")
+                                  ? saveScoring(folder, *f.pool, scoring)
+                                  : savePredictions(folder, *f.pool, 0, ownPicks(*f.pool, 9));
+    QVERIFY(!out.ok);
+    QVERIFY2(out.message.contains(QLatin1String("Nothing was changed")), qPrintable(out.message));
+    QCOMPARE(readBytes(f.path(file)), before);
+    QCOMPARE(listBackups(folder.fs(), f.dir.path()).size(), 0);
 }
 
 // A name with double quotes from a hand-edited members.dat keeps every word
