@@ -625,8 +625,10 @@ WriteStatus FileCommit::Run::writeRecord() {
         const QVector<Put>& puts = commit_.puts_;
         const QString name = puts.isEmpty() ? folder_.dirName() : puts.first().name;
         const qsizetype more = puts.size() - 1;
-        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
-                    s);
+        const QString others = more == 1
+                                   ? QStringLiteral("%1 (and 1 more file)").arg(name)
+                                   : QStringLiteral("%1 (and %2 more files)").arg(name).arg(more);
+        return fail(more > 0 ? others : name, s);
     }
     if (const FsStatus s = fs_.syncDir(dir_); !s)
         return fail(folder_.dirName(), s);
