@@ -89,8 +89,17 @@ QVector<QByteArray> checksums(const QVector<const QByteArray*>& files) {
     return sums;
 }
 
+// Removes a backup folder Tallomo made: a folder itself (no link to one)
+// that holds plain files only. Anything else was put there by someone else
+// and is left as it is.
 void removeBackup(FileSystem& fs, const QString& path) {
+    if (!fs.isPlainFolder(path))
+        return;
     const QStringList names = fs.entries(path);
+    for (const QString& name : names) {
+        if (!fs.isPlainFile(QDir(path).filePath(name)))
+            return;
+    }
     for (const QString& name : names)
         fs.remove(QDir(path).filePath(name));
     fs.removeDir(path);
@@ -184,7 +193,7 @@ void pruneKind(FileSystem& fs, const QString& root, const QString& kind, const Q
     for (const QString& entry : fs.entries(root)) {
         FolderName name;
         if (entry != made && parseFolderName(entry, name) && name.kind == kind &&
-            fs.kind(QDir(root).filePath(entry)) == FileKind::Directory)
+            fs.isPlainFolder(QDir(root).filePath(entry)))
             folders.push_back({name, entry});
     }
     std::sort(folders.begin(), folders.end(),
@@ -218,7 +227,18 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         return out;
 
     const QString root = pool.filePath(BackupsFolder);
-    if (fs.kind(root) != FileKind::Directory) {
+    // Nothing is written through a link: a Backups that is one (or a file)
+    // was not made by Tallomo, and its copies could land anywhere.
+    if (fs.exists(root) && !fs.isPlainFolder(root)) {
+        out.ok = false;
+        out.message = QStringLiteral("%1 in the pool folder is a link or a file, not a folder "
+                                     "Tallomo made, so the files this save replaces cannot be "
+                                     "backed up there. Nothing was changed: move %1 away, and "
+                                     "Tallomo makes a new %1 folder at the next save.")
+                          .arg(BackupsFolder);
+        return out;
+    }
+    if (!fs.isPlainFolder(root)) {
         const FsStatus s = fs.makeDir(root);
         if (!s && s.error != EEXIST) {
             out.ok = false;
@@ -390,10 +410,12 @@ BackupEntry entryOf(FileSystem& fs, const QString& folder, const QString& name, 
 QVector<BackupEntry> listBackups(FileSystem& fs, const QString& dir) {
     const QString root = QDir(dir).filePath(BackupsFolder);
     QVector<std::pair<FolderName, BackupEntry>> found;
+    if (!fs.isPlainFolder(root))
+        return {}; // a link is not followed: what it points to is not the pool's
     for (const QString& name : fs.entries(root)) {
         FolderName parsed;
         const QString folder = QDir(root).filePath(name);
-        if (!parseFolderName(name, parsed) || fs.kind(folder) != FileKind::Directory)
+        if (!parseFolderName(name, parsed) || !fs.isPlainFolder(folder))
             continue;
         Record record;
         found.push_back({parsed, entryOf(fs, folder, name, record)});
@@ -442,7 +464,8 @@ BackupContents readBackup(FileSystem& fs, const QString& dir, const QString& nam
     BackupContents out;
     const QString folder = QDir(QDir(dir).filePath(BackupsFolder)).filePath(name);
     FolderName parsed;
-    if (!parseFolderName(name, parsed) || fs.kind(folder) != FileKind::Directory) {
+    if (!parseFolderName(name, parsed) || !fs.isPlainFolder(QDir(dir).filePath(BackupsFolder)) ||
+        !fs.isPlainFolder(folder)) {
         out.problem =
             QStringLiteral("There is no backup named \"%1\" in %2.").arg(name, BackupsFolder);
         return out;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -75,6 +76,19 @@ QVector<ChangeOutcome> everyChange(Fixture& f) {
     return outcomes;
 }
 
+// Every file and folder under dir by relative path, with each file's bytes.
+QMap<QString, QByteArray> treeOf(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(dir).relativeFilePath(path),
+                   it.fileInfo().isFile() ? readBytes(path) : QByteArray("folder"));
+    }
+    return out;
+}
+
 QStringList namesOf(const PoolData& pool) {
     QStringList names;
     for (int m = 0; m < pool.MemberCount; ++m)
@@ -129,6 +143,8 @@ private Q_SLOTS:
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
     void backupsOfOneSecondKeepTheNewest();
+    void linksInBackupsAreNotFollowed_data();
+    void linksInBackupsAreNotFollowed();
     void singleFileSaveReliesOnADurableBackup_data();
     void singleFileSaveReliesOnADurableBackup();
     void quotedNameSurvivesMembersOk();
@@ -610,6 +626,59 @@ void TestPoolChanges::backupsOfOneSecondKeepTheNewest() {
     kept.sort();
     newest.sort();
     QCOMPARE(kept, newest);
+}
+
+void TestPoolChanges::linksInBackupsAreNotFollowed_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("Backups is a link to another folder") << "Backups";
+    QTest::newRow("the oldest backup is a link to another folder")
+        << "Backups/2001-01-01 00.00.00 picks";
+}
+
+// A link planted in Backups/ is never written through or pruned: the other
+// folder keeps every file that looks like an old backup, and a Backups that
+// is a link refuses the save before anything changes, saying why.
+void TestPoolChanges::linksInBackupsAreNotFollowed() {
+    QFETCH(QString, planted);
+    Fixture f(6, 4, 2, -1);
+    QTemporaryDir elsewhere;
+    QDir other(elsewhere.path());
+    for (int i = 0; i < 25; ++i) {
+        const QString name =
+            QStringLiteral("2001-01-01 00.00.%1 picks").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(other.mkdir(name));
+        writeBytes(other.filePath(name + QStringLiteral("/00000000.PRD")), "kept\r\n");
+    }
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Backups")));
+    if (planted == QLatin1String("Backups")) {
+        QVERIFY(QDir(f.path(planted)).removeRecursively());
+        QVERIFY(QFile::link(other.path(), f.path(planted)));
+    } else {
+        for (int i = 1; i < 25; ++i)
+            QVERIFY(QDir(f.path(QStringLiteral("Backups")))
+                        .mkdir(QStringLiteral("2001-01-01 00.00.%1 picks")
+                                   .arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QFile::link(other.filePath(QStringLiteral("2001-01-01 00.00.00 picks")),
+                            f.path(planted)));
+    }
+    const QMap<QString, QByteArray> elsewhereBefore = treeOf(other.path());
+    const QByteArray picks = readBytes(f.path(QStringLiteral("00000000.PRD")));
+    const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 9));
+    QCOMPARE(treeOf(other.path()), elsewhereBefore);
+    if (planted == QLatin1String("Backups")) {
+        QVERIFY(!out.ok);
+        QCOMPARE(out.message,
+                 QStringLiteral("Backups in the pool folder is a link or a file, not a folder "
+                                "Tallomo made, so the files this save replaces cannot be backed "
+                                "up there. Nothing was changed: move Backups away, and Tallomo "
+                                "makes a new Backups folder at the next save."));
+        QCOMPARE(readBytes(f.path(QStringLiteral("00000000.PRD"))), picks);
+        QVERIFY(QFileInfo(f.path(planted)).isSymLink());
+    } else {
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY(QFileInfo(f.path(out.backupFolder)).isDir());
+        QVERIFY(QFileInfo(f.path(planted)).isSymLink());
+    }
 }
 
 void TestPoolChanges::singleFileSaveReliesOnADurableBackup_data() {
