@@ -86,7 +86,14 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     if (backUp && !copies.folder.isEmpty())
         commit.keepOldFilesIn(copies.folder, copies.linked);
     const WriteStatus status = commit.commit(lock);
-    if (!status) {
+    if (!status && status.inPlace) {
+        // The change is in place and memory follows it; only its lasting
+        // is in doubt, and the user is told so rather than "not saved".
+        out.diskProblem = QStringLiteral("the disk reported a problem (%1) after %2 was put in "
+                                         "place: it may not survive a power cut. Save again "
+                                         "once the disk works.")
+                              .arg(status.reason, status.fileName);
+    } else if (!status) {
         // Memory no longer tells what is on disk: saving anything computed
         // from it could undo what the disk holds now.
         if (!status.onDisk.isEmpty())

@@ -428,13 +428,17 @@ WriteStatus FileCommit::commitSingle() {
     if (!s) {
         // The new file may not survive a power cut: put the old one back.
         WriteStatus failure = WriteStatus::failure(p.name, s.reason);
-        FsStatus back = existed ? fs_.rename(old, target) : fs_.remove(target);
-        if (back)
-            back = fs_.syncDir(dir_);
-        if (!back)
+        const FsStatus back = existed ? fs_.rename(old, target) : fs_.remove(target);
+        if (!back) {
+            failure.inPlace = true;
             failure.onDisk = QStringLiteral("The new %1 is in place, but it may not survive "
                                             "a power cut.")
                                  .arg(p.name);
+        } else if (!fs_.syncDir(dir_)) {
+            failure.onDisk = QStringLiteral("The old %1 is back in place, but the new one may "
+                                            "come back after a power cut.")
+                                 .arg(p.name);
+        }
         discardStaged({p.name});
         return failure;
     }

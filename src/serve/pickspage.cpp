@@ -428,8 +428,12 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
         return memberPage(member, token, view, 503);
     }
     const QDateTime t = now();
-    view.notice = QStringLiteral("Your picks for %1 are saved. (%2)")
-                      .arg(pool_.RaceName[at(race)], t.toString(QStringLiteral("HH:mm:ss")));
+    const QString clock = t.toString(QStringLiteral("HH:mm:ss"));
+    view.notice =
+        out.diskProblem.isEmpty()
+            ? QStringLiteral("Your picks for %1 are saved. (%2)")
+                  .arg(pool_.RaceName[at(race)], clock)
+            : QStringLiteral("Your picks are saved, but %1 (%2)").arg(out.diskProblem, clock);
     view.form = formOf(predictionOf(pool_, race, member));
     const PicksLogEntry logged{t, pool_.MemberName[at(member)], pool_.RaceName[at(race)],
                                request.remoteAddress};
@@ -443,12 +447,21 @@ void PicksPage::logSave(const PicksLogEntry& entry) {
     // it leaves the save stored.
     FileSystem& fs = folder_.fs();
     const QString path = QDir(folder_.dir()).filePath(files::PicksLog);
+    // A failure is told to whoever runs the page.
     int fd = -1;
-    const FsStatus appended = fs.openForAppend(path, fd);
-    if (!appended && (appended.error != ENOENT || !fs.openForWrite(path, fd)))
-        return;
-    fs.write(fd, picksLogLine(entry));
-    fs.close(fd);
+    FsStatus s = fs.openForAppend(path, fd);
+    if (!s && s.error == ENOENT)
+        s = fs.openForWrite(path, fd);
+    if (s) {
+        s = fs.write(fd, picksLogLine(entry));
+        const FsStatus closed = fs.close(fd);
+        if (s)
+            s = closed;
+    }
+    if (!s)
+        Q_EMIT logFailed(QStringLiteral("Could not write %1: %2. The picks of %3 are saved all "
+                                        "the same.")
+                             .arg(files::PicksLog, s.reason, entry.member));
 }
 
 } // namespace tallomo

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void backupsOfOneSecondKeepTheNewest();
     void linksInBackupsAreNotFollowed_data();
     void linksInBackupsAreNotFollowed();
+    void afterAFailedPutBackTheSaveIsInPlace_data();
+    void afterAFailedPutBackTheSaveIsInPlace();
     void singleFileSaveReliesOnADurableBackup_data();
     void singleFileSaveReliesOnADurableBackup();
     void quotedNameSurvivesMembersOk();
@@ -678,6 +680,56 @@ void TestPoolChanges::linksInBackupsAreNotFollowed() {
         QVERIFY2(out.ok, qPrintable(out.message));
         QVERIFY(QFileInfo(f.path(out.backupFolder)).isDir());
         QVERIFY(QFileInfo(f.path(planted)).isSymLink());
+    }
+}
+
+void TestPoolChanges::afterAFailedPutBackTheSaveIsInPlace_data() {
+    QTest::addColumn<bool>("putBackFails");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("the old file cannot be put back: the new one stays")
+        << true << true << QString();
+    QTest::newRow("the old file is put back but not synced")
+        << false << false
+        << "The old 00000000.PRD is back in place, but the new one may come back after a "
+           "power cut.";
+}
+
+// A single-file save whose folder sync fails after the rename puts the old
+// file back. When that fails too, the new file is in place: the save is
+// stored (memory follows it) and says what the disk did. When the old file
+// is back but the disk still fails, the message says which file is there.
+void TestPoolChanges::afterAFailedPutBackTheSaveIsInPlace() {
+    QFETCH(bool, putBackFails);
+    QFETCH(bool, stored);
+    QFETCH(QString, onDisk);
+    Fixture f(6, 4, 2, -1);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    int renames = 0;
+    fs->fault = [&](const QString& op, const QString& name) {
+        if (op == QLatin1String("rename") && name == QLatin1String("00000000.PRD"))
+            return ++renames > 1 && putBackFails ? EROFS : 0;
+        return renames > 0 && op == QLatin1String("syncdir") ? EROFS : 0;
+    };
+    PoolFolder folder(f.dir.path(), fs);
+    QStringList stopped;
+    folder.setStopHandler([&](const QString& message) { stopped << message; });
+    const SeasonEntries picks = ownPicks(*f.pool, 9);
+    const ChangeOutcome out = savePredictions(folder, *f.pool, 0, picks);
+    QCOMPARE(out.ok, stored);
+    if (stored) {
+        QCOMPARE(out.diskProblem,
+                 QStringLiteral("the disk reported a problem (Read-only file system) after "
+                                "00000000.PRD was put in place: it may not survive a power cut. "
+                                "Save again once the disk works."));
+        QVERIFY(!folder.stopped());
+        QCOMPARE(picksOf(*f.pool, 0), picks);
+        QCOMPARE(readBytes(f.path(QStringLiteral("00000000.PRD"))), predictionsBytes(picks));
+        QCOMPARE(folder.history().undoable().size(), 1);
+    } else {
+        QVERIFY2(out.message.contains(onDisk), qPrintable(out.message));
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY(picksOf(*f.pool, 0) != picks);
     }
 }
 

@@ -1038,7 +1038,16 @@ bool ResultsPredict::store(const QString& savedText) {
     }
     stored_ = storedEntries();
     changedElsewhere_.clear();
-    showStatus(savedText);
+    if (!outcome.diskProblem.isEmpty()) {
+        // Stored, but the disk failed a sync after it: said as it happened.
+        QString text = savedText;
+        text.chop(1);
+        text += QStringLiteral(", but ") + outcome.diskProblem;
+        showStatus(text);
+        context_.messages.exclamation(text);
+    } else {
+        showStatus(savedText);
+    }
     ShowPicks();
     return true;
 }
