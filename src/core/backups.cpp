@@ -123,6 +123,7 @@ struct Record {
     };
     QVector<Copy> copies;
     QStringList absent;
+    BackupLists lists;
 };
 
 bool plainName(const QString& name) {
@@ -160,6 +161,12 @@ bool parseRecord(const QByteArray& bytes, Record& record) {
             if (!sized || !plainName(copy.name))
                 return false;
             record.copies.push_back(copy);
+        } else if (line == "lists") {
+            record.lists.known = true;
+        } else if (line.startsWith("driver ")) {
+            record.lists.drivers << rest;
+        } else if (line.startsWith("race ")) {
+            record.lists.races << rest;
         } else if (line.startsWith("absent ")) {
             if (!plainName(rest))
                 return false;
@@ -181,6 +188,13 @@ QByteArray recordBytes(const Record& record) {
                copy.sum + ' ' + copy.name.toUtf8() + '\n';
     for (const QString& name : record.absent)
         out += "absent " + name.toUtf8() + '\n';
+    if (record.lists.known) {
+        out += "lists\n";
+        for (const QString& name : record.lists.drivers)
+            out += "driver " + recordText(name) + '\n';
+        for (const QString& name : record.lists.races)
+            out += "race " + recordText(name) + '\n';
+    }
     out += "end\n";
     return out;
 }
@@ -205,7 +219,8 @@ void pruneKind(FileSystem& fs, const QString& root, const QString& kind, const Q
 } // namespace
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known, BackupSync sync) {
+                          const BackupLabel& label, const FileStates* known, BackupSync sync,
+                          const BackupLists& lists) {
     BackupOutcome out;
     const QDir pool(dir);
     QStringList present;
@@ -283,6 +298,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     record.kind = kind;
     record.action = label.action;
     record.absent = absent;
+    record.lists = lists;
     // The bytes read before the change, one entry per file (none: read here).
     QVector<const QByteArray*> knownBytes;
     knownBytes.reserve(present.size());
@@ -390,6 +406,7 @@ BackupEntry entryOf(FileSystem& fs, const QString& folder, const QString& name, 
     entry.kind = record.kind;
     entry.action = record.action;
     entry.absent = record.absent;
+    entry.lists = record.lists;
     entry.files.clear();
     QStringList missing;
     for (const Record::Copy& copy : record.copies) {

@@ -1,6 +1,7 @@
 // tallomo backups and tallomo restore through the real program: the list,
 // a restore and its dry run, the pool lock, and the refusals.
 
+#include "core/arrayindex.h"
 #include "core/backups.h"
 #include "core/datafiles.h"
 #include "core/poolchanges.h"
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void listsASwappedCopyAsDamaged();
     void restorePutsTheBackupBack();
     void dryRunChangesNothing();
+    void dryRunNamesEachRace();
     void refusals_data();
     void refusals();
     void helpNamesBothCommands();
@@ -110,6 +112,37 @@ void TestBackupCommands::dryRunChangesNothing() {
         run.out.contains(QLatin1String("  These members come back with their picks: Member 1.\n")));
     QVERIFY(run.out.endsWith(QLatin1String("nothing was changed (dry run)\n")));
     QCOMPARE(folderSnapshot(f.dir.path()), folder);
+}
+
+// A picks backup of a member who had none, restored after a Schedule OK
+// swapped two races: the dry run says the picks go back by race name and
+// names every race whose picks it removes.
+void TestBackupCommands::dryRunNamesEachRace() {
+    QTemporaryDir dir;
+    auto pool = makePool(4, 3, 2);
+    fillPool(*pool, -1);
+    writePoolFiles(dir.path(), *pool);
+    QString backup;
+    {
+        PoolFolder folder(dir.path());
+        QVERIFY(savePredictions(folder, *pool, 1, emptySeason(pool->DriverCount)).ok);
+        const ChangeOutcome out = savePredictions(folder, *pool, 1, ownPicks(*pool, 7));
+        QVERIFY(out.ok);
+        backup = out.backupFolder.mid(BackupsFolder.size() + 1);
+        QVector<ScheduleEntry> races;
+        for (const int o : {1, 0, 2})
+            races.push_back({pool->RaceName[at(o)], pool->RaceDateText[at(o)], o});
+        QVERIFY(saveSchedule(folder, *pool, pool->SeasonDate, races).ok);
+    }
+    const ProgramRun run = runTallomo({"restore", backup, "--dry-run"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("restoring %1 would change:\n"
+                                     "  It was made under another schedule: its picks and results "
+                                     "are put back by race name.\n"
+                                     "  Member 2's picks for Race 2, Race 1 and Race 3 are "
+                                     "removed.\n"
+                                     "nothing was changed (dry run)\n")
+                          .arg(backup));
 }
 
 void TestBackupCommands::refusals_data() {
