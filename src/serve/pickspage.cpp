@@ -2,6 +2,7 @@
 
 #include "core/arrayindex.h"
 #include "core/changehistory.h"
+#include "core/entryrules.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "pagehtml.h"
@@ -397,17 +398,10 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     view.form.speed = form.queryItemValue(QStringLiteral("speed"), QUrl::FullyDecoded);
     if (!parseSpeed(view.form.speed, entry.speed))
         view.problems << SpeedProblem;
-    // One driver cannot finish in two places.
-    for (int a = 0; a < ScoredPlaces; ++a) {
-        for (int b = a + 1; b < ScoredPlaces; ++b) {
-            if (pool_.PlacePoints[at(a)] != 0 && pool_.PlacePoints[at(b)] != 0 &&
-                entry.places[at(a)] == entry.places[at(b)] && entry.places[at(a)] >= 0 &&
-                entry.places[at(a)] < none)
-                view.problems << QStringLiteral("%1 is picked for both %2 and %3.")
-                                     .arg(pool_.DriverName[at(entry.places[at(a)])],
-                                          placeOrdinal(a), placeOrdinal(b));
-        }
-    }
+    // What every way into the pool asks of a member's picks: complete, and
+    // each driver in one place (the member can put it right at once).
+    if (view.problems.isEmpty())
+        view.problems << judgeEntry(pool_, entry, EntryPath::MemberPicks).refusals;
     if (form.queryItemValue(QStringLiteral("list")).toLatin1() != listValue(pool_, race)) {
         view.problems = QStringList{QStringLiteral(
             "The driver list or the schedule changed while you were picking. Your stored "

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void goodNumbersAreStored_data();
     void goodNumbersAreStored();
     void sameDriverInTwoPlacesIsRefused();
+    void incompletePicksAreRefused_data();
+    void incompletePicksAreRefused();
     void formOfAnOldDriverListIsRefused();
     void namesAreEscaped();
     void tooManyWrongTokensGet429();
@@ -69,7 +71,7 @@ void TestPicksPage::opensWithStoredPicks() {
     QVERIFY(html.contains(QStringLiteral("<h2>Race 1</h2>")));
     for (const QString& label :
          {QStringLiteral("<label for=\"p1\">1st</label><select id=\"p1\" name=\"p1\">"),
-          QStringLiteral("<label for=\"p10\">10th</label>"),
+          QStringLiteral("<label for=\"p6\">6th</label>"),
           QStringLiteral("<label for=\"halfway\">Half Way Leader</label>"),
           QStringLiteral("<label for=\"lapleader\">Race Lap Leader</label>"),
           QStringLiteral("<label for=\"cars\">Cars In Lead Lap</label>"),
@@ -82,12 +84,13 @@ void TestPicksPage::opensWithStoredPicks() {
     QVERIFY(!html.contains(QStringLiteral("Member 1<")));
 
     // A place that does not score is not offered.
-    f.pool->PlacePoints[9] = 0;
+    QVERIFY(!html.contains(QStringLiteral("for=\"p7\"")));
+    f.pool->PlacePoints[5] = 0;
     f.pool->HalfWayPoints = 0;
     const QString fewer = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(1))).body);
-    QVERIFY(!fewer.contains(QStringLiteral("for=\"p10\"")));
+    QVERIFY(!fewer.contains(QStringLiteral("for=\"p6\"")));
     QVERIFY(!fewer.contains(QStringLiteral("Half Way Leader")));
-    QVERIFY(fewer.contains(QStringLiteral("for=\"p9\"")));
+    QVERIFY(fewer.contains(QStringLiteral("for=\"p5\"")));
 }
 
 void TestPicksPage::everyResponseCarriesTheSecurityHeaders_data() {
@@ -414,6 +417,33 @@ void TestPicksPage::goodNumbersAreStored() {
     QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
     QCOMPARE(f.storedPicks(0, 1).leadLap, static_cast<qint16>(storedCars));
     QCOMPARE(f.storedPicks(0, 1).speed, storedSpeed);
+}
+
+// A member on the page meets the rule the organiser's desk applies: every
+// scored place and leader names a driver, and the answer names what is missing.
+void TestPicksPage::incompletePicksAreRefused_data() {
+    QTest::addColumn<QList<int>>("places");
+    QTest::addColumn<int>("half");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("6th left (none)")
+        << QList<int>{2, 0, 5, 1, 3, 6} << 3 << QStringLiteral("Choose a driver for 6th to save.");
+    QTest::newRow("nothing chosen")
+        << QList<int>{6, 6, 6, 6, 6, 6} << 6
+        << QStringLiteral("Choose a driver for 1st to 6th and Half Way Leader to save.");
+}
+
+void TestPicksPage::incompletePicksAreRefused() {
+    QFETCH(QList<int>, places);
+    QFETCH(int, half);
+    QFETCH(QString, problem);
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, places + QList<int>{6, 6, 6, 6}, half, 1, "3", "140");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 422);
+    const QString html = QString::fromUtf8(reply.body);
+    QVERIFY2(html.contains(problem), qPrintable(html));
+    QVERIFY(!html.contains(QStringLiteral("are saved")));
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
 }
 
 void TestPicksPage::sameDriverInTwoPlacesIsRefused() {

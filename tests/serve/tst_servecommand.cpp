@@ -26,6 +26,9 @@ namespace {
 // A pool whose races are all still open (the races are years away).
 std::unique_ptr<PoolData> openPool(int members) {
     auto pool = makePool(6, 2, members);
+    // The winner alone is picked: a save names one driver.
+    for (size_t p = 1; p < ScoredPlaces; ++p)
+        pool->PlacePoints[p] = 0;
     for (int r = 0; r < 2; ++r)
         pool->RaceDateText[static_cast<size_t>(r)] =
             QStringLiteral("Sunday, Feb %1 2099").arg(15 + 7 * r);
@@ -220,9 +223,7 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QCOMPARE(page.status, 200);
     // A save from the page's own https origin is stored.
     QByteArray body = "race=1&form=" + hiddenValue(page.body, "form") +
-                      "&list=" + hiddenValue(page.body, "list") + "&speed=120";
-    for (int p = 1; p <= 10; ++p)
-        body += "&p" + QByteArray::number(p) + "=6";
+                      "&list=" + hiddenValue(page.body, "list") + "&speed=120&p1=3";
     const QByteArray origin = "Origin: https://127.0.0.1:" + QByteArray::number(port) + "\r\n";
     QCOMPARE(client->exchange(postRequest(port, path, body, origin)).status, 200);
     // The same from plain http is another origin.
