@@ -37,6 +37,12 @@ namespace {
 
 constexpr int RowTop = 204;
 constexpr int RowStep = 396;
+// The status line lies under the tenth place with room for its longest text
+// (a change stored elsewhere, a driver picked twice and every place still to
+// choose: five lines), and the commands under it.
+constexpr int StatusTop = 4176;
+constexpr int StatusHeight = 1200;
+constexpr int CommandsTop = StatusTop + StatusHeight + 72;
 
 // The number boxes take only what they can store: a speed of 0 to 999.999
 // with up to three decimals (a comma stands for the decimal point), and a
@@ -142,7 +148,7 @@ ResultsPredict::ResultsPredict(AppContext& context, EntryMode mode, QWidget* par
     setObjectName(QStringLiteral("ResultsPredict"));
     setWindowTitle(titleFor(mode));
     setModal(true);
-    setFixedSize(twipsSize(5412, 6672));
+    setFixedSize(twipsSize(5412, CommandsTop + 2256));
 
     buildUpperBand();
     buildLowerArea();
@@ -190,7 +196,8 @@ void ResultsPredict::buildUpperBand() {
 
 // The ten places, the other categories, the status line and the commands.
 void ResultsPredict::buildLowerArea() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, 5340}, QString());
+    Frame3D1 =
+        placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, CommandsTop + 924}, QString());
     buildPlaces();
     buildNumberBoxes();
     pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
@@ -205,22 +212,23 @@ void ResultsPredict::buildLowerArea() {
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
     // Under the places, across the window: room for what Save still needs.
-    lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {252, 3852, 5076, 504}));
+    lblStatus = plainLabel(
+        placeControl<QLabel>(Frame3D1, "lblStatus", {252, StatusTop, 5076, StatusHeight}));
     lblStatus->setWordWrap(true);
 
     const QStyle* look = style();
-    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, 4416, 1500, 852},
+    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, CommandsTop, 1500, 852},
                                            QStringLiteral("Clear Picks"),
                                            look->standardIcon(QStyle::SP_DialogResetButton));
-    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, 4416, 1500, 852},
+    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, CommandsTop, 1500, 852},
                                           QStringLiteral("Save"),
                                           look->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdOK =
-        placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, 4368, 732, 852}, QStringLiteral("OK"),
-                                    look->standardIcon(QStyle::SP_DialogOkButton));
-    cmdCancel = placeControl<PictureButton>(Frame3D1, "cmdCancel", {4596, 4368, 732, 852},
-                                            QStringLiteral("Cancel"),
-                                            look->standardIcon(QStyle::SP_DialogCancelButton));
+    cmdOK = placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, CommandsTop - 48, 732, 852},
+                                        QStringLiteral("OK"),
+                                        look->standardIcon(QStyle::SP_DialogOkButton));
+    cmdCancel = placeControl<PictureButton>(
+        Frame3D1, "cmdCancel", {4596, CommandsTop - 48, 732, 852}, QStringLiteral("Cancel"),
+        look->standardIcon(QStyle::SP_DialogCancelButton));
     // Every command is reachable with Tab and pressed with Space.
     for (PictureButton* b : {cmdPrevious, cmdNext, cmdClear, cmdSave, cmdOK, cmdCancel})
         b->setFocusPolicy(Qt::StrongFocus);

@@ -107,6 +107,7 @@ private:
     void buildControls();
     void buildButtonRow();
     void buildStatusPanel();
+    void showNotice(const QString& text);
     void buildAnimation(QWidget* panel);
     void buildTitle(QWidget* panel);
     void buildMenu();

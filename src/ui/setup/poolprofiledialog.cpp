@@ -54,6 +54,8 @@ ScoringSettings sliderSettings(const PoolData& pool) {
 
 // A points slider: 0..100 in steps of 1.
 void makePointsSlider(QScrollBar* slider) {
+    // Reached with Tab or a click; only then does the wheel change the points.
+    slider->setFocusPolicy(Qt::StrongFocus);
     slider->setRange(0, MaxPoints);
     slider->setSingleStep(1);
     slider->setPageStep(10);

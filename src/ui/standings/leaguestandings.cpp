@@ -5,6 +5,7 @@
 #include "platform/busycursor.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
+#include "platform/wheelguard.h"
 #include "platform/widgets3d.h"
 #include "scoring/standings.h"
 #include "ui/chart/seasonchartwindow.h"
@@ -149,6 +150,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
         placeControl<QScrollBar>(frame, "MemScroll", {shifted(3840), 240, 252, 6492}, Qt::Vertical);
     MemScroll->setSingleStep(1);
     MemScroll->setPageStep(ScreenRows);
+    letWheelScroll(MemScroll); // it scrolls the rows
     auto* asOf = placeControl<Panel3D>(frame, "Panel3D78", {shifted(4284), 540, 2424, 384},
                                        QStringLiteral("Standings as of race"));
     asOf->setAlignment(Qt::AlignCenter);
