@@ -20,6 +20,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -500,12 +501,31 @@ void MainWindow::onStandings() {
     showStandingsWindow(context_, this);
 }
 
+// The picks page lives in this program: closing it takes the page away from
+// the members, so Exit asks first while the page is on. Default No.
+bool MainWindow::mayExit() {
+    if (leaving_ || !picksServer_ || !picksServer_->running())
+        return true;
+    return context_.messages.question(
+        QStringLiteral("The picks page is on at %1. Members cannot save their picks while "
+                       "Tallomo is closed.\n\nExit Tallomo and stop the picks page?")
+            .arg(picksServer_->pageAddress()));
+}
+
 void MainWindow::onExit() {
+    if (!mayExit())
+        return;
+    leaving_ = true;
     if (exitHandler_)
         exitHandler_();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!mayExit()) {
+        event->ignore();
+        return;
+    }
+    leaving_ = true;
     QMainWindow::closeEvent(event);
     onExit();
 }
