@@ -91,6 +91,8 @@ void HelpWindow::buildControls() {
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setPlaceholderText(QStringLiteral("Word to find"));
     txtFind->setClearButtonEnabled(true);
+    // Room for a word or two however narrow the window: the bar's stretch gives way first.
+    txtFind->setMinimumWidth(txtFind->fontMetrics().averageCharWidth() * 24);
     findLabel->setBuddy(txtFind);
     cmdFindPrevious = toolButton(this, "cmdFindPrevious", QStringLiteral("Previous"), QIcon(),
                                  QStringLiteral("Find the word further up (Shift+F3)"));
@@ -238,7 +240,12 @@ void HelpWindow::onSectionChosen(int row) {
         return;
     QTextCursor cursor(block);
     txtManual->setTextCursor(cursor);
-    const QRectF box = txtManual->document()->documentLayout()->blockBoundingRect(block);
+    // The page is laid out as it is read, so its length is a guess until the
+    // end has been laid out, and the scroll bar would stop a jump short of a
+    // late heading, on a picture above it: the whole page is laid out first.
+    QAbstractTextDocumentLayout* layout = txtManual->document()->documentLayout();
+    layout->blockBoundingRect(txtManual->document()->lastBlock());
+    const QRectF box = layout->blockBoundingRect(block);
     txtManual->verticalScrollBar()->setValue(static_cast<int>(box.top()));
 }
 

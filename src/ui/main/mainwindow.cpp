@@ -371,8 +371,12 @@ void MainWindow::buildMenu() {
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));
     helpAbout->setObjectName(QStringLiteral("helpAbout"));
     connect(helpAbout, &QAction::triggered, this, &MainWindow::onAbout);
-    helpView = hlpFile->addAction(QStringLiteral("&View On-Line Documentation"));
+    // The manual is the one installed with Tallomo, shown in its own help window.
+    helpView = hlpFile->addAction(QStringLiteral("&View Documentation"));
     helpView->setObjectName(QStringLiteral("helpView"));
+    helpView->setStatusTip(QStringLiteral("Opens Tallomo's manual, installed with it, in the help "
+                                          "window"));
+    helpView->setToolTip(helpView->statusTip());
     connect(helpView, &QAction::triggered, this, &MainWindow::onViewDocumentation);
 }
 

@@ -13,6 +13,8 @@
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
 #include "ui/entry/resultspredict.h"
+#include "ui/help/documentation.h"
+#include "ui/help/helpwindow.h"
 #include "ui/main/mainwindow.h"
 #include "ui/setup/poolprofiledialog.h"
 
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,6 +193,7 @@ private Q_SLOTS:
     void entryStatusHasRoomOfItsOwn_data();
     void entryStatusHasRoomOfItsOwn();
     void setupStepsHaveRoomOfTheirOwn();
+    void helpFindBoxKeepsItsWidth();
 };
 
 namespace {
@@ -385,6 +389,26 @@ void TestScreenRoom::setupStepsHaveRoomOfTheirOwn() {
                  qPrintable(label->objectName()));
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The help window as the documentation command opens it, shown and settled.
+std::unique_ptr<HelpWindow> openHelp(WindowFixture& f) {
+    auto help = std::make_unique<HelpWindow>(f.context, installedManual());
+    help->show();
+    if (!QTest::qWaitForWindowExposed(help.get()))
+        qWarning("help window not shown");
+    return help;
+}
+
+// Room for a word or two in the Find box, however narrow the window.
+void TestScreenRoom::helpFindBoxKeepsItsWidth() {
+    WindowFixture f(0, 0, 0);
+    auto help = openHelp(f);
+    auto* find = help->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+    QVERIFY(find);
+    const int word = find->fontMetrics().horizontalAdvance(QStringLiteral("standings results"));
+    QVERIFY2(find->width() >= word,
+             qPrintable(QStringLiteral("%1 < %2").arg(find->width()).arg(word)));
 }
 
 int main(int argc, char** argv) {

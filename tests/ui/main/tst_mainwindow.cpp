@@ -232,7 +232,10 @@ void TestMainWindow::controls() {
     for (QAction* a : menu->actions())
         entries << a->objectName() + QLatin1Char('=') + a->text();
     QCOMPARE(entries, QStringList({QStringLiteral("helpAbout=&About Tallomo - Stock Car"),
-                                   QStringLiteral("helpView=&View On-Line Documentation")}));
+                                   QStringLiteral("helpView=&View Documentation")}));
+    // It says what it opens: the manual installed with Tallomo, not a page on line.
+    QCOMPARE(menu->actions().last()->statusTip(),
+             QStringLiteral("Opens Tallomo's manual, installed with it, in the help window"));
 }
 
 void TestMainWindow::geometry_data() {
