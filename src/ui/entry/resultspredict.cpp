@@ -4,6 +4,7 @@
 #include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -181,12 +182,16 @@ void ResultsPredict::buildUpperBand() {
     cmdNextMember = placeControl<QToolButton>(Frame3D4, "cmdNextMember", {4872, 144, 360, 288});
     cmdNextMember->setIcon(look->standardIcon(QStyle::SP_ArrowDown));
     cmdNextMember->setToolTip(QStringLiteral("Next member (Ctrl+Page Down)"));
+    cmdPreviousMember->setAccessibleName(QStringLiteral("Previous member"));
+    cmdNextMember->setAccessibleName(QStringLiteral("Next member"));
     // The keyboard has the keys in the tooltips; Tab keeps its way through the form.
     cmdPreviousMember->setFocusPolicy(Qt::NoFocus);
     cmdNextMember->setFocusPolicy(Qt::NoFocus);
     Panel3D1 =
         placeControl<Panel3D>(Frame3D4, "Panel3D1", {528, 480, 684, 252}, QStringLiteral("Race"));
     lstRaces = placeControl<QComboBox>(Frame3D4, "lstRaces", {1248, 480, 3180, 288});
+    nameByCaption(lstMembers, memlabelBox);
+    nameByCaption(lstRaces, Panel3D1);
     lblRaceNum = plainLabel(placeControl<QLabel>(Frame3D4, "lblRaceNum", {1248, 768, 3180, 252}));
     cmdPrevious = placeControl<PictureButton>(Frame3D4, "cmdPrevious", {1248, 1056, 1308, 252},
                                               QStringLiteral("<<< Previous"), QIcon());
@@ -203,14 +208,17 @@ void ResultsPredict::buildLowerArea() {
     pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
                                     pickCategory(PickCategory::HalfWay).caption);
     lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
+    nameByCaption(lstHalf, pnlHalf);
     pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
                                    pickCategory(PickCategory::LapLeader).caption);
     lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
+    nameByCaption(lstLap, pnlLap);
     // Created after the lists so that the keyboard reaches the cars after the leaders.
     pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
                                        pickCategory(PickCategory::LeadLap).caption);
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
+    nameByCaption(txtCars, pnlLeadLap);
     // Under the places, across the window: room for what Save still needs.
     lblStatus = plainLabel(
         placeControl<QLabel>(Frame3D1, "lblStatus", {252, StatusTop, 5076, StatusHeight}));
@@ -256,6 +264,7 @@ void ResultsPredict::buildNumberBoxes() {
                                      pickCategory(PickCategory::Speed).caption);
     txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
     txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
+    nameByCaption(txtSpeed, SSPanel1);
 }
 
 // The lists hold drivers, races and members in the pool's order, so that an
@@ -581,6 +590,10 @@ void ResultsPredict::moveDriversList(int position) {
     const QRect row = lblDriver[at(position)]->geometry();
     lstDrivers->move(row.left(), row.top());
     lstDrivers->raise();
+    // Named by the place it sits on, which alone leads to it.
+    for (Panel3D* place : pnlPosition)
+        place->setBuddy(nullptr);
+    nameByCaption(lstDrivers, pnlPosition[at(position)]);
     CurrentPosition = static_cast<qint16>(position);
     if (const RaceEntry* shown = shownEntry())
         quietlySelect(lstDrivers, listIndexOf(shown->places[at(position)]));

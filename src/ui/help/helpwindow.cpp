@@ -106,8 +106,10 @@ void HelpWindow::buildControls() {
 
     lstContents = new QListWidget(this);
     lstContents->setObjectName(QStringLiteral("lstContents"));
+    lstContents->setAccessibleName(QStringLiteral("Contents"));
     txtManual = new QTextBrowser(this);
     txtManual->setObjectName(QStringLiteral("txtManual"));
+    txtManual->setAccessibleName(QStringLiteral("Manual"));
     txtManual->setOpenLinks(true);
     txtManual->setOpenExternalLinks(false);
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -4,6 +4,7 @@
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
@@ -170,6 +171,7 @@ void PrintWindow::buildControls() {
 void PrintWindow::buildPrinterControls() {
     lstPrinters = placeControl<QListWidget>(Frame3D1, "lstPrinters", {2880, 2160, 2028, 816});
     lstPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
+    nameByCaption(lstPrinters, Frame3D1->findChild<QLabel*>(QStringLiteral("Label3")));
     cmdSelect = placeControl<PictureButton>(Frame3D1, "cmdSelect", {4944, 2400, 876, 300},
                                             QStringLiteral("Select"), QIcon());
     infoPanel = placeControl<Panel3D>(Frame3D1, "infoPanel", {48, 3120, 5868, 492}, QString());

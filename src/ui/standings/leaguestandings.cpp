@@ -172,6 +172,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
         placeControl<PictureButton>(frame, "cmdChart", {shifted(6180), 1560, 504, 396}, QString(),
                                     pictureIcon(QStringLiteral("icons/chart.svg")));
     cmdChart->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    cmdChart->setAccessibleName(QStringLiteral("Season chart"));
     cmdChart->setToolTip(QStringLiteral("Season chart: each member's place after every race"));
     cmdOK = placeControl<PictureButton>(frame, "cmdOK", {shifted(5940), 5832, 732, 900},
                                         QStringLiteral("OK"),
