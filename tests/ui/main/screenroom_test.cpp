@@ -24,11 +24,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -194,6 +197,8 @@ private Q_SLOTS:
     void entryStatusHasRoomOfItsOwn();
     void setupStepsHaveRoomOfTheirOwn();
     void helpFindBoxKeepsItsWidth();
+    void contentsJumpKeepsItsHeading_data();
+    void contentsJumpKeepsItsHeading();
 };
 
 namespace {
@@ -409,6 +414,43 @@ void TestScreenRoom::helpFindBoxKeepsItsWidth() {
     const int word = find->fontMetrics().horizontalAdvance(QStringLiteral("standings results"));
     QVERIFY2(find->width() >= word,
              qPrintable(QStringLiteral("%1 < %2").arg(find->width()).arg(word)));
+}
+
+void TestScreenRoom::contentsJumpKeepsItsHeading_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<int>("width");
+    QTest::newRow("printing, the window made narrower") << "Printing" << 360;
+    QTest::newRow("printing, the window made wider") << "Printing" << 1200;
+    QTest::newRow("the standings window, narrower") << "The standings window" << 420;
+}
+
+// A section chosen in the contents shows its heading at the top of the page
+// and keeps it there when the window takes another width (as when the desktop
+// sizes it once mapped) and the text and the pictures above are laid out again.
+void TestScreenRoom::contentsJumpKeepsItsHeading() {
+    QFETCH(QString, section);
+    QFETCH(int, width);
+    WindowFixture f(0, 0, 0);
+    auto help = openHelp(f);
+    auto* contents = help->findChild<QListWidget*>(QStringLiteral("lstContents"));
+    auto* manual = help->findChild<QTextBrowser*>(QStringLiteral("txtManual"));
+    QVERIFY(contents && manual);
+    const QList<QListWidgetItem*> items = contents->findItems(section, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    contents->scrollToItem(items.first());
+    QTest::mouseClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      contents->visualItemRect(items.first()).center());
+    QCOMPARE(manual->textCursor().block().text(), section);
+    const auto headingOnTop = [&] {
+        const QRect heading = manual->cursorRect();
+        return heading.top() >= 0 && heading.top() < manual->viewport()->height() / 4;
+    };
+    QVERIFY(headingOnTop());
+    help->resize(width, help->height());
+    QTest::qWait(20);
+    QVERIFY2(headingOnTop(), qPrintable(QStringLiteral("heading at %1 of %2")
+                                            .arg(manual->cursorRect().top())
+                                            .arg(manual->viewport()->height())));
 }
 
 int main(int argc, char** argv) {
