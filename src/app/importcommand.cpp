@@ -144,6 +144,9 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (const QString refusal = unusableFileRefusal(folder, import.changedPicks());
         !refusal.isEmpty())
         return fail(io, refusal);
+    // Rows stored as the file gives them, though the entry window would have asked more.
+    for (const QString& warning : import.warnings())
+        writeLine(io.err, warning);
     if (!dryRun) {
         const ChangeOutcome outcome = storePicksImport(folder, *pool, import);
         if (!outcome.ok)

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -106,6 +107,13 @@ int runServe(const QStringList& args, CommandIo& io) {
     options.keyFile = parsed.options.value(QStringLiteral("--key"));
     if (options.certFile.isEmpty() != options.keyFile.isEmpty())
         return usageError(io, QStringLiteral("--cert and --key go together"));
+    // Whoever reads the key can pose as the page; the page runs all the same.
+    const QFileInfo key(QDir(io.workingDir).absoluteFilePath(options.keyFile));
+    if (!options.keyFile.isEmpty() && key.exists() &&
+        (key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        writeLine(io.err, QStringLiteral("tallomo: warning: the key %1 can be read by other "
+                                         "users; chmod 600 %1")
+                              .arg(options.keyFile));
 
     const QString dir = poolOption(parsed, io);
     if (const Outcome pool = holdsPool(dir); !pool)
@@ -130,6 +138,16 @@ int runServe(const QStringList& args, CommandIo& io) {
         return fail(
             io,
             QStringLiteral("the picks page cannot start on %1: %2").arg(listen, started.message));
+    // Noted as the window notes it, so that `export links` and the window's
+    // links name where the page really is; whether the window starts the
+    // page by itself stays the window's own choice.
+    PicksMemory memory = recallPicksPage(dir);
+    memory.options = options;
+    memory.options.address = server.http()->address();
+    memory.options.port = server.http()->port();
+    if (!rememberPicksPage(dir, memory))
+        writeLine(io.err, QStringLiteral("tallomo: could not note the page's address in %1")
+                              .arg(PicksMemoryFileName));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
     QCoreApplication::exec();
@@ -145,7 +163,7 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
     if (parsed.positional.size() > 1)
         return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
     const QString dir = poolOption(parsed, io);
-    // By default the links point where the window last ran the page.
+    // By default the links point where the page last ran (the window or `tallomo serve`).
     const QString base =
         parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(recallPicksPage(dir).options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))

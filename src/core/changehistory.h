@@ -48,8 +48,6 @@ struct StoredChange {
 
     // The files it left different from what they were.
     QStringList files() const { return after.keys(); }
-    // The bytes its states hold.
-    qint64 size() const;
 };
 
 class ChangeHistory final : public QObject {
@@ -57,12 +55,15 @@ class ChangeHistory final : public QObject {
 public:
     // Changes older than this many fall off the stack, and older ones than
     // those that hold this many bytes of file states together (the newest
-    // change is always kept).
+    // change is always kept). The bytes are what the states really hold: a
+    // file's contents shared by two changes (one's after-state is usually the
+    // next one's before-state) count once, with their allocation.
     static constexpr int Kept = 100;
     static constexpr qint64 KeptBytes = 96 * 1024 * 1024;
 
-    explicit ChangeHistory(QObject* parent = nullptr)
-        : QObject(parent) {}
+    explicit ChangeHistory(QObject* parent = nullptr, qint64 keptBytes = KeptBytes)
+        : QObject(parent)
+        , keptBytes_(keptBytes) {}
 
     // The changes in effect, newest first.
     const QVector<StoredChange>& undoable() const { return undoable_; }
@@ -77,6 +78,8 @@ public:
     void markRedone();
     // Forgets everything.
     void clear();
+    // The memory the kept states hold, each shared contents once.
+    qint64 heldBytes() const;
 
     // Where the changes stored from now on come from, when not from this
     // program's own windows ("picks page"): their names say so.
@@ -88,6 +91,13 @@ Q_SIGNALS:
     void historyChanged();
 
 private:
+    // Lets the new change's states share the bytes of equal states the
+    // newest kept changes hold.
+    void shareEqualStates(StoredChange& change) const;
+    // Drops the oldest undoable changes past the count and the bytes.
+    void trim();
+
+    qint64 keptBytes_;
     QVector<StoredChange> undoable_;
     QVector<StoredChange> redoable_;
     QString source_;

@@ -36,6 +36,15 @@ const std::array<QString, ScoredPlaces> PlaceLabel = {
     QStringLiteral("7th Place "), QStringLiteral("8th Place "), QStringLiteral("9th Place "),
     QStringLiteral("10th Place")};
 
+QString standingOrdinal(int place) {
+    const int lastTwo = place % 100;
+    const int last = place % 10;
+    const char* suffix = "th";
+    if (lastTwo < 11 || lastTwo > 13)
+        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+    return QString::number(place) + QLatin1String(suffix);
+}
+
 const QString& placeOrdinal(int place) {
     return Ordinals[at(place)];
 }

@@ -17,6 +17,8 @@ namespace tallomo {
 // The ordinal of place 0..9: "1st" .. "10th" (the entry window's captions and
 // the CSV column heads).
 const QString& placeOrdinal(int place);
+// The ordinal of any place in the standings, from 1: "1st", "12th", "22nd".
+QString standingOrdinal(int place);
 // The ordinal as a word: "first" .. "tenth" (accepted as an import header).
 const QString& placeOrdinalWord(int place);
 // The printed reports' labels of the places, 10 characters each: "1st Place "

@@ -367,6 +367,34 @@ ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringLi
     return out;
 }
 
+namespace {
+bool namesDriverOf(const RaceEntry& entry, qint16 driver) {
+    return std::find(entry.places.begin(), entry.places.end(), driver) != entry.places.end() ||
+           entry.halfWay == driver || entry.lapLeader == driver;
+}
+} // namespace
+
+DriverUse driverUse(const PoolData& pool, int driver) {
+    DriverUse use;
+    if (!namesDriver(pool, static_cast<qint16>(driver)))
+        return use;
+    const auto d = static_cast<qint16>(driver);
+    const int races = raceSpan(pool);
+    const int raced = std::min<int>(pool.LastResultRace, races - 1);
+    for (int r = 0; r <= raced; ++r)
+        if (namesDriverOf(resultOf(pool, r), d))
+            use.racesWithResults << r;
+    for (int m = 0; m < memberSpan(pool); ++m) {
+        for (int r = 0; r < races; ++r) {
+            if (namesDriverOf(predictionOf(pool, r, m), d)) {
+                ++use.membersWithPicks;
+                break;
+            }
+        }
+    }
+    return use;
+}
+
 RaceContents raceContents(const PoolData& pool, int race) {
     RaceContents contents;
     if (race < 0 || race >= MaxRaces)

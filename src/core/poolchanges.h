@@ -72,6 +72,16 @@ ChangeOutcome saveResults(PoolFolder& folder, PoolData& pool, int race,
 ChangeOutcome saveDriverList(PoolFolder& folder, PoolData& pool, const QStringList& names,
                              const QVector<int>& origin);
 
+// Where driver `driver` is named in what is stored, for the question asked
+// before deleting the driver: the raced races whose results name the driver,
+// ascending, and how many members' picks do.
+struct DriverUse {
+    QVector<int> racesWithResults;
+    int membersWithPicks = 0;
+    explicit operator bool() const { return !racesWithResults.isEmpty() || membersWithPicks > 0; }
+};
+DriverUse driverUse(const PoolData& pool, int driver);
+
 // Schedule dialog OK. `origin[i]` is the race position race i held before
 // (-1 for a race added in the dialog). The results and every member's picks
 // of a kept race move with it; LastResultRace counts the raced races that

@@ -28,6 +28,12 @@ inline qint16 NoDriver(const PoolData& pool) {
     return pool.DriverCount;
 }
 
+// Whether a stored driver value names one of the pool's drivers; "(none)" and
+// anything a damaged file left outside the list name nobody.
+inline bool namesDriver(const PoolData& pool, qint16 driver) {
+    return driver >= 0 && driver < pool.DriverCount && driver < MaxDrivers;
+}
+
 inline bool isTrue(qint16 flag) {
     return flag != FlagFalse;
 }

@@ -1,6 +1,7 @@
 #include "picksimport.h"
 
 #include "core/arrayindex.h"
+#include "core/entryrules.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
 #include "core/raceentry.h"
@@ -450,8 +451,13 @@ void RowReader::readRow(const CsvRecord& record) {
         else
             readCars(text, row);
     }
-    if (found && row.good())
+    if (found && row.good()) {
         listChanges(row);
+        // Stored as the file gives it, with what the entry window would have
+        // asked of it said beside the row.
+        if (row.changed())
+            row.warnings = judgeEntry(pool_, row.picks, EntryPath::ImportedPicks).warnings;
+    }
     result_.rows.append(row);
 }
 
@@ -646,6 +652,16 @@ int editDistance(const QString& a, const QString& b) {
         std::swap(previous, current);
     }
     return previous[b.size()];
+}
+
+QStringList PicksImport::warnings() const {
+    QStringList all;
+    for (const ImportRow& row : rows)
+        for (const QString& warning : row.warnings)
+            all << QStringLiteral("line %1: %2, race %3: %4")
+                       .arg(QString::number(row.line), row.memberText,
+                            QString::number(row.race + 1), warning);
+    return all;
 }
 
 QStringList PicksImport::problems() const {

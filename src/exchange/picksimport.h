@@ -43,6 +43,8 @@ struct ImportRow {
     QStringList problems;       // full messages: "line 7, column "3rd": ..."
     QStringList changes;        // "3rd: Rollo Vantassel (was Mira Dubecq)", in column order
     bool replacesPicks = false; // the stored picks were not empty and change
+    // Stored all the same, and said: "No driver is picked for 10th."
+    QStringList warnings;
 
     bool good() const { return problems.isEmpty(); }
     bool changed() const { return good() && picks != stored; }
@@ -73,6 +75,8 @@ struct PicksImport {
     // Every problem, file first, then row by row in line order.
     QStringList problems() const;
     bool good() const { return problems().isEmpty() && !rows.isEmpty(); }
+    // "line 4: Ada Quill, race 2: No driver is picked for 10th.", row by row.
+    QStringList warnings() const;
     // The rows whose picks differ from what is stored, ready for the commit.
     QVector<RacePicks> changedPicks() const;
     // The races the rows are for, ascending, as positions.

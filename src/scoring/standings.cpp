@@ -20,6 +20,17 @@ void award(StandingRow& row, qint32 points) {
     row.RacePoints = saturate16(static_cast<qint64>(row.RacePoints) + points);
     row.TotalPoints += points;
 }
+
+// A pick earns its points only when it names a driver and that driver is the
+// official one: "(none)" on either side means "not entered", never a match.
+bool sameDriver(const PoolData& pool, qint16 pick, qint16 official) {
+    return namesDriver(pool, pick) && pick == official;
+}
+
+// Cars on the lead lap: 0 is "not entered" and never matches.
+bool sameCarCount(qint16 pick, qint16 official) {
+    return pick > 0 && pick == official;
+}
 } // namespace
 
 qint16 speedDiff(double actual, double predicted) {
@@ -64,14 +75,14 @@ void ScoreRace(const PoolData& pool, StandingsCache& standings, qint16 race) {
         const auto m = at(member);
         StandingRow& row = standings.StandingTable[r][m];
         for (size_t p = 0; p < ScoredPlaces; ++p) {
-            if (pool.PredPlace[r][p][m] == pool.ResultPlace[r][p])
+            if (sameDriver(pool, pool.PredPlace[r][p][m], pool.ResultPlace[r][p]))
                 award(row, pool.PlacePoints[p]);
         }
-        if (pool.PredHalfWay[r][m] == pool.ResultHalfWay[r])
+        if (sameDriver(pool, pool.PredHalfWay[r][m], pool.ResultHalfWay[r]))
             award(row, pool.HalfWayPoints);
-        if (pool.PredLapLeader[r][m] == pool.ResultLapLeader[r])
+        if (sameDriver(pool, pool.PredLapLeader[r][m], pool.ResultLapLeader[r]))
             award(row, pool.LapLeaderPoints);
-        if (pool.PredLeadLap[r][m] == pool.ResultLeadLap[r])
+        if (sameCarCount(pool.PredLeadLap[r][m], pool.ResultLeadLap[r]))
             award(row, pool.LeadLapPoints);
     }
 }

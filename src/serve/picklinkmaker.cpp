@@ -1,5 +1,7 @@
 #include "picklinkmaker.h"
 
+#include "visibletext.h"
+
 #include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "exchange/csv.h"
@@ -85,7 +87,8 @@ QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString&
     for (int m = 0; m < memberSpan(pool); ++m) {
         const QString token = links.tokenOf(pool, m);
         if (!token.isEmpty())
-            records.append({sheetSafe(pool.MemberName[at(m)]), memberLink(baseUrl, token)});
+            records.append(
+                {sheetSafe(visibleText(pool.MemberName[at(m)])), memberLink(baseUrl, token)});
     }
     return csvDocument(records);
 }

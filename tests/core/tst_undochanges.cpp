@@ -179,6 +179,7 @@ private Q_SLOTS:
     void changesNameTheirSource();
     void historyKeepsTheNewest_data();
     void historyKeepsTheNewest();
+    void historySharesBytesBetweenChanges();
     void undoIsAnnounced();
     void restoreListsAndPutsBack();
     void damagedBackupIsNotRestored_data();
@@ -505,16 +506,53 @@ void TestUndoChanges::historyKeepsTheNewest() {
     QFETCH(int, bytesEach);
     QFETCH(int, kept);
     ChangeHistory history;
-    const QByteArray bytes(bytesEach / 2, 'x'); // held before and after
     for (int i = 0; i < changes; ++i) {
+        // Contents of their own: no two states can share their bytes.
         StoredChange change;
         change.label.action = QString::number(i);
-        change.before.insert(QStringLiteral("pool.dat"), FileState::of(bytes));
-        change.after.insert(QStringLiteral("pool.dat"), FileState::of(bytes));
+        change.before.insert(QStringLiteral("pool.dat"),
+                             FileState::of(QByteArray(bytesEach / 2, char('A' + i % 26))));
+        change.after.insert(QStringLiteral("pool.dat"),
+                            FileState::of(QByteArray(bytesEach / 2, char('a' + i % 26))));
         history.record(change);
     }
     QCOMPARE(history.undoable().size(), kept);
     QCOMPARE(history.undoable().first().label.action, QString::number(changes - 1));
+}
+
+// One change's after-state is the next one's before-state: the history holds
+// those bytes once and counts them once, so the same memory keeps about twice
+// the changes, and what it counts is what it holds.
+void TestUndoChanges::historySharesBytesBetweenChanges() {
+    constexpr qint64 Cap = 10000;
+    const auto contents = [](int i) { return QByteArray(1000, char('a' + i % 26)); };
+    ChangeHistory chained(nullptr, Cap);
+    ChangeHistory apart(nullptr, Cap);
+    for (int i = 0; i < 30; ++i) {
+        StoredChange change;
+        change.label.action = QString::number(i);
+        // Read from the disk again: equal bytes, but a copy of their own.
+        QByteArray found = contents(i);
+        found.detach();
+        change.before.insert(QStringLiteral("pool.dat"), FileState::of(found));
+        change.after.insert(QStringLiteral("pool.dat"), FileState::of(contents(i + 1)));
+        chained.record(change);
+        change.before[QStringLiteral("pool.dat")] = FileState::of(QByteArray(1000, 'X'));
+        change.before[QStringLiteral("pool.dat")].bytes.detach();
+        apart.record(change);
+    }
+    const QVector<StoredChange>& kept = chained.undoable();
+    QCOMPARE(kept.first().label.action, QStringLiteral("29"));
+    for (int i = 0; i + 1 < kept.size(); ++i)
+        QCOMPARE(kept.at(i).before.value(QStringLiteral("pool.dat")).bytes.constData(),
+                 kept.at(i + 1).after.value(QStringLiteral("pool.dat")).bytes.constData());
+    QVERIFY(chained.heldBytes() <= Cap);
+    QVERIFY(apart.heldBytes() <= Cap);
+    // Each change past the newest adds one file's bytes instead of two.
+    QVERIFY2(
+        kept.size() >= 2 * apart.undoable().size() - 1,
+        qPrintable(QStringLiteral("%1 against %2").arg(kept.size()).arg(apart.undoable().size())));
+    QVERIFY(apart.undoable().size() >= 3);
 }
 
 // Windows follow an undo as they follow loading: once memory holds the pool

@@ -479,6 +479,21 @@ private Q_SLOTS:
                                            "Ave. Winning Speed: 145.5 (was 140)"}));
     }
 
+    // A paper form or a file may name one driver twice: the row is stored as
+    // written, the desk's rule, and the check says so beside the row.
+    void driverTwiceIsStoredWithAWarning() {
+        ImportFixture f;
+        QStringList fields = GoodFields;
+        fields[3] = fields[2]; // Rollo Vantassel for 1st and 2nd
+        const PicksImport import = readPicksImport(exportHeader() + csvLine(fields), *f.pool);
+        QCOMPARE(import.problems(), QStringList());
+        QVERIFY(import.rows[0].changed());
+        QCOMPARE(
+            import.warnings(),
+            QStringList{QStringLiteral(
+                "line 2: Ada Quill, race 1: Rollo Vantassel is picked for both 1st and 2nd.")});
+    }
+
     // Drivers who share a name: the one already picked stays picked, so an
     // exported file always reads back.
     void sharedNameKeepsTheStoredDriver() {

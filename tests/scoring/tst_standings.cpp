@@ -78,17 +78,26 @@ void TestStandings::racePoints_data() {
     QTest::newRow("no picks against a result")
         << none << result << standard << QList<int>{20, 3, 20, 4} << QList<int>{0, 30}
         << QList<int>{5, 7, 9} << 0;
-    QTest::newRow("empty cars match an empty official count")
+    // "(none)" and a car count of 0 mean "not entered": they never match,
+    // whichever side left them so, so a driver deleted from a stored result
+    // gives nobody that place's points.
+    QTest::newRow("empty cars never match an empty official count")
         << none << result << standard << QList<int>{20, 3, 20, 4} << QList<int>{0, 0}
-        << QList<int>{5, 7, 9} << 9;
-    QTest::newRow("unset leaders match unset results")
+        << QList<int>{5, 7, 9} << 0;
+    QTest::newRow("unset leaders never match unset results")
         << none << result << standard << QList<int>{20, 20, 20, 20} << QList<int>{1, 2}
-        << QList<int>{5, 7, 9} << 12;
+        << QList<int>{5, 7, 9} << 0;
     QTest::newRow("exact leaders and cars") << none << result << standard << QList<int>{3, 3, 4, 4}
                                             << QList<int>{31, 31} << QList<int>{5, 7, 9} << 21;
-    QTest::newRow("unset places match unset results")
+    QTest::newRow("unset places never match unset results")
         << none << none << standard << QList<int>{1, 2, 1, 2} << QList<int>{1, 2}
-        << QList<int>{5, 7, 9} << 550;
+        << QList<int>{5, 7, 9} << 0;
+    QTest::newRow("picks beside a deleted winner's (none)")
+        << QList<int>{20, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{20, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+        << standard << QList<int>{20, 20, 4, 4} << QList<int>{0, 0} << QList<int>{5, 7, 9} << 457;
+    QTest::newRow("a damaged value past the list names nobody")
+        << QList<int>{25, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{25, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+        << standard << QList<int>{-1, -1, 20, 20} << QList<int>{2, 2} << QList<int>{5, 7, 9} << 459;
 }
 
 void TestStandings::racePoints() {
@@ -274,8 +283,8 @@ void TestStandings::builtFlagShortCut() {
     table_->invalidate();
     BuildStandings(*pool, *table_);
     QCOMPARE(memberOrder(*pool, *table_, 0), (QList<int>{0, 1}));
-    // The winner plus the nine places nobody set on either side.
-    QCOMPARE(table_->StandingTable[0][0].RacePoints, qint16(550));
+    // The winner alone: the nine places nobody set on either side earn nothing.
+    QCOMPARE(table_->StandingTable[0][0].RacePoints, qint16(100));
 }
 
 void TestStandings::noRacesNoMembers() {

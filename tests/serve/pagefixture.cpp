@@ -27,6 +27,10 @@ PageFixture::PageFixture(const HttpLimits& limits)
     pool->HalfWayPoints = 5;
     pool->LapLeaderPoints = 5;
     pool->LeadLapPoints = 5;
+    // Six drivers, six scored places: a member's form is complete without a
+    // driver in two places.
+    for (size_t p = 6; p < ScoredPlaces; ++p)
+        pool->PlacePoints[p] = 0;
     writePoolFiles(dir.path(), *pool);
     folder = std::make_unique<PoolFolder>(dir.path());
     editor = std::make_unique<PoolEditor>(*folder, *pool);

@@ -27,6 +27,9 @@ struct ServedPool {
         if (inventedNames)
             nameInventedPool(*f.pool);
         f.pool->HalfWayPoints = 20;
+        // The first two places are picked, as the page's form is filled below.
+        for (size_t p = 2; p < ScoredPlaces; ++p)
+            f.pool->PlacePoints[p] = 0;
         writePoolFiles(f.dir.path(), *f.pool);
         if (page.prepare().ok) {
             http.setCommonHeaders(PicksPage::commonHeaders());

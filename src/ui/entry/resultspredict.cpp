@@ -1,6 +1,7 @@
 #include "resultspredict.h"
 
 #include "core/arrayindex.h"
+#include "core/entryrules.h"
 #include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
@@ -10,6 +11,7 @@
 #include "platform/textformat.h"
 #include "platform/twips.h"
 #include "platform/widgets3d.h"
+#include "scoring/standings.h"
 #include "ui/readonly.h"
 #include "ui/windows.h"
 
@@ -64,14 +66,6 @@ QString carsRefusal() {
 }
 
 const QString DiscardQuestion = QStringLiteral("Discard the changes made in this window?");
-
-// "a", "a and b", "a, b and c".
-QString spokenList(const QStringList& items) {
-    if (items.size() < 2)
-        return items.join(QString());
-    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) +
-           QStringLiteral(" and ") + items.last();
-}
 
 // Whether a name, or one of its later words, begins with the typed letters.
 bool typedMatches(const QString& name, const QString& typed) {
@@ -304,17 +298,17 @@ void ResultsPredict::openOnFirstRace() {
         if (members > 0)
             lstMembers->setCurrentIndex(std::clamp<int>(pool_.DefaultMember, 0, members - 1));
         CurrentMember = static_cast<qint16>(std::max(0, lstMembers->currentIndex()));
-        // The predictions open on the last race that has results.
-        selectRace(std::max<int>(pool_.LastResultRace, 0));
     } else {
         memlabelBox->hide();
         lstMembers->hide();
         cmdPreviousMember->hide();
         cmdNextMember->hide();
-        // The results open on the first race without results, or on the last race.
-        const int next = pool_.LastResultRace + 1;
-        selectRace(next <= lstRaces->count() - 1 ? next : pool_.LastResultRace);
     }
+    // Both open on the coming race: the first race without results, or the
+    // last race once the season is complete. Picks are keyed before a race,
+    // its result after it.
+    const int next = pool_.LastResultRace + 1;
+    selectRace(next <= lstRaces->count() - 1 ? next : pool_.LastResultRace);
     cmdClear->show();
     startEditing();
     moveDriversList(std::max(0, nextShownPlace(-1, 1)));
@@ -633,42 +627,6 @@ void ResultsPredict::refreshStatus() {
     lblStatus->setToolTip(lblStatus->text());
 }
 
-// The captions of the scored categories without a driver; three places or
-// more in a row read as one span ("1st to 10th").
-QStringList ResultsPredict::missingPicks(const RaceEntry& shown) const {
-    QStringList missing;
-    for (int k = 0; k < ScoredPlaces; ++k) {
-        if (!isShownPlace(k) || isDriver(shown.places[at(k)]))
-            continue;
-        int last = k;
-        while (last + 1 < ScoredPlaces && isShownPlace(last + 1) &&
-               !isDriver(shown.places[at(last + 1)]))
-            ++last;
-        if (last - k >= 2) {
-            missing << placeOrdinal(k) + QStringLiteral(" to ") + placeOrdinal(last);
-            k = last;
-        } else {
-            missing << placeOrdinal(k);
-        }
-    }
-    if (pool_.HalfWayPoints > 0 && !isDriver(shown.halfWay))
-        missing << pickCategory(PickCategory::HalfWay).caption;
-    if (pool_.LapLeaderPoints > 0 && !isDriver(shown.lapLeader))
-        missing << pickCategory(PickCategory::LapLeader).caption;
-    return missing;
-}
-
-QStringList ResultsPredict::twicePicked(const RaceEntry& shown) const {
-    for (int k = 0; k < ScoredPlaces; ++k) {
-        if (!isShownPlace(k) || !isDriver(shown.places[at(k)]))
-            continue;
-        for (int j = k + 1; j < ScoredPlaces; ++j)
-            if (isShownPlace(j) && shown.places[at(j)] == shown.places[at(k)])
-                return {driverText(shown.places[at(k)]), placeOrdinal(k), placeOrdinal(j)};
-    }
-    return {};
-}
-
 // Save lights when there is something complete to store; OK stores only what
 // changed and otherwise just closes.
 void ResultsPredict::showSaveState() {
@@ -738,21 +696,16 @@ void ResultsPredict::ShowPicks() {
         quietlySetText(txtCars, QString::number(shown->leadLap));
 
     cmdClear->setEnabled(selectedRace() == pool_.LastResultRace);
-    complete_ = complete;
-    showSaveState();
 
-    const QStringList missing = missingPicks(*shown);
-    needs_ = missing.isEmpty()
-                 ? QString()
-                 : QStringLiteral("Choose a driver for %1 to save.").arg(spokenList(missing));
-    const QStringList twice = twicePicked(*shown);
-    if (twice.isEmpty())
-        twice_.clear();
-    else if (predictionsMode())
-        twice_ =
-            QStringLiteral("%1 is picked for both %2 and %3.").arg(twice[0], twice[1], twice[2]);
-    else
-        twice_ = QStringLiteral("%1 is in both %2 and %3.").arg(twice[0], twice[1], twice[2]);
+    // A member's picks cleared on purpose are stored as "no picks".
+    const bool cleared =
+        predictionsMode() && *shown == emptyEntry(pool_) && *shown != stored_[at(selectedRace())];
+    complete_ = complete || cleared;
+    showSaveState();
+    needs_ = cleared ? QStringLiteral("Save stores no picks for this race.")
+                     : missingPicksText(missingPicks(pool_, *shown));
+    const std::optional<TwicePicked> twice = twicePicked(pool_, *shown);
+    twice_ = twice ? twicePickedText(pool_, *twice, entryPath()) : QString();
     refreshStatus();
 }
 
@@ -953,28 +906,69 @@ void ResultsPredict::onRaceChosen(int index) {
     ShowPicks();
 }
 
-// Changing the member stores the shown member's picks first, complete or not;
-// the window then edits what is stored for the member chosen.
+// Changing the member stores the shown member's edits first, exactly as Save
+// would; edits Save would refuse are kept or discarded as the user says.
+// Nothing edited, nothing stored: the switch only shows the other member.
 void ResultsPredict::onMemberChosen(int index) {
     if (index < 0 || index >= lstMembers->count())
         return;
-    if (index != CurrentMember && readOnly()) {
-        // Nothing can be stored: the switch only shows the other member's picks.
+    if (index != CurrentMember && !readOnly() && changed() && !leaveMember(index)) {
+        // The shown member's edits stay: so does the member.
+        quietlySelect(lstMembers, CurrentMember);
+        return;
+    }
+    if (index != CurrentMember) {
         CurrentMember = static_cast<qint16>(index);
         startEditing();
-    } else if (index != CurrentMember) {
-        const QString saved = pool_.MemberName[at(CurrentMember)] +
-                              QStringLiteral("'s picks were saved before showing ") +
-                              pool_.MemberName[at(index)] + QStringLiteral("'s.");
-        if (!numbersAccepted() || !store(saved)) {
-            // The shown member's picks are not stored: stay with that member.
-            quietlySelect(lstMembers, CurrentMember);
-            return;
-        }
-        CurrentMember = static_cast<qint16>(index);
-        startEditing();
+        if (storeStatus_.isEmpty() || !storeStatus_.endsWith(QStringLiteral("'s.")))
+            showStatus(QString());
     }
     ShowPicks();
+}
+
+bool ResultsPredict::leaveMember(int index) {
+    const QString& name = pool_.MemberName[at(CurrentMember)];
+    const QString refusal = refusalOfEdits();
+    if (refusal.isEmpty()) {
+        const QString saved = name + QStringLiteral("'s picks were saved before showing ") +
+                              pool_.MemberName[at(index)] + QStringLiteral("'s.");
+        return numbersAccepted() && store(saved);
+    }
+    if (!context_.messages.question(
+            QStringLiteral("%1's picks are not saved: %2 Discard the changes to them and show "
+                           "%3's picks?")
+                .arg(name, refusal, pool_.MemberName[at(index)])))
+        return false;
+    showStatus(name + QStringLiteral("'s changes were discarded before showing ") +
+               pool_.MemberName[at(index)] + QStringLiteral("'s."));
+    return true;
+}
+
+EntryPath ResultsPredict::entryPath() const {
+    return predictionsMode() ? EntryPath::OrganiserPicks : EntryPath::OfficialResult;
+}
+
+QString ResultsPredict::refusalOfEdits() const {
+    const int shown = selectedRace();
+    // The shown race first: it is the one the user is looking at.
+    QVector<int> races;
+    if (shown >= 0)
+        races << shown;
+    for (int r = 0; r < MaxRaces; ++r)
+        if (r != shown)
+            races << r;
+    for (int r : races) {
+        if (entries_[at(r)] == stored_[at(r)])
+            continue;
+        const EntryVerdict verdict = judgeEntry(pool_, entries_[at(r)], entryPath());
+        if (verdict.storable())
+            continue;
+        if (r == shown)
+            return verdict.refusals.first();
+        return QStringLiteral("race %1 \"%2\": %3")
+            .arg(QString::number(r + 1), pool_.RaceName[at(r)], verdict.refusals.first());
+    }
+    return {};
 }
 
 void ResultsPredict::onNextMember() {
@@ -1019,14 +1013,12 @@ bool ResultsPredict::onSave() {
     const RaceEntry* shown = shownEntry();
     if (!shown || !numbersAccepted())
         return false;
-    // An official result has each driver in one place; stored twice, every
-    // member's points for the race would be wrong.
-    const QStringList twice = predictionsMode() ? QStringList() : twicePicked(*shown);
-    if (!twice.isEmpty()) {
-        context_.messages.refuse(
-            QStringLiteral("%1 is in both %2 and %3 of the official result. A driver finishes "
-                           "in one place only: correct one of them before saving.")
-                .arg(twice[0], twice[1], twice[2]));
+    // What the shown race lacks, or a driver an official result holds twice,
+    // is refused; so is an incomplete edit of another race.
+    const EntryVerdict verdict = judgeEntry(pool_, *shown, entryPath());
+    const QString refusal = verdict.storable() ? refusalOfEdits() : verdict.refusals.first();
+    if (!refusal.isEmpty()) {
+        context_.messages.refuse(refusal);
         return false;
     }
     const QString saved =
@@ -1042,7 +1034,7 @@ bool ResultsPredict::store(const QString& savedText) {
         outcome.ok = false;
         outcome.message = QStringLiteral("The pool's folder is not open; nothing was saved.");
     } else {
-        if (!mayReplaceChangedElsewhere())
+        if (!mayReplaceChangedElsewhere() || !mayChangeRacedPicks())
             return false;
         // The hourglass covers the store and what follows from it; the pointer
         // is normal again before any message shows.
@@ -1062,6 +1054,51 @@ bool ResultsPredict::store(const QString& savedText) {
     showStatus(savedText);
     ShowPicks();
     return true;
+}
+
+bool ResultsPredict::mayChangeRacedPicks() {
+    if (!predictionsMode())
+        return true;
+    const int raced = std::min<int>(pool_.LastResultRace, raceSpan(pool_) - 1);
+    QStringList races;
+    for (int r = 0; r <= raced; ++r)
+        if (entries_[at(r)] != stored_[at(r)])
+            races << QStringLiteral("race %1 \"%2\"").arg(r + 1).arg(pool_.RaceName[at(r)]);
+    if (races.isEmpty())
+        return true;
+    // The member's standing after the last raced race, as stored and as it would be.
+    auto after = std::make_unique<PoolData>(pool_);
+    storePicks(*after, CurrentMember, entries_);
+    const auto standing = [this, raced](const PoolData& pool) {
+        auto table = std::make_unique<StandingsCache>();
+        BuildStandings(pool, *table);
+        const auto& rows = table->StandingTable[at(raced)];
+        for (int k = 0; k < memberSpan(pool); ++k)
+            if (rows[at(k)].Member == CurrentMember)
+                return std::make_pair(k + 1, rows[at(k)].TotalPoints);
+        return std::make_pair(0, 0.0);
+    };
+    const auto was = standing(pool_);
+    const auto now = standing(*after);
+    const QString& name = pool_.MemberName[at(CurrentMember)];
+    const QString change =
+        was == now ? QStringLiteral("%1's standing after race %2 stays %3 with %4 points.")
+                         .arg(name, QString::number(raced + 1), standingOrdinal(was.first),
+                              plainNumber(was.second))
+                   : QStringLiteral("%1's standing after race %2 changes from %3 with %4 points "
+                                    "to %5 with %6 points.")
+                         .arg(name, QString::number(raced + 1), standingOrdinal(was.first),
+                              plainNumber(was.second), standingOrdinal(now.first),
+                              plainNumber(now.second));
+    const QString which = capitalised(spokenList(races));
+    if (context_.messages.question(
+            QStringLiteral("%1 already %2 results. Saving these picks rewrites standings that "
+                           "may have been shared: %3 Save them anyway?")
+                .arg(which, races.size() == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+                     change)))
+        return true;
+    showStatus(QStringLiteral("Not saved: the picks of a race with results are kept as stored."));
+    return false;
 }
 
 void ResultsPredict::onOk() {

@@ -15,6 +15,7 @@
 // keeps the edits, and storing them asks before replacing what was stored
 // meanwhile.
 
+#include "core/entryrules.h"
 #include "core/poolchanges.h"
 #include "ui/appcontext.h"
 #include "ui/windows.h"
@@ -149,10 +150,17 @@ private:
     void refreshStatus();
     // Save and OK as the shown values allow.
     void showSaveState();
-    // Of the shown race: the scored categories still without a driver, and a
-    // driver shown in two places ("Dusty Penhallow", "2nd", "5th"), or empty.
-    QStringList missingPicks(const RaceEntry& shown) const;
-    QStringList twicePicked(const RaceEntry& shown) const;
+    // Who keys the values shown: the organiser, picks or a result.
+    EntryPath entryPath() const;
+    // Why the edits cannot be stored as Save would store them (the shown race
+    // first, then any other race edited); empty when they can.
+    QString refusalOfEdits() const;
+    // Switching to member `index`: stores the edits as Save would, or asks
+    // whether to discard edits Save would refuse. False to stay.
+    bool leaveMember(int index);
+    // Picks of a race that has results rewrite its standings: asks first,
+    // naming the races and the member's standing before and after.
+    bool mayChangeRacedPicks();
     // Type-ahead on a closed list: the typed letters, spaces included, choose
     // the first entry whose name or one of whose later words begins with
     // them. False when the key is not such a letter.

@@ -54,7 +54,9 @@ QString changesText(const ImportRow& row) {
         return QString();
     if (row.changes.isEmpty())
         return QStringLiteral("No change: stored already");
-    const QString list = row.changes.join(QStringLiteral("; "));
+    QString list = row.changes.join(QStringLiteral("; "));
+    for (const QString& warning : row.warnings)
+        list += QLatin1Char(' ') + warning;
     return row.replacesPicks ? QStringLiteral("Replaces stored picks: ") + list
                              : QStringLiteral("New picks: ") + list;
 }

@@ -232,6 +232,8 @@ void PicksPageDialog::showState() {
         lblAddress->setText(QString());
         picQr->clear();
     }
+    for (const QString& note : unreadableDateNotes(context_.pool))
+        lblState->setText(lblState->text() + QLatin1Char('\n') + note);
     fillLinks();
     fillLog();
 }

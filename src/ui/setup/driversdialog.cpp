@@ -1,5 +1,7 @@
 #include "driversdialog.h"
 
+#include "core/arrayindex.h"
+#include "core/entryrules.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
@@ -189,9 +191,39 @@ void DriversDialog::onEdit() {
     pendingEdit_ = editSelected(lstDrivers, nameInput);
 }
 
+// A driver named in stored results or picks is deleted only when the user
+// agrees: OK turns every such pick and result into "(none)", which scores nothing.
+bool DriversDialog::mayDelete(int row) {
+    const QListWidgetItem* item = lstDrivers->item(row);
+    const int origin = item->data(OriginRole).toInt();
+    if (origin < 0 || origin >= context_.pool.DriverCount ||
+        context_.pool.DriverName[at(origin)] != namesAtOpen_.value(origin))
+        return true; // added here, or no longer the driver it was at open
+    const DriverUse use = driverUse(context_.pool, origin);
+    if (!use)
+        return true;
+    QStringList where;
+    if (!use.racesWithResults.isEmpty()) {
+        QStringList races;
+        for (int r : use.racesWithResults)
+            races << QStringLiteral("%1 \"%2\"").arg(r + 1).arg(context_.pool.RaceName[at(r)]);
+        where << (races.size() == 1 ? QStringLiteral("the results of race ")
+                                    : QStringLiteral("the results of races ")) +
+                     spokenList(races);
+    }
+    if (use.membersWithPicks > 0)
+        where << (use.membersWithPicks == 1
+                      ? QStringLiteral("the picks of 1 member")
+                      : QStringLiteral("the picks of %1 members").arg(use.membersWithPicks));
+    return context_.messages.question(
+        QStringLiteral("Delete the driver %1? %2 name this driver; OK will change them to "
+                       "\"(none)\", which scores no points.")
+            .arg(item->text(), capitalised(spokenList(where))));
+}
+
 void DriversDialog::onDelete() {
     const int row = selectedRow(lstDrivers);
-    if (row < 0)
+    if (row < 0 || !mayDelete(row))
         return;
     delete lstDrivers->takeItem(row);
     lstDrivers->setCurrentRow(-1);

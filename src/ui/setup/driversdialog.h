@@ -31,6 +31,9 @@ public:
     void onAdd();
     void onEdit();
     void onDelete();
+    // Whether the driver in `row` may go: one named in stored results or picks
+    // goes only when the user agrees.
+    bool mayDelete(int row);
     void onOk();
 
     // The list position Add will replace, -1 when no edit is pending.

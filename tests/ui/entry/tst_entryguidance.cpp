@@ -245,6 +245,8 @@ void TestEntryGuidance::unsavedEditsAreNotDiscardedUnasked() {
 
 void TestEntryGuidance::memberKeysAndButtons() {
     Fixture f;
+    for (int m = 0; m < 3; ++m)
+        setPicks(*f.pool, 0, m, Ascending); // complete, so the keys store them
     auto w = openWindow(f, 0);
     QComboBox* members = list(w.get(), "lstMembers");
     QToolButton* next = button(w.get(), "cmdNextMember");

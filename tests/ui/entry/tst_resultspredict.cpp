@@ -20,7 +20,8 @@ private Q_SLOTS:
     void saveNeedsEveryScoredPick();
     void numbersRefusedOnSave_data();
     void numbersRefusedOnSave();
-    void switchingMembersWritesIncompletePicks();
+    void switchingMembersStoresWhatSaveWould_data();
+    void switchingMembersStoresWhatSaveWould();
     void savingAnEarlierRaceKeepsLaterRaces();
     void saveShowsTheHourglass_data();
     void saveShowsTheHourglass();
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void leavingWithoutSaveDiscards_data();
     void leavingWithoutSaveDiscards();
     void clearPicks();
+    void savingPicksOfARacedRaceAsksFirst_data();
+    void savingPicksOfARacedRaceAsksFirst();
     void clearedResultCancelledKeepsTheStandings();
     void readOnlyPoolStoresNothing();
     void screenshots();
@@ -325,36 +328,76 @@ void TestResultsPredict::numbersRefusedOnSave() {
     }
 }
 
-void TestResultsPredict::switchingMembersWritesIncompletePicks() {
+// The member switch stores exactly what Save would: nothing when nothing
+// changed, the picks when Save would take them, and for edits Save refuses it
+// asks whether to keep editing (the default) or discard them.
+void TestResultsPredict::switchingMembersStoresWhatSaveWould_data() {
+    QTest::addColumn<bool>("edit");     // a pick is changed before the switch
+    QTest::addColumn<bool>("complete"); // the member's picks were complete before
+    QTest::addColumn<bool>("discard");  // the answer to the question, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("switched");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("nothing edited: no store, no word of saving")
+        << false << false << false << false << true << false << QString();
+    QTest::newRow("complete edit: stored as Save stores it")
+        << true << true << false << false << true << true
+        << QStringLiteral("Member 2's picks were saved before showing Member 3's.");
+    QTest::newRow("incomplete edit, keep editing")
+        << true << false << false << true << false << false
+        << QStringLiteral("Choose a driver for 1st, 2nd and 4th to 10th to save.");
+    QTest::newRow("incomplete edit, discarded")
+        << true << false << true << true << true << false
+        << QStringLiteral("Member 2's changes were discarded before showing Member 3's. Choose "
+                          "a driver for 1st to 10th to save.");
+}
+
+void TestResultsPredict::switchingMembersStoresWhatSaveWould() {
+    QFETCH(bool, edit);
+    QFETCH(bool, complete);
+    QFETCH(bool, discard);
     Fixture f(8, 4, 3);
     f.pool->DefaultMember = 1;
+    if (complete)
+        setPicks(*f.pool, 0, 1, {0, 1, 2, 3, 4, 5, 6, 7, 0, 1});
+    writePoolFiles(f.dir.path(), *f.pool);
+    const auto files = f.snapshot();
+    const int historyBefore = f.folder->history().undoable().size();
     auto w = openWindow(f, 0);
     QCOMPARE(w->currentMember(), qint16(1));
-    hover(driverLabel(w.get(), 2));
-    choose(list(w.get(), "lstDrivers"), 6);
-    QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
-    const QByteArray otherFiles =
-        f.bytes(QStringLiteral("00000000.PRD")) + f.bytes(QStringLiteral("00000002.PRD"));
+    if (edit) {
+        hover(driverLabel(w.get(), 2));
+        choose(list(w.get(), "lstDrivers"), 6);
+    }
+    QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), edit && complete);
+    f.messages.answers = {discard};
+    f.messages.answer = false;
 
-    choose(list(w.get(), "lstMembers"), 2);
-    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
-             QStringLiteral("Member 2's picks were saved before showing Member 3's. Choose a "
-                            "driver for 1st to 10th to save."));
-    std::array<int, 10> places;
-    places.fill(8);
-    places[2] = 6;
-    QCOMPARE(f.bytes(QStringLiteral("00000001.PRD")),
-             predictionFile({block(places, QStringLiteral("0"), 8, 8, 0)}, 8));
-    QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")) + f.bytes(QStringLiteral("00000002.PRD")),
-             otherFiles);
-    QCOMPARE(w->currentMember(), qint16(2));
-    QCOMPARE(driverLabel(w.get(), 2)->text(), QStringLiteral("(none)"));
-
-    // Choosing the member already shown writes nothing.
-    QFile::remove(f.path(QStringLiteral("00000002.PRD")));
-    QComboBox* members = list(w.get(), "lstMembers");
-    Q_EMIT members->activated(2);
-    QVERIFY(!QFile::exists(f.path(QStringLiteral("00000002.PRD"))));
+    click(button(w.get(), "cmdNextMember"));
+    QFETCH(bool, asked);
+    QCOMPARE(f.messages.messages.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(f.messages.messages.first().text,
+                 QStringLiteral("Member 2's picks are not saved: Choose a driver for 1st, 2nd "
+                                "and 4th to 10th to save. Discard the changes to them and show "
+                                "Member 3's picks?"));
+    QFETCH(bool, switched);
+    QCOMPARE(w->currentMember(), qint16(switched ? 2 : 1));
+    QCOMPARE(list(w.get(), "lstMembers")->currentIndex(), switched ? 2 : 1);
+    QFETCH(bool, stored);
+    QCOMPARE(f.snapshot() != files, stored);
+    QCOMPARE(f.pool->PredPlace[0][2][1], qint16(stored ? 6 : complete ? 2 : 8));
+    // The history holds only a change that was stored.
+    QCOMPARE(f.folder->history().undoable().size(), historyBefore + (stored ? 1 : 0));
+    QFETCH(QString, status);
+    const QString shown = find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text();
+    if (status.isEmpty())
+        QVERIFY2(!shown.contains(QStringLiteral("saved")), qPrintable(shown));
+    else
+        QVERIFY2(shown.startsWith(status), qPrintable(shown));
+    if (!switched) // the edit is still there, for Save once it is complete
+        QCOMPARE(driverLabel(w.get(), 2)->text(), f.pool->DriverName[6]);
 }
 
 void TestResultsPredict::savingAnEarlierRaceKeepsLaterRaces() {
@@ -467,6 +510,7 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
 
 void TestResultsPredict::failedMemberSwitchStaysWithMember() {
     Fixture f;
+    setPicks(*f.pool, 0, 0, Ascending); // complete, so the switch stores
     f.blockFile(QStringLiteral("00000000.PRD"));
     auto w = openWindow(f, 0);
     hover(driverLabel(w.get(), 0));
@@ -522,8 +566,7 @@ void TestResultsPredict::leavingWithoutSaveDiscards() {
     f.standings->StandingsBuilt = FlagTrue;
     {
         auto w = openWindow(f, mode);
-        if (mode == 1)
-            click(button(w.get(), "cmdPrevious"));
+        click(button(w.get(), "cmdPrevious")); // both open on the coming race
         hover(driverLabel(w.get(), 4));
         choose(list(w.get(), "lstDrivers"), 2);
         typeInto(box(w.get(), "txtSpeed"), QStringLiteral("133.25"));
@@ -544,8 +587,7 @@ void TestResultsPredict::leavingWithoutSaveDiscards() {
     QCOMPARE(f.standings->StandingsBuilt, FlagTrue);
 
     auto again = openWindow(f, mode);
-    if (mode == 1)
-        click(button(again.get(), "cmdPrevious"));
+    click(button(again.get(), "cmdPrevious")); // both open on the coming race
     QCOMPARE(driverLabel(again.get(), 4)->text(), QStringLiteral("Driver 5"));
     QCOMPARE(box(again.get(), "txtSpeed")->text(),
              mode == 0 ? QStringLiteral("0") : QStringLiteral("150"));
@@ -573,8 +615,7 @@ void TestResultsPredict::clearPicks() {
         const auto files = f.snapshot();
         const auto stored = std::make_unique<PoolData>(*f.pool);
         auto w = openWindow(f, mode);
-        if (mode == 1)
-            click(button(w.get(), "cmdPrevious"));
+        click(button(w.get(), "cmdPrevious")); // both open on the coming race
         QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 0);
         QVERIFY(!button(w.get(), "cmdSave")->isEnabled()); // nothing changed yet
         QVERIFY(button(w.get(), "cmdOK")->isEnabled());
@@ -584,8 +625,9 @@ void TestResultsPredict::clearPicks() {
             QCOMPARE(driverLabel(w.get(), k)->text(), QStringLiteral("(none)"));
         QCOMPARE(list(w.get(), "lstHalf")->currentIndex(), 12);
         QCOMPARE(box(w.get(), "txtSpeed")->text(), QStringLiteral("0"));
-        QVERIFY(!button(w.get(), "cmdSave")->isEnabled());
-        QVERIFY(!button(w.get(), "cmdOK")->isEnabled());
+        // A member's picks cleared are stored as "no picks"; a result needs its drivers.
+        QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), mode == 0);
+        QCOMPARE(button(w.get(), "cmdOK")->isEnabled(), mode == 0);
         // Nothing is stored, in memory or on disk, until the window stores it.
         QVERIFY(f.pool->PredPlace == stored->PredPlace);
         QVERIFY(f.pool->ResultPlace == stored->ResultPlace);
@@ -593,8 +635,12 @@ void TestResultsPredict::clearPicks() {
         if (mode == 1)
             continue;
 
-        // The member switch stores the cleared picks, and only the shown member's.
+        // The member switch stores the cleared picks, and only the shown member's,
+        // once the organiser confirms rewriting a raced race's picks.
         choose(list(w.get(), "lstMembers"), 1);
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY(f.messages.messages.first().text.startsWith(
+            QStringLiteral("Race 1 \"Race 1\" already has results.")));
         const PoolData& p = *f.pool;
         QCOMPARE(p.PredPlace[0][0][0], qint16(12));
         QCOMPARE(p.PredSpeed[0][0], 0.0);
@@ -604,6 +650,41 @@ void TestResultsPredict::clearPicks() {
         QCOMPARE(p.PredPlace[0][0][1], qint16(0)); // and so are the other members' picks
         QCOMPARE(f.bytes(QStringLiteral("00000000.PRD")), predictionFile({emptyBlock(12)}, 12));
     }
+}
+
+// Picks of a race that has results rewrite standings already shown: Save
+// asks first, naming the race and the member's standing before and after, and
+// stores nothing on No.
+void TestResultsPredict::savingPicksOfARacedRaceAsksFirst_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No keeps what is stored") << false;
+    QTest::newRow("Yes stores the picks") << true;
+}
+
+void TestResultsPredict::savingPicksOfARacedRaceAsksFirst() {
+    QFETCH(bool, yes);
+    Fixture f(12, 4, 2);
+    setResult(*f.pool, 0, Ascending, 150, 12, 12, 0);
+    setPicks(*f.pool, 0, 0, Ascending);                      // 550 points, 1st
+    setPicks(*f.pool, 0, 1, {1, 0, 2, 3, 4, 5, 6, 7, 8, 9}); // 360 points, 2nd
+    f.pool->LastResultRace = 0;
+    writePoolFiles(f.dir.path(), *f.pool);
+    const auto files = f.snapshot();
+    auto w = openWindow(f, 0);
+    QCOMPARE(list(w.get(), "lstRaces")->currentIndex(), 1); // the coming race
+    click(button(w.get(), "cmdPrevious"));
+    hover(driverLabel(w.get(), 0));
+    choose(list(w.get(), "lstDrivers"), 11); // the winner's 100 points lost
+    f.messages.answers = {yes};
+    click(button(w.get(), "cmdSave"));
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral(
+                 "Race 1 \"Race 1\" already has results. Saving these picks rewrites standings "
+                 "that may have been shared: Member 1's standing after race 1 changes from 1st "
+                 "with 550 points to 1st with 450 points. Save them anyway?")});
+    QCOMPARE(f.snapshot() == files, !yes);
+    QCOMPARE(f.pool->PredPlace[0][0][0], qint16(yes ? 11 : 0));
+    QCOMPARE(button(w.get(), "cmdSave")->isEnabled(), !yes); // the edit stays for another try
 }
 
 // Clear Picks on the last raced race, then Cancel: the standings still come

@@ -132,8 +132,7 @@ void TestResultsPredictForm::tabReachesEveryControl() {
     f.pool->PredLapLeader[0][0] = 2;
     f.pool->LastResultRace = 0;
     auto w = openWindow(f, mode);
-    if (mode == 1)
-        click(button(w.get(), "cmdPrevious")); // the raced race, where Clear Picks is available
+    click(button(w.get(), "cmdPrevious")); // both open on the coming race
     QVERIFY(button(w.get(), "cmdClear")->isEnabled());
     typeInto(box(w.get(), "txtSpeed"), QStringLiteral("151")); // a change lights Save
     QVERIFY(button(w.get(), "cmdSave")->isEnabled());
@@ -161,8 +160,10 @@ void TestResultsPredictForm::opening_data() {
 
     QTest::newRow("picks, no results: first race")
         << 0 << 4 << -1 << 0 << 0 << 0 << false << "1 - Sunday, Feb 18 1996";
-    QTest::newRow("picks: last race with results")
-        << 0 << 4 << 2 << 0 << 2 << 0 << true << "3 - Sunday, Mar 3 1996";
+    QTest::newRow("picks: the coming race, after the raced ones")
+        << 0 << 4 << 2 << 0 << 3 << 0 << false << "4 - Sunday, Mar 10 1996";
+    QTest::newRow("picks: season complete, last race")
+        << 0 << 4 << 3 << 0 << 3 << 0 << true << "4 - Sunday, Mar 10 1996";
     QTest::newRow("picks: default member shown")
         << 0 << 4 << -1 << 2 << 0 << 2 << false << "1 - Sunday, Feb 18 1996";
     QTest::newRow("picks: default member past the list")
@@ -225,6 +226,7 @@ void TestResultsPredictForm::clearPicksDisabledWithoutResults() {
 void TestResultsPredictForm::listsKeepPoolOrder() {
     Fixture f(6, 4, 3);
     nameInventedPool(*f.pool);
+    setPicks(*f.pool, 0, 0, {0, 1, 2, 3, 4, 5, 0, 1, 2, 3}); // complete, as a paper form may be
     auto w = openWindow(f, 0);
     QStringList drivers = InventedDrivers.mid(0, 6);
     drivers << QStringLiteral("(none)");
@@ -485,7 +487,7 @@ void TestResultsPredictForm::navigation_data() {
     QTest::newRow("picks: next from the first") << 0 << -1 << "N" << 1;
     QTest::newRow("picks: previous on the first stays") << 0 << -1 << "P" << 0;
     QTest::newRow("picks: next on the last stays") << 0 << -1 << "NNNNN" << 3;
-    QTest::newRow("picks: back and forth") << 0 << 2 << "PPN" << 1;
+    QTest::newRow("picks: back and forth") << 0 << 2 << "PPN" << 2;
     QTest::newRow("results: next past the first open race snaps back") << 1 << 0 << "N" << 1;
     QTest::newRow("results: back to raced races") << 1 << 1 << "PP" << 0;
     QTest::newRow("results: previous then next") << 1 << 2 << "PN" << 3;

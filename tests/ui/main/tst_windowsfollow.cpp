@@ -83,6 +83,7 @@ void TestWindowsFollow::everyOpenWindowFollowsChangesFromElsewhere() {
 
     ResultsPredict entry(f.context, EntryMode::Predictions);
     entry.show();
+    keyTo(child<QComboBox>(&entry, QStringLiteral("lstRaces")), 0); // it opens on the coming race
     keyTo(child<QComboBox>(&entry, QStringLiteral("lstMembers")), 1);
     SeasonChartWindow chart(f.context);
     chart.show();

@@ -45,6 +45,8 @@ struct DialogFixture : WindowFixture {
         for (int r = 0; r < 3; ++r)
             pool->RaceDateText[static_cast<size_t>(r)] =
                 QStringLiteral("Sunday, Mar %1 2099").arg(1 + 7 * r);
+        for (size_t p = 6; p < ScoredPlaces; ++p) // six drivers, six places to pick
+            pool->PlacePoints[p] = 0;
         writeFiles();
         server = std::make_unique<PicksServer>(*changes);
         dialog = std::make_unique<PicksPageDialog>(context, *server);
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void httpsNeedsAUsableCertificateAndKey_data();
     void httpsNeedsAUsableCertificateAndKey();
     void listensOnlyWhereChosen();
+    void saysWhyARaceWithAnUnreadableDateIsClosed();
     void mainWindowSaysWhileItRuns();
     void screenshot();
 };
@@ -150,8 +153,8 @@ void TestPicksPageDialog::showsTheLatestSaves() {
     const QByteArray page = fetch(port, getRequest(f.pathOf(2) + "?race=2")).body;
     QByteArray body = "race=2&form=" + hiddenValue(page, "form") +
                       "&list=" + hiddenValue(page, "list") + "&speed=140";
-    for (int p = 1; p <= 10; ++p)
-        body += "&p" + QByteArray::number(p) + "=6";
+    for (int p = 1; p <= 10; ++p) // a complete form: the six drivers, then "(none)"
+        body += "&p" + QByteArray::number(p) + "=" + QByteArray::number(p <= 6 ? p - 1 : 6);
     QCOMPARE(fetch(port, postRequest(port, f.pathOf(2), body)).status, 200);
     QListWidget* log = f.get<QListWidget>("lstLog");
     QTRY_COMPARE(log->count(), 1);
@@ -219,6 +222,19 @@ void TestPicksPageDialog::listensOnlyWhereChosen() {
     DialogFixture f;
     f.start(freePort());
     QCOMPARE(f.server->http()->address(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestPicksPageDialog::saysWhyARaceWithAnUnreadableDateIsClosed() {
+    DialogFixture f;
+    f.pool->RaceDateText[1] = QStringLiteral("the Sunday after Easter");
+    const quint16 port = freePort();
+    f.start(port);
+    QVERIFY(f.server->running());
+    QCOMPARE(f.get<QLabel>("lblState")->text(),
+             QStringLiteral("Picks page on at http://127.0.0.1:%1/\nPicks for Race 2 are closed: "
+                            "its date \"the Sunday after Easter\" cannot be read. Correct it in "
+                            "the schedule to open them.")
+                 .arg(port));
 }
 
 void TestPicksPageDialog::mainWindowSaysWhileItRuns() {

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void writeFailureKeepsEverything();
     void picksFollowTheirDrivers_data();
     void picksFollowTheirDrivers();
+    void deletingANamedDriverAsksFirst_data();
+    void deletingANamedDriverAsksFirst();
     void namesAreTrimmed_data();
     void namesAreTrimmed();
     void untouchedListClosesUnasked_data();
@@ -486,6 +488,13 @@ void TestDriversDialog::writeFailureKeepsEverything() {
     QCOMPARE(f.table(), (QStringList{"Ashgrove", "Brackley", "Pellory"}));
 }
 
+// Every stored pick and result "(none)" at the pool's driver count.
+void clearStoredEntries(PoolData& pool) {
+    resetResults(pool);
+    for (int m = 0; m < pool.MemberCount; ++m)
+        resetPredictions(pool, m);
+}
+
 void TestDriversDialog::picksFollowTheirDrivers_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("pick");
@@ -507,6 +516,7 @@ void TestDriversDialog::picksFollowTheirDrivers() {
     QFETCH(QString, result);
     // Stored in file order: Pellory 0, Brackley 1; "(none)" is 2.
     Fixture f({"Pellory", "Brackley"});
+    clearStoredEntries(*f.pool);
     f.pool->PredPlace[0][0][0] = 0;
     f.pool->PredPlace[0][1][0] = 2;
     f.pool->ResultPlace[0][0] = 1;
@@ -532,10 +542,61 @@ void TestDriversDialog::picksFollowTheirDrivers() {
     f.click("cmdOK");
     settle();
     QVERIFY(!f.dialog);
-    QVERIFY(f.messages.messages.isEmpty());
+    // Deleting a driver that stored picks name asks first (answered Yes here).
+    QCOMPARE(f.messages.texts(),
+             action == QLatin1String("delete")
+                 ? QStringList{QStringLiteral("Delete the driver Pellory? The picks of 1 member "
+                                              "name this driver; OK will change them to "
+                                              "\"(none)\", which scores no points.")}
+                 : QStringList());
     QCOMPARE(driverAt(*f.pool, f.pool->PredPlace[0][0][0]), pick);
     QCOMPARE(driverAt(*f.pool, f.pool->PredPlace[0][1][0]), QStringLiteral("(none)"));
     QCOMPARE(driverAt(*f.pool, f.pool->ResultPlace[0][0]), result);
+}
+
+// A driver named in stored results or picks goes only when the user agrees,
+// told which races and how many members; No keeps the driver listed.
+void TestDriversDialog::deletingANamedDriverAsksFirst_data() {
+    QTest::addColumn<int>("row"); // shown sorted: Ashgrove, Brackley, Corvane
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question");
+    const QString both = QStringLiteral(
+        "Delete the driver Brackley? The results of races 1 \"Race 1\" and 3 \"Race 3\" and the "
+        "picks of 2 members name this driver; OK will change them to \"(none)\", which scores no "
+        "points.");
+    QTest::newRow("results and picks, No") << 1 << false << both;
+    QTest::newRow("results and picks, Yes") << 1 << true << both;
+    QTest::newRow("a raced result only")
+        << 0 << true
+        << QStringLiteral("Delete the driver Ashgrove? The results of race 2 \"Race 2\" name this "
+                          "driver; OK will change them to \"(none)\", which scores no points.");
+    QTest::newRow("named nowhere: no question") << 2 << true << QString();
+}
+
+void TestDriversDialog::deletingANamedDriverAsksFirst() {
+    QFETCH(int, row);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    Fixture f({"Brackley", "Ashgrove", "Corvane"}); // in file order: Brackley 0, Ashgrove 1
+    clearStoredEntries(*f.pool);
+    f.pool->RaceCount = 3;
+    f.pool->LastResultRace = 2;
+    f.pool->ResultHalfWay[0] = 0;
+    f.pool->ResultPlace[2][9] = 0;
+    f.pool->ResultLapLeader[1] = 1;
+    f.pool->PredPlace[1][3][0] = 0;
+    f.pool->PredLapLeader[2][1] = 0;
+    writePoolFiles(f.dir.path(), *f.pool);
+    QVERIFY(f.open());
+    const QStringList before = f.shown();
+    f.messages.answers = {yes};
+    f.selectRow(row);
+    f.click("cmdDelete");
+    QCOMPARE(f.messages.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+    QStringList expected = before;
+    if (yes)
+        expected.removeAt(row);
+    QCOMPARE(f.shown(), expected);
 }
 
 void TestDriversDialog::namesAreTrimmed_data() {
