@@ -9,8 +9,10 @@
 #include "core/poolrules.h"
 #include "platform/doclauncher.h"
 #include "printing/recordingprinter.h"
+#include "support/everywindow.h"
 #include "support/modal.h"
 #include "support/poolbuilder.h"
+#include "support/screensize.h"
 #include "support/windowfixture.h"
 #include "ui/entry/resultspredict.h"
 #include "ui/help/documentation.h"
@@ -28,7 +30,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -49,31 +50,12 @@ using namespace tallomo::test;
 
 namespace {
 
-using WindowMaker = std::function<std::unique_ptr<QWidget>(WindowFixture&)>;
-
 WindowMaker poolProfile() {
     return [](WindowFixture& f) { return std::make_unique<PoolProfileDialog>(f.context); };
 }
 
 WindowMaker entry(EntryMode mode) {
     return [mode](WindowFixture& f) { return std::make_unique<ResultsPredict>(f.context, mode); };
-}
-
-// A season under way, every member with picks for every race.
-std::unique_ptr<PoolData> seasonPool() {
-    auto pool = makePool(12, 4, 5);
-    for (int race = 0; race < 4; ++race)
-        for (int place = 0; place < ScoredPlaces; ++place) {
-            if (race < 2)
-                pool->ResultPlace[at(race)][at(place)] = static_cast<qint16>(place);
-            for (int m = 0; m < 5; ++m)
-                pool->PredPlace[at(race)][at(place)][at(m)] = static_cast<qint16>((m + place) % 12);
-        }
-    pool->LastResultRace = 1;
-    pool->HalfWayPoints = 25;
-    pool->LapLeaderPoints = 25;
-    pool->LeadLapPoints = 25;
-    return pool;
 }
 
 // The window shown and active, as the user has it.
@@ -189,10 +171,8 @@ class TestScreenRoom : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyTestStyle(); }
-    void wheelOverAnUnfocusedValueScrollsTheWindow_data();
-    void wheelOverAnUnfocusedValueScrollsTheWindow();
-    void wheelChangesTheFocusedValue_data();
-    void wheelChangesTheFocusedValue();
+    void wheelChangesOnlyAFocusedValue_data();
+    void wheelChangesOnlyAFocusedValue();
     void entryStatusHasRoomOfItsOwn_data();
     void entryStatusHasRoomOfItsOwn();
     void setupStepsHaveRoomOfTheirOwn();
@@ -206,26 +186,38 @@ namespace {
 void addValueControls() {
     QTest::addColumn<WindowMaker>("make");
     QTest::addColumn<QString>("control");
-    QTest::newRow("pool profile, 10th place points") << poolProfile() << "scrPlacePts9";
-    QTest::newRow("pool profile, half way leader points") << poolProfile() << "scrHalfPts";
-    QTest::newRow("picks, a place's driver") << entry(EntryMode::Predictions) << "lstDrivers";
-    QTest::newRow("picks, race lap leader") << entry(EntryMode::Predictions) << "lstLap";
-    QTest::newRow("picks, member") << entry(EntryMode::Predictions) << "lstMembers";
-    QTest::newRow("results, race") << entry(EntryMode::Results) << "lstRaces";
+    QTest::addColumn<bool>("focused");
+    const struct {
+        const char* row;
+        WindowMaker make;
+        const char* control;
+    } controls[] = {
+        {"pool profile, 10th place points", poolProfile(), "scrPlacePts9"},
+        {"pool profile, half way leader points", poolProfile(), "scrHalfPts"},
+        {"picks, a place's driver", entry(EntryMode::Predictions), "lstDrivers"},
+        {"picks, race lap leader", entry(EntryMode::Predictions), "lstLap"},
+        {"picks, member", entry(EntryMode::Predictions), "lstMembers"},
+        {"results, race", entry(EntryMode::Results), "lstRaces"},
+    };
+    for (const bool focused : {false, true})
+        for (const auto& c : controls)
+            QTest::addRow("%s, %s", c.row, focused ? "focused" : "not focused")
+                << c.make << QString::fromLatin1(c.control) << focused;
 }
 
 } // namespace
 
-void TestScreenRoom::wheelOverAnUnfocusedValueScrollsTheWindow_data() {
+void TestScreenRoom::wheelChangesOnlyAFocusedValue_data() {
     addValueControls();
 }
 
 // The wheel turned over a value control that does not have the focus leaves
 // the value as it was and the focus where it was; where the window scrolls,
-// it scrolls.
-void TestScreenRoom::wheelOverAnUnfocusedValueScrollsTheWindow() {
+// it scrolls. A control with the focus takes the wheel as ever.
+void TestScreenRoom::wheelChangesOnlyAFocusedValue() {
     QFETCH(WindowMaker, make);
     QFETCH(QString, control);
+    QFETCH(bool, focused);
     WindowFixture f(seasonPool());
     f.writeFiles();
     f.messages.answer = true;
@@ -233,60 +225,35 @@ void TestScreenRoom::wheelOverAnUnfocusedValueScrollsTheWindow() {
     auto* value = window->findChild<QWidget*>(control);
     QVERIFY(value);
     QVERIFY(value->isVisible());
-    QWidget* focus = QApplication::focusWidget();
-    if (value->hasFocus()) {
-        QTest::keyClick(value, Qt::Key_Tab);
-        focus = QApplication::focusWidget();
-    }
-    QVERIFY(!value->hasFocus());
-    const int before = valueOf(value);
-
     QScrollArea* area = fitArea(window.get());
-    QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
-    int scrolledBefore = 0;
-    int notches = 2;
-    if (area) {
-        area->ensureWidgetVisible(value);
-        scrolledBefore = bar->value();
-        if (scrolledBefore == bar->maximum())
-            notches = -2; // at the end: the window can scroll back only
-    }
-    turnWheel(value, notches);
-
-    QCOMPARE(valueOf(value), before);
-    QVERIFY(!value->hasFocus());
-    QCOMPARE(QApplication::focusWidget(), focus);
     if (area)
-        QVERIFY2(bar->value() != scrolledBefore, "the window did not scroll");
-    window->close();
-    settle();
-}
-
-void TestScreenRoom::wheelChangesTheFocusedValue_data() {
-    addValueControls();
-}
-
-void TestScreenRoom::wheelChangesTheFocusedValue() {
-    QFETCH(WindowMaker, make);
-    QFETCH(QString, control);
-    WindowFixture f(seasonPool());
-    f.writeFiles();
-    f.messages.answer = true;
-    std::unique_ptr<QWidget> window = openWindow(f, make);
-    auto* value = window->findChild<QWidget*>(control);
-    QVERIFY(value);
-    if (QScrollArea* area = fitArea(window.get()))
         area->ensureWidgetVisible(value);
-    value->setFocus(Qt::TabFocusReason);
-    QVERIFY(value->hasFocus());
+    if (focused)
+        value->setFocus(Qt::TabFocusReason);
+    else if (value->hasFocus())
+        QTest::keyClick(value, Qt::Key_Tab);
+    QCOMPARE(value->hasFocus(), focused);
+    QWidget* focus = QApplication::focusWidget();
     const int before = valueOf(value);
-    // Away from whichever end the value is at.
-    for (const int notches : {1, -1}) {
-        turnWheel(value, notches);
-        if (valueOf(value) != before)
-            break;
+
+    if (focused) {
+        // Away from whichever end the value is at.
+        for (const int notches : {1, -1}) {
+            turnWheel(value, notches);
+            if (valueOf(value) != before)
+                break;
+        }
+        QVERIFY2(valueOf(value) != before, qPrintable(QString::number(before)));
+    } else {
+        QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+        const int scrolledBefore = bar ? bar->value() : 0;
+        // At the end the window can scroll back only.
+        turnWheel(value, bar && scrolledBefore == bar->maximum() ? -2 : 2);
+        QCOMPARE(valueOf(value), before);
+        if (bar)
+            QVERIFY2(bar->value() != scrolledBefore, "the window did not scroll");
     }
-    QVERIFY2(valueOf(value) != before, qPrintable(QString::number(before)));
+    QCOMPARE(QApplication::focusWidget(), focus);
     window->close();
     settle();
 }
@@ -307,13 +274,13 @@ void TestScreenRoom::entryStatusHasRoomOfItsOwn() {
     f.pool->MemberName[0] = LongMember;
     f.pool->DefaultMember = 0;
     const int none = f.pool->DriverCount;
-    for (int race = 0; race < 4; ++race)
+    for (int race = 0; race < f.pool->RaceCount; ++race)
         for (int place = 0; place < ScoredPlaces; ++place) {
             const auto value = static_cast<qint16>(place % 2 == 0 ? none : 0);
             f.pool->PredPlace[at(race)][at(place)][0] = value;
             f.pool->ResultPlace[at(race)][at(place)] = value;
         }
-    for (int race = 0; race < 4; ++race) {
+    for (int race = 0; race < f.pool->RaceCount; ++race) {
         f.pool->PredHalfWay[at(race)][0] = static_cast<qint16>(none);
         f.pool->PredLapLeader[at(race)][0] = static_cast<qint16>(none);
         f.pool->ResultHalfWay[at(race)] = static_cast<qint16>(none);
@@ -454,24 +421,11 @@ void TestScreenRoom::contentsJumpKeepsItsHeading() {
 }
 
 int main(int argc, char** argv) {
-    // The screen: a configuration file for the offscreen platform, and the scale.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
-                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(TEST_SCREEN_WIDTH)
-                   .arg(TEST_SCREEN_HEIGHT)
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
-    qputenv("QT_SCALE_FACTOR", TEST_SCREEN_SCALE);
-    QApplication app(argc, argv);
-    TestScreenRoom test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnScreen(argc, argv, QSize(TEST_SCREEN_WIDTH, TEST_SCREEN_HEIGHT), TEST_SCREEN_SCALE,
+                       [](int count, char** arguments) {
+                           TestScreenRoom test;
+                           return QTest::qExec(&test, count, arguments);
+                       });
 }
 
 #include "screenroom_test.moc"

@@ -3,32 +3,15 @@
 // window's pick lists are named by their places, labels lead to their
 // controls, and the dialogs say they are dialogs.
 
-#include "core/arrayindex.h"
-#include "platform/doclauncher.h"
-#include "printing/recordingprinter.h"
-#include "printing/reports.h"
-#include "serve/picksserver.h"
+#include "support/everywindow.h"
 #include "support/modal.h"
-#include "support/poolbuilder.h"
 #include "support/windowfixture.h"
-#include "ui/chart/seasonchartwindow.h"
 #include "ui/entry/resultspredict.h"
-#include "ui/exchange/exportdialog.h"
-#include "ui/exchange/importdialog.h"
-#include "ui/help/aboutwindow.h"
-#include "ui/help/documentation.h"
-#include "ui/help/helpwindow.h"
-#include "ui/history/historywindow.h"
-#include "ui/history/restorewindow.h"
-#include "ui/main/mainwindow.h"
-#include "ui/print/previewwindow.h"
 #include "ui/print/printwindow.h"
-#include "ui/serve/pickspagedialog.h"
 #include "ui/setup/driversdialog.h"
 #include "ui/setup/membersdialog.h"
 #include "ui/setup/poolprofiledialog.h"
 #include "ui/setup/scheduledialog.h"
-#include "ui/standings/leaguestandings.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -45,28 +28,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-using WindowMaker = std::function<std::unique_ptr<QWidget>(WindowFixture&)>;
-
-std::unique_ptr<PoolData> seasonPool() {
-    auto pool = makePool(12, 4, 5);
-    for (int race = 0; race < 2; ++race)
-        for (int place = 0; place < ScoredPlaces; ++place) {
-            pool->ResultPlace[at(race)][at(place)] = static_cast<qint16>(place);
-            for (int m = 0; m < 5; ++m)
-                pool->PredPlace[at(race)][at(place)][at(m)] = static_cast<qint16>((m + place) % 12);
-        }
-    pool->LastResultRace = 1;
-    pool->HalfWayPoints = 25;
-    pool->LapLeaderPoints = 25;
-    pool->LeadLapPoints = 25;
-    return pool;
-}
-
-RecordingPrinter& printer() {
-    static RecordingPrinter recorder;
-    return recorder;
-}
 
 template <typename T> WindowMaker plain() {
     return [](WindowFixture& f) { return std::make_unique<T>(f.context); };
@@ -130,62 +91,22 @@ private Q_SLOTS:
     void pickListsAreNamedByTheirPlaces();
     void setupWindowsAreDialogs_data();
     void setupWindowsAreDialogs();
-
-private:
-    RecordingDocumentLauncher launcher_;
 };
 
 void TestAccessibleNames::initTestCase() {
     applyTestStyle();
-    PrintScheduleAndDriverIndex(*seasonPool(), printer());
 }
 
 void TestAccessibleNames::everyControlHasAName_data() {
-    QTest::addColumn<WindowMaker>("make");
-    QTest::newRow("main window") << plain<MainWindow>();
-    QTest::newRow("picks") << entry(EntryMode::Predictions);
-    QTest::newRow("results") << entry(EntryMode::Results);
-    QTest::newRow("drivers") << plain<DriversDialog>();
-    QTest::newRow("members") << plain<MembersDialog>();
-    QTest::newRow("schedule") << plain<ScheduleDialog>();
-    QTest::newRow("pool profile") << plain<PoolProfileDialog>();
-    QTest::newRow("print options") << plain<PrintWindow>();
-    QTest::newRow("print preview") << WindowMaker([](WindowFixture&) -> std::unique_ptr<QWidget> {
-        return std::make_unique<PreviewWindow>(printer().jobs.first(), printer());
-    });
-    QTest::newRow("standings") << plain<LeagueStandings>();
-    QTest::newRow("season chart") << plain<SeasonChartWindow>();
-    QTest::newRow("export") << plain<ExportDialog>();
-    QTest::newRow("import") << plain<ImportDialog>();
-    QTest::newRow("history") << plain<HistoryWindow>();
-    QTest::newRow("restore") << plain<RestoreWindow>();
-    QTest::newRow("picks page") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        static std::unique_ptr<PicksServer> server;
-        server = std::make_unique<PicksServer>(*f.changes);
-        return std::make_unique<PicksPageDialog>(f.context, *server);
-    });
-    QTest::newRow("about") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        auto about = std::make_unique<TalHelp>(f.context);
-        prepareAboutWindow(*about);
-        return about;
-    });
-    QTest::newRow("help") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        return std::make_unique<HelpWindow>(f.context, installedManual());
-    });
+    addEveryWindow();
 }
 
 // Walks the window's accessible tree as a screen reader does and names every
 // control the keyboard reaches that it could not speak.
 void TestAccessibleNames::everyControlHasAName() {
     QFETCH(WindowMaker, make);
-    WindowFixture f(seasonPool());
-    f.writeFiles();
-    RecordingPrinter printers;
-    f.context.printers = &printers;
-    f.context.launcher = &launcher_;
-    f.messages.answer = true;
-    std::unique_ptr<QWidget> window = make(f);
-    window->show();
+    SeasonFixture f;
+    std::unique_ptr<QWidget> window = f.show(make);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     QStringList unnamed;
@@ -285,13 +206,8 @@ void TestAccessibleNames::setupWindowsAreDialogs_data() {
 
 void TestAccessibleNames::setupWindowsAreDialogs() {
     QFETCH(WindowMaker, make);
-    WindowFixture f(seasonPool());
-    f.writeFiles();
-    RecordingPrinter printers;
-    f.context.printers = &printers;
-    f.messages.answer = true;
-    std::unique_ptr<QWidget> window = make(f);
-    window->show();
+    SeasonFixture f;
+    std::unique_ptr<QWidget> window = f.show(make);
     QCOMPARE(QAccessible::queryAccessibleInterface(window.get())->role(), QAccessible::Dialog);
     QVERIFY(
         !QAccessible::queryAccessibleInterface(window.get())->text(QAccessible::Name).isEmpty());
