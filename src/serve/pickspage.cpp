@@ -1,5 +1,6 @@
 #include "pickspage.h"
 
+#include "compression.h"
 #include "core/arrayindex.h"
 #include "core/changehistory.h"
 #include "core/entryrules.h"
@@ -295,6 +296,10 @@ QByteArray listValue(const PoolData& pool, int race) {
 } // namespace
 
 HttpResponse PicksPage::handle(const HttpRequest& request) {
+    return compressedFor(request, answer(request));
+}
+
+HttpResponse PicksPage::answer(const HttpRequest& request) {
     if (limited(request.remoteAddress))
         return page(429, plainPageHtml(QStringLiteral("Too many tries"),
                                        QStringLiteral("Too many wrong links came from this "

@@ -71,6 +71,7 @@ public:
 
     // Makes the links of members that have none (the first start makes them all).
     ChangeOutcome prepare();
+    // The answer to a request, compressed when the browser takes that.
     HttpResponse handle(const HttpRequest& request);
     // The headers every response carries.
     static QList<QPair<QByteArray, QByteArray>> commonHeaders();
@@ -85,6 +86,7 @@ Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
 
 private:
+    HttpResponse answer(const HttpRequest& request);
     struct Failures {
         qint64 since = 0;
         int count = 0;
