@@ -76,39 +76,43 @@ std::unique_ptr<QWidget> SeasonFixture::show(const WindowMaker& make) {
     return window;
 }
 
-void addEveryWindow() {
+void addEveryWindow(const QStringList& leaveOut) {
     QTest::addColumn<WindowMaker>("make");
-    QTest::newRow("main window") << plain<MainWindow>();
-    QTest::newRow("picks") << entry(EntryMode::Predictions);
-    QTest::newRow("results") << entry(EntryMode::Results);
-    QTest::newRow("drivers") << plain<DriversDialog>();
-    QTest::newRow("members") << plain<MembersDialog>();
-    QTest::newRow("schedule") << plain<ScheduleDialog>();
-    QTest::newRow("pool profile") << plain<PoolProfileDialog>();
-    QTest::newRow("print options") << plain<PrintWindow>();
-    QTest::newRow("print preview") << WindowMaker([](WindowFixture&) -> std::unique_ptr<QWidget> {
-        return std::make_unique<PreviewWindow>(printedJobs().jobs.first(), printedJobs());
-    });
-    QTest::newRow("standings") << plain<LeagueStandings>();
-    QTest::newRow("season chart") << plain<SeasonChartWindow>();
-    QTest::newRow("export") << plain<ExportDialog>();
-    QTest::newRow("import") << plain<ImportDialog>();
-    QTest::newRow("history") << plain<HistoryWindow>();
-    QTest::newRow("restore") << plain<RestoreWindow>();
-    QTest::newRow("picks page") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        // The server outlives the dialog, as the main window's does.
-        static std::unique_ptr<PicksServer> server;
-        server = std::make_unique<PicksServer>(*f.changes);
-        return std::make_unique<PicksPageDialog>(f.context, *server);
-    });
-    QTest::newRow("about") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        auto about = std::make_unique<TalHelp>(f.context);
-        prepareAboutWindow(*about);
-        return about;
-    });
-    QTest::newRow("help") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        return std::make_unique<HelpWindow>(f.context, installedManual());
-    });
+    const auto row = [&leaveOut](const char* name, const WindowMaker& make) {
+        if (!leaveOut.contains(QLatin1String(name)))
+            QTest::newRow(name) << make;
+    };
+    row("main window", plain<MainWindow>());
+    row("picks", entry(EntryMode::Predictions));
+    row("results", entry(EntryMode::Results));
+    row("drivers", plain<DriversDialog>());
+    row("members", plain<MembersDialog>());
+    row("schedule", plain<ScheduleDialog>());
+    row("pool profile", plain<PoolProfileDialog>());
+    row("print options", plain<PrintWindow>());
+    row("print preview", WindowMaker([](WindowFixture&) -> std::unique_ptr<QWidget> {
+            return std::make_unique<PreviewWindow>(printedJobs().jobs.first(), printedJobs());
+        }));
+    row("standings", plain<LeagueStandings>());
+    row("season chart", plain<SeasonChartWindow>());
+    row("export", plain<ExportDialog>());
+    row("import", plain<ImportDialog>());
+    row("history", plain<HistoryWindow>());
+    row("restore", plain<RestoreWindow>());
+    row("picks page", WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
+            // The server outlives the dialog, as the main window's does.
+            static std::unique_ptr<PicksServer> server;
+            server = std::make_unique<PicksServer>(*f.changes);
+            return std::make_unique<PicksPageDialog>(f.context, *server);
+        }));
+    row("about", WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
+            auto about = std::make_unique<TalHelp>(f.context);
+            prepareAboutWindow(*about);
+            return about;
+        }));
+    row("help", WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
+            return std::make_unique<HelpWindow>(f.context, installedManual());
+        }));
 }
 
 } // namespace tallomo::test

@@ -8,6 +8,8 @@
 #include "printing/recordingprinter.h"
 #include "support/windowfixture.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -36,7 +38,8 @@ struct SeasonFixture : WindowFixture {
     RecordingDocumentLauncher launcher;
 };
 
-// Adds a "make" column of WindowMaker and one row per window.
-void addEveryWindow();
+// Adds a "make" column of WindowMaker and one row per window, but those
+// whose rows are named in `leaveOut`.
+void addEveryWindow(const QStringList& leaveOut = {});
 
 } // namespace tallomo::test
