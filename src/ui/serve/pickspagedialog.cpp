@@ -192,6 +192,7 @@ void PicksPageDialog::buildAddress() {
 void PicksPageDialog::buildLinks() {
     grdLinks = new QTableWidget(0, 2, this);
     grdLinks->setObjectName(QStringLiteral("grdLinks"));
+    grdLinks->setAccessibleName(QStringLiteral("Members' links"));
     grdLinks->setHorizontalHeaderLabels({QStringLiteral("Member"), QStringLiteral("Link")});
     grdLinks->horizontalHeader()->setStretchLastSection(true);
     grdLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -223,6 +224,7 @@ void PicksPageDialog::buildLinks() {
     auto* logCaption = new QLabel(QStringLiteral("Latest saves:"), this);
     lstLog = new QListWidget(this);
     lstLog->setObjectName(QStringLiteral("lstLog"));
+    lstLog->setAccessibleName(QStringLiteral("Latest saves"));
     lstLog->setMinimumHeight(100);
     logCaption->setBuddy(lstLog);
     layout()->addWidget(logCaption);
