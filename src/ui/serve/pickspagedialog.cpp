@@ -9,6 +9,7 @@
 #include "serve/picksserver.h"
 #include "serve/qrcode.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -135,6 +136,11 @@ void PicksPageDialog::buildSettings() {
     auto* form = new QFormLayout(box);
     lstAddress = new QComboBox(box);
     lstAddress->setObjectName(QStringLiteral("lstAddress"));
+    // An address's caption can be long: the list opens wide enough to read
+    // it, but it never widens the dialog past a small screen.
+    lstAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lstAddress->setMinimumContentsLength(24);
+    lstAddress->view()->setTextElideMode(Qt::ElideNone);
     for (const ListenChoice& choice : choices_)
         lstAddress->addItem(choice.caption);
     int chosen = 0;
@@ -198,7 +204,7 @@ void PicksPageDialog::buildLinks() {
     grdLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLinks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLinks->setMinimumSize(520, 200);
+    grdLinks->setMinimumSize(320, 160);
     // The selected member's code beside the table, so the dialog stays low.
     auto* links = new QHBoxLayout;
     links->addWidget(grdLinks, 1);

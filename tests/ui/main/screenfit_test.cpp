@@ -86,9 +86,7 @@ void TestScreenFit::screenIsTheOneAskedFor() {
 }
 
 void TestScreenFit::everyWindowFitsAndEveryControlIsReachable_data() {
-    // The Picks Page dialog does not fit yet at 1024x768 at scale 2: its
-    // address list lies left of the window.
-    addEveryWindow({QStringLiteral("picks page")});
+    addEveryWindow();
 }
 
 void TestScreenFit::everyWindowFitsAndEveryControlIsReachable() {
