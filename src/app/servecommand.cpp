@@ -11,6 +11,7 @@
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
@@ -85,9 +86,7 @@ void flush(QIODevice& device) {
 } // namespace
 
 int runServe(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--listen"),
-                                               QStringLiteral("--close"), QStringLiteral("--cert"),
-                                               QStringLiteral("--key"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("serve"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (!parsed.positional.isEmpty())
@@ -134,6 +133,10 @@ int runServe(const QStringList& args, CommandIo& io) {
 
     StopSignals signals;
     PicksServer server(editor);
+    QObject::connect(&server, &PicksServer::logFailed, &server, [&io](const QString& message) {
+        writeLine(io.err, QStringLiteral("tallomo: ") + message);
+        flush(io.err);
+    });
     if (const Outcome started = server.start(options); !started)
         return fail(
             io,
@@ -156,12 +159,11 @@ int runServe(const QStringList& args, CommandIo& io) {
 }
 
 int runExportLinks(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(
-        args, {QStringLiteral("--base-url"), QStringLiteral("--output"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("links"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
-    if (parsed.positional.size() > 1)
-        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    if (!parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[0]));
     const QString dir = poolOption(parsed, io);
     // By default the links point where the page last ran (the window or `tallomo serve`).
     const QString base =
@@ -172,7 +174,11 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
     if (const Outcome outside = outputOutsidePool(dir, output); !outside)
         return fail(io, outside.message);
     auto pool = std::make_unique<PoolData>();
-    if (const Outcome loaded = loadPoolReadOnly(dir, *pool, io.err, false); !loaded)
+    // What loading finds wrong with picks, results or standings does not
+    // touch the links: only a pool that cannot be read stops the export.
+    QBuffer loadMessages;
+    loadMessages.open(QIODevice::WriteOnly);
+    if (const Outcome loaded = loadPoolReadOnly(dir, *pool, loadMessages, false); !loaded)
         return fail(io, loaded.message);
     PickLinks links;
     if (!loadPickLinks(realFileSystem(), dir, links) || !links.anyLink(*pool))
@@ -180,6 +186,8 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
                                        "(tallomo serve) makes them"));
     if (const Outcome written = writeOutput(io, output, linksCsv(*pool, links, base)); !written)
         return fail(io, written.message);
+    if (const QString warning = loopbackLinkWarning(base); !warning.isEmpty())
+        writeLine(io.err, QStringLiteral("tallomo: warning: ") + warning);
     return ExitOk;
 }
 

@@ -22,7 +22,9 @@ const QByteArray Style = QByteArrayLiteral(
     "button{margin:1em 0;width:auto;padding:.5em 1.5em}"
     ".notice{background:#e6f4e6;border:1px solid #4a8f4a;padding:.5em}"
     ".problem{background:#fbe9e9;border:1px solid #b94a4a;padding:.5em}"
-    "dt{font-weight:bold}dd{margin:0 0 .4em 0}");
+    "dt{font-weight:bold}dd{margin:0 0 .4em 0}"
+    // Each race link a finger's target of at least 24 px, whatever the font.
+    "nav a{display:inline-block;min-height:24px;min-width:24px;padding:.2em 0}");
 
 QString esc(const QString& text) {
     return text.toHtmlEscaped();

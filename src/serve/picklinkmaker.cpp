@@ -6,7 +6,9 @@
 #include "core/poolrules.h"
 #include "exchange/csv.h"
 
+#include <QHostAddress>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <array>
 
@@ -79,6 +81,19 @@ QString memberLink(const QString& baseUrl, const QString& token) {
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base + QStringLiteral("/p/") + token;
+}
+
+QString loopbackLinkWarning(const QString& link) {
+    const QString host = QUrl(link).host();
+    if (host.isEmpty())
+        return {};
+    const QHostAddress address(host);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+        (address.isNull() || !address.isLoopback()))
+        return {};
+    return QStringLiteral("%1 is this machine's own address: other machines cannot open links "
+                          "to it.")
+        .arg(host);
 }
 
 QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString& baseUrl) {

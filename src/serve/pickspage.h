@@ -73,6 +73,7 @@ public:
 
     // Makes the links of members that have none (the first start makes them all).
     ChangeOutcome prepare();
+    // The answer to a request, compressed when the browser takes that.
     HttpResponse handle(const HttpRequest& request);
     // The headers every response carries.
     static QList<QPair<QByteArray, QByteArray>> commonHeaders();
@@ -85,8 +86,11 @@ public:
 
 Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
+    // A save is stored but picks.log could not be written: the message names it.
+    void logFailed(const QString& message);
 
 private:
+    HttpResponse answer(const HttpRequest& request);
     struct Failures {
         qint64 since = 0;
         int count = 0;

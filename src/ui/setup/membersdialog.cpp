@@ -3,6 +3,7 @@
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -77,6 +78,9 @@ void MembersDialog::buildControls() {
                                      QStringLiteral("Name Of League Member"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
     nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 3360});
+    nameByCaption(defmemList, Panel3D6);
+    nameByCaption(nameInput, Panel3D4);
+    nameList->setAccessibleName(QStringLiteral("League members"));
     // The count row sits below the list and the button column, clear of both.
     Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5100, 2700, 360},
                                      QStringLiteral("Number Of League Members"));
