@@ -50,17 +50,17 @@ QByteArray escaped(const QString& text) {
     return esc(text).toUtf8();
 }
 
+// Appends each piece in turn, making no string in between.
+template <typename... Pieces> void append(QByteArray& html, const Pieces&... pieces) {
+    (html.append(pieces), ...);
+}
+
 // A driver list from the shared options, the chosen one (the "(none)" when
 // the value names no driver) selected.
 void driverSelect(QByteArray& html, const PoolData& pool, const PageParts& parts, const char* id,
                   const QString& caption, const QString& value) {
-    html += "<label for=\"";
-    html += id;
-    html += "\">" + escaped(caption) + "</label><select id=\"";
-    html += id;
-    html += "\" name=\"";
-    html += id;
-    html += "\">";
+    append(html, "<label for=\"", id, "\">", escaped(caption), "</label><select id=\"", id,
+           "\" name=\"", id, "\">");
     const int none = driverSpan(pool);
     bool ok = false;
     int chosen = value.toInt(&ok);
@@ -159,8 +159,9 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
                           const PageParts& parts) {
     QByteArray html;
     html.reserve(8192 + 12 * parts.driverOptions().size());
-    html += HeadStartBytes + escaped(QStringLiteral("Picks of ") + view.member) + HeadEndBytes;
-    html += "<h1>Picks of <bdi>" + escaped(view.member) + "</bdi></h1>";
+    const QByteArray member = escaped(view.member);
+    append(html, HeadStartBytes, "Picks of ", member, HeadEndBytes, "<h1>Picks of <bdi>", member,
+           "</bdi></h1>");
     if (!view.notice.isEmpty())
         html += "<p class=\"notice\" role=\"status\">" + escaped(view.notice) + "</p>";
     if (!view.problems.isEmpty()) {
@@ -174,7 +175,8 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
         html += "<p>No race is open for picks.</p>";
     } else {
         const RacePart& race = races[static_cast<size_t>(view.race)];
-        html += "<h2><bdi>" + race.nameHtml + "</bdi></h2><p><bdi>" + race.dateHtml + "</bdi></p>";
+        append(html, "<h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>", race.dateHtml,
+               "</bdi></p>");
         if (view.open) {
             pickForm(html, pool, view, parts);
         } else {
@@ -188,16 +190,17 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
         const RacePart& race = races[static_cast<size_t>(r)];
         const RaceState state = view.raceStates[static_cast<size_t>(r)];
         if (r != view.race)
-            html += "<li><a href=\"/p/" + token + "?race=" + QByteArray::number(r + 1) + "\">";
+            append(html, "<li><a href=\"/p/", token, "?race=", QByteArray::number(r + 1), "\">");
         else
             html += "<li>";
-        html += "<bdi>" + race.nameHtml + "</bdi>, <bdi>" + race.dateHtml + "</bdi> ";
-        html += state == RaceState::Raced  ? QByteArrayLiteral("(raced)")
-                : state == RaceState::Open ? race.openHtml
-                                           : QByteArrayLiteral("(closed)");
+        append(html, "<bdi>", race.nameHtml, "</bdi>, <bdi>", race.dateHtml, "</bdi> ");
+        if (state == RaceState::Open)
+            html += race.openHtml;
+        else
+            html += state == RaceState::Raced ? "(raced)" : "(closed)";
         html += r != view.race ? "</a></li>" : "</li>";
     }
-    html += "</ul></nav>" + Tail.toUtf8();
+    append(html, "</ul></nav>", Tail.toUtf8());
     return html;
 }
 
