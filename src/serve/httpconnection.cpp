@@ -87,15 +87,38 @@ QByteArray httpResponseBytes(const HttpResponse& response, bool keepAlive,
     return out;
 }
 
+void StoreQueue::enqueue(std::function<void()> turn) {
+    waiting_.push_back(std::move(turn));
+    if (!scheduled_) {
+        scheduled_ = true;
+        QTimer::singleShot(0, this, &StoreQueue::next);
+    }
+}
+
+void StoreQueue::next() {
+    scheduled_ = false;
+    // One store a turn: what else is ready (page views above all) goes first.
+    if (!waiting_.empty()) {
+        const std::function<void()> turn = std::move(waiting_.front());
+        waiting_.pop_front();
+        turn();
+    }
+    if (!waiting_.empty() && !scheduled_) {
+        scheduled_ = true;
+        QTimer::singleShot(0, this, &StoreQueue::next);
+    }
+}
+
 HttpConnection::HttpConnection(QIODevice* device, const QString& address, const HttpLimits& limits,
                                HttpHandler handler, HttpHeaders common, bool handshaking,
-                               QObject* parent)
+                               QObject* parent, StoreQueue* stores)
     : QObject(parent)
     , device_(device)
     , address_(address)
     , limits_(limits)
     , handler_(std::move(handler))
     , common_(std::move(common))
+    , stores_(stores)
     , handshaking_(handshaking) {
     device_->setParent(this);
     idle_.setSingleShot(true);
@@ -106,6 +129,7 @@ HttpConnection::HttpConnection(QIODevice* device, const QString& address, const 
     connect(device_, &QIODevice::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(device_, &QIODevice::readChannelFinished, this, [this] {
         // A client that closed its side gets the answers already under way.
+        // (A store waiting its turn is made all the same.)
         if (unsent() == 0)
             finish();
     });
@@ -127,7 +151,7 @@ HttpConnection::HttpConnection(QIODevice* device, const QString& address, const 
 }
 
 bool HttpConnection::idle() const {
-    return buffer_.isEmpty() && unsent() == 0 && !closing_;
+    return buffer_.isEmpty() && unsent() == 0 && !closing_ && !storeWaiting_;
 }
 
 qint64 HttpConnection::unsent() const {
@@ -146,7 +170,8 @@ void HttpConnection::onEncrypted() {
 
 void HttpConnection::onReadyRead() {
     readScheduled_ = false;
-    if (closing_ || finished_ || handshaking_)
+    // A store waiting its turn is this connection's one request in hand.
+    if (closing_ || finished_ || handshaking_ || storeWaiting_)
         return;
     // Back-pressure: a client that does not read its answers gets no more
     // until they have gone.
@@ -218,8 +243,36 @@ bool HttpConnection::parseOne() {
     whole_.stop();
     if (!buffer_.isEmpty())
         whole_.start(limits_.requestMs);
+    if (stores_ && parse.request.method == "POST") {
+        // The client waits for its answer, not for its idle limit.
+        storeWaiting_ = true;
+        idle_.stop();
+        whole_.stop();
+        stores_->enqueue([handler = handler_, request = parse.request, keepAlive = parse.keepAlive,
+                          connection = QPointer(this)] {
+            const HttpResponse response = handler(request);
+            if (connection)
+                connection->answerStore(response, keepAlive);
+        });
+        return false;
+    }
     answer(handler_(parse.request), parse.keepAlive);
     return !closing_;
+}
+
+void HttpConnection::answerStore(const HttpResponse& response, bool keepAlive) {
+    storeWaiting_ = false;
+    if (closing_ || finished_)
+        return;
+    idle_.start(limits_.idleMs);
+    if (!buffer_.isEmpty())
+        whole_.start(limits_.requestMs);
+    answer(response, keepAlive);
+    if (!closing_ && !finished_ && !readScheduled_ &&
+        (!buffer_.isEmpty() || device_->bytesAvailable() > 0)) {
+        readScheduled_ = true;
+        QTimer::singleShot(0, this, &HttpConnection::onReadyRead);
+    }
 }
 
 void HttpConnection::answer(const HttpResponse& response, bool keepAlive) {

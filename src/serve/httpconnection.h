@@ -17,9 +17,11 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 class QIODevice;
@@ -57,16 +59,39 @@ QByteArray httpResponseBytes(const HttpResponse& response, bool keepAlive,
 // The server's own plain answer for a status ("404 Not Found").
 HttpResponse plainHttpError(int status);
 
+// The requests that store (every POST) of all connections wait their turn
+// here and are answered one a turn of the event loop, in the order they came.
+// A store takes milliseconds of disk work; a page view takes microseconds and
+// is answered as soon as it is read, so it waits at most for the one store
+// under way, not for every store queued before it.
+class StoreQueue final : public QObject {
+public:
+    explicit StoreQueue(QObject* parent = nullptr)
+        : QObject(parent) {}
+    // Runs `turn` in its turn. A store is made even when its client has gone
+    // meanwhile, as it would have been had it been answered at once.
+    void enqueue(std::function<void()> turn);
+    int waiting() const { return static_cast<int>(waiting_.size()); }
+
+private:
+    void next();
+
+    std::deque<std::function<void()>> waiting_;
+    bool scheduled_ = false;
+};
+
 class HttpConnection final : public QObject {
     Q_OBJECT
 public:
     // Serves requests read from `device` (which it takes as a child) through
     // `handler`. With `handshaking` set the device is a TLS socket whose
     // handshake has begun: nothing is read before it is encrypted, and it
-    // must be within the handshake limit.
+    // must be within the handshake limit. With `stores` a request that
+    // stores waits its turn there, and the connection reads nothing more
+    // until it is answered; without, every request is answered at once.
     HttpConnection(QIODevice* device, const QString& address, const HttpLimits& limits,
                    HttpHandler handler, HttpHeaders common, bool handshaking,
-                   QObject* parent = nullptr);
+                   QObject* parent = nullptr, StoreQueue* stores = nullptr);
 
     const QString& address() const { return address_; }
     // Neither mid-request nor sending: closing it loses no one's request.
@@ -83,6 +108,8 @@ private:
     void onEncrypted();
     void timedOut();
     bool parseOne();
+    // The store's answer: sent, then reading goes on.
+    void answerStore(const HttpResponse& response, bool keepAlive);
     void answer(const HttpResponse& response, bool keepAlive);
     qint64 unsent() const;
     void endAfterSending();
@@ -92,12 +119,14 @@ private:
     HttpLimits limits_;
     HttpHandler handler_;
     HttpHeaders common_;
+    StoreQueue* stores_ = nullptr;
     QByteArray buffer_;
     QTimer idle_;
     QTimer whole_;
     bool handshaking_ = false;
     bool continueSent_ = false;
     bool readScheduled_ = false;
+    bool storeWaiting_ = false; // a request that stores waits in stores_
     bool closing_ = false;
     bool finished_ = false;
 };

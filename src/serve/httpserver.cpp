@@ -225,8 +225,8 @@ void HttpServer::accept(qintptr descriptor) {
         ssl->setSslConfiguration(*tlsConfig_);
         ssl->startServerEncryption();
     }
-    auto* connection =
-        new HttpConnection(socket.release(), address, limits_, handler_, common_, tls_, this);
+    auto* connection = new HttpConnection(socket.release(), address, limits_, handler_, common_,
+                                          tls_, this, &stores_);
     connections_.push_back(connection);
     ++perAddress_[address];
     connect(connection, &HttpConnection::finished, this,

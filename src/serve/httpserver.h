@@ -91,6 +91,8 @@ private:
     std::unique_ptr<Listener> server_;
     std::unique_ptr<QSslConfiguration> tlsConfig_;
     bool tls_ = false;
+    // Every connection's requests that store, one a turn.
+    StoreQueue stores_;
     // Oldest first.
     std::list<HttpConnection*> connections_;
     QHash<QString, int> perAddress_;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void expectContinueIsAnswered();
     void outOfFileDescriptorsPausesThenServes();
     void manyRequestsAtOnceAreAllAnswered();
+    void viewsGoBeforeQueuedStores();
+    void storeOfAClientThatLeftIsMade();
 };
 
 void TestHttpServer::boundsByDefault() {
@@ -311,6 +314,109 @@ void TestHttpServer::manyRequestsAtOnceAreAllAnswered() {
         ++answered;
     }
     QCOMPARE(answered, 1000);
+}
+
+namespace {
+// A server whose stores (POST) take their time and whose views do not,
+// noting the order in which it handled them.
+struct SlowStores {
+    QStringList handled;
+    HttpServer http{[this](const HttpRequest& request) {
+        if (request.method == "POST")
+            QThread::msleep(40);
+        handled << QString::fromLatin1(request.method + ' ' + request.path);
+        return HttpResponse{200, "text/plain", {}, "ok"};
+    }};
+    SlowStores() { QVERIFY(http.listen(QHostAddress::LocalHost, 0).ok); }
+};
+
+// A client socket of the kernel's own, from `from`, with `request` sent at
+// once: it needs no turn of this thread's event loop, as the server does.
+int sendFrom(quint16 port, const char* from, const QByteArray& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server = {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof(server)) != 0 ||
+        ::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) !=
+            request.size())
+        return -1;
+    return fd;
+}
+
+// Whether a whole answer came on `fd` within the time, the server's event
+// loop turning meanwhile.
+bool answered(int fd, int timeoutMs) {
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        char chunk[512];
+        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n > 0)
+            got.append(chunk, static_cast<int>(n));
+        if (got.contains("\r\n\r\nok"))
+            return got.startsWith("HTTP/1.1 200");
+        QTest::qWait(1);
+    }
+    return false;
+}
+
+QByteArray plainPost(const QByteArray& path) {
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n";
+}
+} // namespace
+
+// Stores queued from many members wait their turn one at a time; a page
+// view read meanwhile is answered before them, after the store under way.
+void TestHttpServer::viewsGoBeforeQueuedStores() {
+    SlowStores s;
+    std::vector<int> saving;
+    for (int i = 0; i < 6; ++i) {
+        saving.push_back(sendFrom(s.http.port(),
+                                  qPrintable(QStringLiteral("127.0.0.%1").arg(20 + i)),
+                                  plainPost("/save" + QByteArray::number(i))));
+        QVERIFY(saving.back() >= 0);
+    }
+    const int viewer = sendFrom(s.http.port(), "127.0.0.30", getRequest("/view"));
+    QVERIFY(viewer >= 0);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(answered(viewer, 5000));
+    const qint64 waited = clock.elapsed();
+    // At most the store under way and the one after it went first: not all six.
+    const int viewAt = static_cast<int>(s.handled.indexOf(QStringLiteral("GET /view")));
+    QVERIFY2(viewAt >= 0 && viewAt <= 2, qPrintable(s.handled.join(QStringLiteral(", "))));
+    QVERIFY2(waited < 6 * 40, qPrintable(QString::number(waited)));
+    // Every store is answered, in the order it came.
+    for (const int fd : saving) {
+        QVERIFY(answered(fd, 5000));
+        ::close(fd);
+    }
+    ::close(viewer);
+    QStringList stores = s.handled;
+    stores.removeAll(QStringLiteral("GET /view"));
+    QCOMPARE(stores, (QStringList{"POST /save0", "POST /save1", "POST /save2", "POST /save3",
+                                  "POST /save4", "POST /save5"}));
+}
+
+// A member's save waiting its turn is made after the member's browser has
+// gone, as it would have been had it been answered at once.
+void TestHttpServer::storeOfAClientThatLeftIsMade() {
+    SlowStores s;
+    const int first = sendFrom(s.http.port(), "127.0.0.40", plainPost("/first"));
+    const int gone = sendFrom(s.http.port(), "127.0.0.41", plainPost("/gone"));
+    QVERIFY(first >= 0 && gone >= 0);
+    QTRY_VERIFY(!s.handled.isEmpty()); // both were read: the first store is under way
+    ::close(gone);
+    QVERIFY(answered(first, 5000));
+    QTRY_COMPARE(s.handled, (QStringList{"POST /first", "POST /gone"}));
+    ::close(first);
 }
 
 QTEST_GUILESS_MAIN(TestHttpServer)
