@@ -140,6 +140,10 @@ int runImport(const QStringList& args, CommandIo& io);
 int runServe(const QStringList& args, CommandIo& io);
 // export links: every member's link to the picks page.
 int runExportLinks(const QStringList& args, CommandIo& io);
+// import addresses: the members' e-mail addresses (mailcommand.cpp).
+int runImportAddresses(const QStringList& args, CommandIo& io);
+// mail links, mail reminders: the members' links and reminders by e-mail.
+int runMail(const QStringList& args, CommandIo& io);
 int runBackups(const QStringList& args, CommandIo& io);
 int runRestore(const QStringList& args, CommandIo& io);
 

@@ -61,6 +61,8 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
+    if (!args.isEmpty() && args.first() == QStringLiteral("addresses"))
+        return runImportAddresses(args.mid(1), io);
     const ParsedArgs parsed =
         parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
                   {QStringLiteral("--dry-run"), QStringLiteral("--allow-raced")},
@@ -68,7 +70,7 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
-        return usageError(io, QStringLiteral("import needs what to import (picks)"));
+        return usageError(io, QStringLiteral("import needs what to import (picks or addresses)"));
     if (parsed.positional.first() != QStringLiteral("picks"))
         return usageError(io, QStringLiteral("unknown import %1").arg(parsed.positional.first()));
     if (parsed.positional.size() < 2)
