@@ -69,6 +69,13 @@ const std::vector<Command>& commands() {
          QStringLiteral("runs the picks page, where members enter their own picks, until "
                         "stopped"),
          runServe},
+        {QStringLiteral("mail"),
+         QStringLiteral("mail links|reminders [--member NAME] [--race N] [--smtp-host HOST] "
+                        "[--smtp-port PORT] [--smtp-tls starttls|tls|none] [--smtp-user USER] "
+                        "[--smtp-password-file FILE] [--mail-from ADDRESS] [--pool DIR]"),
+         QStringLiteral("mails every member their own link, or a reminder to those without "
+                        "picks for the next open race"),
+         runMail},
         {QStringLiteral("backups"), QStringLiteral("backups [--pool DIR]"),
          QStringLiteral("lists the pool's backups, newest first, with the action that made them"),
          runBackups},
