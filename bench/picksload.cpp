@@ -89,8 +89,12 @@ LoadOutcome runLoad(quint16 port, const std::vector<QByteArray>& saves, int conn
         lanes[i % lanes.size()].saves.push_back(
             {static_cast<qint64>(spreadMs) * static_cast<qint64>(i) / std::max<qint64>(count, 1),
              saves[i]});
-    for (Lane& lane : lanes) {
+    // Each connection comes from its own loopback address, as the members'
+    // machines would: the server keeps to a few connections per address.
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        Lane& lane = lanes[i];
         lane.socket = std::make_unique<QTcpSocket>();
+        lane.socket->bind(QHostAddress((127u << 24) | (1u << 8) | (1u + i % 250)));
         lane.socket->connectToHost(QHostAddress::LocalHost, port);
     }
     LoadOutcome outcome;

@@ -22,7 +22,7 @@ struct LoadOutcome {
 // Sends save i (a whole HTTP request) on connection i % connections, not
 // before i * spreadMs / saves.size() ms from the start and not before that
 // connection's previous answer. `then` runs once when `afterAnswers` saves
-// were answered.
+// were answered. Connection i comes from 127.0.1.(1 + i % 250).
 LoadOutcome runLoad(quint16 port, const std::vector<QByteArray>& saves, int connections,
                     int spreadMs, int afterAnswers = -1, const std::function<void()>& then = {});
 

@@ -11,7 +11,7 @@
 namespace tallomo::cli {
 
 int runImportAddresses(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("addresses"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())

@@ -26,7 +26,7 @@ QString backupName(const QString& argument) {
 } // namespace
 
 int runBackups(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("backups"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (!parsed.positional.isEmpty())
@@ -50,8 +50,7 @@ int runBackups(const QStringList& args, CommandIo& io) {
 }
 
 int runRestore(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("--pool")}, {QStringLiteral("--dry-run")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("restore"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())

@@ -20,48 +20,208 @@ namespace {
 const QString BugReportAddress = QStringLiteral("https://tallomo.org/bugs");
 const QString HomePage = QStringLiteral("https://tallomo.org/");
 
-struct OptionHelp {
-    const char* option;
+// Every option: what it takes, which commands take it and what it does.
+// Parsing and every --help come from this one table.
+enum class Takes { Flag, Value, Values };
+struct OptionSpec {
+    const char* name;     // "--race"
+    const char* value;    // what follows it in the help ("N"); empty for a flag
+    Takes takes;          // a flag, one value, or a value each time it is given
+    const char* commands; // the command keys that take it, space separated; "*" every one
     const char* text;
 };
 
-// One option a line, as the usage lists them.
-const OptionHelp Options[] = {
-    {"--pool DIR", "the pool's folder (default: the working directory); also before COMMAND"},
-    {"--race N", "race number N, 1 for the first race (see KIND)"},
-    {"--format csv|html", "csv (the default) or html, a page of the standings"},
-    {"--output FILE", "where the export goes: FILE, or - for standard output (the default)"},
-    {"--delimiter ,|;|tab", "what separates the fields of a CSV export (default: ,)"},
-    {"--decimal-comma", "numbers in a CSV export with a decimal comma (use with ;)"},
-    {"--allow-pending", "export: take the files as they are after a save cut short"},
-    {"--ignore-column NAME", "import: skip the file's column NAME (may be repeated)"},
-    {"--allow-raced", "import: store picks for races that already have results"},
-    {"--dry-run", "import, restore: say what would change; store nothing"},
-    {"--listen ADDR:PORT", "serve: where the picks page listens (default: 127.0.0.1:8080)"},
-    {"--close HH:MM", "serve: when picks close on each race's date (default: 12:00)"},
-    {"--cert FILE", "serve: HTTPS with this certificate (PEM), with --key"},
-    {"--key FILE", "serve: the certificate's private key (PEM)"},
-    {"--base-url URL", "export links: where the links point (default: the page's address)"},
-    {"--help", "show this help and exit"},
-    {"--version", "show the version and licence and exit"},
+// Command keys: a command's name, "links" for export links and "addresses"
+// for import addresses.
+const OptionSpec Options[] = {
+    {"--pool", "DIR", Takes::Value, "*",
+     "the pool's folder (default: the working directory); also before COMMAND"},
+    {"--race", "N", Takes::Value, "export import mail",
+     "race number N, 1 for the first race (see KIND)"},
+    {"--format", "csv|html", Takes::Value, "export",
+     "csv (the default) or html, a page of the standings"},
+    {"--output", "FILE", Takes::Value, "export links",
+     "where the export goes: FILE, or - for standard output (the default)"},
+    {"--delimiter", ",|;|tab", Takes::Value, "export",
+     "what separates the fields of a CSV export (default: ,)"},
+    {"--decimal-comma", "", Takes::Flag, "export",
+     "numbers in a CSV export with a decimal comma (use with ;)"},
+    {"--allow-pending", "", Takes::Flag, "export",
+     "take the files as they are after a save cut short"},
+    {"--ignore-column", "NAME", Takes::Values, "import",
+     "skip the file's column NAME (may be repeated)"},
+    {"--allow-raced", "", Takes::Flag, "import", "store picks for races that already have results"},
+    {"--dry-run", "", Takes::Flag, "import restore", "say what would change; store nothing"},
+    {"--listen", "ADDR:PORT", Takes::Value, "serve",
+     "where the picks page listens (default: 127.0.0.1:8080)"},
+    {"--close", "HH:MM", Takes::Value, "serve mail",
+     "when picks close on each race's date (default: 12:00)"},
+    {"--cert", "FILE", Takes::Value, "serve", "HTTPS with this certificate (PEM), with --key"},
+    {"--key", "FILE", Takes::Value, "serve", "the certificate's private key (PEM)"},
+    {"--base-url", "URL", Takes::Value, "links mail",
+     "where the links point (default: the page's address)"},
+    {"--member", "NAME", Takes::Value, "mail", "mail links to this member only"},
+    {"--smtp-host", "HOST", Takes::Value, "mail", "the office's mail server"},
+    {"--smtp-port", "PORT", Takes::Value, "mail", "its port (default: 587)"},
+    {"--smtp-tls", "starttls|tls|none", Takes::Value, "mail",
+     "STARTTLS (the default), TLS from the start, or none"},
+    {"--smtp-user", "USER", Takes::Value, "mail", "log in to the mail server as USER"},
+    {"--smtp-password-file", "FILE", Takes::Value, "mail",
+     "the password, from a file only its owner may read"},
+    {"--smtp-ca-file", "FILE", Takes::Value, "mail",
+     "check the server's certificate against these (default: the system's)"},
+    {"--mail-from", "ADDRESS", Takes::Value, "mail", "the sender's address"},
+};
+
+// Options of the program itself, not of a command.
+const OptionSpec ProgramOptions[] = {
+    {"--help", "", Takes::Flag, "", "show this help and exit"},
+    {"--version", "", Takes::Flag, "", "show the version and licence and exit"},
+    {"--", "", Takes::Flag, "", "ends the options: every argument after it is taken as it is"},
 };
 
 // Global options, taken before the command as well as after it.
 const QStringList GlobalValueOptions = {QStringLiteral("--pool")};
+
+const QString HelpLine = QStringLiteral("Try 'tallomo --help' for more information.");
+
+QStringList keysOf(const OptionSpec& option) {
+    return QString::fromLatin1(option.commands).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool takenBy(const OptionSpec& option, const QString& key) {
+    const QStringList keys = keysOf(option);
+    return keys.contains(QStringLiteral("*")) || keys.contains(key);
+}
+
+// "export links" for the key "links", "import addresses" for "addresses",
+// the command's name otherwise.
+QString commandOfKey(const QString& key) {
+    if (key == QStringLiteral("addresses"))
+        return QStringLiteral("import addresses");
+    return key == QStringLiteral("links") ? QStringLiteral("export links") : key;
+}
+
+// "export, import: " for an option that some commands take, empty for one
+// that every command takes.
+QString takersOf(const OptionSpec& option) {
+    const QStringList keys = keysOf(option);
+    if (keys.isEmpty() || keys.contains(QStringLiteral("*")))
+        return {};
+    QStringList names;
+    for (const QString& key : keys)
+        names << commandOfKey(key);
+    return names.join(QStringLiteral(", ")) + QStringLiteral(": ");
+}
+
+// One line of an options list: "  --race N" and what it does after `lead`.
+QString optionLine(const OptionSpec& option, const QString& lead) {
+    QString name = QString::fromLatin1(option.name);
+    if (*option.value)
+        name += QLatin1Char(' ') + QString::fromLatin1(option.value);
+    // A name too long for its column has its text on the next line.
+    if (name.size() >= 22)
+        name += QLatin1Char('\n') + QString(24, QLatin1Char(' '));
+    else
+        name = name.leftJustified(22);
+    return QStringLiteral("  ") + name + lead + QString::fromLatin1(option.text) +
+           QLatin1Char('\n');
+}
+
+// What a command's usage says beyond its options (empty for none).
+QString notesOf(const QString& name) {
+    if (name == QStringLiteral("export"))
+        return QStringLiteral(
+            "export KIND is standings, picks, results, schedule or entry-template. N is the\n"
+            "race number (1 is the first race): the standings as of race N (default: the\n"
+            "last race with results), the picks or results of race N (default: every\n"
+            "race), an entry template for race N (default: the race members pick next).\n"
+            "export links writes every member's link to the picks page as CSV\n"
+            "(Member,Link).\n"
+            "The pool is only read, as of one save: a save in progress is waited for, and\n"
+            "a save that was cut short makes the export fail unless --allow-pending says\n"
+            "to export the files as they are. A FIFO or a device named by --output is\n"
+            "written as it is; a file is replaced whole or not at all.\n");
+    if (name == QStringLiteral("import"))
+        return QStringLiteral(
+            "import picks reads FILE, or standard input for -, and stores every pick in it\n"
+            "or none. A FILE after -- may start with - (but - alone is standard input).\n"
+            "import addresses reads the members' e-mail addresses from a CSV file with\n"
+            "the columns Member,E-mail; an empty address clears one.\n");
+    if (name == QStringLiteral("mail"))
+        return QStringLiteral(
+            "mail links sends every member with an e-mail address their own link to the\n"
+            "picks page and its QR code. mail reminders mails the members without picks\n"
+            "for the next open race (or race N), each once per race: mail.log in the pool\n"
+            "folder records every send. The mail server's options override those stored\n"
+            "in mail-server.ini in the pool folder; the password is read from\n"
+            "--smtp-password-file (default: ~/.config/tallomo/smtp-password).\n");
+    if (name == QStringLiteral("serve"))
+        return QStringLiteral(
+            "serve listens on this machine only unless --listen names one of its network\n"
+            "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n");
+    if (name == QStringLiteral("backups") || name == QStringLiteral("restore"))
+        return QStringLiteral(
+            "BACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
+            "restore takes the pool to itself, as import does.\n");
+    return {};
+}
+
+const QString ExitStatusText =
+    QStringLiteral("Exit status: 0 done, 1 the pool cannot give the export or take the import,\n"
+                   "2 a bad command line.\n");
+
+// The usage lines of a command, each "tallomo ..." after `lead`.
+QString usageLines(const Command& command, const QString& first, const QString& lead) {
+    QString text;
+    QString start = first;
+    for (const QString& line : command.usage.split(QLatin1Char('\n'))) {
+        text += start + QStringLiteral("tallomo ") + line + QLatin1Char('\n');
+        start = lead;
+    }
+    return text;
+}
+
+// A command's own --help: its usage, what it does, every option it takes
+// and what else there is to know.
+QString commandHelp(const Command& command) {
+    QString text = usageLines(command, QStringLiteral("Usage: "), QStringLiteral("       "));
+    QString summary = command.summary;
+    summary[0] = summary[0].toUpper();
+    text += QLatin1Char('\n') + summary + QStringLiteral(".\n\nOptions:\n");
+    // export's help has export links' options too, those of links alone
+    // marked as such.
+    const bool links = command.name == QStringLiteral("export");
+    for (const OptionSpec& option : Options) {
+        if (takenBy(option, command.name))
+            text += optionLine(option, QString());
+        else if (links && takenBy(option, QStringLiteral("links")))
+            text += optionLine(option, QStringLiteral("export links: "));
+    }
+    text += optionLine(ProgramOptions[0], QString());
+    text += optionLine(ProgramOptions[2], QString());
+    if (const QString notes = notesOf(command.name); !notes.isEmpty())
+        text += QLatin1Char('\n') + notes;
+    text += QLatin1Char('\n') + ExitStatusText;
+    return text;
+}
 } // namespace
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
          QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] "
-                        "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]"),
+                        "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]\n"
+                        "export links [--base-url URL] [--output FILE] [--pool DIR]"),
          QStringLiteral("writes the standings, picks, results or schedule as CSV "
-                        "(the standings also as HTML)"),
+                        "(the standings also as HTML), or the members' links"),
          runExport},
         {QStringLiteral("import"),
          QStringLiteral("import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
-                        "[--dry-run] [--pool DIR]"),
-         QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
+                        "[--dry-run] [--pool DIR]\n"
+                        "import addresses FILE [--pool DIR]"),
+         QStringLiteral("reads members' picks or e-mail addresses from a CSV file; stores all "
+                        "of them or none"),
          runImport},
         {QStringLiteral("serve"),
          QStringLiteral("serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
@@ -70,9 +230,9 @@ const std::vector<Command>& commands() {
                         "stopped"),
          runServe},
         {QStringLiteral("mail"),
-         QStringLiteral("mail links|reminders [--member NAME] [--race N] [--smtp-host HOST] "
-                        "[--smtp-port PORT] [--smtp-tls starttls|tls|none] [--smtp-user USER] "
-                        "[--smtp-password-file FILE] [--mail-from ADDRESS] [--pool DIR]"),
+         QStringLiteral("mail links [--member NAME] [--base-url URL] [SMTP OPTIONS] [--pool DIR]\n"
+                        "mail reminders [--race N] [--close HH:MM] [--base-url URL] "
+                        "[SMTP OPTIONS] [--pool DIR]"),
          QStringLiteral("mails every member their own link, or a reminder to those without "
                         "picks for the next open race"),
          runMail},
@@ -104,33 +264,23 @@ QString versionText() {
 QString usageText() {
     QString text = QStringLiteral("Usage: tallomo [--help | --version]\n");
     for (const Command& command : commands())
-        text += QStringLiteral("       tallomo ") + command.usage + QLatin1Char('\n');
+        text += usageLines(command, QStringLiteral("       "), QStringLiteral("       "));
     text += QStringLiteral("\nWith no arguments Tallomo opens its window on the pool in the "
                            "working directory.\n\nCommands:\n");
     for (const Command& command : commands())
         text += QStringLiteral("  ") + command.name.leftJustified(10) + command.summary +
                 QLatin1Char('\n');
     text += QStringLiteral("\nOptions:\n");
-    for (const OptionHelp& option : Options)
-        text += QStringLiteral("  ") + QString::fromLatin1(option.option).leftJustified(22) +
-                QString::fromLatin1(option.text) + QLatin1Char('\n');
-    text += QStringLiteral(
-        "\nexport KIND is standings, picks, results, schedule or entry-template. N is the\n"
-        "race number (1 is the first race): the standings as of race N (default: the\n"
-        "last race with results), the picks or results of race N (default: every\n"
-        "race), an entry template for race N (default: the race members pick next).\n"
-        "export links [--base-url URL] [--output FILE] [--pool DIR] writes every member's\n"
-        "link to the picks page as CSV (Member,Link).\n"
-        "The pool is only read, as of one save: a save in progress is waited for, and\n"
-        "a save that was cut short makes the export fail unless --allow-pending says\n"
-        "to export the files as they are. A FIFO or a device named by --output is\n"
-        "written as it is; a file is replaced whole or not at all.\n"
-        "\nserve listens on this machine only unless --listen names one of its network\n"
-        "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n"
-        "\nBACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
-        "restore takes the pool to itself, as import does.\n"
-        "\nExit status: 0 done, 1 the pool cannot give the export or take the import,\n"
-        "2 a bad command line.\n");
+    for (const OptionSpec& option : Options)
+        text += optionLine(option, takersOf(option));
+    for (const OptionSpec& option : ProgramOptions)
+        text += optionLine(option, QString());
+    for (const Command& command : commands()) {
+        const QString notes = notesOf(command.name);
+        if (!notes.isEmpty() && !text.contains(notes))
+            text += QLatin1Char('\n') + notes;
+    }
+    text += QLatin1Char('\n') + ExitStatusText;
     text += QStringLiteral("\nReport problems at <%1>.\nTallomo home page: <%2>\n")
                 .arg(BugReportAddress, HomePage);
     return text;
@@ -147,7 +297,7 @@ int fail(CommandIo& io, const QString& text) {
 
 int usageError(CommandIo& io, const QString& text) {
     writeLine(io.err, QStringLiteral("tallomo: ") + text);
-    io.err.write(usageText().toUtf8());
+    writeLine(io.err, HelpLine);
     return ExitUsage;
 }
 
@@ -156,7 +306,12 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
     ParsedArgs parsed;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        if (!arg.startsWith(QStringLiteral("--")) || arg == QStringLiteral("--")) {
+        if (arg == QStringLiteral("--")) {
+            // The end of the options: all that follows is taken as it is.
+            parsed.positional << args.mid(i + 1);
+            break;
+        }
+        if (!arg.startsWith(QStringLiteral("--"))) {
             parsed.positional << arg;
             continue;
         }
@@ -189,6 +344,22 @@ ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
         }
     }
     return parsed;
+}
+
+ParsedArgs parseCommandArgs(const QString& key, const QStringList& args) {
+    QStringList values;
+    QStringList flags;
+    QStringList repeated;
+    for (const OptionSpec& option : Options) {
+        if (!takenBy(option, key))
+            continue;
+        const QString name = QString::fromLatin1(option.name);
+        (option.takes == Takes::Flag    ? flags
+         : option.takes == Takes::Value ? values
+                                        : repeated)
+            << name;
+    }
+    return parseArgs(args, values, flags, repeated);
 }
 
 int parseRaceNumber(const QString& text) {
@@ -379,14 +550,16 @@ int run(const QStringList& args, CommandIo& io) {
     }
     for (const Command& command : commands()) {
         if (command.name == first) {
-            // "export --help" and "import picks --help" show the usage; anything
-            // after --help is a mistyped command.
-            if (const qsizetype helpAt = rest.indexOf(QStringLiteral("--help")); helpAt >= 0) {
+            // "export --help" and "import picks --help" show the command's
+            // help; anything after --help is a mistyped command. After "--"
+            // nothing is an option, --help neither.
+            const QStringList options = rest.mid(0, rest.indexOf(QStringLiteral("--")));
+            if (const qsizetype helpAt = options.indexOf(QStringLiteral("--help")); helpAt >= 0) {
                 const QStringList after = rest.mid(helpAt + 1);
                 if (!after.isEmpty())
                     return usageError(io,
                                       QStringLiteral("unexpected argument %1").arg(after.first()));
-                writeLine(io.out, QStringLiteral("Usage: tallomo ") + command.usage);
+                io.out.write(commandHelp(command).toUtf8());
                 return ExitOk;
             }
             return command.run(rest + global, io);
@@ -402,7 +575,9 @@ int runOnConsole(const QStringList& args) {
     QFile err;
     if (!out.open(stdout, QIODevice::WriteOnly) || !err.open(stderr, QIODevice::WriteOnly))
         return ExitFailed;
-    CommandIo io{out, err, QDir::currentPath()};
+    QFile in;
+    CommandIo io{out, err, QDir::currentPath(),
+                 in.open(stdin, QIODevice::ReadOnly) ? &in : nullptr};
     const int status = run(args, io);
     if (!out.flush() && status == ExitOk) {
         std::fputs("tallomo: cannot write to standard output\n", stderr);

@@ -26,18 +26,19 @@ namespace tallomo::cli {
 // Exit statuses.
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1; // the data cannot give what was asked; one line on stderr
-constexpr int ExitUsage = 2;  // a bad command line; the usage on stderr
+constexpr int ExitUsage = 2;  // a bad command line; one line and where help is on stderr
 
-// Where a command writes and the folder it starts in.
+// Where a command reads and writes and the folder it starts in.
 struct CommandIo {
     QIODevice& out;
     QIODevice& err;
     QString workingDir;
+    QIODevice* in = nullptr; // standard input; none when it cannot be read
 };
 
 struct Command {
     QString name;    // "export"
-    QString usage;   // "export KIND [--race N] ..." (without the program name)
+    QString usage;   // "export KIND [--race N] ..." (without the program name), a line each form
     QString summary; // one line for --help
     // Runs with the arguments after the command's name; returns the exit status.
     std::function<int(const QStringList& args, CommandIo& io)> run;
@@ -63,7 +64,8 @@ QString versionText();
 // Helpers shared by the commands.
 
 // The arguments split into positional ones, options with a value
-// ("--race 3" or "--race=3") and flags ("--dry-run").
+// ("--race 3" or "--race=3") and flags ("--dry-run"). "--" ends the
+// options: every argument after it is positional, "-" is positional too.
 struct ParsedArgs {
     QStringList positional;
     QHash<QString, QString> options;
@@ -73,6 +75,9 @@ struct ParsedArgs {
 };
 ParsedArgs parseArgs(const QStringList& args, const QStringList& valueOptions,
                      const QStringList& flagOptions = {}, const QStringList& repeatedOptions = {});
+// The same with the options that the table behind --help gives the command
+// `key` ("export", "import", ...; "links" for export links).
+ParsedArgs parseCommandArgs(const QString& key, const QStringList& args);
 
 // A race as users number it (1 is the first race), as a race index from 0;
 // -1 when the text is not a whole number of at least 1.
@@ -82,7 +87,8 @@ int parseRaceNumber(const QString& text);
 void writeLine(QIODevice& device, const QString& line);
 // "tallomo: TEXT" on stderr; returns ExitFailed.
 int fail(CommandIo& io, const QString& text);
-// "tallomo: TEXT", then the usage, on stderr; returns ExitUsage.
+// "tallomo: TEXT", then "Try 'tallomo --help' for more information.", on
+// stderr; returns ExitUsage.
 int usageError(CommandIo& io, const QString& text);
 
 // Loading that writes every message the window would show to standard

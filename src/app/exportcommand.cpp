@@ -15,11 +15,7 @@ namespace tallomo::cli {
 int runExport(const QStringList& args, CommandIo& io) {
     if (!args.isEmpty() && args.first() == QStringLiteral("links"))
         return runExportLinks(args.mid(1), io);
-    const ParsedArgs parsed =
-        parseArgs(args,
-                  {QStringLiteral("--race"), QStringLiteral("--format"), QStringLiteral("--output"),
-                   QStringLiteral("--pool"), QStringLiteral("--delimiter")},
-                  {QStringLiteral("--decimal-comma"), QStringLiteral("--allow-pending")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("export"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())

@@ -58,15 +58,29 @@ QString unusableFileRefusal(PoolFolder& folder, const QVector<RacePicks>& replac
     return {};
 }
 
+// The picks file from standard input, as large as a picks file may be.
+Result<QByteArray> readInput(CommandIo& io) {
+    if (!io.in || !io.in->isReadable())
+        return Outcome::failure(QStringLiteral("it is not open"));
+    QByteArray bytes;
+    while (bytes.size() <= MaxPicksFileBytes) {
+        const QByteArray part = io.in->read(MaxPicksFileBytes + 1 - bytes.size());
+        if (part.isEmpty())
+            break; // the end of the input
+        bytes += part;
+    }
+    if (bytes.size() > MaxPicksFileBytes)
+        return Outcome::failure(
+            QStringLiteral("it is larger than %1 MB").arg(MaxPicksFileBytes / (1024 * 1024)));
+    return bytes;
+}
+
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
     if (!args.isEmpty() && args.first() == QStringLiteral("addresses"))
         return runImportAddresses(args.mid(1), io);
-    const ParsedArgs parsed =
-        parseArgs(args, {QStringLiteral("--race"), QStringLiteral("--pool")},
-                  {QStringLiteral("--dry-run"), QStringLiteral("--allow-raced")},
-                  {QStringLiteral("--ignore-column")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("import"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
@@ -120,8 +134,11 @@ int runImport(const QStringList& args, CommandIo& io) {
     if (race >= pool->RaceCount)
         return fail(io, noSuchRaceText(QString::number(race + 1), pool->RaceCount));
 
-    const QString path = QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
-    const Result<QByteArray> file = readPicksFile(path);
+    // "-" is standard input, as "--output -" is standard output.
+    const bool fromInput = parsed.positional[1] == QStringLiteral("-");
+    const QString path = fromInput ? QStringLiteral("standard input")
+                                   : QDir(io.workingDir).absoluteFilePath(parsed.positional[1]);
+    const Result<QByteArray> file = fromInput ? readInput(io) : readPicksFile(path);
     if (!file)
         return fail(
             io,

@@ -22,12 +22,6 @@ namespace tallomo::cli {
 
 namespace {
 
-const QStringList SmtpOptions = {
-    QStringLiteral("--smtp-host"),          QStringLiteral("--smtp-port"),
-    QStringLiteral("--smtp-tls"),           QStringLiteral("--smtp-user"),
-    QStringLiteral("--smtp-password-file"), QStringLiteral("--smtp-ca-file"),
-    QStringLiteral("--mail-from")};
-
 // The stored settings with the command line's options over them; an error
 // text when an option's value is no value of it.
 QString applySmtpOptions(const ParsedArgs& parsed, const CommandIo& io, MailSettings& settings) {
@@ -93,10 +87,7 @@ int sendPlan(CommandIo& io, const MailSettings& settings, const QString& passwor
 } // namespace
 
 int runMail(const QStringList& args, CommandIo& io) {
-    QStringList values = SmtpOptions;
-    values << QStringLiteral("--pool") << QStringLiteral("--member") << QStringLiteral("--race")
-           << QStringLiteral("--base-url") << QStringLiteral("--close");
-    const ParsedArgs parsed = parseArgs(args, values);
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("mail"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())

@@ -11,9 +11,11 @@
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -84,9 +86,7 @@ void flush(QIODevice& device) {
 } // namespace
 
 int runServe(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(args, {QStringLiteral("--listen"),
-                                               QStringLiteral("--close"), QStringLiteral("--cert"),
-                                               QStringLiteral("--key"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("serve"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (!parsed.positional.isEmpty())
@@ -106,6 +106,13 @@ int runServe(const QStringList& args, CommandIo& io) {
     options.keyFile = parsed.options.value(QStringLiteral("--key"));
     if (options.certFile.isEmpty() != options.keyFile.isEmpty())
         return usageError(io, QStringLiteral("--cert and --key go together"));
+    // Whoever reads the key can pose as the page; the page runs all the same.
+    const QFileInfo key(QDir(io.workingDir).absoluteFilePath(options.keyFile));
+    if (!options.keyFile.isEmpty() && key.exists() &&
+        (key.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        writeLine(io.err, QStringLiteral("tallomo: warning: the key %1 can be read by other "
+                                         "users; chmod 600 %1")
+                              .arg(options.keyFile));
 
     const QString dir = poolOption(parsed, io);
     if (const Outcome pool = holdsPool(dir); !pool)
@@ -130,6 +137,16 @@ int runServe(const QStringList& args, CommandIo& io) {
         return fail(
             io,
             QStringLiteral("the picks page cannot start on %1: %2").arg(listen, started.message));
+    // Noted as the window notes it, so that `export links` and the window's
+    // links name where the page really is; whether the window starts the
+    // page by itself stays the window's own choice.
+    PicksMemory memory = recallPicksPage(dir);
+    memory.options = options;
+    memory.options.address = server.http()->address();
+    memory.options.port = server.http()->port();
+    if (!rememberPicksPage(dir, memory))
+        writeLine(io.err, QStringLiteral("tallomo: could not note the page's address in %1")
+                              .arg(PicksMemoryFileName));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
     QCoreApplication::exec();
@@ -138,14 +155,13 @@ int runServe(const QStringList& args, CommandIo& io) {
 }
 
 int runExportLinks(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseArgs(
-        args, {QStringLiteral("--base-url"), QStringLiteral("--output"), QStringLiteral("--pool")});
+    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("links"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
-    if (parsed.positional.size() > 1)
-        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
+    if (!parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[0]));
     const QString dir = poolOption(parsed, io);
-    // By default the links point where the window last ran the page.
+    // By default the links point where the page last ran (the window or `tallomo serve`).
     const QString base =
         parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(recallPicksPage(dir).options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))
@@ -154,7 +170,11 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
     if (const Outcome outside = outputOutsidePool(dir, output); !outside)
         return fail(io, outside.message);
     auto pool = std::make_unique<PoolData>();
-    if (const Outcome loaded = loadPoolReadOnly(dir, *pool, io.err, false); !loaded)
+    // What loading finds wrong with picks, results or standings does not
+    // touch the links: only a pool that cannot be read stops the export.
+    QBuffer loadMessages;
+    loadMessages.open(QIODevice::WriteOnly);
+    if (const Outcome loaded = loadPoolReadOnly(dir, *pool, loadMessages, false); !loaded)
         return fail(io, loaded.message);
     PickLinks links;
     if (!loadPickLinks(realFileSystem(), dir, links) || !links.anyLink(*pool))
@@ -162,6 +182,8 @@ int runExportLinks(const QStringList& args, CommandIo& io) {
                                        "(tallomo serve) makes them"));
     if (const Outcome written = writeOutput(io, output, linksCsv(*pool, links, base)); !written)
         return fail(io, written.message);
+    if (const QString warning = loopbackLinkWarning(base); !warning.isEmpty())
+        writeLine(io.err, QStringLiteral("tallomo: warning: ") + warning);
     return ExitOk;
 }
 

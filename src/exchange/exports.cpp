@@ -83,6 +83,8 @@ QString htmlStyle() {
         // The table scrolls sideways inside its own box rather than widening
         // the page; place, member and total come first, so they stay in view.
         "div.scroll{overflow-x:auto;max-width:100%}\n"
+        // It takes the keyboard's focus to scroll with the arrow keys, and shows it.
+        "div.scroll:focus-visible{outline:2px solid #1a5fb4;outline-offset:2px}\n"
         "table.standings{border-collapse:separate;border-spacing:0}\n"
         "table.standings th,table.standings td{border:solid #b4b4b4;border-width:0 1px 1px 0;"
         "padding:0.2em 0.6em;background:#fff;box-sizing:border-box}\n"
@@ -243,12 +245,16 @@ QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int ra
         QStringLiteral("<title>%1 - %2</title>\n").arg(title.toHtmlEscaped(), asOf.toHtmlEscaped());
     html +=
         QStringLiteral("<style>\n") + htmlStyle() + QStringLiteral("</style>\n</head>\n<body>\n");
-    html += QStringLiteral("<h1>%1</h1>\n").arg(title.toHtmlEscaped());
+    // Everything but the line on what made the page is its main part.
+    html += QStringLiteral("<main>\n<h1>%1</h1>\n").arg(title.toHtmlEscaped());
     html += QStringLiteral("<p class=\"asof\">%1 &ndash; %2</p>\n")
                 .arg(asOf.toHtmlEscaped(), pool.RaceDateText[at(race)].toHtmlEscaped());
     // Place, member and total first and held in view; each race's points
-    // after them, the latest first, scrolling sideways beneath them.
-    html += QStringLiteral("<div class=\"scroll\">\n<table class=\"standings\">\n<thead><tr>"
+    // after them, the latest first, scrolling sideways beneath them. The
+    // box that scrolls is a named region the keyboard reaches.
+    html += QStringLiteral("<div class=\"scroll\" tabindex=\"0\" role=\"region\" "
+                           "aria-label=\"Standings table\">\n<table class=\"standings\">\n"
+                           "<thead><tr>"
                            "<th class=\"number place\">Place</th><th class=\"member\">Member</th>"
                            "<th class=\"number total\">Total</th>");
     for (int r = race; r >= 0; --r)
@@ -279,9 +285,11 @@ QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int ra
     html += QStringLiteral("</tbody>\n</table>\n</div>\n");
     html += QStringLiteral("<h2>Place after each race</h2>\n<figure>\n");
     html += QString::fromUtf8(seasonChartSvg(seasonChartData(pool, standings, race)));
-    html += QStringLiteral("</figure>\n");
-    html += QStringLiteral("<p class=\"made\">Made with Tallomo %1</p>\n</body>\n</html>\n")
-                .arg(pool.VersionText.toHtmlEscaped());
+    html += QStringLiteral("</figure>\n</main>\n");
+    html +=
+        QStringLiteral("<footer>\n<p class=\"made\">Made with Tallomo %1</p>\n</footer>\n</body>\n"
+                       "</html>\n")
+            .arg(pool.VersionText.toHtmlEscaped());
     return html.toUtf8();
 }
 

@@ -10,25 +10,11 @@
 namespace tallomo {
 
 namespace {
-
-constexpr int QuietModules = 4; // the quiet zone readers expect
-const QString Dark = QStringLiteral("\u2588\u2588");
-const QString Light = QStringLiteral("  ");
-
+constexpr double PointsPerMillimetre = 72.0 / 25.4;
 } // namespace
 
-QStringList qrCodeLines(const QString& text) {
-    const QrCode code = makeQrCode(text);
-    QStringList lines;
-    if (code.size == 0)
-        return lines;
-    for (int y = -QuietModules; y < code.size + QuietModules; ++y) {
-        QString line;
-        for (int x = -QuietModules; x < code.size + QuietModules; ++x)
-            line += code.isDark(x, y) ? Dark : Light;
-        lines << line;
-    }
-    return lines;
+double linkCodeModulePoints(int size) {
+    return size > 0 ? LinkCodeMillimetres * PointsPerMillimetre / size : 0;
 }
 
 bool hasLinkCards(const PoolData& pool, const PickLinks& links) {
@@ -58,10 +44,13 @@ void PrintLinkCards(const PoolData& pool, PrinterService& printer, const PickLin
         printer.printLine(
             QStringLiteral("Your picks page for the %1 season:").arg(pool.SeasonDate.year()));
         printer.printLine(link);
-        printer.setFontSize(4);
-        for (const QString& line : qrCodeLines(link))
-            printer.printLine(line);
-        printer.setFontSize(9);
+        if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty()) {
+            printer.setFontBold(true);
+            printer.printLine(warning);
+            printer.setFontBold(false);
+        }
+        const QrCode code = makeQrCode(link);
+        printer.printModules(code, linkCodeModulePoints(code.size), LinkCodeQuietModules);
         printer.printLine(QStringLiteral("Keep this card to yourself: the link opens your own "
                                          "picks."));
         printer.printLine(QString(60, QLatin1Char('-')));

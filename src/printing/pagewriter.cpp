@@ -4,7 +4,9 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainterPath>
 #include <QPrinter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -127,6 +129,44 @@ void PageWriter::text(const QString& text, bool lineEnd) {
         x_ = 0;
         lineHeight_ = 0;
     }
+}
+
+void PageWriter::modules(const QrCode& code, double modulePoints, int quietModules) {
+    if (!painter_.isActive() || code.size == 0 || modulePoints <= 0)
+        return;
+    if (x_ > 0 || lineHeight_ > 0)
+        text(QString(), true);
+    QPaintDevice* device = painter_.device();
+    const qreal unitX = modulePoints * device->logicalDpiX() / 72.0;
+    const qreal unitY = modulePoints * device->logicalDpiY() / 72.0;
+    const int span = code.size + 2 * quietModules;
+    breakPageIfFull(span * unitY);
+    // The dark modules as one region, each row's runs one rectangle, then as
+    // one outline: a single fill leaves no seams between neighbouring modules
+    // at any resolution the page is rendered at.
+    QRegion dark;
+    for (int y = 0; y < code.size; ++y) {
+        for (int x = 0; x < code.size;) {
+            if (!code.isDark(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < code.size && code.isDark(end, y))
+                ++end;
+            dark += QRect(x, y, end - x, 1);
+            x = end;
+        }
+    }
+    QPainterPath outline;
+    outline.addRegion(dark);
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.translate(quietModules * unitX, y_ + quietModules * unitY);
+    painter_.scale(unitX, unitY);
+    painter_.fillPath(outline.simplified(), Qt::black);
+    painter_.restore();
+    y_ += span * unitY;
 }
 
 void PageWriter::flush() {

@@ -6,6 +6,8 @@
 // spaced at the type's point size, so a US Letter page holds 63 lines of 12
 // points: the standings' 50 members and their headings fit on one page.
 
+#include "serve/qrcode.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -32,6 +34,9 @@ public:
     bool isActive() const { return painter_.isActive(); }
     void setFont(const QFont& font);
     void text(const QString& text, bool lineEnd);
+    // The code as one filled path of squares (vector in a PDF), see
+    // PrinterService::printModules.
+    void modules(const QrCode& code, double modulePoints, int quietModules);
     void newPage();
     // Ends painting; false when the device reports an error.
     bool end();

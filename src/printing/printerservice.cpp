@@ -183,6 +183,10 @@ public:
         if (ensureJob())
             writer_->text(text, false);
     }
+    void printModules(const QrCode& code, double modulePoints, int quietModules) override {
+        if (ensureJob())
+            writer_->modules(code, modulePoints, quietModules);
+    }
     void newPage() override {
         if (ensureJob())
             writer_->newPage();

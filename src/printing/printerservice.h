@@ -4,6 +4,8 @@
 // and the line-by-line text output the reports draw with. The current printer
 // and every printer's orientation stay set for the whole run.
 
+#include "serve/qrcode.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -42,6 +44,11 @@ public:
     virtual void printText(const QString& text) = 0;
     // Ends the current line; on an empty line, moves down one line.
     void printEmptyLine() { printLine(QString()); }
+    // Draws the code's dark modules as filled squares of `modulePoints` a
+    // side, with `quietModules` light ones all round, at the left of a line
+    // of its own, and moves below it: a text line in progress ends first, and
+    // a square that would pass the bottom of the page starts a new page.
+    virtual void printModules(const QrCode& code, double modulePoints, int quietModules) = 0;
     virtual void newPage() = 0;
     // Ends the job and sends it. A job starts with its first output.
     virtual void endDoc() = 0;

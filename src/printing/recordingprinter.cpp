@@ -31,6 +31,11 @@ QString PrintedLine::text() const {
 }
 
 QString PrintedLine::marked() const {
+    if (isModules())
+        return QStringLiteral("<modules %1x%1 of %2 pt, quiet %3>")
+            .arg(modules.code.size)
+            .arg(modules.modulePoints, 0, 'g', 3)
+            .arg(modules.quietModules);
     if (runs.isEmpty())
         return tag(font);
     QString line;
@@ -113,6 +118,18 @@ void RecordingPrinter::printText(const QString& text) {
     add(text, false);
 }
 
+void RecordingPrinter::printModules(const QrCode& code, double modulePoints, int quietModules) {
+    if (code.size == 0 || modulePoints <= 0)
+        return;
+    if (midLine_)
+        add(QString(), true);
+    PrintJob& current = job();
+    PrintedLine line;
+    line.font = font_;
+    line.modules = PrintedModules{code, modulePoints, quietModules};
+    current.pages.last().lines.append(line);
+}
+
 void RecordingPrinter::newPage() {
     job().pages.append(PrintedPage());
     midLine_ = false;
@@ -153,6 +170,11 @@ void RecordingPrinter::replay(const PrintJob& job, PageWriter& writer) {
         if (p > 0)
             writer.newPage();
         for (const PrintedLine& line : job.pages.at(p).lines) {
+            if (line.isModules()) {
+                writer.modules(line.modules.code, line.modules.modulePoints,
+                               line.modules.quietModules);
+                continue;
+            }
             for (const PrintRun& run : line.runs) {
                 writer.setFont(reportFont(run.font.name, run.font.size, run.font.bold));
                 writer.text(run.text, false);

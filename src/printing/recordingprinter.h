@@ -28,12 +28,23 @@ struct PrintRun {
     PrintFont font;
 };
 
+// A square of modules drawn on a line of its own (printModules).
+struct PrintedModules {
+    QrCode code;
+    double modulePoints = 0;
+    int quietModules = 0;
+};
+
 struct PrintedLine {
     QVector<PrintRun> runs; // empty for an empty line
     PrintFont font;         // the font in effect when the line ended
+    PrintedModules modules; // a drawn code in place of text, when its size is not 0
+    bool isModules() const { return modules.code.size > 0; }
+    // The text; empty for a code.
     QString text() const;
     // The text with its fonts: "{12b}" or "{16}" before the first run and
     // wherever the size or weight changes; an empty line is just its tag.
+    // A code is "<modules 33x33 of 3.4 pt, quiet 4>".
     QString marked() const;
 };
 
@@ -74,6 +85,7 @@ public:
     void setFontBold(bool bold) override { font_.bold = bold; }
     void printLine(const QString& text) override;
     void printText(const QString& text) override;
+    void printModules(const QrCode& code, double modulePoints, int quietModules) override;
     void newPage() override;
     void endDoc() override;
 

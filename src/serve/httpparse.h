@@ -3,6 +3,12 @@
 // Reading one HTTP/1.1 request off the front of what a connection has sent,
 // within the bounds: the request line and headers at most maxHeaderBytes, a
 // body (Content-Length only) at most maxBodyBytes.
+//
+// The reader is strict where a lenient one would let two readers of the same
+// bytes disagree: every line ends in CR LF, no bare CR or control character
+// in a header, one Content-Length of digits only, one Host on HTTP/1.1, a
+// target of visible ASCII only. A line is judged as soon as it is whole, so a
+// request that is already wrong is refused at once rather than waited for.
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +30,9 @@ struct HttpRequest {
     QByteArray header(const QByteArray& name) const;
 };
 
+// The methods the page answers; any other gets 405 with this Allow.
+inline constexpr char AllowedMethods[] = "GET, POST";
+
 struct HttpParse {
     enum class State {
         Incomplete, // more bytes are needed
@@ -35,6 +44,9 @@ struct HttpParse {
     int consumed = 0;
     bool keepAlive = false;
     int status = 0;
+    // Incomplete with the head whole: the client waits for "100 Continue"
+    // before it sends the body.
+    bool expectContinue = false;
 };
 
 HttpParse parseHttpRequest(const QByteArray& buffer, int maxHeaderBytes, int maxBodyBytes);

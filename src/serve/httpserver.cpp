@@ -4,64 +4,31 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace tallomo {
 
-namespace {
+// Hands every accepted socket straight to the server, never to Qt's queue
+// of pending connections.
+class HttpServer::Listener final : public QTcpServer {
+public:
+    explicit Listener(HttpServer& owner)
+        : owner_(owner) {}
 
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 303:
-        return "See Other";
-    case 400:
-        return "Bad Request";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 408:
-        return "Request Timeout";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Content Too Large";
-    case 422:
-        return "Unprocessable Content";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return status < 500 ? "Client Error" : "Server Error";
-    }
-}
+protected:
+    void incomingConnection(qintptr descriptor) override { owner_.accept(descriptor); }
 
-HttpResponse plainError(int status) {
-    HttpResponse response;
-    response.status = status;
-    response.contentType = "text/plain; charset=utf-8";
-    response.body = QByteArray::number(status) + ' ' + reasonPhrase(status) + '\n';
-    return response;
-}
-
-} // namespace
+private:
+    HttpServer& owner_;
+};
 
 QString plainAddress(const QHostAddress& address) {
     bool mapped = false;
@@ -71,154 +38,45 @@ QString plainAddress(const QHostAddress& address) {
     return address.toString();
 }
 
-QByteArray HttpServer::responseBytes(const HttpResponse& response, bool keepAlive,
-                                     const QList<QPair<QByteArray, QByteArray>>& common) {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                     reasonPhrase(response.status) + "\r\n";
-    // A response's own header takes the place of the common one of that name.
-    for (const auto& h : common) {
-        const bool replaced =
-            std::any_of(response.headers.cbegin(), response.headers.cend(), [&](const auto& own) {
-                return own.first.compare(h.first, Qt::CaseInsensitive) == 0;
-            });
-        if (!replaced)
-            out += h.first + ": " + h.second + "\r\n";
+qint64 raiseOpenFileLimit() {
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
     }
-    for (const auto& h : response.headers)
-        out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Type: " + response.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    out += "\r\n";
-    out += response.body;
-    return out;
+    return limit.rlim_cur == RLIM_INFINITY ? qint64(1) << 30 : static_cast<qint64>(limit.rlim_cur);
 }
 
-// One client's connection: reads requests as they come, within the bounds,
-// and answers each in turn.
-class HttpServer::Connection final : public QObject {
-public:
-    Connection(HttpServer& server, QTcpSocket* socket)
-        : QObject(&server)
-        , server_(server)
-        , socket_(socket)
-        , address_(plainAddress(socket->peerAddress())) {
-        socket_->setParent(this);
-        socket_->setReadBufferSize(64 * 1024);
-        idle_.setSingleShot(true);
-        whole_.setSingleShot(true);
-        connect(&idle_, &QTimer::timeout, this, [this] { timedOut(); });
-        connect(&whole_, &QTimer::timeout, this, [this] { timedOut(); });
-        connect(socket_, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
-        connect(socket_, &QTcpSocket::bytesWritten, this, [this] { onBytesWritten(); });
-        connect(socket_, &QTcpSocket::disconnected, this, [this] { finish(); });
-        idle_.start(server_.limits_.idleMs);
-        if (socket_->bytesAvailable() > 0)
-            QTimer::singleShot(0, this, [this] { onReadyRead(); });
-    }
-
-    const QString& address() const { return address_; }
-
-private:
-    // What one connection may hold unanswered: one whole request. Beyond it
-    // nothing more is read, and the client's sending waits on TCP.
-    qint64 bufferLimit() const {
-        return server_.limits_.maxHeaderBytes + server_.limits_.maxBodyBytes;
-    }
-
-    void onReadyRead() {
-        if (closing_)
-            return;
-        const qint64 room = bufferLimit() - buffer_.size();
-        if (room > 0) {
-            const QByteArray bytes = socket_->read(room);
-            if (!bytes.isEmpty()) {
-                buffer_ += bytes;
-                idle_.start(server_.limits_.idleMs);
-            }
-        }
-        if (!buffer_.isEmpty() && !whole_.isActive())
-            whole_.start(server_.limits_.requestMs);
-        // One request a turn of the event loop: a client that sends many at
-        // once takes its turn with everyone else.
-        if (!closing_ && parseOne() && !closing_ &&
-            (!buffer_.isEmpty() || socket_->bytesAvailable() > 0))
-            QTimer::singleShot(0, this, [this] { onReadyRead(); });
-    }
-
-    void onBytesWritten() {
-        idle_.start(server_.limits_.idleMs);
-        if (closing_ && socket_->bytesToWrite() == 0)
-            socket_->disconnectFromHost();
-    }
-
-    void timedOut() {
-        // A client that stopped half-way through a request is told why;
-        // an idle kept-alive connection is simply closed.
-        if (!buffer_.isEmpty() && !closing_)
-            answer(plainError(408), false);
-        else
-            finish();
-    }
-
-    // Parses and answers one request from the buffer; false when it needs more bytes.
-    bool parseOne() {
-        const HttpLimits& limits = server_.limits_;
-        HttpParse parse = parseHttpRequest(buffer_, limits.maxHeaderBytes, limits.maxBodyBytes);
-        if (parse.state == HttpParse::State::Refused) {
-            answer(plainError(parse.status), false);
-            return false;
-        }
-        if (parse.state == HttpParse::State::Incomplete)
-            return false;
-        parse.request.remoteAddress = address_;
-        buffer_.remove(0, parse.consumed);
-        whole_.stop();
-        if (!buffer_.isEmpty())
-            whole_.start(limits.requestMs);
-        answer(server_.handler_(parse.request), parse.keepAlive);
-        return !closing_;
-    }
-
-    void answer(const HttpResponse& response, bool keepAlive) {
-        socket_->write(HttpServer::responseBytes(response, keepAlive, server_.common_));
-        if (!keepAlive) {
-            closing_ = true;
-            buffer_.clear();
-            whole_.stop();
-            if (socket_->bytesToWrite() == 0)
-                socket_->disconnectFromHost();
-        }
-    }
-
-    void finish() {
-        if (finished_)
-            return;
-        finished_ = true;
-        idle_.stop();
-        whole_.stop();
-        socket_->abort();
-        server_.connectionClosed(address_);
-        deleteLater();
-    }
-
-    HttpServer& server_;
-    QTcpSocket* socket_;
-    QString address_;
-    QByteArray buffer_;
-    QTimer idle_;
-    QTimer whole_;
-    bool closing_ = false;
-    bool finished_ = false;
-};
+int connectionsWithin(qint64 openFileLimit, int wanted) {
+    if (openFileLimit <= 0)
+        return wanted;
+    // A quarter of the limit, and at least 64, stays for everything else: a
+    // save reads and writes several files at once on four threads.
+    const qint64 room = openFileLimit - std::max<qint64>(64, openFileLimit / 4);
+    return static_cast<int>(std::clamp<qint64>(room, 1, wanted));
+}
 
 HttpServer::HttpServer(Handler handler, QObject* parent)
     : QObject(parent)
     , handler_(std::move(handler))
-    , server_(std::make_unique<QTcpServer>()) {}
+    , server_(std::make_unique<Listener>(*this)) {
+    acceptPause_.setSingleShot(true);
+    connect(&acceptPause_, &QTimer::timeout, this, [this] {
+        if (server_->isListening())
+            server_->resumeAccepting();
+    });
+    connect(server_.get(), &QTcpServer::acceptError, this, &HttpServer::onAcceptError);
+}
 
 HttpServer::~HttpServer() {
     close();
+    // The connections are children; they go with the server, unannounced.
+    for (HttpConnection* connection : connections_)
+        disconnect(connection, nullptr, this, nullptr);
 }
 
 Outcome HttpServer::useTls(const QString& certFile, const QString& keyFile) {
@@ -250,24 +108,20 @@ Outcome HttpServer::useTls(const QString& certFile, const QString& keyFile) {
     config.setLocalCertificateChain(chain);
     config.setPrivateKey(key);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
-    auto ssl = std::make_unique<QSslServer>();
-    ssl->setSslConfiguration(config);
-    ssl->setHandshakeTimeout(limits_.idleMs);
-    server_ = std::move(ssl);
+    tlsConfig_ = std::make_unique<QSslConfiguration>(config);
     tls_ = true;
     return {};
 }
 
 Outcome HttpServer::listen(const QHostAddress& address, quint16 port) {
-    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this,
-            &HttpServer::onNewConnection, Qt::UniqueConnection);
-    server_->setMaxPendingConnections(64);
+    limits_.maxConnections = connectionsWithin(raiseOpenFileLimit(), limits_.maxConnections);
     if (!server_->listen(address, port))
         return Outcome::failure(server_->errorString());
     return {};
 }
 
 void HttpServer::close() {
+    acceptPause_.stop();
     if (server_)
         server_->close();
 }
@@ -284,24 +138,107 @@ QHostAddress HttpServer::address() const {
     return server_->serverAddress();
 }
 
-void HttpServer::onNewConnection() {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        const QString address = plainAddress(socket->peerAddress());
-        if (connections_ >= limits_.maxConnections ||
-            perAddress_.value(address) >= limits_.maxConnectionsPerAddress) {
-            socket->write(responseBytes(plainError(503), false, common_));
-            socket->disconnectFromHost();
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        ++connections_;
-        ++perAddress_[address];
-        new Connection(*this, socket);
-    }
+void HttpServer::onAcceptError() {
+    // Out of file descriptors (or another resource): the listening socket
+    // stays readable, so accepting again at once would fail in a loop. Qt
+    // has paused it; it resumes shortly, when connections may have gone.
+    server_->pauseAccepting();
+    acceptPause_.start(250);
 }
 
-void HttpServer::connectionClosed(const QString& address) {
-    --connections_;
+void HttpServer::refuse(qintptr descriptor) {
+    // Told why on plain HTTP; a TLS client could not read a plain answer.
+    if (!tls_) {
+        const QByteArray bytes = responseBytes(plainHttpError(503), false, common_);
+        [[maybe_unused]] const ssize_t sent =
+            ::send(static_cast<int>(descriptor), bytes.constData(),
+                   static_cast<size_t>(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    }
+    ::close(static_cast<int>(descriptor));
+}
+
+// Whether a connection from `address` may be taken, closing another to make room when fair.
+bool HttpServer::makeRoom(const QString& address) {
+    const int own = perAddress_.value(address);
+    if (own >= limits_.maxConnectionsPerAddress)
+        return false;
+    if (static_cast<int>(connections_.size()) < limits_.maxConnections)
+        return true;
+    // Full: the address holding the most gives up its oldest idle connection
+    // (its oldest of all when none is idle), if it holds more than this one.
+    QString heaviest;
+    int most = 0;
+    for (auto it = perAddress_.cbegin(); it != perAddress_.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            heaviest = it.key();
+        }
+    }
+    if (most <= own + 1)
+        return false;
+    HttpConnection* victim = nullptr;
+    for (HttpConnection* c : connections_) {
+        if (c->address() != heaviest)
+            continue;
+        if (c->idle()) {
+            victim = c;
+            break;
+        }
+        if (!victim)
+            victim = c;
+    }
+    if (!victim)
+        return false;
+    victim->finish();
+    return true;
+}
+
+void HttpServer::accept(qintptr descriptor) {
+    // The peer is known before any socket object is made, so a refusal costs
+    // nothing but the descriptor's close.
+    sockaddr_storage peer = {};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&peer), &length) !=
+        0) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    const QString address = plainAddress(QHostAddress(reinterpret_cast<const sockaddr*>(&peer)));
+    if (!makeRoom(address)) {
+        refuse(descriptor);
+        return;
+    }
+    std::unique_ptr<QTcpSocket> socket;
+    QSslSocket* ssl = nullptr;
+    if (tls_) {
+        auto made = std::make_unique<QSslSocket>();
+        ssl = made.get();
+        socket = std::move(made);
+    } else {
+        socket = std::make_unique<QTcpSocket>();
+    }
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    if (ssl) {
+        ssl->setSslConfiguration(*tlsConfig_);
+        ssl->startServerEncryption();
+    }
+    auto* connection =
+        new HttpConnection(socket.release(), address, limits_, handler_, common_, tls_, this);
+    connections_.push_back(connection);
+    ++perAddress_[address];
+    connect(connection, &HttpConnection::finished, this,
+            [this, connection] { connectionFinished(connection); });
+}
+
+void HttpServer::connectionFinished(HttpConnection* connection) {
+    const auto it = std::find(connections_.begin(), connections_.end(), connection);
+    if (it == connections_.end())
+        return;
+    connections_.erase(it);
+    const QString& address = connection->address();
     if (--perAddress_[address] <= 0)
         perAddress_.remove(address);
 }

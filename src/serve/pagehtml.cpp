@@ -20,7 +20,9 @@ const QByteArray Style = QByteArrayLiteral(
     "button{margin:1em 0;width:auto;padding:.5em 1.5em}"
     ".notice{background:#e6f4e6;border:1px solid #4a8f4a;padding:.5em}"
     ".problem{background:#fbe9e9;border:1px solid #b94a4a;padding:.5em}"
-    "dt{font-weight:bold}dd{margin:0 0 .4em 0}");
+    "dt{font-weight:bold}dd{margin:0 0 .4em 0}"
+    // Each race link a finger's target of at least 24 px, whatever the font.
+    "nav a{display:inline-block;min-height:24px;min-width:24px;padding:.2em 0}");
 
 QString esc(const QString& text) {
     return text.toHtmlEscaped();
@@ -76,7 +78,7 @@ QString driverText(const PoolData& pool, const QString& value) {
 QString readOnlyPicks(const PoolData& pool, const PickForm& form) {
     QString html = QStringLiteral("<dl>");
     auto item = [&](const QString& caption, const QString& value) {
-        html += QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(esc(caption), esc(value));
+        html += QStringLiteral("<dt>%1</dt><dd><bdi>%2</bdi></dd>").arg(esc(caption), esc(value));
     };
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
@@ -137,7 +139,7 @@ PickForm formOf(const RaceEntry& entry) {
 
 QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view) {
     QString html = head(QStringLiteral("Picks of %1").arg(view.member));
-    html += QStringLiteral("<h1>Picks of %1</h1>").arg(esc(view.member));
+    html += QStringLiteral("<h1>Picks of <bdi>%1</bdi></h1>").arg(esc(view.member));
     if (!view.notice.isEmpty())
         html += QStringLiteral("<p class=\"notice\" role=\"status\">%1</p>").arg(esc(view.notice));
     if (!view.problems.isEmpty()) {
@@ -150,7 +152,7 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view) {
     if (view.race < 0) {
         html += QStringLiteral("<p>No race is open for picks.</p>");
     } else {
-        html += QStringLiteral("<h2>%1</h2><p>%2</p>")
+        html += QStringLiteral("<h2><bdi>%1</bdi></h2><p><bdi>%2</bdi></p>")
                     .arg(esc(pool.RaceName[at(view.race)]), esc(pool.RaceDateText[at(view.race)]));
         if (view.open) {
             html += pickForm(pool, view);
@@ -161,13 +163,16 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view) {
     }
     html += QStringLiteral("<nav aria-label=\"Races\"><h2>Races</h2><ul>");
     for (int r = 0; r < view.raceLines.size(); ++r) {
+        const QString line = QStringLiteral("<bdi>%1</bdi>, <bdi>%2</bdi> %3")
+                                 .arg(esc(pool.RaceName[at(r)]), esc(pool.RaceDateText[at(r)]),
+                                      esc(view.raceLines[r]));
         if (view.raceLinks.contains(r) && r != view.race)
             html += QStringLiteral("<li><a href=\"/p/%1?race=%2\">%3</a></li>")
                         .arg(esc(view.token))
                         .arg(r + 1)
-                        .arg(esc(view.raceLines[r]));
+                        .arg(line);
         else
-            html += QStringLiteral("<li>%1</li>").arg(esc(view.raceLines[r]));
+            html += QStringLiteral("<li>%1</li>").arg(line);
     }
     html += QStringLiteral("</ul></nav>") + Tail;
     return html.toUtf8();

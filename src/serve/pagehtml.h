@@ -1,7 +1,9 @@
 #pragma once
 
 // The HTML of the picks page: plain forms that work without scripts, sized
-// for a phone, every control with its label, every name escaped.
+// for a phone, every control with its label, every name escaped and set
+// apart in <bdi>, so that a right-to-left name (or one holding U+202E)
+// never turns the text around it.
 
 #include "core/pooldata.h"
 #include "core/raceentry.h"
@@ -36,7 +38,7 @@ struct MemberPageView {
     PickForm form;
     QByteArray formValue;  // the anti-forgery value
     QByteArray listValue;  // names the driver list and race the form was made for
-    QStringList raceLines; // one per race: the text of its entry in the race list
+    QStringList raceLines; // one per race: its state in the race list, "(open until ...)"
     QList<int> raceLinks;  // races whose entry links to their page
 };
 

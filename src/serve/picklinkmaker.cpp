@@ -1,10 +1,14 @@
 #include "picklinkmaker.h"
 
+#include "visibletext.h"
+
 #include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "exchange/csv.h"
 
+#include <QHostAddress>
 #include <QRandomGenerator>
+#include <QUrl>
 
 #include <array>
 
@@ -79,13 +83,27 @@ QString memberLink(const QString& baseUrl, const QString& token) {
     return base + QStringLiteral("/p/") + token;
 }
 
+QString loopbackLinkWarning(const QString& link) {
+    const QString host = QUrl(link).host();
+    if (host.isEmpty())
+        return {};
+    const QHostAddress address(host);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0 &&
+        (address.isNull() || !address.isLoopback()))
+        return {};
+    return QStringLiteral("%1 is this machine's own address: other machines cannot open links "
+                          "to it.")
+        .arg(host);
+}
+
 QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString& baseUrl) {
     QList<QStringList> records;
     records.append({QStringLiteral("Member"), QStringLiteral("Link")});
     for (int m = 0; m < memberSpan(pool); ++m) {
         const QString token = links.tokenOf(pool, m);
         if (!token.isEmpty())
-            records.append({sheetSafe(pool.MemberName[at(m)]), memberLink(baseUrl, token)});
+            records.append(
+                {sheetSafe(visibleText(pool.MemberName[at(m)])), memberLink(baseUrl, token)});
     }
     return csvDocument(records);
 }

@@ -25,6 +25,10 @@ ChangeOutcome renewPickLink(PoolFolder& folder, const PoolData& pool, int member
 // "http://192.168.1.20:8080/p/TOKEN" for base "http://192.168.1.20:8080".
 QString memberLink(const QString& baseUrl, const QString& token);
 
+// What to say of a link that only the machine itself can open (its host is
+// 127.0.0.1, ::1 or localhost); empty for any other link.
+QString loopbackLinkWarning(const QString& link);
+
 // CSV "Member,Link", one row per member with a link.
 QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString& baseUrl);
 

@@ -1,5 +1,6 @@
 #include "pickspage.h"
 
+#include "compression.h"
 #include "core/arrayindex.h"
 #include "core/changehistory.h"
 #include "core/entryrules.h"
@@ -7,11 +8,13 @@
 #include "core/poolrules.h"
 #include "pagehtml.h"
 #include "picklinkmaker.h"
+#include "visibletext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QTimer>
@@ -107,11 +110,10 @@ bool parseCars(const QString& text, qint16& cars) {
 } // namespace
 
 QByteArray picksLogLine(const PicksLogEntry& entry) {
+    // `tail picks.log` in a terminal shows the names; it must never run them.
     auto field = [](const QString& text) {
-        QString t = text;
+        QString t = visibleText(text);
         t.replace(QLatin1Char('"'), QLatin1Char('\''));
-        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
         return QLatin1Char('"') + t + QLatin1Char('"');
     };
     return (entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(',') +
@@ -230,15 +232,34 @@ bool PicksPage::limited(const QString& address) {
 
 void PicksPage::countFailure(const QString& address) {
     const qint64 t = settings_.clockMs();
-    if (failures_.size() > 10000) {
-        // Forget the addresses whose minute is over, so the table stays small.
-        for (auto it = failures_.begin(); it != failures_.end();)
-            it = t - it->since >= 60 * 1000 ? failures_.erase(it) : std::next(it);
+    // Forget, oldest first, the addresses whose minute is over, and when the
+    // table is full the oldest of all: each entry is looked at once, never
+    // the whole table per failure.
+    while (!failureOrder_.empty() && (t - failureOrder_.front().second >= 60 * 1000 ||
+                                      failures_.size() >= MaxFailingAddresses)) {
+        const auto [oldest, since] = failureOrder_.front();
+        failureOrder_.pop_front();
+        const auto it = failures_.find(oldest);
+        if (it != failures_.end() && it->since == since)
+            failures_.erase(it);
     }
     Failures& f = failures_[address];
-    if (f.count == 0 || t - f.since >= 60 * 1000)
+    if (f.count == 0 || t - f.since >= 60 * 1000) {
         f = Failures{t, 0};
+        failureOrder_.emplace_back(address, t);
+    }
     ++f.count;
+}
+
+bool PicksPage::tooManySaves(int member) {
+    // The member's saves of the last minute, at most the allowed number kept.
+    QList<qint64>& times = recentSaves_[member];
+    const qint64 t = settings_.clockMs();
+    while (!times.isEmpty() && t - times.first() >= 60 * 1000)
+        times.removeFirst();
+    while (times.size() > SavesPerMemberPerMinute)
+        times.removeFirst();
+    return times.size() >= SavesPerMemberPerMinute;
 }
 
 QByteArray PicksPage::formValue(const QByteArray& token) const {
@@ -275,6 +296,10 @@ QByteArray listValue(const PoolData& pool, int race) {
 } // namespace
 
 HttpResponse PicksPage::handle(const HttpRequest& request) {
+    return compressedFor(request, answer(request));
+}
+
+HttpResponse PicksPage::answer(const HttpRequest& request) {
     if (limited(request.remoteAddress))
         return page(429, plainPageHtml(QStringLiteral("Too many tries"),
                                        QStringLiteral("Too many wrong links came from this "
@@ -317,15 +342,15 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
     view.formValue = formValue(token);
     const QDateTime t = now();
     for (int r = 0; r < raceSpan(pool_); ++r) {
-        QString line = pool_.RaceName[at(r)] + QStringLiteral(", ") + pool_.RaceDateText[at(r)];
+        QString line;
         const std::optional<QDateTime> close = closeMoment(pool_, r, settings_.closeTime);
         if (r <= pool_.LastResultRace)
-            line += QStringLiteral(" (raced)");
+            line = QStringLiteral("(raced)");
         else if (raceOpen(pool_, r, settings_.closeTime, t))
-            line += close ? QStringLiteral(" (open until %1)").arg(momentText(*close))
-                          : QStringLiteral(" (open)");
+            line = close ? QStringLiteral("(open until %1)").arg(momentText(*close))
+                         : QStringLiteral("(open)");
         else
-            line += QStringLiteral(" (closed)");
+            line = QStringLiteral("(closed)");
         view.raceLines << line;
         view.raceLinks << r;
     }
@@ -335,11 +360,17 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
         if (!view.open) {
             const std::optional<QDateTime> close =
                 closeMoment(pool_, view.race, settings_.closeTime);
-            view.closedText = close
-                                  ? QStringLiteral("Picks for %1 closed at %2.")
-                                        .arg(pool_.RaceName[at(view.race)], momentText(*close))
-                                  : QStringLiteral("Picks for %1 are closed: the race has results.")
-                                        .arg(pool_.RaceName[at(view.race)]);
+            const QString& name = pool_.RaceName[at(view.race)];
+            if (close)
+                view.closedText =
+                    QStringLiteral("Picks for %1 closed at %2.").arg(name, momentText(*close));
+            else if (view.race <= pool_.LastResultRace)
+                view.closedText =
+                    QStringLiteral("Picks for %1 are closed: the race has results.").arg(name);
+            else
+                view.closedText = QStringLiteral("Picks for %1 are closed: its date cannot be "
+                                                 "read. The organiser can correct it.")
+                                      .arg(name);
             view.form = formOf(predictionOf(pool_, view.race, member));
         } else if (view.problems.isEmpty()) {
             view.form = formOf(predictionOf(pool_, view.race, member));
@@ -355,6 +386,11 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     if (!sameOrigin(request) ||
         !sameBytes(form.queryItemValue(QStringLiteral("form")).toLatin1(), formValue(token)))
         return refusedForm();
+    if (tooManySaves(member))
+        return page(429, plainPageHtml(QStringLiteral("Too many saves"),
+                                       QStringLiteral("Your picks were saved %1 times in the last "
+                                                      "minute. Wait a minute and save again.")
+                                           .arg(SavesPerMemberPerMinute)));
     bool ok = false;
     MemberPageView view;
     const int race = formInt(form, QStringLiteral("race"), ok) - 1;
@@ -421,6 +457,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
         view.problems << out.message;
         return memberPage(member, token, view, 503);
     }
+    recentSaves_[member].append(settings_.clockMs());
     const QDateTime t = now();
     view.notice = QStringLiteral("Your picks for %1 are saved. (%2)")
                       .arg(pool_.RaceName[at(race)], t.toString(QStringLiteral("HH:mm:ss")));
@@ -437,6 +474,9 @@ void PicksPage::logSave(const PicksLogEntry& entry) {
     // it leaves the save stored.
     FileSystem& fs = folder_.fs();
     const QString path = QDir(folder_.dir()).filePath(files::PicksLog);
+    // A full log becomes the one older copy, so the two never pass twice the bound.
+    if (fs.kind(path) == FileKind::Regular && QFileInfo(path).size() >= MaxPicksLogBytes)
+        fs.rename(path, path + QStringLiteral(".1"));
     int fd = -1;
     const FsStatus appended = fs.openForAppend(path, fd);
     if (!appended && (appended.error != ENOENT || !fs.openForWrite(path, fd)))

@@ -9,7 +9,9 @@
 // path, and any token that is not a member's, gets the same 404 page; more
 // than 20 failed tokens a minute from one address get 429 for the rest of
 // that minute. A POST must carry the form's anti-forgery value (a keyed
-// hash of the token) and come from the page's own origin.
+// hash of the token) and come from the page's own origin. A member's saves
+// are limited to 10 a minute; the log keeps its names escaped and is kept to
+// two files of 2 MB.
 
 #include "core/picklinks.h"
 #include "core/poolchanges.h"
@@ -23,7 +25,9 @@
 #include <QObject>
 #include <QTime>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 namespace tallomo {
 
@@ -51,6 +55,12 @@ QList<PicksLogEntry> latestPicksLog(FileSystem& fs, const QString& dir, int coun
 
 // Failed tokens allowed per address and minute before the address gets 429.
 constexpr int FailedTokensPerMinute = 20;
+// Addresses whose failed tokens are counted at once; past it the oldest is forgotten.
+constexpr int MaxFailingAddresses = 10000;
+// Saves stored per member and minute; the next gets 429 until the minute is over.
+constexpr int SavesPerMemberPerMinute = 10;
+// The size at which the picks log becomes its one older copy ("picks.log.1").
+constexpr qint64 MaxPicksLogBytes = 2 * 1024 * 1024;
 
 class PicksPage final : public QObject {
     Q_OBJECT
@@ -61,6 +71,7 @@ public:
 
     // Makes the links of members that have none (the first start makes them all).
     ChangeOutcome prepare();
+    // The answer to a request, compressed when the browser takes that.
     HttpResponse handle(const HttpRequest& request);
     // The headers every response carries.
     static QList<QPair<QByteArray, QByteArray>> commonHeaders();
@@ -68,11 +79,14 @@ public:
     const PickLinks& links() const { return links_; }
     void setCloseTime(const QTime& closeTime) { settings_.closeTime = closeTime; }
     const PicksPageSettings& settings() const { return settings_; }
+    // How many addresses' failed tokens are being counted.
+    int failingAddresses() const { return static_cast<int>(failures_.size()); }
 
 Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
 
 private:
+    HttpResponse answer(const HttpRequest& request);
     struct Failures {
         qint64 since = 0;
         int count = 0;
@@ -80,6 +94,7 @@ private:
     int memberOfToken(const QByteArray& token) const;
     bool limited(const QString& address);
     void countFailure(const QString& address);
+    bool tooManySaves(int member);
     HttpResponse post(const HttpRequest& request, int member, const QByteArray& token);
     HttpResponse memberPage(int member, const QByteArray& token, MemberPageView& view,
                             int status) const;
@@ -95,6 +110,9 @@ private:
     PicksPageSettings settings_;
     PickLinks links_;
     QHash<QString, Failures> failures_;
+    // The addresses in the order their minutes began.
+    std::deque<std::pair<QString, qint64>> failureOrder_;
+    QHash<int, QList<qint64>> recentSaves_;
 };
 
 } // namespace tallomo

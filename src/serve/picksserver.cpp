@@ -48,7 +48,12 @@ Outcome PicksServer::start(const PicksServerOptions& options) {
     PicksPage* handler = page.get();
     auto http = std::make_unique<HttpServer>(
         [handler](const HttpRequest& request) { return handler->handle(request); });
-    http->setCommonHeaders(PicksPage::commonHeaders());
+    QList<QPair<QByteArray, QByteArray>> headers = PicksPage::commonHeaders();
+    // A browser that has once reached the page over HTTPS never falls back to plain HTTP.
+    if (settings.https)
+        headers.append(
+            qMakePair(QByteArray("Strict-Transport-Security"), QByteArray("max-age=31536000")));
+    http->setCommonHeaders(headers);
     if (settings.https) {
         if (const Outcome tls = http->useTls(options.certFile, options.keyFile); !tls)
             return tls;

@@ -34,7 +34,18 @@ bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDat
     if (race < 0 || race >= raceSpan(pool) || race <= pool.LastResultRace)
         return false;
     const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
-    return !close || now < *close;
+    return close && now < *close;
+}
+
+QStringList unreadableDateNotes(const PoolData& pool) {
+    QStringList notes;
+    for (int r = pool.LastResultRace + 1; r < raceSpan(pool); ++r) {
+        if (r >= 0 && !raceDate(pool.RaceDateText[at(r)]))
+            notes << QStringLiteral("Picks for %1 are closed: its date \"%2\" cannot be read. "
+                                    "Correct it in the schedule to open them.")
+                         .arg(pool.RaceName[at(r)], pool.RaceDateText[at(r)]);
+    }
+    return notes;
 }
 
 int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now) {

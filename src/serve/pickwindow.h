@@ -2,13 +2,15 @@
 
 // When a race's picks close: at the race's date, at the close time of the
 // machine's local time (12:00 unless the organiser sets another). A race
-// with results is never open, whatever its date; a race whose date text
-// cannot be read as a date stays open until its results are in.
+// with results is never open, whatever its date; nor is a race whose date
+// text cannot be read as a date: picks for it could otherwise be changed for
+// good, after the race too. The organiser's dialog says why it is closed.
 
 #include "core/pooldata.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -29,6 +31,10 @@ bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDat
 
 // The first race open at `now`; -1 when none is.
 int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now);
+
+// Why races without results are closed by their dates, one sentence each:
+// "Picks for Race 2 are closed: its date "soon" cannot be read. ..."
+QStringList unreadableDateNotes(const PoolData& pool);
 
 // "HH:MM" (24-hour) as a time; invalid when the text is not one.
 QTime parseCloseTime(const QString& text);

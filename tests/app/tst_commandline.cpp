@@ -3,7 +3,11 @@
 // a pool that is only read.
 
 #include "app/commandline.h"
+#include "core/datafiles.h"
 #include "core/filecommit.h"
+#include "core/loader.h"
+#include "core/poolfolder.h"
+#include "serve/picklinkmaker.h"
 #include "support/poolbuilder.h"
 #include "support/programrun.h"
 #include "support/sharepool.h"
@@ -15,6 +19,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +47,8 @@ private Q_SLOTS:
     void helpAndVersion_data();
     void helpAndVersion();
     void versionAndHelpFollowTheConventions();
+    void everyFormTakesTheOptionsItsUsageNames_data();
+    void everyFormTakesTheOptionsItsUsageNames();
     void globalOptionsComeBeforeTheCommandToo();
     void outputGoesToWhatItNames_data();
     void outputGoesToWhatItNames();
@@ -60,6 +67,8 @@ private Q_SLOTS:
     void interruptedSaveIsLeftForTheWindow();
     void exportWaitsForASaveInProgress();
     void fullStandardOutputFails();
+    void exportLinksSaysOnlyWhatConcernsTheLinks_data();
+    void exportLinksSaysOnlyWhatConcernsTheLinks();
     void parseArgsReadsBothOptionForms();
 
 private:
@@ -84,6 +93,16 @@ void TestCommandLine::helpAndVersion_data() {
         << QStringList{"export", "--help"}
         << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] "
            "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]";
+    QTest::newRow("export links --help")
+        << QStringList{"export", "links", "--help"}
+        << "Usage: tallomo export KIND [--race N] [--format csv|html] [--output FILE] "
+           "[--delimiter ,|;|tab] [--decimal-comma] [--allow-pending] [--pool DIR]";
+    QTest::newRow("serve --help")
+        << QStringList{"serve", "--help"}
+        << "Usage: tallomo serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
+           "[--pool DIR]";
+    QTest::newRow("restore --help") << QStringList{"restore", "--help"}
+                                    << "Usage: tallomo restore BACKUP [--dry-run] [--pool DIR]";
     QTest::newRow("import picks --help")
         << QStringList{"import", "picks", "--help"}
         << "Usage: tallomo import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
@@ -131,6 +150,16 @@ void TestCommandLine::badCommandLines_data() {
         << QStringList{"--help", "export"} << "tallomo: unexpected argument export";
     QTest::newRow("export --help with more")
         << QStringList{"export", "--help", "picks"} << "tallomo: unexpected argument picks";
+    QTest::newRow("unknown option after the KIND")
+        << QStringList{"export", "picks", "--colour"} << "tallomo: unknown option --colour";
+    QTest::newRow("after --, an option is an argument")
+        << QStringList{"export", "picks", "--", "--race"} << "tallomo: unexpected argument --race";
+    QTest::newRow("export links with more")
+        << QStringList{"export", "links", "extra"} << "tallomo: unexpected argument extra";
+    QTest::newRow("export links with an export option")
+        << QStringList{"export", "links", "--race", "2"} << "tallomo: unknown option --race";
+    QTest::newRow("serve with an import option")
+        << QStringList{"serve", "--dry-run"} << "tallomo: unknown option --dry-run";
     QTest::newRow("--pool before --version")
         << QStringList{"--pool", ".", "--version"} << "tallomo: unexpected argument --pool=.";
     QTest::newRow("--pool before and after the command")
@@ -155,9 +184,8 @@ void TestCommandLine::badCommandLines() {
     const ProgramRun run = runTallomo(args, pool_);
     QCOMPARE(run.status, 2);
     QVERIFY(run.out.isEmpty());
-    const QStringList lines = run.err.split(QLatin1Char('\n'));
-    QCOMPARE(lines.first(), message);
-    QCOMPARE(lines.value(1), QStringLiteral("Usage: tallomo [--help | --version]"));
+    // One line that says what is wrong and where help is, not the whole usage.
+    QCOMPARE(run.err, message + QStringLiteral("\nTry 'tallomo --help' for more information.\n"));
 }
 
 void TestCommandLine::exportsThatTheDataCannotGive_data() {
@@ -421,6 +449,75 @@ void TestCommandLine::versionAndHelpFollowTheConventions() {
     }
 }
 
+// Each usage line of --help ("export links [--base-url URL] ...") against
+// every option the program lists: the form takes exactly the options its
+// line names, and its command's own --help explains each of them.
+void TestCommandLine::everyFormTakesTheOptionsItsUsageNames_data() {
+    QTest::addColumn<QStringList>("form");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("commandHelp");
+    QTemporaryDir empty;
+    const QStringList help =
+        runTallomo({QStringLiteral("--help")}, empty.path()).out.split(QLatin1Char('\n'));
+    QStringList options;
+    const qsizetype start = help.indexOf(QStringLiteral("Options:"));
+    QVERIFY(start > 0);
+    for (qsizetype i = start + 1; i < help.size() && !help[i].isEmpty(); ++i) {
+        const QString option = help[i].mid(2).section(QLatin1Char(' '), 0, 0);
+        if (option != QStringLiteral("--help") && option != QStringLiteral("--version"))
+            options << option;
+    }
+    QVERIFY(options.size() >= 15);
+    static const QRegularExpression usage(QStringLiteral(R"(^(?:Usage:)?\s+tallomo (.*)$)"));
+    static const QRegularExpression named(QStringLiteral(R"(--[a-z-]+)"));
+    int forms = 0;
+    for (const QString& line : help) {
+        const QRegularExpressionMatch match = usage.match(line);
+        if (!match.hasMatch() || match.captured(1).startsWith(QLatin1Char('[')))
+            continue;
+        ++forms;
+        // The command words: up to the first placeholder or option.
+        QStringList form;
+        for (const QString& word : match.captured(1).split(QLatin1Char(' '))) {
+            if (!QRegularExpression(QStringLiteral("^[a-z]+$")).match(word).hasMatch())
+                break;
+            form << word;
+        }
+        QSet<QString> names;
+        for (auto it = named.globalMatch(match.captured(1)); it.hasNext();)
+            names.insert(it.next().captured(0));
+        const QString commandHelp =
+            runTallomo({form.first(), QStringLiteral("--help")}, empty.path()).out;
+        for (const QString& option : std::as_const(options))
+            QTest::addRow("%s %s", qPrintable(form.join(' ')), qPrintable(option))
+                << form << option << names.contains(option) << commandHelp;
+    }
+    QCOMPARE(forms, 6);
+}
+
+void TestCommandLine::everyFormTakesTheOptionsItsUsageNames() {
+    QFETCH(QStringList, form);
+    QFETCH(QString, option);
+    QFETCH(bool, named);
+    QFETCH(QString, commandHelp);
+    // In a folder without a pool, so that nothing runs past its checks.
+    QTemporaryDir empty;
+    const QString value = option == QStringLiteral("--decimal-comma") ||
+                                  option == QStringLiteral("--allow-pending") ||
+                                  option == QStringLiteral("--allow-raced") ||
+                                  option == QStringLiteral("--dry-run")
+                              ? QString()
+                              : QStringLiteral("=nowhere-x");
+    const ProgramRun run = runTallomo(form + QStringList{option + value}, empty.path());
+    const bool refused = run.err.startsWith(QStringLiteral("tallomo: unknown option ") + option);
+    QVERIFY2(refused != named, qPrintable(run.err));
+    QVERIFY(run.status == 1 || run.status == 2);
+    if (named)
+        QVERIFY2(commandHelp.contains(QStringLiteral("\n  ") + option + QLatin1Char(' ')),
+                 qPrintable(commandHelp));
+}
+
 void TestCommandLine::globalOptionsComeBeforeTheCommandToo() {
     const ProgramRun after = runTallomo(
         {QStringLiteral("export"), QStringLiteral("standings"), QStringLiteral("--pool"), pool_},
@@ -561,6 +658,39 @@ void TestCommandLine::outputToStandardOutputByName() {
     QCOMPARE(run.status, 0);
     QCOMPARE(toFile ? readBytes(file) : run.out.toUtf8(), schedule);
     QVERIFY(!QFileInfo::exists(QDir(pool_).filePath(QStringLiteral("-"))));
+}
+
+void TestCommandLine::exportLinksSaysOnlyWhatConcernsTheLinks_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("links to a network address")
+        << QStringList{"--base-url", "http://192.0.2.7:9000"} << QString();
+    QTest::newRow("links to this machine's own address")
+        << QStringList{} // the page was never started elsewhere: 127.0.0.1
+        << "tallomo: warning: 127.0.0.1 is this machine's own address: other machines cannot "
+           "open links to it.\n";
+}
+
+// A member without a prediction file is the window's business, not the
+// links': the export says nothing of it, only when the links open nowhere
+// but here.
+void TestCommandLine::exportLinksSaysOnlyWhatConcernsTheLinks() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, err);
+    {
+        PoolFolder folder(pool_);
+        auto pool = std::make_unique<PoolData>();
+        SilentLoadObserver silent;
+        loadPool(folder, *pool, silent);
+        PickLinks links;
+        QVERIFY(ensurePickLinks(folder, *pool, links).ok);
+    }
+    QVERIFY(QFile::remove(QDir(pool_).filePath(memberFileName(1))));
+    const ProgramRun run =
+        runTallomo(QStringList{QStringLiteral("export"), QStringLiteral("links")} + args, pool_);
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Member,Link\r\n")), qPrintable(run.out));
 }
 
 void TestCommandLine::parseArgsReadsBothOptionForms() {

@@ -89,7 +89,9 @@ HelpFacts helpFacts(const QString& dir) {
     for (const QString& command : std::as_const(facts.commands))
         text += runTallomo({command, QStringLiteral("--help")}, dir).out;
 
-    static const QRegularExpression option(QStringLiteral(R"((?<![\w-])(--[a-z][a-z0-9-]*))"));
+    // "--" alone, the end of the options, is one too.
+    static const QRegularExpression option(
+        QStringLiteral(R"((?<![\w-])(--(?:[a-z][a-z0-9-]*)?)(?![\w-]))"));
     for (auto it = option.globalMatch(text); it.hasNext();) {
         const QString name = it.next().captured(1);
         if (!facts.options.contains(name))

@@ -137,25 +137,39 @@ class Browser:
             self.process.wait()
 
 
-def main():
-    chromium, page, width, profile = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+def start_browser(chromium, profile):
+    """The browser with a blank tab, and that tab; exits with status 3 when
+    the browser cannot start."""
     try:
         browser = Browser(chromium, profile)
         target = browser.send("Target.createTarget", {"url": "about:blank"})
     except Exception as failure:
         print("cannot start the browser: %s" % failure, file=sys.stderr)
         sys.exit(3)
+    return browser, target
+
+
+def open_page(browser, target, page, width):
+    """Loads the page file in the tab at the width, as a phone below 600 px;
+    returns the tab's session."""
+    target_id = target["result"]["targetId"]
+    session = browser.send("Target.attachToTarget",
+                           {"targetId": target_id, "flatten": True})["result"]["sessionId"]
+    browser.send("Page.enable", session=session)
+    browser.send("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": 900, "deviceScaleFactor": 1,
+                  "mobile": width < 600}, session=session)
+    browser.send("Page.navigate", {"url": "file://" + os.path.abspath(page)}, session=session)
+    browser.wait(lambda m: m.get("method") == "Page.loadEventFired"
+                 and m.get("sessionId") == session)
+    return session
+
+
+def main():
+    chromium, page, width, profile = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    browser, target = start_browser(chromium, profile)
     try:
-        target_id = target["result"]["targetId"]
-        session = browser.send("Target.attachToTarget",
-                               {"targetId": target_id, "flatten": True})["result"]["sessionId"]
-        browser.send("Page.enable", session=session)
-        browser.send("Emulation.setDeviceMetricsOverride",
-                     {"width": width, "height": 900, "deviceScaleFactor": 1,
-                      "mobile": width < 600}, session=session)
-        browser.send("Page.navigate", {"url": "file://" + os.path.abspath(page)}, session=session)
-        browser.wait(lambda m: m.get("method") == "Page.loadEventFired"
-                     and m.get("sessionId") == session)
+        session = open_page(browser, target, page, width)
         result = browser.send("Runtime.evaluate", {"expression": MEASURE, "returnByValue": True},
                               session=session)
         print(result["result"]["result"]["value"])

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -29,6 +30,27 @@ std::unique_ptr<PoolData> reload(const QString& dir) {
 const QByteArray TwoMembers = exportHeader() +
                               "1,Ada Quill,Ike Dubecq,,,,,,,,,,,,9,\r\n"
                               "1,Cleo Varga,zoe avila,Okonkwo,,,,,,,,,,,,150.5\r\n";
+
+// Runs tallomo with `input` on its standard input.
+ProgramRun runWithInput(const QStringList& args, const QString& dir, const QByteArray& input) {
+    QProcess process;
+    process.setWorkingDirectory(dir);
+    process.start(tallomoExecutable(), args);
+    ProgramRun run;
+    if (!process.waitForStarted(30000))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
 
 } // namespace
 
@@ -67,8 +89,9 @@ private Q_SLOTS:
         const auto before = folderSnapshot(f.dir.path());
         const ProgramRun run = runTallomo(args, f.dir.path());
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.err.section(QLatin1Char('\n'), 0, 0), firstLine);
-        QVERIFY(run.err.contains(QStringLiteral("tallomo import picks FILE [--race N]")));
+        // The problem and where help is, as GNU tools say it; not the whole usage.
+        QCOMPARE(run.err,
+                 firstLine + QStringLiteral("\nTry 'tallomo --help' for more information.\n"));
         QCOMPARE(run.out, QString());
         QCOMPARE(folderSnapshot(f.dir.path()), before);
     }
@@ -210,6 +233,55 @@ private Q_SLOTS:
                                          "stored already)\n"));
         QCOMPARE(run.status, 0);
         QCOMPARE(folderSnapshot(f.dir.path()), stored);
+    }
+
+    void fileNamedAsOnTheCommandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("file"); // where TwoMembers is; empty for standard input
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString imported = QStringLiteral("2 members' picks for race 1 imported\n");
+        const QString checked = QStringLiteral("2 members' picks for race 1 checked: 2 would "
+                                               "change; nothing was stored (dry run)\n");
+        QTest::newRow("- is standard input") << QStringList{"import", "picks", "-", "--dry-run"}
+                                             << QString() << 0 << checked << QString();
+        QTest::newRow("- as the FILE, then options")
+            << QStringList{"import", "picks", "-", "--race", "1"} << QString() << 0 << imported
+            << QString();
+        QTest::newRow("-- ends the options: a file named --dry-run")
+            << QStringList{"import", "picks", "--", "--dry-run"} << "--dry-run" << 0 << imported
+            << QString();
+        // As for cat: "-" after "--" is standard input still; ./- names the file.
+        QTest::newRow("- after -- is standard input")
+            << QStringList{"import", "picks", "--dry-run", "--", "-"} << QString() << 0 << checked
+            << QString();
+        QTest::newRow("./- is a file named -") << QStringList{"import", "picks", "--dry-run", "./-"}
+                                               << "-" << 0 << checked << QString();
+        QTest::newRow("-- ends the options: --help after it is a file")
+            << QStringList{"import", "picks", "--", "--help"} << "--help" << 0 << imported
+            << QString();
+        QTest::newRow("nothing after --")
+            << QStringList{"import", "picks", "--dry-run", "--"} << "--" << 2 << QString()
+            << "tallomo: import picks needs a FILE\nTry 'tallomo --help' for more information.\n";
+    }
+
+    // "-" reads standard input; "--" ends the options, so a file may be
+    // named like one.
+    void fileNamedAsOnTheCommandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        ImportFixture f;
+        if (!file.isEmpty())
+            writeBytes(f.path(file), TwoMembers);
+        const ProgramRun run =
+            runWithInput(args, f.dir.path(), file.isEmpty() ? TwoMembers : QByteArray());
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.status, status);
     }
 
     // Every column not read is named in the summary; --ignore-column may repeat.

@@ -55,6 +55,12 @@ done
 if grep -vE '^/$|^/usr(/|$)' "$list"; then fail "files outside /usr"; fi
 if grep -E '^/usr/local|tst_|bench' "$list"; then fail "files that do not belong in the package"; fi
 
+# The project's home, as the program's --help names it.
+homepage=$(dpkg-deb -f "$deb" Homepage)
+home_in_help=$("$built" --help | sed -n 's/^Tallomo home page: <\(.*\)>$/\1/p')
+[ -n "$homepage" ] && [ "$homepage" = "$home_in_help" ] \
+  || fail "Homepage: '$homepage', while tallomo --help names '$home_in_help'"
+
 # Dependencies worked out from the program.
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libqt6core6 libqt6widgets6 libcups2; do
@@ -97,6 +103,11 @@ grep -qx "Exec=/usr/bin/tallomo-launch" "$root/usr/share/applications/$id.deskto
   || fail "desktop entry: $(grep Exec "$root/usr/share/applications/$id.desktop")"
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not validate"
 appstreamcli validate-tree --no-net "$root" || fail "metainfo does not validate"
+# The release note says what 1.0 holds, the picks page and the link cards among it.
+release=$(sed -n '/<release /,/<\/release>/p' "$root/usr/share/metainfo/$id.metainfo.xml")
+for holds in "picks page" "link cards" "command line" "backups"; do
+  grep -q "$holds" <<<"$release" || fail "the release note does not mention the $holds"
+done
 
 # The unpacked program runs against the system's Qt, without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version >"$root/version.txt" \

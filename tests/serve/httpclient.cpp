@@ -73,10 +73,12 @@ HttpClient::HttpClient(quint16 port, const QHostAddress& from)
 
 HttpClient::~HttpClient() = default;
 
-std::unique_ptr<HttpClient> HttpClient::overTls(quint16 port) {
+std::unique_ptr<HttpClient> HttpClient::overTls(quint16 port, const QHostAddress& from) {
     std::unique_ptr<HttpClient> client(new HttpClient);
     auto socket = std::make_unique<QSslSocket>();
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    if (!from.isNull())
+        socket->bind(from);
     socket->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     client->socket_ = std::move(socket);
     return client;

@@ -32,7 +32,7 @@ class HttpClient {
 public:
     explicit HttpClient(quint16 port, const QHostAddress& from = QHostAddress());
     // Over TLS, taking whatever certificate the server shows (the tests make their own).
-    static std::unique_ptr<HttpClient> overTls(quint16 port);
+    static std::unique_ptr<HttpClient> overTls(quint16 port, const QHostAddress& from = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

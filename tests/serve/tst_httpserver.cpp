@@ -7,6 +7,12 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tallomo;
 using namespace tallomo::test;
 
@@ -33,6 +39,11 @@ private Q_SLOTS:
     void slowClientHoldsUpNoOne();
     void keepsTheConnectionForTheNextRequest();
     void connectionsAreCapped();
+    void fullServerMakesRoomFromTheHeaviestAddress();
+    void refusalsCarryWhatTheClientNeeds_data();
+    void refusalsCarryWhatTheClientNeeds();
+    void expectContinueIsAnswered();
+    void outOfFileDescriptorsPausesThenServes();
     void manyRequestsAtOnceAreAllAnswered();
 };
 
@@ -111,10 +122,11 @@ void TestHttpServer::dribblingClientIsCutOff() {
 
 void TestHttpServer::slowClientHoldsUpNoOne() {
     PageFixture f;
-    // Ten clients that sent half a request and then nothing.
+    // Ten clients (on machines of their own) that sent half a request and then nothing.
     std::vector<std::unique_ptr<HttpClient>> stalled;
     for (int i = 0; i < 10; ++i) {
-        stalled.push_back(std::make_unique<HttpClient>(f.port()));
+        stalled.push_back(std::make_unique<HttpClient>(
+            f.port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
         stalled.back()->send("POST " + f.memberPath(0) +
                              " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\nrace=1");
     }
@@ -158,6 +170,125 @@ void TestHttpServer::connectionsAreCapped() {
     open.clear();
     QTRY_COMPARE(f.http->connectionCount(), 1);
     QCOMPARE(fetch(f.port(), getRequest("/")).status, 200);
+}
+
+void TestHttpServer::fullServerMakesRoomFromTheHeaviestAddress() {
+    HttpLimits limits;
+    limits.maxConnections = 4;
+    limits.maxConnectionsPerAddress = 3;
+    PageFixture f(limits);
+    const QHostAddress heavy(QStringLiteral("127.0.0.2"));
+    std::vector<std::unique_ptr<HttpClient>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<HttpClient>(f.port(), heavy));
+        QVERIFY(held.back()->connected());
+        QTRY_COMPARE(f.http->connectionCount(), i + 1);
+    }
+    HttpClient light(f.port(), QHostAddress(QStringLiteral("127.0.0.3")));
+    QTRY_COMPARE(f.http->connectionCount(), 4);
+    // Full: a newcomer from a third address takes the heavy address's oldest place.
+    HttpClient newcomer(f.port(), QHostAddress(QStringLiteral("127.0.0.4")));
+    QCOMPARE(newcomer.exchange(getRequest("/")).status, 200);
+    QVERIFY(held.front()->waitClosed(2000));
+    QCOMPARE(f.http->connectionCount(), 4);
+    // An address holding no more than the newcomer's keeps its place: refused.
+    HttpClient fifth(f.port(), QHostAddress(QStringLiteral("127.0.0.5")));
+    QCOMPARE(fifth.exchange(getRequest("/")).status, 200);
+    HttpClient sixth(f.port(), QHostAddress(QStringLiteral("127.0.0.6")));
+    QCOMPARE(sixth.exchange(getRequest("/")).status, 503);
+    QCOMPARE(light.exchange(getRequest("/")).status, 200);
+}
+
+void TestHttpServer::refusalsCarryWhatTheClientNeeds_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("allow");
+    QTest::newRow("PUT") << QByteArray("PUT / HTTP/1.1\r\nHost: a\r\n\r\n") << 405
+                         << QByteArray("GET, POST");
+    QTest::newRow("DELETE a member's page")
+        << QByteArray("DELETE /p/x HTTP/1.1\r\nHost: a\r\n\r\n") << 405 << QByteArray("GET, POST");
+    QTest::newRow("HTTP/1.2") << QByteArray("GET / HTTP/1.2\r\nHost: a\r\n\r\n") << 505
+                              << QByteArray();
+    // Refused at once, not after the idle limit.
+    QTest::newRow("LF line ends only")
+        << QByteArray("GET / HTTP/1.1\nHost: a\n\n") << 400 << QByteArray();
+    QTest::newRow("HTTP/0.9") << QByteArray("GET /\r\n") << 400 << QByteArray();
+}
+
+void TestHttpServer::refusalsCarryWhatTheClientNeeds() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(QByteArray, allow);
+    PageFixture f;
+    HttpClient client(f.port());
+    const HttpReply reply = client.exchange(request, 2000);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("allow"), allow);
+    QVERIFY(client.waitClosed(2000));
+}
+
+void TestHttpServer::expectContinueIsAnswered() {
+    PageFixture f;
+    HttpClient client(f.port());
+    const QByteArray body = f.formBody(0, 1, {0, 1, 2, 3, 4, 5, 6, 6, 6, 6}, 1, 2, "30", "140");
+    QByteArray request = postRequest(f.port(), f.memberPath(0), body);
+    request.replace("Content-Length:", "Expect: 100-continue\r\nContent-Length:");
+    const int head = static_cast<int>(request.indexOf("\r\n\r\n")) + 4;
+    client.send(request.left(head));
+    QCOMPARE(client.read(2000).status, 100);
+    client.send(request.mid(head));
+    QCOMPARE(client.read(2000).status, 200);
+    QCOMPARE(f.storedPicks(0, 1).leadLap, qint16(30));
+}
+
+void TestHttpServer::outOfFileDescriptorsPausesThenServes() {
+    PageFixture f;
+    // A client whose connection waits in the listen queue, its request sent.
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(client >= 0);
+    sockaddr_in server = {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(f.port());
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(client, reinterpret_cast<sockaddr*>(&server), sizeof(server)), 0);
+    const QByteArray request = getRequest("/");
+    QCOMPARE(::send(client, request.constData(), static_cast<size_t>(request.size()), 0),
+             static_cast<ssize_t>(request.size()));
+    // No descriptor left for the server to accept it with.
+    rlimit before = {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    // Every descriptor below the lowest free one is taken, so none may be opened.
+    const int lowestFree = ::dup(0);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    rusage start = {};
+    ::getrusage(RUSAGE_SELF, &start);
+    QTest::qWait(600);
+    rusage end = {};
+    ::getrusage(RUSAGE_SELF, &end);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    const double cpuMs = (end.ru_utime.tv_sec - start.ru_utime.tv_sec) * 1000.0 +
+                         (end.ru_utime.tv_usec - start.ru_utime.tv_usec) / 1000.0 +
+                         (end.ru_stime.tv_sec - start.ru_stime.tv_sec) * 1000.0 +
+                         (end.ru_stime.tv_usec - start.ru_stime.tv_usec) / 1000.0;
+    qInfo("%.0f ms of CPU in 600 ms without descriptors", cpuMs);
+    QVERIFY2(cpuMs < 120, "accepting spins");
+    // Descriptors again: the waiting client is served without reconnecting.
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n\r\n") && clock.elapsed() < 3000) {
+        QTest::qWait(10);
+        char buffer[4096];
+        const ssize_t got = ::recv(client, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got > 0)
+            answer.append(buffer, static_cast<int>(got));
+    }
+    ::close(client);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 "), answer.constData());
 }
 
 void TestHttpServer::manyRequestsAtOnceAreAllAnswered() {

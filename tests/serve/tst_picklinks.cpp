@@ -190,8 +190,11 @@ void TestPickLinks::firstStartMakesLinksOnce() {
 void TestPickLinks::linksCsvListsEveryMember() {
     LinkedPool p;
     p.pool->MemberName[2] = QStringLiteral("=Sum, Jr.");
+    p.pool->MemberName[1] = QStringLiteral("Bo\x1b]0;x\x07"
+                                           "b\u202E\u2028");
     PickLinks links = p.onFile();
     links.name[2] = p.pool->MemberName[2];
+    links.name[1] = p.pool->MemberName[1];
     const QString csv =
         QString::fromUtf8(linksCsv(*p.pool, links, QStringLiteral("http://10.0.0.5:8080/")));
     const QStringList rows = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -200,6 +203,10 @@ void TestPickLinks::linksCsvListsEveryMember() {
     QCOMPARE(rows[1], QStringLiteral("Member 1,http://10.0.0.5:8080/p/") + links.token[0]);
     // A name a spreadsheet would run is written as text.
     QCOMPARE(rows[3], QStringLiteral("\"'=Sum, Jr.\",http://10.0.0.5:8080/p/") + links.token[2]);
+    // A terminal showing the list shows the control characters, never runs them.
+    QCOMPARE(rows[2],
+             QStringLiteral("Bo\\u001B]0;x\\u0007b\\u202E\\u2028,http://10.0.0.5:8080/p/") +
+                 links.token[1]);
 }
 
 QTEST_GUILESS_MAIN(TestPickLinks)

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void closeTimeRule();
     void closedRaceIsReadOnly();
     void racedRaceIsNeverOpen();
+    void raceWithAnUnreadableDateIsClosed();
     void badNumbersAreRefusedKeepingTheTyping_data();
     void badNumbersAreRefusedKeepingTheTyping();
     void goodNumbersAreStored_data();
@@ -48,9 +49,15 @@ private Q_SLOTS:
     void incompletePicksAreRefused();
     void formOfAnOldDriverListIsRefused();
     void namesAreEscaped();
+    void namesAreSetApart();
     void tooManyWrongTokensGet429();
+    void failingAddressesAreBounded();
     void linksFollowMembersWhileServing();
     void latestSavesOfALongLog();
+    void logShowsNamesThatWouldAct_data();
+    void logShowsNamesThatWouldAct();
+    void logKeepsOneOlderCopy();
+    void savesPerMemberAreLimited();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -61,10 +68,10 @@ void TestPicksPage::opensWithStoredPicks() {
     const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(1)));
     QCOMPARE(reply.status, 200);
     const QString html = QString::fromUtf8(reply.body);
-    QVERIFY(html.contains(QStringLiteral("<h1>Picks of Member 2</h1>")));
+    QVERIFY(html.contains(QStringLiteral("<h1>Picks of <bdi>Member 2</bdi></h1>")));
     QVERIFY(html.contains(QStringLiteral("name=\"viewport\"")));
     // The next open race is chosen, with every scoring category labelled.
-    QVERIFY(html.contains(QStringLiteral("<h2>Race 1</h2>")));
+    QVERIFY(html.contains(QStringLiteral("<h2><bdi>Race 1</bdi></h2>")));
     for (const QString& label :
          {QStringLiteral("<label for=\"p1\">1st</label><select id=\"p1\" name=\"p1\">"),
           QStringLiteral("<label for=\"p6\">6th</label>"),
@@ -305,12 +312,32 @@ void TestPicksPage::closedRaceIsReadOnly() {
     QVERIFY2(html.contains(QStringLiteral("Picks for Race 1 closed at Sun, Feb 18 1996 12:00.")),
              qPrintable(html));
     // The stored picks are shown, read-only.
-    QVERIFY(html.contains(QStringLiteral("<dt>1st</dt><dd>Driver 4</dd>")));
+    QVERIFY(html.contains(QStringLiteral("<dt>1st</dt><dd><bdi>Driver 4</bdi></dd>")));
     QVERIFY(!html.contains(QStringLiteral("<select")));
     // Without a race asked for, the next open one is shown.
     const QString next = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
-    QVERIFY(next.contains(QStringLiteral("<h2>Race 2</h2>")));
+    QVERIFY(next.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
     QVERIFY(next.contains(QStringLiteral("Save picks")));
+}
+
+void TestPicksPage::raceWithAnUnreadableDateIsClosed() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5");
+    f.pool->RaceDateText[0] = QStringLiteral("soon");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(reply.status, 409);
+    QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
+    QVERIFY2(reply.body.contains(
+                 "Picks for Race 1 are closed: its date cannot be read. The organiser can "
+                 "correct it."),
+             reply.body.constData());
+    QVERIFY(!reply.body.contains("<select"));
+    // The next race with a date is the one offered.
+    const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
+    QVERIFY(page.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
+    QCOMPARE(unreadableDateNotes(*f.pool),
+             QStringList{QStringLiteral("Picks for Race 1 are closed: its date \"soon\" cannot be "
+                                        "read. Correct it in the schedule to open them.")});
 }
 
 void TestPicksPage::racedRaceIsNeverOpen() {
@@ -322,8 +349,9 @@ void TestPicksPage::racedRaceIsNeverOpen() {
     QCOMPARE(f.storedPicks(0, 1), emptyEntry(*f.pool));
     QVERIFY(reply.body.contains("Picks for Race 1 closed at"));
     const QString page = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(0))).body);
-    QVERIFY(page.contains(QStringLiteral("<h2>Race 2</h2>")));
-    QVERIFY(page.contains(QStringLiteral("Race 1, Sunday, Feb 18 1996 (raced)")));
+    QVERIFY(page.contains(QStringLiteral("<h2><bdi>Race 2</bdi></h2>")));
+    QVERIFY(
+        page.contains(QStringLiteral("<bdi>Race 1</bdi>, <bdi>Sunday, Feb 18 1996</bdi> (raced)")));
 }
 
 void TestPicksPage::badNumbersAreRefusedKeepingTheTyping_data() {
@@ -463,6 +491,23 @@ void TestPicksPage::namesAreEscaped() {
     QVERIFY(!html.contains("<b>"));
 }
 
+void TestPicksPage::namesAreSetApart() {
+    PageFixture f;
+    f.pool->MemberName[0] = QStringLiteral("Ann \u202Eeno");
+    f.pool->RaceName[1] = QStringLiteral("\u05DE\u05E8\u05D5\u05E5 \u202E2");
+    f.pool->RaceDateText[1] = QStringLiteral("Sunday, Feb 25 1996");
+    PickLinks links = f.page->links();
+    links.name[0] = f.pool->MemberName[0];
+    QVERIFY(savePickLinks(*f.folder, links).ok);
+    const QString html = QString::fromUtf8(f.pageOf(0, 2));
+    // Each name in its own isolate, so the text after it keeps its direction.
+    QVERIFY2(html.contains(QStringLiteral("<h1>Picks of <bdi>Ann \u202Eeno</bdi></h1>")),
+             qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<h2><bdi>\u05DE\u05E8\u05D5\u05E5 \u202E2</bdi></h2>")));
+    QVERIFY(html.contains(QStringLiteral("<bdi>\u05DE\u05E8\u05D5\u05E5 \u202E2</bdi>, "
+                                         "<bdi>Sunday, Feb 25 1996</bdi> (open until")));
+}
+
 void TestPicksPage::tooManyWrongTokensGet429() {
     PageFixture f;
     for (int i = 0; i < FailedTokensPerMinute; ++i)
@@ -480,6 +525,27 @@ void TestPicksPage::tooManyWrongTokensGet429() {
     for (int i = 0; i < 3 * FailedTokensPerMinute; ++i)
         QCOMPARE(fetch(f.port(), getRequest("/favicon.ico")).status, 404);
     QCOMPARE(fetch(f.port(), getRequest(f.memberPath(0))).status, 200);
+}
+
+void TestPicksPage::failingAddressesAreBounded() {
+    PageFixture f;
+    HttpRequest request;
+    request.method = "GET";
+    request.path = request.target = "/p/wrong";
+    for (int i = 0; i < 2 * MaxFailingAddresses; ++i) {
+        request.remoteAddress = QStringLiteral("10.%1.%2.1").arg(i / 256).arg(i % 256);
+        QCOMPARE(f.page->handle(request).status, 404);
+    }
+    QVERIFY(f.page->failingAddresses() <= MaxFailingAddresses);
+    // The newest addresses are still counted to the limit (the last has failed once).
+    for (int i = 1; i < FailedTokensPerMinute; ++i)
+        QCOMPARE(f.page->handle(request).status, 404);
+    QCOMPARE(f.page->handle(request).status, 429);
+    // A minute later the table holds the new minute's addresses only.
+    f.clockMs += 61 * 1000;
+    request.remoteAddress = QStringLiteral("192.0.2.1");
+    QCOMPARE(f.page->handle(request).status, 404);
+    QCOMPARE(f.page->failingAddresses(), 1);
 }
 
 void TestPicksPage::linksFollowMembersWhileServing() {
@@ -524,6 +590,80 @@ void TestPicksPage::latestSavesOfALongLog() {
     QCOMPARE(latest.first().race, QStringLiteral("Race 1"));
     QCOMPARE(latest.first().address, QStringLiteral("192.0.2.4"));
     QCOMPARE(latest.last().member, QStringLiteral("Member 1"));
+}
+
+void TestPicksPage::logShowsNamesThatWouldAct_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("terminal title command")
+        << QStringLiteral("Ann\x1b]0;owned\x07") << QStringLiteral("Ann\\u001B]0;owned\\u0007");
+    QTest::newRow("vertical tab") << QStringLiteral("A\vB") << QStringLiteral("A\\u000BB");
+    QTest::newRow("CR and LF") << QStringLiteral("A\r\nB") << QStringLiteral("A\\u000D\\u000AB");
+    QTest::newRow("DEL") << QStringLiteral("A\x7f") << QStringLiteral("A\\u007F");
+    QTest::newRow("next line U+0085") << QStringLiteral("A\u0085B") << QStringLiteral("A\\u0085B");
+    QTest::newRow("line separator U+2028")
+        << QStringLiteral("A\u2028B") << QStringLiteral("A\\u2028B");
+    QTest::newRow("right-to-left override U+202E")
+        << QStringLiteral("Ann\u202Egpj.exe") << QStringLiteral("Ann\\u202Egpj.exe");
+    QTest::newRow("isolate U+2066")
+        << QStringLiteral("\u2066A\u2069") << QStringLiteral("\\u2066A\\u2069");
+    QTest::newRow("letters of any script kept") << QStringLiteral("Zoë Ōta \u05D3\u05E0\u05D4")
+                                                << QStringLiteral("Zoë Ōta \u05D3\u05E0\u05D4");
+}
+
+void TestPicksPage::logShowsNamesThatWouldAct() {
+    QFETCH(QString, name);
+    QFETCH(QString, logged);
+    const PicksLogEntry entry{QDateTime(QDate(1996, 2, 1), QTime(9, 0)), name,
+                              QStringLiteral("Race 1"), QStringLiteral("127.0.0.1")};
+    QCOMPARE(QString::fromUtf8(picksLogLine(entry)),
+             QStringLiteral("1996-02-01 09:00:00,\"%1\",\"Race 1\",127.0.0.1\r\n").arg(logged));
+}
+
+void TestPicksPage::logKeepsOneOlderCopy() {
+    PageFixture f;
+    const QString path = QDir(f.dir.path()).filePath(files::PicksLog);
+    const QByteArray full(static_cast<int>(MaxPicksLogBytes), 'a');
+    writeBytes(path, full);
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142,5");
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(f.fileBytes(files::PicksLog + QStringLiteral(".1")), full);
+    QCOMPARE(f.fileBytes(files::PicksLog),
+             QByteArray("1996-02-01 10:00:00,\"Member 1\",\"Race 1\",127.0.0.1\r\n"));
+    // Only one older copy: the next full log takes its place.
+    const QByteArray again(static_cast<int>(MaxPicksLogBytes), 'b');
+    writeBytes(path, again);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(f.fileBytes(files::PicksLog + QStringLiteral(".1")), again);
+    QCOMPARE(QDir(f.dir.path()).entryList({QStringLiteral("picks.log*")}).size(), 2);
+    // Just under the bound, the log grows on.
+    writeBytes(path, full.left(full.size() - 100));
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QVERIFY(f.fileBytes(files::PicksLog).startsWith(full.left(full.size() - 100)));
+}
+
+void TestPicksPage::savesPerMemberAreLimited() {
+    PageFixture f;
+    const QByteArray body = f.formBody(0, 1, SixPlaces, 3, 1, "31", "142,5");
+    HttpClient client(f.port());
+    for (int i = 0; i < SavesPerMemberPerMinute; ++i) {
+        QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
+        f.clockMs += 1000;
+    }
+    const HttpReply refused = client.exchange(postRequest(f.port(), f.memberPath(0), body));
+    QCOMPARE(refused.status, 429);
+    QVERIFY2(refused.body.contains("Your picks were saved 10 times in the last minute. Wait a "
+                                   "minute and save again."),
+             refused.body.constData());
+    QCOMPARE(f.fileBytes(files::PicksLog).count("\n"), SavesPerMemberPerMinute);
+    // Another member saves as usual; the page itself still opens.
+    const QByteArray other = f.formBody(1, 1, SixPlaces, 3, 1, "31", "142,5");
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(1), other)).status, 200);
+    QCOMPARE(client.exchange(getRequest(f.memberPath(0))).status, 200);
+    // A minute after the first save, one more is allowed.
+    f.clockMs += 50 * 1000;
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
+    QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 429);
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)

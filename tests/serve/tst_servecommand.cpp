@@ -23,24 +23,6 @@ using namespace tallomo::test;
 
 namespace {
 
-// A pool whose races are all still open (the races are years away).
-std::unique_ptr<PoolData> openPool(int members) {
-    auto pool = makePool(6, 2, members);
-    // The winner alone is picked: a save names one driver.
-    for (size_t p = 1; p < ScoredPlaces; ++p)
-        pool->PlacePoints[p] = 0;
-    for (int r = 0; r < 2; ++r)
-        pool->RaceDateText[static_cast<size_t>(r)] =
-            QStringLiteral("Sunday, Feb %1 2099").arg(15 + 7 * r);
-    return pool;
-}
-
-QByteArray tokenOf(const QString& dir, const PoolData& pool, int member) {
-    PickLinks links;
-    loadPickLinks(realFileSystem(), dir, links);
-    return links.tokenOf(pool, member).toLatin1();
-}
-
 // A save of race 1 for a member: the page fetched first for its form values.
 QByteArray saveRequest(quint16 port, const QByteArray& token, int firstDriver) {
     const QByteArray page = fetch(port, getRequest("/p/" + token + "?race=1")).body;
@@ -64,6 +46,8 @@ private Q_SLOTS:
     void badOptionsAreUsageErrors();
     void signalDuringSavesLeavesEveryFileWhole();
     void servesHttpsWithTheOrganisersCertificate();
+    void warnsOfAKeyOthersCanRead_data();
+    void warnsOfAKeyOthersCanRead();
     void exportLinks();
     void helpNamesTheNewCommands();
 };
@@ -84,7 +68,10 @@ void TestServeCommand::servesUntilTerminatedAndReleasesThePool() {
     // While it runs it holds the pool, as a window would.
     PoolLock window(dir.path());
     QCOMPARE(window.tryLock(), PoolLock::State::HeldByOther);
-    QCOMPARE(fetch(served.port(), getRequest("/p/" + tokenOf(dir.path(), *pool, 0))).status, 200);
+    const HttpReply page = fetch(served.port(), getRequest("/p/" + tokenOf(dir.path(), *pool, 0)));
+    QCOMPARE(page.status, 200);
+    // Plain HTTP has no HTTPS to insist on.
+    QVERIFY(page.header("strict-transport-security").isNull());
     QCOMPARE(
         fetch(served.port(), saveRequest(served.port(), tokenOf(dir.path(), *pool, 1), 4)).status,
         200);
@@ -180,14 +167,8 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QTemporaryDir keys;
     const QString cert = QDir(keys.path()).filePath(QStringLiteral("cert.pem"));
     const QString key = QDir(keys.path()).filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
-    QVERIFY2(openssl.waitForFinished(30000) && openssl.exitCode() == 0,
-             openssl.readAllStandardError().constData());
+    const QString made = makeCertificate(keys.path());
+    QVERIFY2(made.isEmpty(), qPrintable(made));
     ServedProgram served(dir.path(),
                          {QStringLiteral("--cert"), cert, QStringLiteral("--key"), key});
     QVERIFY2(!served.waitListening(), "a plain http:// line for an HTTPS page");
@@ -200,6 +181,7 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QVERIFY(client->connected());
     const HttpReply page = client->exchange(getRequest(path));
     QCOMPARE(page.status, 200);
+    QCOMPARE(page.header("strict-transport-security"), QByteArray("max-age=31536000"));
     // A save from the page's own https origin is stored.
     QByteArray body = "race=1&form=" + hiddenValue(page.body, "form") +
                       "&list=" + hiddenValue(page.body, "list") + "&speed=120&p1=3";
@@ -215,6 +197,42 @@ void TestServeCommand::servesHttpsWithTheOrganisersCertificate() {
     QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 0).speed, 120.0);
 }
 
+void TestServeCommand::warnsOfAKeyOthersCanRead_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group reads") << 0640 << true;
+    QTest::newRow("everyone reads") << 0644 << true;
+}
+
+void TestServeCommand::warnsOfAKeyOthersCanRead() {
+    QFETCH(int, mode);
+    QFETCH(bool, warned);
+    QTemporaryDir dir;
+    writePoolFiles(dir.path(), *openPool(2));
+    QTemporaryDir keys;
+    const QString made = makeCertificate(keys.path());
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString key = keys.filePath(QStringLiteral("key.pem"));
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (mode & 040)
+        permissions |= QFileDevice::ReadGroup;
+    if (mode & 04)
+        permissions |= QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(key, permissions));
+    ServedProgram served(dir.path(),
+                         {QStringLiteral("--cert"), keys.filePath(QStringLiteral("cert.pem")),
+                          QStringLiteral("--key"), key});
+    // The page starts either way.
+    QVERIFY2(served.waitListeningHttps(), qPrintable(served.firstLine() + served.errorText()));
+    served.signal(SIGTERM);
+    QCOMPARE(served.waitExit(), 0);
+    const QString warning =
+        QStringLiteral("tallomo: warning: the key %1 can be read by other users; chmod 600 %1\n")
+            .arg(key);
+    QCOMPARE(served.errorText(), warned ? warning : QString());
+}
+
 void TestServeCommand::exportLinks() {
     QTemporaryDir dir;
     auto pool = openPool(3);
@@ -224,12 +242,21 @@ void TestServeCommand::exportLinks() {
     QCOMPARE(none.status, 1);
     QCOMPARE(none.err, QStringLiteral("tallomo: the pool has no links yet; starting the picks "
                                       "page (tallomo serve) makes them\n"));
+    quint16 port = 0;
     {
         ServedProgram served(dir.path());
         QVERIFY(served.waitListening());
+        port = served.port();
         served.signal(SIGTERM);
         QCOMPARE(served.waitExit(), 0);
     }
+    // The links point where `serve --listen` last listened.
+    const ProgramRun listened = runTallomo(args, dir.path());
+    QCOMPARE(listened.status, 0);
+    QVERIFY2(listened.out.contains(QStringLiteral("Member 1,http://127.0.0.1:%1/p/%2\r\n")
+                                       .arg(port)
+                                       .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)))),
+             qPrintable(listened.out));
     const auto snapshot = folderSnapshot(dir.path());
     const ProgramRun run = runTallomo(
         args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/")},

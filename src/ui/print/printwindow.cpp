@@ -17,6 +17,7 @@
 #include "printing/recordingprinter.h"
 #include "printing/reports.h"
 #include "scoring/standings.h"
+#include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
 #include "ui/readonly.h"
 #include "ui/windows.h"
@@ -328,6 +329,14 @@ bool PrintWindow::canPrint(int report) {
             QStringLiteral("The members have no links to the picks page yet.\nStart the picks "
                            "page once (File > Picks Page…) to make them."));
         return false;
+    }
+    if (report == LinkCardsReport) {
+        // Cards for this machine's own address open nowhere else.
+        const QString warning =
+            loopbackLinkWarning(baseUrlOf(recallPicksPage(context_.dir).options));
+        if (!warning.isEmpty() &&
+            !context_.messages.question(warning + QStringLiteral("\nPrint the link cards anyway?")))
+            return false;
     }
     if (report == StandingsReport && context_.pool.LastResultRace < 0) {
         context_.messages.information(

@@ -28,6 +28,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tallomo {
 
 namespace {
@@ -71,6 +73,14 @@ QImage qrImage(const QString& text, int scale) {
         }
     }
     return image;
+}
+
+QPixmap qrPixmap(const QString& text, qreal devicePixelRatio) {
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    const int scale = std::max(1, static_cast<int>(std::ceil(QrScreenModule * ratio)));
+    QPixmap pixmap = QPixmap::fromImage(qrImage(text, scale));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 QString picksPageStatus(const PicksServer& server) {
@@ -159,17 +169,23 @@ void PicksPageDialog::buildSettings() {
     layout()->addWidget(box);
 }
 
+void PicksPageDialog::addCode(QBoxLayout* row, QLabel*& picture, const QString& pictureName,
+                              const QString& spokenName, QLabel*& text, const QString& textName) {
+    picture = new QLabel(this);
+    picture->setObjectName(pictureName);
+    picture->setAccessibleName(spokenName);
+    text = new QLabel(this);
+    text->setObjectName(textName);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setWordWrap(true);
+    row->addWidget(picture);
+    row->addWidget(text, 1);
+}
+
 void PicksPageDialog::buildAddress() {
     auto* row = new QHBoxLayout;
-    picQr = new QLabel(this);
-    picQr->setObjectName(QStringLiteral("picQr"));
-    picQr->setAccessibleName(QStringLiteral("QR code of the page's address"));
-    lblAddress = new QLabel(this);
-    lblAddress->setObjectName(QStringLiteral("lblAddress"));
-    lblAddress->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    lblAddress->setWordWrap(true);
-    row->addWidget(picQr);
-    row->addWidget(lblAddress, 1);
+    addCode(row, picQr, QStringLiteral("picQr"), QStringLiteral("QR code of the page's address"),
+            lblAddress, QStringLiteral("lblAddress"));
     qobject_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
@@ -182,7 +198,18 @@ void PicksPageDialog::buildLinks() {
     grdLinks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLinks->setMinimumSize(520, 200);
-    layout()->addWidget(grdLinks);
+    // The selected member's code beside the table, so the dialog stays low.
+    auto* links = new QHBoxLayout;
+    links->addWidget(grdLinks, 1);
+    auto* code = new QVBoxLayout;
+    addCode(code, picLinkQr, QStringLiteral("picLinkQr"),
+            QStringLiteral("QR code of the selected member's link"), lblLink,
+            QStringLiteral("lblLink"));
+    lblLink->setFixedWidth(200);
+    lblLink->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    code->addStretch();
+    links->addLayout(code);
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(links);
     auto* buttons = new QHBoxLayout;
     cmdCopy = new QPushButton(QStringLiteral("&Copy"), this);
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
@@ -192,6 +219,7 @@ void PicksPageDialog::buildLinks() {
     buttons->addWidget(cmdNewLink);
     buttons->addStretch();
     qobject_cast<QVBoxLayout*>(layout())->addLayout(buttons);
+    connect(grdLinks, &QTableWidget::itemSelectionChanged, this, &PicksPageDialog::showLinkCode);
     auto* logCaption = new QLabel(QStringLiteral("Latest saves:"), this);
     lstLog = new QListWidget(this);
     lstLog->setObjectName(QStringLiteral("lstLog"));
@@ -224,12 +252,14 @@ void PicksPageDialog::showState() {
         lblAddress->setText(
             QStringLiteral("Members open their own link below. The page's address is\n%1")
                 .arg(server_.pageAddress()));
-        picQr->setPixmap(QPixmap::fromImage(qrImage(server_.pageAddress(), 3)));
+        showCode(picQr, server_.pageAddress());
     } else {
         lblState->setText(QStringLiteral("The picks page is off."));
         lblAddress->setText(QString());
         picQr->clear();
     }
+    for (const QString& note : unreadableDateNotes(context_.pool))
+        lblState->setText(lblState->text() + QLatin1Char('\n') + note);
     fillLinks();
     fillLog();
 }
@@ -244,13 +274,38 @@ void PicksPageDialog::fillLinks() {
         const int row = grdLinks->rowCount();
         grdLinks->insertRow(row);
         grdLinks->setItem(row, 0, new QTableWidgetItem(context_.pool.MemberName[at(m)]));
-        grdLinks->setItem(row, 1,
-                          new QTableWidgetItem(token.isEmpty()
-                                                   ? QStringLiteral("(made when the page starts)")
-                                                   : memberLink(base, token)));
+        const QString link = token.isEmpty() ? QString() : memberLink(base, token);
+        auto* item = new QTableWidgetItem(
+            link.isEmpty() ? QStringLiteral("(made when the page starts)") : link);
+        item->setData(Qt::UserRole, link);
+        grdLinks->setItem(row, 1, item);
     }
     if (grdLinks->rowCount() > 0)
         grdLinks->selectRow(0);
+    showLinkCode();
+}
+
+void PicksPageDialog::showCode(QLabel* picture, const QString& text) {
+    picture->setPixmap(qrPixmap(text, devicePixelRatioF()));
+    // Never squeezed: a code cut into its quiet zone does not scan.
+    picture->setMinimumSize(picture->pixmap().deviceIndependentSize().toSize());
+}
+
+void PicksPageDialog::showLinkCode() {
+    const int m = selectedMember();
+    const QTableWidgetItem* item = m >= 0 ? grdLinks->item(m, 1) : nullptr;
+    const QString link = item ? item->data(Qt::UserRole).toString() : QString();
+    if (link.isEmpty()) {
+        picLinkQr->clear();
+        lblLink->clear();
+        return;
+    }
+    showCode(picLinkQr, link);
+    // The link itself is in the table; a long one does not wrap here.
+    QString text = QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
+    if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty())
+        text += QStringLiteral(".\n") + warning;
+    lblLink->setText(text);
 }
 
 void PicksPageDialog::fillLog() {
@@ -297,7 +352,10 @@ void PicksPageDialog::onCopy() {
     const int m = selectedMember();
     if (m < 0 || !grdLinks->item(m, 1))
         return;
+    const QString link = grdLinks->item(m, 1)->data(Qt::UserRole).toString();
     QApplication::clipboard()->setText(grdLinks->item(m, 1)->text());
+    if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty())
+        context_.messages.exclamation(QStringLiteral("The link was copied. ") + warning);
 }
 
 void PicksPageDialog::onNewLink() {

@@ -3,7 +3,8 @@
 // File > Picks Page…: starts and stops the page members enter their picks
 // on, chooses where it listens (this machine only, or one of the machine's
 // network addresses) and when picks close, shows the page's address with its
-// QR code, every member's link (Copy, New Link) and the latest saves.
+// QR code, every member's link (Copy, New Link) with the selected one's QR
+// code, and the latest saves.
 // The server belongs to the main window and runs on after the dialog closes.
 
 #include "serve/picksmemory.h"
@@ -11,6 +12,7 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,11 @@ QList<ListenChoice> listenChoices();
 
 // The picture of a QR code, `scale` pixels a module, with a quiet border.
 QImage qrImage(const QString& text, int scale);
+// The code as shown in the dialog: whole device pixels a module, at least
+// QrScreenModule device-independent pixels, so a phone held up to the screen
+// reads it.
+constexpr int QrScreenModule = 4;
+QPixmap qrPixmap(const QString& text, qreal devicePixelRatio);
 
 class PicksPageDialog final : public QDialog {
     Q_OBJECT
@@ -48,10 +55,15 @@ public:
 private:
     void buildSettings();
     void buildAddress();
+    // A QR code's picture and its text, into `row`.
+    void addCode(QBoxLayout* row, QLabel*& picture, const QString& pictureName,
+                 const QString& spokenName, QLabel*& text, const QString& textName);
     void buildLinks();
     void showState();
     void fillLinks();
     void fillLog();
+    void showLinkCode();
+    void showCode(QLabel* picture, const QString& text);
     PicksServerOptions chosenOptions() const;
     int selectedMember() const;
 
@@ -71,6 +83,8 @@ private:
     QTableWidget* grdLinks = nullptr;
     QPushButton* cmdCopy = nullptr;
     QPushButton* cmdNewLink = nullptr;
+    QLabel* picLinkQr = nullptr;
+    QLabel* lblLink = nullptr;
     QListWidget* lstLog = nullptr;
     QPushButton* cmdClose = nullptr;
 };

@@ -1,9 +1,12 @@
-// Every caption of every window fits its control at the program's font: the
-// windows are opened from the main window on the demo pool, as a user would.
+// Every caption of every window, and every line of its lists, fits its
+// control at the program's font: the windows are opened from the main window
+// on the demo pool, as a user would. tst_captions_dejavu runs it again with
+// only the faces an install without Recommends has.
 
 #include "fixtures.h"
 #include "platform/doclauncher.h"
 #include "platform/messageservice.h"
+#include "printing/printerservice.h"
 #include "printing/recordingprinter.h"
 #include "support/modal.h"
 #include "support/windowfixture.h"
@@ -17,7 +20,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -62,6 +67,16 @@ QStringList captionsThatDoNotFit(const QWidget* window) {
             if (need.width() > room.width() || need.height() > room.height() + 2)
                 out << describe(window, w, text, label->wordWrap() ? need.height() : need.width(),
                                 label->wordWrap() ? room.height() : room.width());
+        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            // Each line of a list, with the room the style leaves at its sides.
+            const int sides =
+                2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->item(row)->text();
+                const int need = fm.horizontalAdvance(text) + sides;
+                if (need > list->viewport()->width())
+                    out << describe(window, w, text, need, list->viewport()->width());
+            }
         } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
             const QString text = group->title().remove(QLatin1Char('&'));
             if (!text.isEmpty() && fm.horizontalAdvance(text) + 12 > group->width())
@@ -89,7 +104,8 @@ private Q_SLOTS:
 private:
     WindowFixture fixture_{std::make_unique<PoolData>()};
     RecordingDocumentLauncher launcher_;
-    RecordingPrinter printer_;
+    // A printer with a short name and the PDF printer with its long one.
+    RecordingPrinter printer_{{QStringLiteral("Back Office"), PdfPrinterName}};
     std::unique_ptr<MainWindow> main_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/picklinks.h"
 #include "serve/httpclient.h"
+#include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
 #include "support/poolbuilder.h"
@@ -19,10 +20,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -73,11 +77,14 @@ class TestPicksPageDialog : public QObject {
 private Q_SLOTS:
     void startsAndStops();
     void copyAndNewLink();
+    void showsTheSelectedMembersCode_data();
+    void showsTheSelectedMembersCode();
     void showsTheLatestSaves();
     void portInUseIsReported();
     void httpsNeedsAUsableCertificateAndKey_data();
     void httpsNeedsAUsableCertificateAndKey();
     void listensOnlyWhereChosen();
+    void saysWhyARaceWithAnUnreadableDateIsClosed();
     void mainWindowSaysWhileItRuns();
     void screenshot();
 };
@@ -128,6 +135,11 @@ void TestPicksPageDialog::copyAndNewLink() {
     links->selectRow(1);
     click(f.get<QPushButton>("cmdCopy"));
     QCOMPARE(QApplication::clipboard()->text(), f.linkOf(1));
+    // The page listens on this machine only: the link opens nowhere else.
+    QCOMPARE(f.messages.texts(),
+             QStringList{QStringLiteral("The link was copied. 127.0.0.1 is this machine's own "
+                                        "address: other machines cannot open links to it.")});
+    f.messages.clear();
 
     const QByteArray old = f.pathOf(1);
     const QString other = f.linkOf(0);
@@ -142,6 +154,65 @@ void TestPicksPageDialog::copyAndNewLink() {
     QCOMPARE(f.linkOf(0), other);
     QCOMPARE(fetch(port, getRequest(old)).status, 404);
     QCOMPARE(fetch(port, getRequest(f.pathOf(1))).status, 200);
+}
+
+void TestPicksPageDialog::showsTheSelectedMembersCode_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("this machine only") << QStringLiteral("127.0.0.1") << true;
+    // One of the machine's own, as the dialog offers them.
+    QTest::newRow("a network address") << QString() << false;
+}
+
+// The selected member's link is shown as a code a phone reads off the
+// screen (zbarimg stands in for the phone), with a word when only this
+// machine can open it; a link copied from the network address says nothing.
+void TestPicksPageDialog::showsTheSelectedMembersCode() {
+    QFETCH(QString, address);
+    QFETCH(bool, warned);
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty(),
+             "zbarimg is not installed: scripts/bootstrap installs it");
+    if (address.isEmpty()) {
+        const QList<ListenChoice> choices = listenChoices();
+        if (choices.size() < 2)
+            QSKIP("this machine has no network address to listen on");
+        address = choices[1].address.toString();
+    }
+    PicksMemory memory;
+    memory.options.address = QHostAddress(address);
+    DialogFixture f;
+    QVERIFY(rememberPicksPage(f.dir.path(), memory));
+    PickLinks made;
+    QVERIFY(ensurePickLinks(*f.folder, *f.pool, made).ok);
+    f.dialog = std::make_unique<PicksPageDialog>(f.context, *f.server);
+    f.dialog->show();
+    QTableWidget* links = f.get<QTableWidget>("grdLinks");
+    QTemporaryDir out;
+    for (int row : {2, 0}) {
+        links->selectRow(row);
+        const QString link = f.linkOf(row);
+        QVERIFY2(link.startsWith(QStringLiteral("http://%1:").arg(address)), qPrintable(link));
+        const QString text = f.get<QLabel>("lblLink")->text();
+        QVERIFY2(text.startsWith(QStringLiteral("Member %1's link as a QR code").arg(row + 1)),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("127.0.0.1 is this machine's own address: other "
+                                              "machines cannot open links to it.")),
+                 warned);
+        // Shown whole, quiet zone and all.
+        const QLabel* picture = f.get<QLabel>("picLinkQr");
+        QVERIFY(picture->size().expandedTo(picture->pixmap().deviceIndependentSize().toSize()) ==
+                picture->size());
+        const QString image = QDir(out.path()).filePath(QStringLiteral("code-%1.png").arg(row));
+        QVERIFY(f.get<QLabel>("picLinkQr")->pixmap().save(image));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"),
+                   {QStringLiteral("--quiet"), QStringLiteral("--raw"), image});
+        QVERIFY(zbar.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
+    }
+    click(f.get<QPushButton>("cmdCopy"));
+    QCOMPARE(QApplication::clipboard()->text(), f.linkOf(0));
+    QCOMPARE(f.messages.texts().size(), warned ? 1 : 0);
 }
 
 void TestPicksPageDialog::showsTheLatestSaves() {
@@ -221,6 +292,19 @@ void TestPicksPageDialog::listensOnlyWhereChosen() {
     DialogFixture f;
     f.start(freePort());
     QCOMPARE(f.server->http()->address(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestPicksPageDialog::saysWhyARaceWithAnUnreadableDateIsClosed() {
+    DialogFixture f;
+    f.pool->RaceDateText[1] = QStringLiteral("the Sunday after Easter");
+    const quint16 port = freePort();
+    f.start(port);
+    QVERIFY(f.server->running());
+    QCOMPARE(f.get<QLabel>("lblState")->text(),
+             QStringLiteral("Picks page on at http://127.0.0.1:%1/\nPicks for Race 2 are closed: "
+                            "its date \"the Sunday after Easter\" cannot be read. Correct it in "
+                            "the schedule to open them.")
+                 .arg(port));
 }
 
 void TestPicksPageDialog::mainWindowSaysWhileItRuns() {
