@@ -31,12 +31,13 @@ struct OptionSpec {
     const char* text;
 };
 
-// Command keys: a command's name, "links" for export links and "addresses"
-// for import addresses.
+// Command keys: a command's name, "links" for export links, "addresses" for
+// import addresses, "maillinks" and "reminders" for mail links and mail
+// reminders.
 const OptionSpec Options[] = {
     {"--pool", "DIR", Takes::Value, "*",
      "the pool's folder (default: the working directory); also before COMMAND"},
-    {"--race", "N", Takes::Value, "export import mail",
+    {"--race", "N", Takes::Value, "export import reminders",
      "race number N, 1 for the first race (see KIND)"},
     {"--format", "csv|html", Takes::Value, "export",
      "csv (the default) or html, a page of the standings"},
@@ -54,23 +55,24 @@ const OptionSpec Options[] = {
     {"--dry-run", "", Takes::Flag, "import restore", "say what would change; store nothing"},
     {"--listen", "ADDR:PORT", Takes::Value, "serve",
      "where the picks page listens (default: 127.0.0.1:8080)"},
-    {"--close", "HH:MM", Takes::Value, "serve mail",
+    {"--close", "HH:MM", Takes::Value, "serve reminders",
      "when picks close on each race's date (default: 12:00)"},
     {"--cert", "FILE", Takes::Value, "serve", "HTTPS with this certificate (PEM), with --key"},
     {"--key", "FILE", Takes::Value, "serve", "the certificate's private key (PEM)"},
-    {"--base-url", "URL", Takes::Value, "links mail",
+    {"--base-url", "URL", Takes::Value, "links maillinks reminders",
      "where the links point (default: the page's address)"},
-    {"--member", "NAME", Takes::Value, "mail", "mail links to this member only"},
-    {"--smtp-host", "HOST", Takes::Value, "mail", "the office's mail server"},
-    {"--smtp-port", "PORT", Takes::Value, "mail", "its port (default: 587)"},
-    {"--smtp-tls", "starttls|tls|none", Takes::Value, "mail",
+    {"--member", "NAME", Takes::Value, "maillinks", "send only this member's link"},
+    {"--smtp-host", "HOST", Takes::Value, "maillinks reminders", "the office's mail server"},
+    {"--smtp-port", "PORT", Takes::Value, "maillinks reminders", "its port (default: 587)"},
+    {"--smtp-tls", "starttls|tls|none", Takes::Value, "maillinks reminders",
      "STARTTLS (the default), TLS from the start, or none"},
-    {"--smtp-user", "USER", Takes::Value, "mail", "log in to the mail server as USER"},
-    {"--smtp-password-file", "FILE", Takes::Value, "mail",
+    {"--smtp-user", "USER", Takes::Value, "maillinks reminders",
+     "log in to the mail server as USER"},
+    {"--smtp-password-file", "FILE", Takes::Value, "maillinks reminders",
      "the password, from a file only its owner may read"},
-    {"--smtp-ca-file", "FILE", Takes::Value, "mail",
+    {"--smtp-ca-file", "FILE", Takes::Value, "maillinks reminders",
      "check the server's certificate against these (default: the system's)"},
-    {"--mail-from", "ADDRESS", Takes::Value, "mail", "the sender's address"},
+    {"--mail-from", "ADDRESS", Takes::Value, "maillinks reminders", "the sender's address"},
 };
 
 // Options of the program itself, not of a command.
@@ -99,6 +101,10 @@ bool takenBy(const OptionSpec& option, const QString& key) {
 QString commandOfKey(const QString& key) {
     if (key == QStringLiteral("addresses"))
         return QStringLiteral("import addresses");
+    if (key == QStringLiteral("maillinks"))
+        return QStringLiteral("mail links");
+    if (key == QStringLiteral("reminders"))
+        return QStringLiteral("mail reminders");
     return key == QStringLiteral("links") ? QStringLiteral("export links") : key;
 }
 
@@ -119,11 +125,8 @@ QString optionLine(const OptionSpec& option, const QString& lead) {
     QString name = QString::fromLatin1(option.name);
     if (*option.value)
         name += QLatin1Char(' ') + QString::fromLatin1(option.value);
-    // A name too long for its column has its text on the next line.
-    if (name.size() >= 22)
-        name += QLatin1Char('\n') + QString(24, QLatin1Char(' '));
-    else
-        name = name.leftJustified(22);
+    // A name too long for its column keeps a blank before its text.
+    name = name.size() >= 22 ? name + QLatin1Char(' ') : name.leftJustified(22);
     return QStringLiteral("  ") + name + lead + QString::fromLatin1(option.text) +
            QLatin1Char('\n');
 }
@@ -191,12 +194,23 @@ QString commandHelp(const Command& command) {
     text += QLatin1Char('\n') + summary + QStringLiteral(".\n\nOptions:\n");
     // export's help has export links' options too, those of links alone
     // marked as such.
-    const bool links = command.name == QStringLiteral("export");
+    const QStringList forms = command.name == QStringLiteral("export")   ? QStringList{"links"}
+                              : command.name == QStringLiteral("import") ? QStringList{"addresses"}
+                              : command.name == QStringLiteral("mail")
+                                  ? QStringList{"maillinks", "reminders"}
+                                  : QStringList{};
     for (const OptionSpec& option : Options) {
-        if (takenBy(option, command.name))
+        if (takenBy(option, command.name)) {
             text += optionLine(option, QString());
-        else if (links && takenBy(option, QStringLiteral("links")))
-            text += optionLine(option, QStringLiteral("export links: "));
+            continue;
+        }
+        QStringList takers;
+        for (const QString& form : forms) {
+            if (takenBy(option, form))
+                takers << commandOfKey(form);
+        }
+        if (!takers.isEmpty())
+            text += optionLine(option, takers.join(QStringLiteral(", ")) + QStringLiteral(": "));
     }
     text += optionLine(ProgramOptions[0], QString());
     text += optionLine(ProgramOptions[2], QString());
@@ -208,6 +222,10 @@ QString commandHelp(const Command& command) {
 } // namespace
 
 const std::vector<Command>& commands() {
+    // The mail server's options as both mail commands' usage names them.
+    static const QString smtp = QStringLiteral(
+        "[--smtp-host HOST] [--smtp-port PORT] [--smtp-tls starttls|tls|none] [--smtp-user USER] "
+        "[--smtp-password-file FILE] [--smtp-ca-file FILE] [--mail-from ADDRESS]");
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
          QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] "
@@ -230,9 +248,10 @@ const std::vector<Command>& commands() {
                         "stopped"),
          runServe},
         {QStringLiteral("mail"),
-         QStringLiteral("mail links [--member NAME] [--base-url URL] [SMTP OPTIONS] [--pool DIR]\n"
-                        "mail reminders [--race N] [--close HH:MM] [--base-url URL] "
-                        "[SMTP OPTIONS] [--pool DIR]"),
+         QStringLiteral("mail links [--member NAME] [--base-url URL] ") + smtp +
+             QStringLiteral(" [--pool DIR]\nmail reminders [--race N] [--close HH:MM] "
+                            "[--base-url URL] ") +
+             smtp + QStringLiteral(" [--pool DIR]"),
          QStringLiteral("mails every member their own link, or a reminder to those without "
                         "picks for the next open race"),
          runMail},

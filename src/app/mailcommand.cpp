@@ -87,22 +87,22 @@ int sendPlan(CommandIo& io, const MailSettings& settings, const QString& passwor
 } // namespace
 
 int runMail(const QStringList& args, CommandIo& io) {
-    const ParsedArgs parsed = parseCommandArgs(QStringLiteral("mail"), args);
+    const QString kind = args.value(0);
+    const bool links = kind == QStringLiteral("links");
+    if (!links && kind != QStringLiteral("reminders")) {
+        const ParsedArgs parsed = parseCommandArgs(QStringLiteral("mail"), args);
+        if (!parsed.error.isEmpty())
+            return usageError(io, parsed.error);
+        if (parsed.positional.isEmpty())
+            return usageError(io, QStringLiteral("mail needs what to send (links or reminders)"));
+        return usageError(io, QStringLiteral("unknown mail %1").arg(parsed.positional.first()));
+    }
+    const ParsedArgs parsed = parseCommandArgs(
+        links ? QStringLiteral("maillinks") : QStringLiteral("reminders"), args.mid(1));
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
-    if (parsed.positional.isEmpty())
-        return usageError(io, QStringLiteral("mail needs what to send (links or reminders)"));
-    const QString kind = parsed.positional.first();
-    const bool links = kind == QStringLiteral("links");
-    if (!links && kind != QStringLiteral("reminders"))
-        return usageError(io, QStringLiteral("unknown mail %1").arg(kind));
-    if (parsed.positional.size() > 1)
-        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[1]));
-    if (links && (parsed.options.contains(QStringLiteral("--race")) ||
-                  parsed.options.contains(QStringLiteral("--close"))))
-        return usageError(io, QStringLiteral("--race and --close are for mail reminders"));
-    if (!links && parsed.options.contains(QStringLiteral("--member")))
-        return usageError(io, QStringLiteral("--member is for mail links"));
+    if (!parsed.positional.isEmpty())
+        return usageError(io, QStringLiteral("unexpected argument %1").arg(parsed.positional[0]));
     int race = -1;
     if (parsed.options.contains(QStringLiteral("--race"))) {
         race = parseRaceNumber(parsed.options.value(QStringLiteral("--race")));

@@ -70,7 +70,18 @@ QByteArray mailbox(const QString& name, const QString& address) {
     const QString line = oneLine(name);
     if (line.isEmpty())
         return address.toLatin1();
-    const QByteArray phrase = plainPhrase(line) ? line.toLatin1() : encodedWords(line);
+    // An atom as it is; other plain ASCII as a quoted string (so that "Bcc:"
+    // or a comma in a name stays part of the name); anything else encoded.
+    QByteArray phrase;
+    if (plainPhrase(line)) {
+        phrase = line.toLatin1();
+    } else if (plainAscii(line)) {
+        QByteArray quoted = line.toLatin1();
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        phrase = '"' + quoted + '"';
+    } else {
+        phrase = encodedWords(line);
+    }
     return phrase + " <" + address.toUtf8() + '>';
 }
 

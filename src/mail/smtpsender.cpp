@@ -159,13 +159,17 @@ SendResult SmtpSender::send(const MailMessage& message) {
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
 
     result.sent = code == CURLE_OK && answer.refusal.isEmpty();
-    const QString said = QString::fromUtf8(answer.refusal.isEmpty() ? answer.last : answer.refusal);
     if (result.sent) {
-        result.answer = said;
+        result.answer = QString::fromUtf8(answer.last);
+    } else if (!answer.refusal.isEmpty()) {
+        // The server said no: its own words first.
+        result.answer = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(answer.refusal),
+                                                      QString::fromUtf8(error));
     } else {
-        const QString why =
-            error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(code));
-        result.answer = said.isEmpty() ? why : QStringLiteral("%1 (%2)").arg(said, why);
+        // No refusal: the connection or TLS failed, as curl tells it.
+        const QString what = QString::fromUtf8(curl_easy_strerror(code));
+        result.answer =
+            error[0] ? QStringLiteral("%1: %2").arg(what, QString::fromUtf8(error)) : what;
     }
     return result;
 }

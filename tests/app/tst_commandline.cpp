@@ -493,7 +493,7 @@ void TestCommandLine::everyFormTakesTheOptionsItsUsageNames_data() {
             QTest::addRow("%s %s", qPrintable(form.join(' ')), qPrintable(option))
                 << form << option << names.contains(option) << commandHelp;
     }
-    QCOMPARE(forms, 6);
+    QCOMPARE(forms, 9);
 }
 
 void TestCommandLine::everyFormTakesTheOptionsItsUsageNames() {
