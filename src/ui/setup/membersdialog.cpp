@@ -46,7 +46,7 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("LeagueMembers"));
     setWindowTitle(QStringLiteral("Pool Members"));
     setModal(true);
-    sizeWindowTwips(this, 5160, 6840);
+    sizeWindowTwips(this, 5160, 6180);
     buildControls();
 
     defmemList->setEditable(false);
@@ -74,7 +74,7 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
 }
 
 void MembersDialog::buildControls() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 6420}, QString());
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 5760}, QString());
     QWidget* f = Frame3D1;
     Panel3D6 = placeControl<Panel3D>(f, "Panel3D6", {180, 240, 1800, 345},
                                      QStringLiteral("Default Member"));
@@ -82,14 +82,15 @@ void MembersDialog::buildControls() {
     Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 720, 4500, 330},
                                      QStringLiteral("Name Of League Member"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
-    nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 3360});
-    emailLabel = placeControl<Panel3D>(f, "emailLabel", {180, 5040, 4500, 330},
+    nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 2760});
+    // The selected member's address, below the list and beside the buttons.
+    emailLabel = placeControl<Panel3D>(f, "emailLabel", {180, 4440, 3300, 330},
                                        QStringLiteral("E-mail Of Selected Member"));
-    emailInput = placeControl<QLineEdit>(f, "emailInput", {180, 5400, 4500, 345});
+    emailInput = placeControl<QLineEdit>(f, "emailInput", {180, 4800, 3300, 345});
     // The count row sits below the list and the button column, clear of both.
-    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5940, 2700, 360},
+    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5280, 2700, 360},
                                      QStringLiteral("Number Of League Members"));
-    nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5940, 1680, 360}, QString());
+    nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5280, 1680, 360}, QString());
     nolmPanel->setBevel(Panel3D::Bevel::Inset);
     placeButtons(f, {
                         {&cmdAdd, "cmdAdd", "Add", {3600, 1560, 1080, 420}},
