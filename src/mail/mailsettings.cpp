@@ -79,14 +79,14 @@ bool rememberMailSettings(const QString& poolDir, const MailSettings& settings) 
 
 Outcome mailSettingsUsable(const MailSettings& settings) {
     if (settings.host.isEmpty())
-        return Outcome::failure(QStringLiteral("no mail server is set (--smtp-host)"));
+        return Outcome::failure(QStringLiteral("no mail server is set"));
     if (settings.host.contains(QLatin1Char('/')) || settings.host.contains(QLatin1Char('@')) ||
         settings.host.contains(QLatin1Char(' ')))
         return Outcome::failure(QStringLiteral("%1 is no mail server's name").arg(settings.host));
     if (settings.port < 1 || settings.port > 65535)
         return Outcome::failure(QStringLiteral("the mail server's port is 1 to 65535"));
     if (settings.from.isEmpty())
-        return Outcome::failure(QStringLiteral("no sender's address is set (--mail-from)"));
+        return Outcome::failure(QStringLiteral("no sender's address is set"));
     if (const QString problem = addressProblem(settings.from); !problem.isEmpty())
         return Outcome::failure(QStringLiteral("the sender's address cannot be used: ") + problem);
     return {};

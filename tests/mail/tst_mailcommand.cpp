@@ -11,6 +11,7 @@
 #include "core/poolrules.h"
 #include "mail/mailrun.h"
 #include "serve/picklinkmaker.h"
+#include "smtptestserver.h"
 #include "support/poolbuilder.h"
 #include "support/poolchecks.h"
 #include "support/programrun.h"
@@ -33,84 +34,9 @@ using namespace tallomo::test;
 namespace {
 
 const QString Base = QStringLiteral("http://192.168.1.20:8080");
-const QString User = QStringLiteral("pool-sender");
-const QString Password = QStringLiteral("s3cret-Pa55");
 
 QString addressOf(int member) {
     return QStringLiteral("member%1@office.example").arg(member + 1);
-}
-
-// A certificate for 127.0.0.1, made once for the whole test.
-struct Certificate {
-    QTemporaryDir dir;
-    QString cert = dir.filePath(QStringLiteral("cert.pem"));
-    QString key = dir.filePath(QStringLiteral("key.pem"));
-    bool made = false;
-    Certificate() {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                       "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
-                       "/CN=localhost", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
-        made = openssl.waitForFinished(20000) && openssl.exitCode() == 0;
-    }
-};
-
-const Certificate& certificate() {
-    static const Certificate c;
-    return c;
-}
-
-// The SMTP server, started for one test and stopped with it.
-class SmtpServer {
-public:
-    explicit SmtpServer(const QStringList& extra = {}, const QString& tls = "starttls") {
-        QDir().mkpath(maildir());
-        // Debian's own Python, where python3-aiosmtpd is installed.
-        process_.setProgram(QStringLiteral("/usr/bin/python3"));
-        process_.setArguments(QStringList{TALLOMO_SMTP_SERVER, "--port-file", dir_.filePath("port"),
-                                          "--maildir", maildir(), "--cert", certificate().cert,
-                                          "--key", certificate().key, "--tls", tls, "--user", User,
-                                          "--password", Password} +
-                              extra);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(dir_.filePath("port")) && waited.elapsed() < 15000 &&
-               process_.state() != QProcess::NotRunning)
-            QTest::qWait(20);
-        port = readBytes(dir_.filePath("port")).toInt();
-    }
-    ~SmtpServer() {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    QString maildir() const { return dir_.filePath(QStringLiteral("mail")); }
-    // Every message the server accepted, in the order it accepted them.
-    QVector<QJsonObject> received() const {
-        QVector<QJsonObject> messages;
-        const QStringList names =
-            QDir(maildir()).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-        for (const QString& name : names)
-            messages << QJsonDocument::fromJson(readBytes(QDir(maildir()).filePath(name))).object();
-        return messages;
-    }
-
-    int port = 0;
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-};
-
-// The text of the message's part of this type.
-QString partText(const QJsonObject& message, const QString& type) {
-    for (const QJsonValue& part : message.value("parts").toArray()) {
-        if (part.toObject().value("type").toString() == type)
-            return part.toObject().value("text").toString();
-    }
-    return {};
 }
 
 struct Fixture {
@@ -127,14 +53,14 @@ struct Fixture {
             addresses.push_back({m, addressOf(m)});
         if (!addresses.isEmpty())
             QVERIFY(saveMemberAddresses(folder, *pool, addresses).ok);
-        writeBytes(passwordFile(), Password.toUtf8() + "\n");
+        writeBytes(passwordFile(), SmtpPassword.toUtf8() + "\n");
         QFile::setPermissions(passwordFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     QString passwordFile() const { return home.filePath(QStringLiteral("smtp-password")); }
     ProgramRun mail(const SmtpServer& server, const QStringList& args) const {
         return runTallomo(QStringList{"mail"} + args +
                               QStringList{"--smtp-host", "127.0.0.1", "--smtp-port",
-                                          QString::number(server.port), "--smtp-user", User,
+                                          QString::number(server.port), "--smtp-user", SmtpUser,
                                           "--smtp-password-file", passwordFile(), "--smtp-ca-file",
                                           certificate().cert, "--mail-from", "pool@office.example",
                                           "--base-url", Base},
@@ -182,7 +108,7 @@ private Q_SLOTS:
             QCOMPARE(message.value("to").toString(),
                      QStringLiteral("Member %1 <%2>").arg(m + 1).arg(addressOf(m)));
             QVERIFY(message.value("tls").toBool());
-            QCOMPARE(message.value("login").toString(), User);
+            QCOMPARE(message.value("login").toString(), SmtpUser);
             const QString text = partText(message, "text/plain");
             const QString html = partText(message, "text/html");
             QVERIFY2(text.contains(f.linkOf(m)), qPrintable(text));
@@ -205,8 +131,8 @@ private Q_SLOTS:
         QCOMPARE(log.count(QLatin1Char('\n')), 4);
         QVERIFY(log.contains(QStringLiteral("\tMember 2\tmember2@office.example\tlink\tsent\t"
                                             "250 2.0.0 Ok: queued")));
-        QVERIFY(!log.contains(Password));
-        QVERIFY(!run.out.contains(Password) && !run.err.contains(Password));
+        QVERIFY(!log.contains(SmtpPassword));
+        QVERIFY(!run.out.contains(SmtpPassword) && !run.err.contains(SmtpPassword));
         QFileInfo info(QDir(f.dir.path()).filePath(MailLogFileName));
         QCOMPARE(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
@@ -361,7 +287,7 @@ private Q_SLOTS:
         QStringList args = {"links"};
         const ProgramRun run = runTallomo(
             QStringList{"mail", "links", "--smtp-host", "127.0.0.1", "--smtp-port",
-                        QString::number(server.port), "--smtp-user", User, "--mail-from",
+                        QString::number(server.port), "--smtp-user", SmtpUser, "--mail-from",
                         "pool@office.example", "--base-url", Base,
                         change.at(0) == "--smtp-ca-file" ? "--smtp-password-file"
                                                          : "--smtp-ca-file",
@@ -370,7 +296,7 @@ private Q_SLOTS:
             f.dir.path());
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
-        QVERIFY(!run.err.contains(Password));
+        QVERIFY(!run.err.contains(SmtpPassword));
         QCOMPARE(server.received().size(), 0);
     }
 
