@@ -136,6 +136,31 @@ private Q_SLOTS:
                  qPrintable(text));
         QCOMPARE(server.received().size(), 1);
     }
+
+    void screenshot() {
+        const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
+        if (out.isEmpty())
+            QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
+        Fixture f;
+        // Invented members and an invented office.
+        const QStringList names{"Anne Bishop", "Carl Dawson", "Eve Franklin"};
+        for (int m = 0; m < names.size(); ++m)
+            f.pool->MemberName[static_cast<size_t>(m)] = names.at(m);
+        f.writeFiles();
+        QVERIFY(f.changes
+                    ->saveMemberAddresses({{0, QStringLiteral("anne.bishop@office.example")},
+                                           {1, QStringLiteral("carl.dawson@office.example")}})
+                    .ok);
+        MailLinksDialog dialog(f.context);
+        dialog.show();
+        dialog.findChild<QLineEdit*>("txtSmtpHost")->setText(QStringLiteral("mail.office.example"));
+        dialog.findChild<QLineEdit*>("txtSmtpUser")->setText(QStringLiteral("pool"));
+        dialog.findChild<QLineEdit*>("txtMailFrom")->setText(QStringLiteral("pool@office.example"));
+        keyToRow(dialog.findChild<QListWidget*>("lstRecipients"), 1);
+        dialog.resize(760, 520);
+        QTest::qWait(100);
+        QVERIFY(dialog.grab().save(QDir(out).filePath(QStringLiteral("mail-links.png"))));
+    }
 };
 
 QTEST_MAIN(TestMailLinksDialog)

@@ -75,7 +75,11 @@ void MailLinksDialog::buildServer() {
     lstSmtpTls->setCurrentIndex(lstSmtpTls->findData(mailTlsName(stored.tls)));
     txtSmtpUser = named(new QLineEdit(stored.user, this), "txtSmtpUser");
     txtPasswordFile = named(new QLineEdit(stored.passwordFile, this), "txtPasswordFile");
-    txtPasswordFile->setPlaceholderText(defaultPasswordFile());
+    // The default file as the manual names it, the home folder as "~".
+    QString defaultFile = defaultPasswordFile();
+    if (defaultFile.startsWith(QDir::homePath() + QLatin1Char('/')))
+        defaultFile.replace(0, QDir::homePath().size(), QStringLiteral("~"));
+    txtPasswordFile->setPlaceholderText(defaultFile);
     txtCaFile = named(new QLineEdit(stored.caFile, this), "txtCaFile");
     txtCaFile->setPlaceholderText(QStringLiteral("the system's"));
     txtMailFrom = named(new QLineEdit(stored.from, this), "txtMailFrom");

@@ -274,6 +274,11 @@ private Q_SLOTS:
         for (int m = 0; m < names.size(); ++m)
             f.pool->MemberName[at(m)] = names.at(m);
         f.pool->DefaultMember = 2;
+        f.writeFiles();
+        QVERIFY(f.changes
+                    ->saveMemberAddresses({{2, QStringLiteral("eve.franklin@office.example")},
+                                           {3, QStringLiteral("gus.harper@office.example")}})
+                    .ok);
         f.open();
         f.select(3);
         f.nameInput()->setFocus();
