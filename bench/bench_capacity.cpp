@@ -4,12 +4,15 @@
 // Prints the median, minimum and maximum of several runs of: reading the
 // pool's bytes with plain open and read (the floor), start-up loading (and its
 // ratio to the floor, the two timed in turn), building the standings from
-// scratch, writing every data file, and three changes of the pool: one
+// scratch beside its floor (scoring and one sort per race), the import
+// check beside plain reads of what it reads and its peak memory, writing
+// every data file, and three changes of the pool: one
 // member's picks saved, Members OK after deleting the first of the 500
 // members timed in turn with the floor of renaming its files
 // ("rename-floor"), and its undo, and Drivers OK after deleting the last
 // driver and adding one that sorts first (every stored pick and result is
-// renumbered); then the peak resident memory.
+// renumbered); then the peak resident memory, and last how load, the
+// standings, Members OK and the import check grow over 50 to 500 members.
 //
 //   tallomo_bench [RUNS [FIGURE]]   FIGURE alone, for profiling: raw-read, load, ...
 
@@ -29,18 +32,177 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 using namespace tallomo;
 using namespace tallomo::bench;
+
+extern char** environ;
+
+namespace {
+
+// The floor of building the standings: every member scored as the build
+// scores them, then each race's rows put in order by one std::sort on the
+// total and the speed rule.
+void standingsFloor(const PoolData& pool, StandingsCache& table) {
+    ComputeStandings(pool, table);
+    const auto speedScore = [](qint16 diff) {
+        return diff >= 0 ? 100000 + (32767 - diff) : 32768 + diff;
+    };
+    for (int r = 0; r <= std::min<int>(pool.LastResultRace, MaxRaces - 1); ++r) {
+        auto& rows = table.StandingTable[static_cast<size_t>(r)];
+        std::sort(rows.begin(), rows.begin() + pool.MemberCount,
+                  [&](const StandingRow& a, const StandingRow& b) {
+                      if (a.TotalPoints != b.TotalPoints)
+                          return a.TotalPoints > b.TotalPoints;
+                      const auto& speeds = pool.PredSpeed[static_cast<size_t>(r)];
+                      const double actual = pool.ResultSpeed[static_cast<size_t>(r)];
+                      return speedScore(speedDiff(actual, speeds[static_cast<size_t>(a.Member)])) >
+                             speedScore(speedDiff(actual, speeds[static_cast<size_t>(b.Member)]));
+                  });
+    }
+}
+
+// Every file's bytes through plain open and read into one buffer.
+qint64 readFiles(const std::vector<QByteArray>& paths, std::vector<char>& buffer) {
+    qint64 got = 0;
+    for (const QByteArray& path : paths) {
+        const int fd = ::open(path.constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+            got += n;
+        ::close(fd);
+    }
+    return got;
+}
+
+// `cat` of the files to /dev/null, from its start to its end.
+void catFiles(const std::vector<QByteArray>& paths) {
+    std::vector<char*> argv{const_cast<char*>("cat")};
+    for (const QByteArray& path : paths)
+        argv.push_back(const_cast<char*>(path.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
+
+// The peak resident memory from here on starts at what is resident now.
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
+
+// Copies the pool's files from `from` into `to` with plain writes, then syncs
+// the disk: a fresh pool for each run of a change, faster than a commit a file.
+void copyPool(const QString& from, const QString& to) {
+    for (const QString& name : QDir(from).entryList(QDir::Files, QDir::Name))
+        if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+            std::exit(1);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        std::exit(1);
+    ::close(fd);
+}
+
+// Load, standings, Members OK (the first member deleted), import check and
+// their floors over pools of 50 to 500 members: "growth: NAME k=...".
+void printGrowthFigures(int runs) {
+    const std::vector<int> sizes{50, 100, 250, 500};
+    std::vector<double> load, standings, floor, ranking, membersOk, importCheck;
+    SilentLoadObserver observer;
+    for (const int members : sizes) {
+        const auto source = poolOfMembers(members);
+        QTemporaryDir dir;
+        if (!dir.isValid() || !writeAll(dir.path(), *source))
+            std::exit(1);
+        auto pool = std::make_unique<PoolData>();
+        load.push_back(medianMs(
+            runs, [&] { *pool = PoolData(); }, [&] { loadPool(dir.path(), *pool, observer); }));
+        auto table = std::make_unique<StandingsCache>();
+        standings.push_back(medianMs(
+            runs, [&] { table->invalidate(); }, [&] { BuildStandings(*pool, *table); }));
+        floor.push_back(medianMs(
+            runs, [] {}, [&] { standingsFloor(*pool, *table); }));
+        // The ranking alone: every race's scored rows ordered again.
+        auto scored = std::make_unique<StandingsCache>();
+        ComputeStandings(*pool, *scored);
+        ranking.push_back(medianMs(
+            runs, [&] { table->StandingTable = scored->StandingTable; },
+            [&] {
+                for (int r = 0; r <= pool->LastResultRace; ++r)
+                    RankRace(*pool, *table, static_cast<qint16>(r));
+            }));
+        const QByteArray picks = picksCsv(*pool, -1);
+        PicksImport checked;
+        importCheck.push_back(medianMs(
+            runs, [] {}, [&] { checked = readPicksImport(picks, *pool); }));
+        if (!checked.problems().isEmpty())
+            std::exit(1);
+
+        QVector<MemberListEntry> lessFirst;
+        for (int m = 1; m < members; ++m)
+            lessFirst.push_back({source->MemberName[static_cast<size_t>(m)], m});
+        std::unique_ptr<QTemporaryDir> changeDir;
+        std::unique_ptr<PoolFolder> folder;
+        membersOk.push_back(medianMs(
+            runs,
+            [&] {
+                folder.reset();
+                changeDir = std::make_unique<QTemporaryDir>();
+                copyPool(dir.path(), changeDir->path());
+                folder = std::make_unique<PoolFolder>(changeDir->path());
+                *pool = PoolData();
+                loadPool(changeDir->path(), *pool, observer);
+            },
+            [&] {
+                if (!saveMemberList(*folder, *pool, lessFirst, 0).ok)
+                    std::exit(1);
+            }));
+        folder.reset();
+    }
+    printGrowth("load", sizes, load);
+    printGrowth("build-standings", sizes, standings);
+    printGrowth("standings-floor", sizes, floor);
+    printGrowth("rank-races", sizes, ranking);
+    printGrowth("members-ok-delete-first", sizes, membersOk);
+    printGrowth("import-check", sizes, importCheck);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
@@ -77,17 +239,7 @@ int main(int argc, char** argv) {
         largest = std::max(largest, QFileInfo(QDir(dir).filePath(name)).size());
     }
     std::vector<char> buffer(static_cast<size_t>(largest) + 1);
-    auto rawRead = [&] {
-        for (const QByteArray& path : paths) {
-            const int fd = ::open(path.constData(), O_RDONLY);
-            if (fd < 0)
-                continue;
-            ssize_t got = 0;
-            while ((got = ::read(fd, buffer.data(), buffer.size())) > 0)
-                sink += got;
-            ::close(fd);
-        }
-    };
+    auto rawRead = [&] { sink += readFiles(paths, buffer); };
     // Start-up loading, timed in turn with the floor.
     auto loaded = std::make_unique<PoolData>();
     SilentLoadObserver observer;
@@ -104,10 +256,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Building the standings, timed in turn with its floor: scoring every
+    // member and one sort per race.
     auto table = std::make_unique<StandingsCache>();
-    const Timing standings = timeRuns(
-        wanted("build-standings") ? runs : 1, [&] { table->invalidate(); },
-        [&] { BuildStandings(*loaded, *table); });
+    auto floorTable = std::make_unique<StandingsCache>();
+    const bool ranking = wanted("build-standings") || wanted("standings-floor");
+    const std::vector<Timing> rankings =
+        timeInTurn(ranking ? runs : 1,
+                   {{[&] { table->invalidate(); }, [&] { BuildStandings(*loaded, *table); }},
+                    {noPrep, [&] { standingsFloor(*loaded, *floorTable); }}});
+    const Timing& standings = rankings[0];
+    const Timing& standingsFloorTime = rankings[1];
 
     const Timing write = timeRuns(wanted("write-all") ? runs : 1, noPrep, [&] {
         if (!writeAll(dir, *loaded))
@@ -117,9 +276,31 @@ int main(int argc, char** argv) {
     // Checking a file of every member's picks for every race against the
     // pool, as the import does before it stores anything.
     const QByteArray picksFile = picksCsv(*loaded, -1);
+    // The import's own peak: the file's bytes and all the check holds at
+    // once, over what was resident before.
     PicksImport checked;
-    const Timing importCheck = timeRuns(wanted("import-check") ? runs : 1, noPrep,
-                                        [&] { checked = readPicksImport(picksFile, *loaded); });
+    const long residentBefore = statusKb("VmRSS");
+    const bool peakKnown = resetPeak();
+    checked = readPicksImport(picksFile, *loaded);
+    const long importPeakKb = statusKb("VmHWM") - residentBefore;
+    checked = PicksImport();
+    // The floor of a check: the pool's files and the picks file read, by
+    // plain open and read, and by `cat` as a shell reads them.
+    QTemporaryDir picksDir;
+    const QString picksPath = picksDir.filePath(QStringLiteral("picks.csv"));
+    if (!picksDir.isValid() || !writeFile(picksDir.path(), QStringLiteral("picks.csv"), picksFile))
+        return 1;
+    std::vector<QByteArray> importPaths = paths;
+    importPaths.push_back(QFile::encodeName(picksPath));
+    std::vector<char> importBuffer(static_cast<size_t>(picksFile.size()) + 1);
+    const bool importing = wanted("import-check") || wanted("import-read-floor");
+    const std::vector<Timing> imports = timeInTurn(
+        importing ? runs : 1, {{noPrep, [&] { checked = readPicksImport(picksFile, *loaded); }},
+                               {noPrep, [&] { sink += readFiles(importPaths, importBuffer); }},
+                               {noPrep, [&] { catFiles(importPaths); }}});
+    const Timing& importCheck = imports[0];
+    const Timing& importReadFloor = imports[1];
+    const Timing& importCatFloor = imports[2];
     if (!checked.problems().isEmpty() || !checked.changedPicks().isEmpty()) {
         std::fprintf(stderr, "the exported picks do not read back unchanged\n");
         return 1;
@@ -229,10 +410,26 @@ int main(int argc, char** argv) {
     printFigure("load", load);
     std::printf("load / raw-read: %.2f\n", load.median / raw.median);
     printFigure("build-standings", standings);
+    printFigure("standings-floor", standingsFloorTime);
+    std::printf("build-standings / standings-floor: %.2f\n",
+                standings.median / standingsFloorTime.median);
     printFigure("write-all", write);
     std::printf("import file: %lld rows, %lld bytes\n", static_cast<long long>(checked.rows.size()),
                 static_cast<long long>(picksFile.size()));
     printFigure("import-check", importCheck);
+    printFigure("import-read-floor", importReadFloor);
+    printFigure("import-read-floor-cat", importCatFloor);
+    std::printf("import-check / import-read-floor: %.2f\n",
+                importCheck.median / importReadFloor.median);
+    std::printf("import-check / import-read-floor-cat: %.2f\n",
+                importCheck.median / importCatFloor.median);
+    if (peakKnown)
+        std::printf(
+            "import-peak-memory: %.1f MB (%.2f x the file)\n",
+            static_cast<double>(importPeakKb) / 1024.0 +
+                static_cast<double>(picksFile.size()) / (1024.0 * 1024.0),
+            (static_cast<double>(importPeakKb) * 1024.0 + static_cast<double>(picksFile.size())) /
+                static_cast<double>(picksFile.size()));
     printFigure("export-standings-html", standingsHtml);
     printFigure("export-picks-csv", picksCsvTime);
     printFigure("save-picks", savePicks);
@@ -243,5 +440,7 @@ int main(int argc, char** argv) {
     printFigure("undo-members-ok", membersUndo);
     printFigure("drivers-ok-renumber", driversRenumber);
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
+    if (only.isEmpty() || only == QLatin1String("growth"))
+        printGrowthFigures(runs);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -59,6 +60,36 @@ std::unique_ptr<PoolData> fullPool() {
         }
     }
     return pool;
+}
+
+std::unique_ptr<PoolData> poolOfMembers(int members) {
+    auto pool = fullPool();
+    pool->MemberCount = static_cast<qint16>(std::clamp(members, 0, MaxMembers));
+    pool->DefaultMember = static_cast<qint16>(std::min(17, members - 1));
+    return pool;
+}
+
+double growthExponent(const std::vector<int>& sizes, const std::vector<double>& times) {
+    const size_t n = std::min(sizes.size(), times.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = std::log(static_cast<double>(sizes[i]));
+        const double y = std::log(std::max(times[i], 1e-6));
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double d = static_cast<double>(n) * sxx - sx * sx;
+    return d == 0 ? 0 : (static_cast<double>(n) * sxy - sx * sy) / d;
+}
+
+void printGrowth(const char* name, const std::vector<int>& sizes,
+                 const std::vector<double>& times) {
+    std::printf("growth: %s k=%.2f (", name, growthExponent(sizes, times));
+    for (size_t i = 0; i < sizes.size() && i < times.size(); ++i)
+        std::printf("%s%d: %.2f ms", i ? ", " : "", sizes[i], times[i]);
+    std::printf(")\n");
 }
 
 bool writeFile(const QString& dir, const QString& name, const QByteArray& bytes) {

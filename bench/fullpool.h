@@ -16,6 +16,14 @@
 namespace tallomo::bench {
 
 std::unique_ptr<PoolData> fullPool();
+// The same pool with only its first `members` members, for the growth figures.
+std::unique_ptr<PoolData> poolOfMembers(int members);
+
+// The growth exponent k of times measured over sizes: the slope of the
+// least-squares line through (log size, log time); 1 grows with the pool.
+double growthExponent(const std::vector<int>& sizes, const std::vector<double>& times);
+// "growth: NAME k=K (50: T ms, 100: T ms, ...)".
+void printGrowth(const char* name, const std::vector<int>& sizes, const std::vector<double>& times);
 
 // Replaces dir/name with bytes as one commit; false (with the message on
 // stderr) when it could not be written.

@@ -41,9 +41,14 @@ int runBackups(const QStringList& args, CommandIo& io) {
         return ExitOk;
     }
     for (const BackupEntry& entry : backups) {
+        // Every copy's bytes are checked as a restore checks them, so that
+        // the list never calls fine a backup whose copy was swapped.
+        QString problem = entry.problem;
+        if (problem.isEmpty())
+            problem = readBackup(realFileSystem(), dir, entry.name).problem;
         const QString what =
-            entry.restorable() ? entry.action + QStringLiteral("; ") + backupFilesText(entry.files)
-                               : QStringLiteral("damaged: ") + entry.problem;
+            problem.isEmpty() ? entry.action + QStringLiteral("; ") + backupFilesText(entry.files)
+                              : QStringLiteral("damaged: ") + problem;
         writeLine(io.out, entry.name + QStringLiteral(": ") + what);
     }
     return ExitOk;
@@ -67,7 +72,7 @@ int runRestore(const QStringList& args, CommandIo& io) {
     PoolData& pool = *opened.value->pool;
     const RestorePlan plan = planRestore(folder, pool, name);
     if (!plan)
-        return fail(io, QStringLiteral("cannot restore %1: %2").arg(name, plan.problem));
+        return fail(io, QStringLiteral("cannot restore \"%1\": %2").arg(name, plan.problem));
     if (dryRun) {
         writeLine(io.out, QStringLiteral("restoring %1 would change:").arg(name));
         for (const QString& effect : plan.effects)

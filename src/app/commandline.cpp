@@ -44,7 +44,7 @@ const OptionSpec Options[] = {
     {"--output", "FILE", Takes::Value, "export links",
      "where the export goes: FILE, or - for standard output (the default)"},
     {"--delimiter", ",|;|tab", Takes::Value, "export",
-     "what separates the fields of a CSV export (default: ,)"},
+     "what separates the fields of a CSV export (default: as the locale's spreadsheets)"},
     {"--decimal-comma", "", Takes::Flag, "export",
      "numbers in a CSV export with a decimal comma (use with ;)"},
     {"--allow-pending", "", Takes::Flag, "export",

@@ -7,10 +7,31 @@
 #include "exchange/outputfile.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <memory>
 
 namespace tallomo::cli {
+
+namespace {
+// Without --delimiter or --decimal-comma a CSV export is written as the
+// Export window writes it: as spreadsheets in the user's locale read it
+// (LC_ALL, LC_NUMERIC or LANG). Either option names the whole style
+// instead, a comma and a decimal point unless it says otherwise. When the
+// locale's style is not that one, standard error says which was used.
+CsvStyle localeStyle(CommandIo& io) {
+    const QLocale locale;
+    const CsvStyle style = csvStyleForLocale(locale);
+    if (!(style == CsvStyle{}))
+        writeLine(io.err,
+                  QStringLiteral("tallomo: as the locale %1 writes CSV: fields separated by "
+                                 "\"%2\", numbers with a decimal %3 (--delimiter and "
+                                 "--decimal-comma choose otherwise)")
+                      .arg(locale.name(), csvDelimiterName(style.delimiter),
+                           style.decimalComma ? QStringLiteral("comma") : QStringLiteral("point")));
+    return style;
+}
+} // namespace
 
 int runExport(const QStringList& args, CommandIo& io) {
     if (!args.isEmpty() && args.first() == QStringLiteral("links"))
@@ -45,6 +66,8 @@ int runExport(const QStringList& args, CommandIo& io) {
                                   ? QStringLiteral("the entry template is written as csv only")
                                   : QStringLiteral("only the standings can be exported as html"));
 
+    const bool styleNamed = parsed.options.contains(QStringLiteral("--delimiter")) ||
+                            parsed.flags.contains(QStringLiteral("--decimal-comma"));
     if (parsed.options.contains(QStringLiteral("--delimiter"))) {
         const QString name = parsed.options.value(QStringLiteral("--delimiter"));
         const std::optional<QChar> delimiter = csvDelimiterFromName(name);
@@ -56,6 +79,9 @@ int runExport(const QStringList& args, CommandIo& io) {
     if (request.format == ExportFormat::Html &&
         (parsed.options.contains(QStringLiteral("--delimiter")) || request.csv.decimalComma))
         return usageError(io, QStringLiteral("--delimiter and --decimal-comma are for csv"));
+
+    if (request.format == ExportFormat::Csv && !styleNamed)
+        request.csv = localeStyle(io);
 
     QString dir = parsed.options.value(QStringLiteral("--pool"), io.workingDir);
     if (dir.isEmpty())

@@ -10,6 +10,7 @@
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
 #include "platform/screenfit.h"
+#include "platform/wheelguard.h"
 #include "printing/printerservice.h"
 #include "scoring/standingscache.h"
 #include "ui/appcontext.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("org.tallomo.tallomo"));
     tallomo::applyAppStyle(app);
     tallomo::keepWindowsOnScreen(app);
+    tallomo::guardValuesFromWheel(app);
 
     // The one pool record lives for the whole run; every window reads it and
     // changes it only through the editor below.

@@ -133,6 +133,10 @@ int runServe(const QStringList& args, CommandIo& io) {
 
     StopSignals signals;
     PicksServer server(editor);
+    QObject::connect(&server, &PicksServer::logFailed, &server, [&io](const QString& message) {
+        writeLine(io.err, QStringLiteral("tallomo: ") + message);
+        flush(io.err);
+    });
     if (const Outcome started = server.start(options); !started)
         return fail(
             io,

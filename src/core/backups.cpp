@@ -89,8 +89,17 @@ QVector<QByteArray> checksums(const QVector<const QByteArray*>& files) {
     return sums;
 }
 
+// Removes a backup folder Tallomo made: a folder itself (no link to one)
+// that holds plain files only. Anything else was put there by someone else
+// and is left as it is.
 void removeBackup(FileSystem& fs, const QString& path) {
+    if (!fs.isPlainFolder(path))
+        return;
     const QStringList names = fs.entries(path);
+    for (const QString& name : names) {
+        if (!fs.isPlainFile(QDir(path).filePath(name)))
+            return;
+    }
     for (const QString& name : names)
         fs.remove(QDir(path).filePath(name));
     fs.removeDir(path);
@@ -114,6 +123,7 @@ struct Record {
     };
     QVector<Copy> copies;
     QStringList absent;
+    BackupLists lists;
 };
 
 bool plainName(const QString& name) {
@@ -151,6 +161,12 @@ bool parseRecord(const QByteArray& bytes, Record& record) {
             if (!sized || !plainName(copy.name))
                 return false;
             record.copies.push_back(copy);
+        } else if (line == "lists") {
+            record.lists.known = true;
+        } else if (line.startsWith("driver ")) {
+            record.lists.drivers << rest;
+        } else if (line.startsWith("race ")) {
+            record.lists.races << rest;
         } else if (line.startsWith("absent ")) {
             if (!plainName(rest))
                 return false;
@@ -172,29 +188,39 @@ QByteArray recordBytes(const Record& record) {
                copy.sum + ' ' + copy.name.toUtf8() + '\n';
     for (const QString& name : record.absent)
         out += "absent " + name.toUtf8() + '\n';
+    if (record.lists.known) {
+        out += "lists\n";
+        for (const QString& name : record.lists.drivers)
+            out += "driver " + recordText(name) + '\n';
+        for (const QString& name : record.lists.races)
+            out += "race " + recordText(name) + '\n';
+    }
     out += "end\n";
     return out;
 }
 
-// Drops the oldest folders of `kind` beyond KeptBackups.
-void pruneKind(FileSystem& fs, const QString& root, const QString& kind) {
+// Drops the oldest folders of `kind` beyond KeptBackups, in the order they
+// were made; `made` (the folder just made) is never one of them, whatever
+// the clock says.
+void pruneKind(FileSystem& fs, const QString& root, const QString& kind, const QString& made) {
     QVector<std::pair<FolderName, QString>> folders;
     for (const QString& entry : fs.entries(root)) {
         FolderName name;
-        if (parseFolderName(entry, name) && name.kind == kind &&
-            fs.kind(QDir(root).filePath(entry)) == FileKind::Directory)
+        if (entry != made && parseFolderName(entry, name) && name.kind == kind &&
+            fs.isPlainFolder(QDir(root).filePath(entry)))
             folders.push_back({name, entry});
     }
     std::sort(folders.begin(), folders.end(),
               [](const auto& a, const auto& b) { return olderFolder(a.first, b.first); });
-    for (qsizetype i = 0; i + KeptBackups < folders.size(); ++i)
+    for (qsizetype i = 0; i + KeptBackups - 1 < folders.size(); ++i)
         removeBackup(fs, QDir(root).filePath(folders.at(i).second));
 }
 
 } // namespace
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known, BackupSync sync) {
+                          const BackupLabel& label, const FileStates* known, BackupSync sync,
+                          const BackupLists& lists) {
     BackupOutcome out;
     const QDir pool(dir);
     QStringList present;
@@ -216,7 +242,18 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         return out;
 
     const QString root = pool.filePath(BackupsFolder);
-    if (fs.kind(root) != FileKind::Directory) {
+    // Nothing is written through a link: a Backups that is one (or a file)
+    // was not made by Tallomo, and its copies could land anywhere.
+    if (fs.exists(root) && !fs.isPlainFolder(root)) {
+        out.ok = false;
+        out.message = QStringLiteral("%1 in the pool folder is a link or a file, not a folder "
+                                     "Tallomo made, so the files this save replaces cannot be "
+                                     "backed up there. Nothing was changed: move %1 away, and "
+                                     "Tallomo makes a new %1 folder at the next save.")
+                          .arg(BackupsFolder);
+        return out;
+    }
+    if (!fs.isPlainFolder(root)) {
         const FsStatus s = fs.makeDir(root);
         if (!s && s.error != EEXIST) {
             out.ok = false;
@@ -228,9 +265,22 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     const QString kind = label.kind.isEmpty() ? QStringLiteral("files") : label.kind;
     const QDateTime now = backupTime();
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
-    QString name = stamp + QLatin1Char(' ') + kind;
-    for (int n = 2; fs.exists(QDir(root).filePath(name)); ++n)
-        name = QStringLiteral("%1 (%2) %3").arg(stamp).arg(n).arg(kind);
+    // Numbered after every folder of the same second and kind, so that a
+    // name freed by pruning is never made again: the number tells the
+    // order of making.
+    int number = 1;
+    for (const QString& entry : fs.entries(root)) {
+        FolderName taken;
+        if (parseFolderName(entry, taken) && taken.stamp == stamp && taken.kind == kind)
+            number = std::max(number, taken.number + 1);
+    }
+    const auto nameOf = [&](int n) {
+        return n == 1 ? stamp + QLatin1Char(' ') + kind
+                      : QStringLiteral("%1 (%2) %3").arg(stamp).arg(n).arg(kind);
+    };
+    QString name = nameOf(number);
+    while (fs.exists(QDir(root).filePath(name)))
+        name = nameOf(++number);
     const QString folder = QDir(root).filePath(name);
     out.folder = BackupsFolder + QLatin1Char('/') + name;
     auto fail = [&](const QString& file, const FsStatus& s) {
@@ -248,6 +298,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     record.kind = kind;
     record.action = label.action;
     record.absent = absent;
+    record.lists = lists;
     // The bytes read before the change, one entry per file (none: read here).
     QVector<const QByteArray*> knownBytes;
     knownBytes.reserve(present.size());
@@ -294,21 +345,23 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         for (const auto& [copy, file] : hashedAside)
             record.copies[copy].sum = sums.at(file);
     }
-    // The record comes last: a folder without one was cut short. Its bytes
-    // reach the disk with the commit's sync. The names are made durable
-    // here, so that the copies are kept whatever happens next, unless the
-    // commit that follows syncs the whole file system before it changes
-    // anything.
-    if (const FsStatus s =
-            writeUnsyncedFile(fs, copies.filePath(BackupRecordName), recordBytes(record));
+    // The record comes last: a folder without one was cut short. It and the
+    // names are made durable here, so that the backup can be restored
+    // whatever happens next, unless the commit that follows syncs the whole
+    // file system before it changes anything.
+    const QString recordPath = copies.filePath(BackupRecordName);
+    const QByteArray recordData = recordBytes(record);
+    if (const FsStatus s = sync == BackupSync::Now ? writeWholeFile(fs, recordPath, recordData)
+                                                   : writeUnsyncedFile(fs, recordPath, recordData);
         !s)
         return fail(BackupRecordName, s);
     if (sync == BackupSync::Now) {
         if (const FsStatus s = fs.syncDir(folder); !s)
             return fail(name, s);
-        fs.syncDir(root);
+        if (const FsStatus s = fs.syncDir(root); !s)
+            return fail(name, s);
     }
-    pruneKind(fs, root, kind);
+    pruneKind(fs, root, kind, name);
     return out;
 }
 
@@ -353,6 +406,7 @@ BackupEntry entryOf(FileSystem& fs, const QString& folder, const QString& name, 
     entry.kind = record.kind;
     entry.action = record.action;
     entry.absent = record.absent;
+    entry.lists = record.lists;
     entry.files.clear();
     QStringList missing;
     for (const Record::Copy& copy : record.copies) {
@@ -373,10 +427,12 @@ BackupEntry entryOf(FileSystem& fs, const QString& folder, const QString& name, 
 QVector<BackupEntry> listBackups(FileSystem& fs, const QString& dir) {
     const QString root = QDir(dir).filePath(BackupsFolder);
     QVector<std::pair<FolderName, BackupEntry>> found;
+    if (!fs.isPlainFolder(root))
+        return {}; // a link is not followed: what it points to is not the pool's
     for (const QString& name : fs.entries(root)) {
         FolderName parsed;
         const QString folder = QDir(root).filePath(name);
-        if (!parseFolderName(name, parsed) || fs.kind(folder) != FileKind::Directory)
+        if (!parseFolderName(name, parsed) || !fs.isPlainFolder(folder))
             continue;
         Record record;
         found.push_back({parsed, entryOf(fs, folder, name, record)});
@@ -425,8 +481,10 @@ BackupContents readBackup(FileSystem& fs, const QString& dir, const QString& nam
     BackupContents out;
     const QString folder = QDir(QDir(dir).filePath(BackupsFolder)).filePath(name);
     FolderName parsed;
-    if (!parseFolderName(name, parsed) || fs.kind(folder) != FileKind::Directory) {
-        out.problem = QStringLiteral("There is no backup %1 in %2.").arg(name, BackupsFolder);
+    if (!parseFolderName(name, parsed) || !fs.isPlainFolder(QDir(dir).filePath(BackupsFolder)) ||
+        !fs.isPlainFolder(folder)) {
+        out.problem =
+            QStringLiteral("There is no backup named \"%1\" in %2.").arg(name, BackupsFolder);
         return out;
     }
     Record record;

@@ -30,6 +30,14 @@ struct BackupLabel {
     QString action;
 };
 
+// The driver list and the schedule a backup was made under: the positions
+// its picks and results name mean these drivers and races.
+struct BackupLists {
+    bool known = false; // false: made by a Tallomo that kept no such record
+    QStringList drivers;
+    QStringList races;
+};
+
 // On failure the message names the file.
 struct BackupOutcome : Outcome {
     QString folder;     // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
@@ -50,7 +58,7 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
 // The same when the files' bytes are known already (read before the change).
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
                           const BackupLabel& label, const FileStates* known,
-                          BackupSync sync = BackupSync::Now);
+                          BackupSync sync = BackupSync::Now, const BackupLists& lists = {});
 
 // One folder of Backups/, as its record and its contents show it.
 struct BackupEntry {
@@ -61,6 +69,7 @@ struct BackupEntry {
     QStringList files;  // the copies it holds
     QStringList absent; // files that did not exist when it was made
     QString problem;    // why it cannot be restored; empty when it looks whole
+    BackupLists lists;  // the driver list and schedule it was made under
     bool restorable() const { return problem.isEmpty(); }
 };
 

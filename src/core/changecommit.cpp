@@ -1,6 +1,11 @@
 #include "changecommit.h"
 
+#include "arrayindex.h"
 #include "backups.h"
+#include "datafiles.h"
+#include "valuefile.h"
+
+#include <memory>
 
 namespace tallomo {
 
@@ -54,6 +59,41 @@ QString backupKind(ChangeKind kind) {
     return QStringLiteral("files");
 }
 
+namespace {
+
+// The driver list and the schedule on disk, as start-up reads them: what
+// the positions in the files a backup keeps mean.
+BackupLists listsOnDisk(PoolFolder& folder, const FileStates& known) {
+    FileStates states;
+    QStringList missing;
+    for (const QString& name : {files::Drivers, files::Schedule}) {
+        if (known.contains(name))
+            states.insert(name, known.value(name));
+        else
+            missing << name;
+    }
+    if (!missing.isEmpty())
+        readFileStates(folder.fs(), folder.dir(), missing, states);
+    auto pool = std::make_unique<PoolData>();
+    if (const FileState drivers = states.value(files::Drivers); drivers.exists) {
+        ValueReader in(drivers.bytes);
+        readDrivers(in, *pool);
+    }
+    if (const FileState schedule = states.value(files::Schedule); schedule.exists) {
+        ValueReader in(schedule.bytes);
+        readSchedule(in, *pool);
+    }
+    BackupLists lists;
+    lists.known = true;
+    for (int d = 0; d < pool->DriverCount; ++d)
+        lists.drivers << pool->DriverName[at(d)];
+    for (int r = 0; r < pool->RaceCount; ++r)
+        lists.races << pool->RaceName[at(r)];
+    return lists;
+}
+
+} // namespace
+
 ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
                                FileStates* before, bool backUp) {
     ChangeOutcome out;
@@ -76,8 +116,8 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
             keep << name;
     }
     const BackupSync sync = commit.syncsFileSystem() ? BackupSync::WithCommit : BackupSync::Now;
-    const BackupOutcome copies =
-        backUpFiles(folder.fs(), folder.dir(), keep, backup, &states, sync);
+    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, &states, sync,
+                                             listsOnDisk(folder, states));
     if (!copies.ok)
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
@@ -86,7 +126,14 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     if (backUp && !copies.folder.isEmpty())
         commit.keepOldFilesIn(copies.folder, copies.linked);
     const WriteStatus status = commit.commit(lock);
-    if (!status) {
+    if (!status && status.inPlace) {
+        // The change is in place and memory follows it; only its lasting
+        // is in doubt, and the user is told so rather than "not saved".
+        out.diskProblem = QStringLiteral("the disk reported a problem (%1) after %2 was put in "
+                                         "place: it may not survive a power cut. Save again "
+                                         "once the disk works.")
+                              .arg(status.reason, status.fileName);
+    } else if (!status) {
         // Memory no longer tells what is on disk: saving anything computed
         // from it could undo what the disk holds now.
         if (!status.onDisk.isEmpty())

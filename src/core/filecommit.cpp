@@ -76,6 +76,17 @@ bool sameFile(FileSystem& fs, const QString& a, const QString& b) {
     return fs.fileId(a, first) && fs.fileId(b, second) && first == second;
 }
 
+// Gives `to` the file kept at `kept` in one step: a link under the
+// temporary name, renamed over whatever `to` holds.
+FsStatus relinkKept(FileSystem& fs, const QString& kept, const QString& to) {
+    const QString staged = to + NewSuffix;
+    if (fs.exists(staged))
+        fs.remove(staged);
+    if (const FsStatus s = fs.link(kept, staged); !s)
+        return s;
+    return fs.rename(staged, to);
+}
+
 // Runs the recorded renames and removals; every step can be repeated. The
 // commit's own first run (firstRun) knows that no move ran yet.
 FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
@@ -100,10 +111,23 @@ FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record
         // the name is gone or holds the file moved there next. Should that be
         // the same file (two names linked by hand), its new name holds it
         // already, and renaming a file onto a name of its own does nothing.
-        if (!fs.fileId(from, now) || !(now == kept))
+        const QString to = dir.filePath(move.to);
+        if (fs.fileId(from, now) && now == kept) {
+            if (const FsStatus s = fs.rename(from, to); !s) {
+                failed = move.to;
+                return s;
+            }
             continue;
-        const FsStatus s = fs.rename(from, dir.filePath(move.to));
-        if (!s) {
+        }
+        // Neither name holds the file: the rename ran, and the next move's
+        // rename onto its old name reached the disk while this one did not
+        // (a file system may keep renames in one folder out of order until
+        // the folder is synced). No later step of the commit changes a
+        // straight move's new name, so the file is linked there again from
+        // its kept copy, which is the same file.
+        if (fs.fileId(to, now) && now == kept)
+            continue;
+        if (const FsStatus s = relinkKept(fs, recordedOld(dir, record, move.from), to); !s) {
             failed = move.to;
             return s;
         }
@@ -404,13 +428,17 @@ WriteStatus FileCommit::commitSingle() {
     if (!s) {
         // The new file may not survive a power cut: put the old one back.
         WriteStatus failure = WriteStatus::failure(p.name, s.reason);
-        FsStatus back = existed ? fs_.rename(old, target) : fs_.remove(target);
-        if (back)
-            back = fs_.syncDir(dir_);
-        if (!back)
+        const FsStatus back = existed ? fs_.rename(old, target) : fs_.remove(target);
+        if (!back) {
+            failure.inPlace = true;
             failure.onDisk = QStringLiteral("The new %1 is in place, but it may not survive "
                                             "a power cut.")
                                  .arg(p.name);
+        } else if (!fs_.syncDir(dir_)) {
+            failure.onDisk = QStringLiteral("The old %1 is back in place, but the new one may "
+                                            "come back after a power cut.")
+                                 .arg(p.name);
+        }
         discardStaged({p.name});
         return failure;
     }
@@ -601,8 +629,10 @@ WriteStatus FileCommit::Run::writeRecord() {
         const QVector<Put>& puts = commit_.puts_;
         const QString name = puts.isEmpty() ? folder_.dirName() : puts.first().name;
         const qsizetype more = puts.size() - 1;
-        return fail(more > 0 ? QStringLiteral("%1 (and %2 more files)").arg(name).arg(more) : name,
-                    s);
+        const QString others = more == 1
+                                   ? QStringLiteral("%1 (and 1 more file)").arg(name)
+                                   : QStringLiteral("%1 (and %2 more files)").arg(name).arg(more);
+        return fail(more > 0 ? others : name, s);
     }
     if (const FsStatus s = fs_.syncDir(dir_); !s)
         return fail(folder_.dirName(), s);

@@ -263,6 +263,11 @@ bool FileSystem::isPlainFile(const QString& path) {
     return ::lstat(native(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool FileSystem::isPlainFolder(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 QStringList FileSystem::entries(const QString& dir) {
     QStringList names;
     DIR* d = ::opendir(native(dir).constData());

@@ -90,6 +90,8 @@ public:
     virtual bool exists(const QString& path);
     // Whether path itself (not what a symbolic link points to) is a regular file.
     virtual bool isPlainFile(const QString& path);
+    // Whether path itself (not what a symbolic link points to) is a folder.
+    virtual bool isPlainFolder(const QString& path);
     // The names in dir, without "." and "..".
     virtual QStringList entries(const QString& dir);
 

@@ -42,6 +42,10 @@ namespace tallomo {
 struct ChangeOutcome : Outcome {
     // The Backups/ folder written before the commit, when there was one.
     QString backupFolder;
+    // A change stored (ok) while the disk reported a problem after it was in
+    // place, to follow "… are saved, but ": "the disk reported a problem
+    // (REASON) after NAME was put in place: …". Empty when all went well.
+    QString diskProblem;
 };
 
 // Entry window, predictions: stores every race of one member's picks

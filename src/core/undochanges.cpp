@@ -3,6 +3,7 @@
 #include "arrayindex.h"
 #include "changecommit.h"
 #include "datafiles.h"
+#include "filebytes.h"
 #include "loader.h"
 #include "poolrules.h"
 #include "valuefile.h"
@@ -110,6 +111,248 @@ QString countText(int count, const QString& one, const QString& many) {
     return count == 1 ? one : many.arg(count);
 }
 
+// "A", "A and B", "A, B and C".
+QString joined(const QStringList& names) {
+    if (names.size() <= 1)
+        return names.value(0);
+    return QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and ") + names.last();
+}
+
+const QRegularExpression& memberFilePattern() {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{8})\\.PRD$"));
+    return pattern;
+}
+
+// Reads prediction and results files into values, reusing one pool's room
+// (a pool is about a megabyte; a restore may read hundreds of files).
+class SeasonReader {
+public:
+    SeasonEntries picks(const FileState& file, int drivers) {
+        pool_->DriverCount = static_cast<qint16>(drivers);
+        resetPredictions(*pool_, 0);
+        if (file.exists) {
+            ValueReader in(file.bytes);
+            readPredictions(in, *pool_, 0);
+        }
+        return picksOf(*pool_, 0);
+    }
+    SeasonEntries results(const FileState& file, int drivers, int& last) {
+        pool_->DriverCount = static_cast<qint16>(drivers);
+        resetResults(*pool_);
+        pool_->LastResultRace = -1;
+        if (file.exists) {
+            ValueReader in(file.bytes);
+            readResults(in, *pool_);
+        }
+        last = pool_->LastResultRace;
+        return resultsOf(*pool_);
+    }
+
+private:
+    std::unique_ptr<PoolData> pool_ = std::make_unique<PoolData>();
+};
+
+// The driver list and schedule in effect after putting `target` back: its
+// own copies of drivers.dat and schedule.dat where it has them, else the
+// pool's.
+BackupLists listsAfter(const FileStates& target, const PoolData& pool) {
+    BackupLists lists;
+    lists.known = true;
+    const auto then = parsed(target);
+    const PoolData& drivers = target.contains(files::Drivers) ? *then : pool;
+    const PoolData& races = target.contains(files::Schedule) ? *then : pool;
+    for (int d = 0; d < drivers.DriverCount; ++d)
+        lists.drivers << drivers.DriverName[at(d)];
+    for (int r = 0; r < races.RaceCount; ++r)
+        lists.races << races.RaceName[at(r)];
+    return lists;
+}
+
+// Where each name of `from` is in `to` (each of `to` taken once), -1 where gone.
+QVector<int> positionsByName(const QStringList& from, const QStringList& to) {
+    QVector<int> map;
+    std::vector<bool> taken(static_cast<size_t>(to.size()), false);
+    for (const QString& name : from) {
+        int found = -1;
+        for (qsizetype i = 0; i < to.size() && found < 0; ++i) {
+            if (!taken[static_cast<size_t>(i)] && to.at(i) == name) {
+                found = static_cast<int>(i);
+                taken[static_cast<size_t>(i)] = true;
+            }
+        }
+        map << found;
+    }
+    return map;
+}
+
+// Picks and results of a backup made under other lists, put into the
+// positions of the lists in effect after the restore by driver and race name.
+class ListMapping {
+public:
+    ListMapping(const BackupLists& made, const BackupLists& after)
+        : made_(made)
+        , after_(after)
+        , drivers_(positionsByName(made.drivers, after.drivers))
+        , races_(positionsByName(made.races, after.races)) {}
+
+    bool driversChanged() const { return made_.drivers != after_.drivers; }
+    bool racesChanged() const { return made_.races != after_.races; }
+    bool needed() const { return made_.known && (driversChanged() || racesChanged()); }
+
+    // The season in the new positions; `problem` says what cannot be mapped.
+    // Picks carry only the races with picks; results every raced race, which
+    // must stay first and in order.
+    SeasonEntries map(const SeasonEntries& in, int last, bool results, QString& problem) const {
+        const int oldNone = static_cast<int>(made_.drivers.size());
+        const auto newNone = static_cast<qint16>(after_.drivers.size());
+        SeasonEntries out = emptySeason(newNone);
+        const int races = results ? last + 1 : static_cast<int>(made_.races.size());
+        for (int r = 0; r < races && r < MaxRaces && problem.isEmpty(); ++r) {
+            const RaceEntry& entry = in[at(r)];
+            if (!results && entry == emptyEntry(static_cast<qint16>(oldNone)))
+                continue;
+            const int to = r < races_.size() ? races_.at(r) : -1;
+            if (to < 0 || to >= MaxRaces) {
+                problem = QStringLiteral("It was made under another schedule, and %1, for which "
+                                         "it holds %2, is no longer on it.")
+                              .arg(made_.races.value(r, QStringLiteral("race %1").arg(r + 1)),
+                                   results ? QStringLiteral("results") : QStringLiteral("picks"));
+                break;
+            }
+            const auto driver = [&](qint16 d) -> qint16 {
+                if (d < 0 || d >= oldNone)
+                    return newNone;
+                const int now = drivers_.value(d, -1);
+                if (now < 0 && problem.isEmpty())
+                    problem = QStringLiteral("It was made under another driver list, and %1, "
+                                             "whom its %2 name, is no longer on it.")
+                                  .arg(made_.drivers.at(d), results ? QStringLiteral("results")
+                                                                    : QStringLiteral("picks"));
+                return now < 0 ? newNone : static_cast<qint16>(now);
+            };
+            RaceEntry mapped = entry;
+            for (qint16& place : mapped.places)
+                place = driver(place);
+            mapped.halfWay = driver(mapped.halfWay);
+            mapped.lapLeader = driver(mapped.lapLeader);
+            out[at(to)] = mapped;
+        }
+        if (results && problem.isEmpty()) {
+            // The raced races keep coming first: their new positions are 0..last.
+            std::vector<bool> filled(static_cast<size_t>(last + 1), false);
+            bool first = true;
+            for (int r = 0; r <= last; ++r) {
+                const int to = races_.value(r, -1);
+                if (to < 0 || to > last || filled[static_cast<size_t>(to)])
+                    first = false;
+                else
+                    filled[static_cast<size_t>(to)] = true;
+            }
+            if (!first)
+                problem = QStringLiteral("It was made under another schedule, and its races "
+                                         "with results would no longer come first.");
+        }
+        return out;
+    }
+
+    // What the restore says of the mapping.
+    QString effect() const {
+        const QString which = driversChanged() && racesChanged()
+                                  ? QStringLiteral("another driver list and schedule")
+                                  : (driversChanged() ? QStringLiteral("another driver list")
+                                                      : QStringLiteral("another schedule"));
+        const QString by =
+            driversChanged() && racesChanged()
+                ? QStringLiteral("driver and race name")
+                : (driversChanged() ? QStringLiteral("driver name") : QStringLiteral("race name"));
+        return QStringLiteral("It was made under %1: its picks and results are put back by %2.")
+            .arg(which, by);
+    }
+
+private:
+    BackupLists made_;
+    BackupLists after_;
+    QVector<int> drivers_;
+    QVector<int> races_;
+};
+
+// Puts the backup's picks and results into the positions of the lists in
+// effect after the restore; false with `problem` when one cannot be mapped.
+bool mapToLists(FileStates& files, const ListMapping& mapping, int madeDrivers, QString& problem) {
+    SeasonReader reader;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        if (!it->exists)
+            continue;
+        if (memberFilePattern().match(it.key()).hasMatch()) {
+            const SeasonEntries mapped =
+                mapping.map(reader.picks(*it, madeDrivers), -1, false, problem);
+            if (!problem.isEmpty())
+                return false;
+            *it = FileState::of(predictionsBytes(mapped));
+        } else if (it.key() == files::Results) {
+            int last = -1;
+            const SeasonEntries results = reader.results(*it, madeDrivers, last);
+            const SeasonEntries mapped = mapping.map(results, last, true, problem);
+            if (!problem.isEmpty())
+                return false;
+            *it = FileState::of(resultsBytes(mapped, last));
+        }
+    }
+    return true;
+}
+
+// A race's picks as driver names and numbers, so that picks stored under
+// two driver lists compare.
+QStringList entryText(const RaceEntry& e, const QStringList& drivers) {
+    const auto name = [&](qint16 d) {
+        return d >= 0 && d < drivers.size() ? drivers.at(d) : QString();
+    };
+    QStringList out;
+    for (const qint16 d : e.places)
+        out << name(d);
+    out << name(e.halfWay) << name(e.lapLeader) << QString::number(e.speed, 'g', 17)
+        << QString::number(e.leadLap);
+    return out;
+}
+
+// "Carmen Díaz's picks for Race 1 are removed.": per race, what putting
+// `then` (under the lists in effect after) in place of `now` (under the
+// pool's) does to one member's picks.
+QStringList picksEffects(const QString& member, const SeasonEntries& now, const PoolData& pool,
+                         const SeasonEntries& then, const BackupLists& after) {
+    const auto nowNone = static_cast<qint16>(std::max<int>(pool.DriverCount, 0));
+    const auto thenNone = static_cast<qint16>(after.drivers.size());
+    QStringList nowDrivers;
+    for (int d = 0; d < nowNone; ++d)
+        nowDrivers << pool.DriverName[at(d)];
+    QStringList removed, replaced, returned;
+    const int races = std::min<int>(
+        MaxRaces, std::max<int>(static_cast<int>(after.races.size()), raceSpan(pool)));
+    for (int r = 0; r < races; ++r) {
+        const bool had = now[at(r)] != emptyEntry(nowNone);
+        const bool gets = then[at(r)] != emptyEntry(thenNone);
+        QString race = after.races.value(r);
+        if (race.isEmpty())
+            race = QStringLiteral("race %1").arg(r + 1);
+        if (had && !gets)
+            removed << race;
+        else if (!had && gets)
+            returned << race;
+        else if (had && entryText(now[at(r)], nowDrivers) != entryText(then[at(r)], after.drivers))
+            replaced << race;
+    }
+    QStringList out;
+    if (!removed.isEmpty())
+        out << QStringLiteral("%1's picks for %2 are removed.").arg(member, joined(removed));
+    if (!replaced.isEmpty())
+        out << QStringLiteral("%1's picks for %2 are replaced by the backup's.")
+                   .arg(member, joined(replaced));
+    if (!returned.isEmpty())
+        out << QStringLiteral("%1's picks for %2 are brought back.").arg(member, joined(returned));
+    return out;
+}
+
 // What putting `target` in place of `current` changes, in the user's words.
 QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileStates& current,
                       const PoolData& pool) {
@@ -158,7 +401,9 @@ QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileSt
         }
         return -1;
     };
-    static const QRegularExpression memberFile(QStringLiteral("^(\\d{8})\\.PRD$"));
+    const QRegularExpression& memberFile = memberFilePattern();
+    const BackupLists after = listsAfter(target, pool);
+    SeasonReader reader;
     QStringList back, returning, gone, archives;
     for (auto it = target.constBegin(); it != target.constEnd(); ++it) {
         if (!differs(it.key()))
@@ -178,15 +423,14 @@ QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileSt
             gone << name;
         else if (held < 0)
             returning << name;
-        else if (readNow(memberFileName(held)) != *it)
-            back << name;
+        else if (const FileState heldFile = readNow(memberFileName(held)); heldFile != *it)
+            back << picksEffects(name, reader.picks(heldFile, pool.DriverCount), pool,
+                                 reader.picks(*it, static_cast<int>(after.drivers.size())), after);
     }
     if (!returning.isEmpty())
         effects << QStringLiteral("These members come back with their picks: %1.")
                        .arg(returning.join(QStringLiteral(", ")));
-    if (!back.isEmpty())
-        effects << QStringLiteral("These members get back their picks: %1.")
-                       .arg(back.join(QStringLiteral(", ")));
+    effects << back;
     if (!gone.isEmpty())
         effects << QStringLiteral("These members' prediction files are removed: %1.")
                        .arg(gone.join(QStringLiteral(", ")));
@@ -313,6 +557,16 @@ RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString&
         plan.problem = plan.backup.problem;
         return plan;
     }
+    // Made under another driver list or schedule: its picks and results go
+    // back by driver and race name, or not at all.
+    const ListMapping mapping(plan.backup.entry.lists, listsAfter(plan.backup.files, pool));
+    QString unmapped;
+    if (mapping.needed() &&
+        !mapToLists(plan.backup.files, mapping,
+                    static_cast<int>(plan.backup.entry.lists.drivers.size()), unmapped)) {
+        plan.problem = unmapped;
+        return plan;
+    }
     FileStates current;
     QString unreadable;
     readFileStates(folder.fs(), folder.dir(), plan.backup.files.keys(), current, &unreadable);
@@ -323,6 +577,8 @@ RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString&
     plan.effects = effectsOf(folder, plan.backup.files, current, pool);
     if (plan.files.isEmpty())
         plan.effects = QStringList{QStringLiteral("Nothing: the pool holds these files already.")};
+    else if (mapping.needed())
+        plan.effects.prepend(mapping.effect());
     return plan;
 }
 

@@ -27,6 +27,8 @@ namespace tallomo {
 
 // Decodes file bytes: UTF-8, or Windows-1252 when the bytes are not valid UTF-8.
 QString decodeFileText(const QByteArray& bytes);
+// Decodes bytes as Windows-1252 (a part of a file that is not valid UTF-8).
+QString decodeCp1252(QByteArrayView bytes);
 
 class ValueReader {
 public:

@@ -16,6 +16,9 @@ struct WriteStatus {
     // What is on disk when a failed change could not put every file back;
     // empty when nothing was changed.
     QString onDisk;
+    // The new file is in place all the same: only a sync after it failed,
+    // so it may not survive a power cut (onDisk says so).
+    bool inPlace = false;
 
     explicit operator bool() const { return ok; }
     QString message() const;

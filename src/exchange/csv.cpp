@@ -65,10 +65,33 @@ QString csvNumber(const QString& number, const CsvStyle& style) {
     return text;
 }
 
+namespace {
+// A number or an ISO date as the exports write them: digits, signs and
+// separators only.
+bool looksLikeNumber(const QString& text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (c != QLatin1Char('.') && c != QLatin1Char(',') && c != QLatin1Char('-') &&
+                 c != QLatin1Char('+'))
+            return false;
+    }
+    return digit;
+}
+} // namespace
+
 QString csvField(const QString& text, QChar delimiter) {
-    const bool quoted = text.contains(delimiter) || text.contains(QLatin1Char('"')) ||
-                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quoted)
+    return csvField(text, delimiter, true);
+}
+
+QString csvField(const QString& text, QChar delimiter, bool first) {
+    const bool needed = text.contains(delimiter) || text.contains(QLatin1Char('"')) ||
+                        text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
+                        text.startsWith(QLatin1Char('\''));
+    const bool shown = !first && delimiter != QLatin1Char(',') && delimiter != QLatin1Char('\t') &&
+                       !text.isEmpty() && !looksLikeNumber(text);
+    if (!needed && !shown)
         return text;
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -79,15 +102,34 @@ QString csvRecord(const QStringList& fields, QChar delimiter) {
     QStringList out;
     out.reserve(fields.size());
     for (const QString& field : fields)
-        out << csvField(field, delimiter);
+        out << csvField(field, delimiter, out.isEmpty());
     return out.join(delimiter) + QStringLiteral("\r\n");
 }
 
 QByteArray csvDocument(const QList<QStringList>& records, QChar delimiter) {
-    QString text;
-    for (const QStringList& record : records)
-        text += csvRecord(record, delimiter);
-    return text.toUtf8();
+    CsvWriter writer(delimiter);
+    for (const QStringList& record : records) {
+        for (const QString& field : record)
+            writer.add(field);
+        writer.endRecord();
+    }
+    return writer.take();
+}
+
+void CsvWriter::addCell(QByteArrayView cell) {
+    if (!atFirst_) {
+        if (delimiter_.unicode() < 0x80)
+            bytes_.append(static_cast<char>(delimiter_.unicode()));
+        else
+            bytes_.append(QString(delimiter_).toUtf8());
+    }
+    atFirst_ = false;
+    bytes_.append(cell);
+}
+
+void CsvWriter::endRecord() {
+    bytes_.append("\r\n", 2);
+    atFirst_ = true;
 }
 
 QStringList distinctNames(const QStringList& names) {

@@ -10,6 +10,7 @@
 // text of quotes before such a text); reading removes that one ' again.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QList>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace tallomo {
 
@@ -48,12 +50,45 @@ QString csvTextRead(const QString& field);
 // A number written by plainNumber or formatNumber, with the style's decimal separator.
 QString csvNumber(const QString& number, const CsvStyle& style);
 
-// One field, quoted when it must be.
+// One field, quoted when it holds the delimiter, a double quote, a CR or an
+// LF, or begins with the ' of a guarded text (a spreadsheet that guesses
+// the delimiter takes a bare ' for a quote character and reads one column).
 QString csvField(const QString& text, QChar delimiter = QLatin1Char(','));
+// A field at its place in a record: with a delimiter other than comma and
+// tab, every text field after the record's first is quoted, numbers and
+// dates are not. A spreadsheet that guesses the delimiter finds it as the
+// character before the file's first quote, and otherwise reads a ";" file
+// as one column; the first field stays bare, since a quote opening the file
+// tells it nothing.
+QString csvField(const QString& text, QChar delimiter, bool first);
 // One record: the fields joined by the delimiter, ended by CR LF.
 QString csvRecord(const QStringList& fields, QChar delimiter = QLatin1Char(','));
 // Every record in order, as UTF-8 bytes.
 QByteArray csvDocument(const QList<QStringList>& records, QChar delimiter = QLatin1Char(','));
+
+// Builds a document in UTF-8 bytes a field at a time, as csvDocument writes
+// it, without lists of strings in between; a field that repeats (a driver's
+// name) can be written once with cell() and added as bytes.
+class CsvWriter {
+public:
+    explicit CsvWriter(QChar delimiter = QLatin1Char(','))
+        : delimiter_(delimiter) {}
+    void reserve(qsizetype bytes) { bytes_.reserve(bytes); }
+    void add(const QString& field) { addCell(cell(field, atFirst_)); }
+    // A field written by cell(..., false), for any place after the first.
+    void addCell(QByteArrayView cell);
+    void endRecord();
+    // The bytes of a field at the record's first place or after it.
+    QByteArray cell(const QString& field, bool first = false) const {
+        return csvField(field, delimiter_, first).toUtf8();
+    }
+    QByteArray take() { return std::move(bytes_); }
+
+private:
+    QChar delimiter_;
+    QByteArray bytes_;
+    bool atFirst_ = true;
+};
 
 // Names made unique for a header: a repeated name gets " (2)", " (3)".
 QStringList distinctNames(const QStringList& names);

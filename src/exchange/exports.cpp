@@ -187,22 +187,41 @@ QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, i
 }
 
 QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style) {
-    QList<QStringList> records{picksHeader()};
+    // A season is 20,000 rows of 16 fields: each name is written once, and
+    // the rows go straight into the bytes.
+    CsvWriter writer(style.delimiter);
+    for (const QString& head : picksHeader())
+        writer.add(head);
+    writer.endRecord();
+    const int drivers = std::clamp<int>(pool.DriverCount, 0, MaxDrivers);
+    std::vector<QByteArray> driverCells(DriverSlots); // "(none)" and beyond the list: empty
+    for (int d = 0; d < drivers; ++d)
+        driverCells[at(d)] = writer.cell(driverField(pool, static_cast<qint16>(d)));
+    const auto driverCell = [&driverCells](qint16 driver) {
+        return driver >= 0 && driver < DriverSlots ? QByteArrayView(driverCells[at(driver)])
+                                                   : QByteArrayView();
+    };
+    std::vector<QByteArray> memberCells;
+    for (int m = 0; m < memberSpan(pool); ++m)
+        memberCells.push_back(writer.cell(csvText(pool.MemberName[at(m)])));
     const int first = race < 0 ? 0 : race;
     const int last = race < 0 ? raceSpan(pool) - 1 : race;
+    writer.reserve(qsizetype(last - first + 1) * memberSpan(pool) * 256);
     for (int r = first; r <= last; ++r) {
+        const QByteArray number = writer.cell(raceNumber(r), true);
         for (int m = 0; m < memberSpan(pool); ++m) {
-            QStringList record{raceNumber(r), csvText(pool.MemberName[at(m)])};
+            writer.addCell(number);
+            writer.addCell(memberCells[at(m)]);
             for (int p = 0; p < ScoredPlaces; ++p)
-                record << driverField(pool, pool.PredPlace[at(r)][at(p)][at(m)]);
-            record << driverField(pool, pool.PredHalfWay[at(r)][at(m)])
-                   << driverField(pool, pool.PredLapLeader[at(r)][at(m)])
-                   << countField(pool.PredLeadLap[at(r)][at(m)])
-                   << speedField(pool.PredSpeed[at(r)][at(m)], style);
-            records << record;
+                writer.addCell(driverCell(pool.PredPlace[at(r)][at(p)][at(m)]));
+            writer.addCell(driverCell(pool.PredHalfWay[at(r)][at(m)]));
+            writer.addCell(driverCell(pool.PredLapLeader[at(r)][at(m)]));
+            writer.add(countField(pool.PredLeadLap[at(r)][at(m)]));
+            writer.add(speedField(pool.PredSpeed[at(r)][at(m)], style));
+            writer.endRecord();
         }
     }
-    return csvDocument(records, style.delimiter);
+    return writer.take();
 }
 
 QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style) {

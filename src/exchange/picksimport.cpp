@@ -189,6 +189,13 @@ public:
     // Exactly, then folded (case, accents and spacing ignored), then, for
     // drivers, a unique surname ("Vantassel", or "R. Vantassel" with the
     // initial of the first name); otherwise the nearest names.
+    // The one name typed exactly as it is listed, -1 otherwise: the usual
+    // case, answered without a match's lists.
+    int exactlyOne(const QString& typed) const {
+        const auto it = exact_.constFind(typed);
+        return it != exact_.constEnd() && it.value().size() == 1 ? it.value().front() : -1;
+    }
+
     NameMatch match(const QString& typed) {
         NameMatch result;
         if (const auto it = exact_.constFind(typed); it != exact_.constEnd()) {
@@ -294,6 +301,11 @@ bool isDriverField(int field) {
 
 MemberLookup lookUpMember(NameList& members, const PoolData& pool, const QString& typed) {
     MemberLookup found;
+    // A name given exactly as one member's is that member, without the folding.
+    if (const int exact = members.exactlyOne(typed); exact >= 0) {
+        found.member = exact;
+        return found;
+    }
     const NameMatch match = members.match(typed);
     if (match.found.size() == 1)
         found.member = match.found[0];
@@ -326,10 +338,16 @@ private:
             .arg(row.line)
             .arg(quoted(headers_[at(field)]), text);
     }
+    // The field trimmed, a guarding ' taken away; the field itself when that changes nothing.
     QString cell(const CsvRecord& record, int field) const {
         const int column = columns_[at(field)];
-        return column < 0 ? QString()
-                          : csvTextRead(record.fields.value(column).trimmed()).trimmed();
+        if (column < 0 || column >= record.fields.size())
+            return QString();
+        const QString& raw = record.fields[column];
+        const QStringView text = QStringView(raw).trimmed();
+        if (text.startsWith(QLatin1Char('\'')))
+            return csvTextRead(text.toString()).trimmed();
+        return text.size() == raw.size() ? raw : text.toString();
     }
     void findMember(const CsvRecord& record, ImportRow& row);
     void findRace(const CsvRecord& record, ImportRow& row);
@@ -344,7 +362,8 @@ private:
     std::array<int, FieldCount> columns_{}; // column of each field, -1 when missing
     std::array<QString, FieldCount> headers_{};
     int headerFields_ = 0;
-    QHash<QPair<int, int>, int> seen_; // (member, race) -> line of its first row
+    // The line of each member's first row for each race, 0 for none yet.
+    std::vector<int> seen_ = std::vector<int>(size_t(MemberSlots) * RaceSlots, 0);
     NameList drivers_;
     NameList members_;
     NameList races_;
@@ -419,7 +438,7 @@ bool RowReader::readHeader(const CsvRecord& header, const QStringList& ignore) {
 
 void RowReader::readRow(const CsvRecord& record) {
     if (std::all_of(record.fields.begin(), record.fields.end(),
-                    [](const QString& f) { return f.trimmed().isEmpty(); }))
+                    [](const QString& f) { return QStringView(f).trimmed().isEmpty(); }))
         return; // blank lines separate nothing and hold nothing
     ImportRow row;
     row.line = record.line;
@@ -436,16 +455,16 @@ void RowReader::readRow(const CsvRecord& record) {
     findRace(record, row);
     const bool found = row.member >= 0 && row.race >= 0;
     if (found) {
-        const auto key = qMakePair(row.member, row.race);
-        if (const auto it = seen_.constFind(key); it != seen_.constEnd())
+        int& first = seen_[size_t(row.member) * RaceSlots + size_t(row.race)];
+        if (first > 0)
             row.problems.append(QStringLiteral("line %1: a second row for %2 in race %3 (the "
                                                "first is on line %4)")
                                     .arg(row.line)
                                     .arg(quoted(pool_.MemberName[at(row.member)]))
                                     .arg(row.race + 1)
-                                    .arg(it.value()));
+                                    .arg(first));
         else
-            seen_.insert(key, row.line);
+            first = row.line;
         row.stored = predictionOf(pool_, row.race, row.member);
     } else {
         row.stored = emptyEntry(pool_);
@@ -537,6 +556,10 @@ void RowReader::readDriver(const QString& text, int field, ImportRow& row) {
     const qint16 stored = *driverSlot(row.stored, field);
     if (text.isEmpty() || text == QLatin1String("(none)")) {
         slot = noDriver;
+        return;
+    }
+    if (const int exact = drivers_.exactlyOne(text); exact >= 0) {
+        slot = static_cast<qint16>(exact);
         return;
     }
     const NameMatch match = drivers_.match(text);
@@ -695,11 +718,14 @@ QVector<RacePicks> PicksImport::changedPicks() const {
 }
 
 QVector<int> PicksImport::races() const {
-    QVector<int> list;
+    std::array<bool, RaceSlots> named{};
     for (const ImportRow& row : rows)
-        if (row.race >= 0 && !list.contains(row.race))
-            list.append(row.race);
-    std::sort(list.begin(), list.end());
+        if (row.race >= 0 && row.race < RaceSlots)
+            named[at(row.race)] = true;
+    QVector<int> list;
+    for (int r = 0; r < RaceSlots; ++r)
+        if (named[at(r)])
+            list.append(r);
     return list;
 }
 
@@ -721,13 +747,16 @@ QString PicksImport::countText() const {
                            : QStringLiteral("%1-%2").arg(raceList[i] + 1).arg(raceList[j] + 1));
         i = j + 1;
     }
-    QVector<int> members;
+    std::array<bool, MemberSlots> named{};
+    int members = 0;
     for (const ImportRow& row : rows)
-        if (row.member >= 0 && !members.contains(row.member))
-            members.append(row.member);
+        if (row.member >= 0 && row.member < MemberSlots && !named[at(row.member)]) {
+            named[at(row.member)] = true;
+            ++members;
+        }
     return QStringLiteral("%1 picks of %2 members for races %3")
         .arg(n)
-        .arg(members.size())
+        .arg(members)
         .arg(runs.join(QStringLiteral(", ")));
 }
 
@@ -790,20 +819,33 @@ Result<QByteArray> readPicksFile(const QString& path) {
 PicksImport readPicksImport(const QByteArray& bytes, const PoolData& pool, int race,
                             const QStringList& ignore) {
     PicksImport result;
-    const CsvTable table = readCsv(bytes);
-    if (!table.error.isEmpty())
-        result.fileProblems.append(table.error);
-    if (table.records.isEmpty()) {
-        if (table.error.isEmpty())
+    // The records are checked as they are read, so that the file is never
+    // held as records beside its bytes.
+    CsvReader csv(bytes);
+    CsvRecord record;
+    const auto readingStopped = [&csv, &result] {
+        if (!csv.error().isEmpty())
+            result.fileProblems.prepend(csv.error());
+    };
+    if (!csv.next(record)) {
+        if (csv.error().isEmpty())
             result.fileProblems.append(QStringLiteral("the file is empty"));
+        readingStopped();
         return result;
     }
     RowReader reader(pool, race, result);
-    if (!reader.readHeader(table.records.front(), ignore))
+    if (!reader.readHeader(record, ignore)) {
+        // What stopped the reading further on is still named, first.
+        while (csv.next(record)) {
+        }
+        readingStopped();
         return result;
-    for (qsizetype i = 1; i < table.records.size(); ++i)
-        reader.readRow(table.records[i]);
-    if (result.rows.isEmpty() && table.error.isEmpty())
+    }
+    result.rows.reserve(csv.lineCount());
+    while (csv.next(record))
+        reader.readRow(record);
+    readingStopped();
+    if (result.rows.isEmpty() && csv.error().isEmpty())
         result.fileProblems.append(QStringLiteral("the file holds no picks, only its header"));
     return result;
 }

@@ -178,6 +178,17 @@ QString points(const ChartFrame& frame, const ChartLine& line) {
     return xy.join(QLatin1Char(' '));
 }
 
+// A member's place after each race as dots of one colour.
+QString dots(const ChartFrame& frame, const ChartLine& line, const QString& colour, double radius) {
+    QString svg =
+        QStringLiteral("<g fill=\"%1\"><title>%2</title>").arg(colour, line.name.toHtmlEscaped());
+    for (int r = 0; r < frame.races && r < static_cast<int>(line.places.size()); ++r)
+        svg +=
+            QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\"/>")
+                .arg(number(frame.xAt(r)), number(frame.yAt(line.places[at(r)])), number(radius));
+    return svg + QStringLiteral("</g>\n");
+}
+
 // The field first, so the highlighted members draw over it: a thin grey
 // line each, or with many members one light band of all their lines.
 QString fieldLines(const ChartFrame& frame, const SeasonChartData& data,
@@ -191,18 +202,24 @@ QString fieldLines(const ChartFrame& frame, const SeasonChartData& data,
             continue;
         const ChartLine& line = data.lines[at(k)];
         if (band) {
+            // After one race a line is a point: a round cap on a zero-length step shows it.
             path += QLatin1Char('M') +
-                    points(frame, line).replace(QLatin1Char(' '), QStringLiteral(" L"));
+                    points(frame, line).replace(QLatin1Char(' '), QStringLiteral(" L")) +
+                    (frame.races == 1 ? QStringLiteral("h0") : QString());
             ++inBand;
             continue;
         }
-        svg += QStringLiteral("<polyline fill=\"none\" stroke=\"#c8c8c8\" stroke-width=\"1\" "
-                              "points=\"%1\"><title>%2</title></polyline>\n")
-                   .arg(points(frame, line), line.name.toHtmlEscaped());
+        if (frame.races == 1)
+            svg += dots(frame, line, QStringLiteral("#c8c8c8"), 1.5);
+        else
+            svg += QStringLiteral("<polyline fill=\"none\" stroke=\"#c8c8c8\" "
+                                  "stroke-width=\"1\" points=\"%1\"><title>%2</title></polyline>\n")
+                       .arg(points(frame, line), line.name.toHtmlEscaped());
     }
     if (band && inBand > 0)
         svg += QStringLiteral("<path class=\"field\" fill=\"none\" stroke=\"#9db0c8\" "
-                              "stroke-opacity=\"0.3\" stroke-width=\"0.75\" d=\"%1\">"
+                              "stroke-opacity=\"0.3\" stroke-width=\"0.75\" "
+                              "stroke-linecap=\"round\" d=\"%1\">"
                               "<title>The rest of the field: %2 members</title></path>\n")
                    .arg(path)
                    .arg(inBand);
@@ -218,6 +235,8 @@ QString leaderLines(const ChartFrame& frame, const SeasonChartData& data,
         svg += QStringLiteral("<polyline fill=\"none\" stroke=\"%1\" stroke-width=\"2.5\" "
                               "points=\"%2\"><title>%3</title></polyline>\n")
                    .arg(chartColour(*it), points(frame, line), line.name.toHtmlEscaped());
+        // A dot at each race, as the window draws them: after one race the dot is the line.
+        svg += dots(frame, line, chartColour(*it), 3);
     }
     return svg;
 }

@@ -459,8 +459,12 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     }
     recentSaves_[member].append(settings_.clockMs());
     const QDateTime t = now();
-    view.notice = QStringLiteral("Your picks for %1 are saved. (%2)")
-                      .arg(pool_.RaceName[at(race)], t.toString(QStringLiteral("HH:mm:ss")));
+    const QString clock = t.toString(QStringLiteral("HH:mm:ss"));
+    view.notice =
+        out.diskProblem.isEmpty()
+            ? QStringLiteral("Your picks for %1 are saved. (%2)")
+                  .arg(pool_.RaceName[at(race)], clock)
+            : QStringLiteral("Your picks are saved, but %1 (%2)").arg(out.diskProblem, clock);
     view.form = formOf(predictionOf(pool_, race, member));
     const PicksLogEntry logged{t, pool_.MemberName[at(member)], pool_.RaceName[at(race)],
                                request.remoteAddress};
@@ -477,12 +481,21 @@ void PicksPage::logSave(const PicksLogEntry& entry) {
     // A full log becomes the one older copy, so the two never pass twice the bound.
     if (fs.kind(path) == FileKind::Regular && QFileInfo(path).size() >= MaxPicksLogBytes)
         fs.rename(path, path + QStringLiteral(".1"));
+    // A failure is told to whoever runs the page.
     int fd = -1;
-    const FsStatus appended = fs.openForAppend(path, fd);
-    if (!appended && (appended.error != ENOENT || !fs.openForWrite(path, fd)))
-        return;
-    fs.write(fd, picksLogLine(entry));
-    fs.close(fd);
+    FsStatus s = fs.openForAppend(path, fd);
+    if (!s && s.error == ENOENT)
+        s = fs.openForWrite(path, fd);
+    if (s) {
+        s = fs.write(fd, picksLogLine(entry));
+        const FsStatus closed = fs.close(fd);
+        if (s)
+            s = closed;
+    }
+    if (!s)
+        Q_EMIT logFailed(QStringLiteral("Could not write %1: %2. The picks of %3 are saved all "
+                                        "the same.")
+                             .arg(files::PicksLog, s.reason, entry.member));
 }
 
 } // namespace tallomo

@@ -84,6 +84,8 @@ public:
 
 Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
+    // A save is stored but picks.log could not be written: the message names it.
+    void logFailed(const QString& message);
 
 private:
     HttpResponse answer(const HttpRequest& request);

@@ -61,6 +61,7 @@ Outcome PicksServer::start(const PicksServerOptions& options) {
     if (const Outcome listening = http->listen(options.address, options.port); !listening)
         return listening;
     connect(handler, &PicksPage::saved, this, &PicksServer::saved);
+    connect(handler, &PicksPage::logFailed, this, &PicksServer::logFailed);
     page_ = std::move(page);
     http_ = std::move(http);
     Q_EMIT runningChanged(true);

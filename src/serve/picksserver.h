@@ -52,6 +52,7 @@ public:
 
 Q_SIGNALS:
     void saved(const PicksLogEntry& entry);
+    void logFailed(const QString& message);
     void runningChanged(bool running);
 
 private:

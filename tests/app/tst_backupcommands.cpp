@@ -1,6 +1,7 @@
 // tallomo backups and tallomo restore through the real program: the list,
 // a restore and its dry run, the pool lock, and the refusals.
 
+#include "core/arrayindex.h"
 #include "core/backups.h"
 #include "core/datafiles.h"
 #include "core/poolchanges.h"
@@ -47,8 +48,10 @@ class TestBackupCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void listsTheBackups();
+    void listsASwappedCopyAsDamaged();
     void restorePutsTheBackupBack();
     void dryRunChangesNothing();
+    void dryRunNamesEachRace();
     void refusals_data();
     void refusals();
     void helpNamesBothCommands();
@@ -66,6 +69,22 @@ void TestBackupCommands::listsTheBackups() {
                                        "2001-01-01 00.00.00 picks: damaged: It has no record of "
                                        "what it holds: it may have been cut short, or made by "
                                        "hand.\n"));
+}
+
+// A copy swapped for another file is found by the list as by a restore.
+void TestBackupCommands::listsASwappedCopyAsDamaged() {
+    Fixture f;
+    const QString copy =
+        QDir(f.dir.filePath(BackupsFolder + QLatin1Char('/') + f.backup)).filePath(files::Members);
+    const QByteArray bytes = readBytes(copy);
+    QVERIFY(QFile::remove(copy));
+    QByteArray swapped = bytes;
+    swapped[swapped.size() - 3] = 'x';
+    writeBytes(copy, swapped);
+    const ProgramRun run = runTallomo({"backups"}, f.dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, f.backup + QStringLiteral(": damaged: Its copy of members.dat is damaged: it "
+                                                "is not the file that was backed up.\n"));
 }
 
 // The pool's files are as before the Members OK again, and what the restore
@@ -95,6 +114,37 @@ void TestBackupCommands::dryRunChangesNothing() {
     QCOMPARE(folderSnapshot(f.dir.path()), folder);
 }
 
+// A picks backup of a member who had none, restored after a Schedule OK
+// swapped two races: the dry run says the picks go back by race name and
+// names every race whose picks it removes.
+void TestBackupCommands::dryRunNamesEachRace() {
+    QTemporaryDir dir;
+    auto pool = makePool(4, 3, 2);
+    fillPool(*pool, -1);
+    writePoolFiles(dir.path(), *pool);
+    QString backup;
+    {
+        PoolFolder folder(dir.path());
+        QVERIFY(savePredictions(folder, *pool, 1, emptySeason(pool->DriverCount)).ok);
+        const ChangeOutcome out = savePredictions(folder, *pool, 1, ownPicks(*pool, 7));
+        QVERIFY(out.ok);
+        backup = out.backupFolder.mid(BackupsFolder.size() + 1);
+        QVector<ScheduleEntry> races;
+        for (const int o : {1, 0, 2})
+            races.push_back({pool->RaceName[at(o)], pool->RaceDateText[at(o)], o});
+        QVERIFY(saveSchedule(folder, *pool, pool->SeasonDate, races).ok);
+    }
+    const ProgramRun run = runTallomo({"restore", backup, "--dry-run"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QStringLiteral("restoring %1 would change:\n"
+                                     "  It was made under another schedule: its picks and results "
+                                     "are put back by race name.\n"
+                                     "  Member 2's picks for Race 2, Race 1 and Race 3 are "
+                                     "removed.\n"
+                                     "nothing was changed (dry run)\n")
+                          .arg(backup));
+}
+
 void TestBackupCommands::refusals_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("setUp");
@@ -102,11 +152,16 @@ void TestBackupCommands::refusals_data() {
     QTest::addColumn<QString>("err");
     QTest::newRow("no such backup")
         << QStringList{"restore", "2001-01-01 00.00.00 members"} << "" << 1
-        << "tallomo: cannot restore 2001-01-01 00.00.00 members: There "
-           "is no backup 2001-01-01 00.00.00 members in Backups.\n";
-    QTest::newRow("a damaged copy") << QStringList{"restore", "{backup}"} << "damage" << 1
-                                    << "tallomo: cannot restore {backup}: Its copy of members.dat "
-                                       "is damaged: it is not the file that was backed up.\n";
+        << "tallomo: cannot restore \"2001-01-01 00.00.00 members\": There "
+           "is no backup named \"2001-01-01 00.00.00 members\" in Backups.\n";
+    QTest::newRow("a name that is no backup's")
+        << QStringList{"restore", "no such backup"} << "" << 1
+        << "tallomo: cannot restore \"no such backup\": There is no backup named \"no such "
+           "backup\" in Backups.\n";
+    QTest::newRow("a damaged copy")
+        << QStringList{"restore", "{backup}"} << "damage" << 1
+        << "tallomo: cannot restore \"{backup}\": Its copy of members.dat "
+           "is damaged: it is not the file that was backed up.\n";
     QTest::newRow("the pool held by another Tallomo")
         << QStringList{"restore", "{backup}"} << "lock" << 1
         << "tallomo: the pool is in use by {holder}; nothing was restored\n";

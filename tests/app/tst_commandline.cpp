@@ -257,10 +257,13 @@ void TestCommandLine::exportsToStandardOutput_data() {
                        "2,Nils Oduya,,,,,,,,,,,,,,"};
     QTest::newRow("results for a decimal-comma spreadsheet")
         << QStringList{"export", "results", "--race=1", "--delimiter", ";", "--decimal-comma"}
-        << QStringList{"Race;Race name;Date;Date (ISO);1st;2nd;3rd;4th;5th;6th;7th;8th;9th;10th;"
-                       "Half Way Leader;Race Lap Leader;Cars In Lead Lap;Ave. Winning Speed",
-                       "1;Harbor 200;Sunday, Feb 18 1996;1996-02-18;Ann Rook;Bo Tarn;Cy Vale;"
-                       "Di Wren;;;;;;;Bo Tarn;Ann Rook;12;150,5"};
+        << QStringList{
+               "Race;\"Race name\";\"Date\";\"Date (ISO)\";\"1st\";\"2nd\";\"3rd\";"
+               "\"4th\";\"5th\";\"6th\";\"7th\";\"8th\";\"9th\";\"10th\";"
+               "\"Half Way Leader\";\"Race Lap Leader\";\"Cars In Lead Lap\";"
+               "\"Ave. Winning Speed\"",
+               "1;\"Harbor 200\";\"Sunday, Feb 18 1996\";1996-02-18;\"Ann Rook\";"
+               "\"Bo Tarn\";\"Cy Vale\";\"Di Wren\";;;;;;;\"Bo Tarn\";\"Ann Rook\";12;150,5"};
     QTest::newRow("schedule with tabs")
         << QStringList{"export", "schedule", "--race", "2", "--delimiter=tab"}
         << QStringList{"Race\tRace name\tDate\tDate (ISO)",

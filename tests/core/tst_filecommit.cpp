@@ -318,6 +318,10 @@ void TestFileCommit::failingDevice_data() {
         << "drivers OK, one added that sorts first"
         << "syncfs"
         << "" << EIO << "drivers.dat (and 5 more files)";
+    QTest::newRow("members OK, a write-back error syncing its two new files")
+        << "members OK, first deleted"
+        << "syncfs"
+        << "" << EIO << "X0000000.PRD (and 1 more file):";
     QTest::newRow("drivers OK, the intent record cannot be written")
         << "drivers OK, one added that sorts first"
         << "write"

@@ -10,10 +10,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTime>
 
 #include <cerrno>
 #include <functional>
@@ -72,6 +76,19 @@ QVector<ChangeOutcome> everyChange(Fixture& f) {
     return outcomes;
 }
 
+// Every file and folder under dir by relative path, with each file's bytes.
+QMap<QString, QByteArray> treeOf(const QString& dir) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(dir).relativeFilePath(path),
+                   it.fileInfo().isFile() ? readBytes(path) : QByteArray("folder"));
+    }
+    return out;
+}
+
 QStringList namesOf(const PoolData& pool) {
     QStringList names;
     for (int m = 0; m < pool.MemberCount; ++m)
@@ -125,6 +142,13 @@ private Q_SLOTS:
     void failedUndoStopsThePool();
     void unusableFileIsBackedUpBeforeItIsReplaced();
     void backupsKeepTheNewestTwenty();
+    void backupsOfOneSecondKeepTheNewest();
+    void linksInBackupsAreNotFollowed_data();
+    void linksInBackupsAreNotFollowed();
+    void afterAFailedPutBackTheSaveIsInPlace_data();
+    void afterAFailedPutBackTheSaveIsInPlace();
+    void singleFileSaveReliesOnADurableBackup_data();
+    void singleFileSaveReliesOnADurableBackup();
     void quotedNameSurvivesMembersOk();
     void everyStoredChangeIsAnnounced_data();
     void everyStoredChangeIsAnnounced();
@@ -578,6 +602,170 @@ void TestPoolChanges::backupsKeepTheNewestTwenty() {
     QVERIFY(kept.contains(stamp(3) + QStringLiteral(" members")));
     QVERIFY(kept.contains(stamp(4)));
     QVERIFY(kept.contains(QStringLiteral("my own copies")));
+}
+
+// A deadline rush: more than twenty saves in one second. Each save's
+// backup is a folder of its own that exists when the save reports it, and
+// pruning drops the oldest made, never the newest.
+void TestPoolChanges::backupsOfOneSecondKeepTheNewest() {
+    Fixture f(6, 4, 2, -1);
+    // The saves start early in a second, so that most of them share it.
+    QElapsedTimer wait;
+    wait.start();
+    while (QTime::currentTime().msec() > 100 && wait.elapsed() < 2000)
+        QThread::msleep(5);
+    QStringList made;
+    for (int i = 0; i < 30; ++i) {
+        const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 10 + i));
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY2(QFileInfo(f.path(out.backupFolder)).isDir(), qPrintable(out.backupFolder));
+        QVERIFY2(!made.contains(out.backupFolder), qPrintable(out.backupFolder));
+        made << out.backupFolder.mid(8);
+    }
+    QStringList kept = QDir(f.path(QStringLiteral("Backups")))
+                           .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList newest = made.mid(10);
+    kept.sort();
+    newest.sort();
+    QCOMPARE(kept, newest);
+}
+
+void TestPoolChanges::linksInBackupsAreNotFollowed_data() {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("Backups is a link to another folder") << "Backups";
+    QTest::newRow("the oldest backup is a link to another folder")
+        << "Backups/2001-01-01 00.00.00 picks";
+}
+
+// A link planted in Backups/ is never written through or pruned: the other
+// folder keeps every file that looks like an old backup, and a Backups that
+// is a link refuses the save before anything changes, saying why.
+void TestPoolChanges::linksInBackupsAreNotFollowed() {
+    QFETCH(QString, planted);
+    Fixture f(6, 4, 2, -1);
+    QTemporaryDir elsewhere;
+    QDir other(elsewhere.path());
+    for (int i = 0; i < 25; ++i) {
+        const QString name =
+            QStringLiteral("2001-01-01 00.00.%1 picks").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(other.mkdir(name));
+        writeBytes(other.filePath(name + QStringLiteral("/00000000.PRD")), "kept\r\n");
+    }
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("Backups")));
+    if (planted == QLatin1String("Backups")) {
+        QVERIFY(QDir(f.path(planted)).removeRecursively());
+        QVERIFY(QFile::link(other.path(), f.path(planted)));
+    } else {
+        for (int i = 1; i < 25; ++i)
+            QVERIFY(QDir(f.path(QStringLiteral("Backups")))
+                        .mkdir(QStringLiteral("2001-01-01 00.00.%1 picks")
+                                   .arg(i, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QFile::link(other.filePath(QStringLiteral("2001-01-01 00.00.00 picks")),
+                            f.path(planted)));
+    }
+    const QMap<QString, QByteArray> elsewhereBefore = treeOf(other.path());
+    const QByteArray picks = readBytes(f.path(QStringLiteral("00000000.PRD")));
+    const ChangeOutcome out = savePredictions(*f.folder, *f.pool, 0, ownPicks(*f.pool, 9));
+    QCOMPARE(treeOf(other.path()), elsewhereBefore);
+    if (planted == QLatin1String("Backups")) {
+        QVERIFY(!out.ok);
+        QCOMPARE(out.message,
+                 QStringLiteral("Backups in the pool folder is a link or a file, not a folder "
+                                "Tallomo made, so the files this save replaces cannot be backed "
+                                "up there. Nothing was changed: move Backups away, and Tallomo "
+                                "makes a new Backups folder at the next save."));
+        QCOMPARE(readBytes(f.path(QStringLiteral("00000000.PRD"))), picks);
+        QVERIFY(QFileInfo(f.path(planted)).isSymLink());
+    } else {
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY(QFileInfo(f.path(out.backupFolder)).isDir());
+        QVERIFY(QFileInfo(f.path(planted)).isSymLink());
+    }
+}
+
+void TestPoolChanges::afterAFailedPutBackTheSaveIsInPlace_data() {
+    QTest::addColumn<bool>("putBackFails");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("the old file cannot be put back: the new one stays")
+        << true << true << QString();
+    QTest::newRow("the old file is put back but not synced")
+        << false << false
+        << "The old 00000000.PRD is back in place, but the new one may come back after a "
+           "power cut.";
+}
+
+// A single-file save whose folder sync fails after the rename puts the old
+// file back. When that fails too, the new file is in place: the save is
+// stored (memory follows it) and says what the disk did. When the old file
+// is back but the disk still fails, the message says which file is there.
+void TestPoolChanges::afterAFailedPutBackTheSaveIsInPlace() {
+    QFETCH(bool, putBackFails);
+    QFETCH(bool, stored);
+    QFETCH(QString, onDisk);
+    Fixture f(6, 4, 2, -1);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    int renames = 0;
+    fs->fault = [&](const QString& op, const QString& name) {
+        if (op == QLatin1String("rename") && name == QLatin1String("00000000.PRD"))
+            return ++renames > 1 && putBackFails ? EROFS : 0;
+        return renames > 0 && op == QLatin1String("syncdir") ? EROFS : 0;
+    };
+    PoolFolder folder(f.dir.path(), fs);
+    QStringList stopped;
+    folder.setStopHandler([&](const QString& message) { stopped << message; });
+    const SeasonEntries picks = ownPicks(*f.pool, 9);
+    const ChangeOutcome out = savePredictions(folder, *f.pool, 0, picks);
+    QCOMPARE(out.ok, stored);
+    if (stored) {
+        QCOMPARE(out.diskProblem,
+                 QStringLiteral("the disk reported a problem (Read-only file system) after "
+                                "00000000.PRD was put in place: it may not survive a power cut. "
+                                "Save again once the disk works."));
+        QVERIFY(!folder.stopped());
+        QCOMPARE(picksOf(*f.pool, 0), picks);
+        QCOMPARE(readBytes(f.path(QStringLiteral("00000000.PRD"))), predictionsBytes(picks));
+        QCOMPARE(folder.history().undoable().size(), 1);
+    } else {
+        QVERIFY2(out.message.contains(onDisk), qPrintable(out.message));
+        QCOMPARE(stopped.size(), 1);
+        QVERIFY(picksOf(*f.pool, 0) != picks);
+    }
+}
+
+void TestPoolChanges::singleFileSaveReliesOnADurableBackup_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("picks, the record's sync fails") << "00000000.PRD"
+                                                    << "sync tallomo-backup.txt";
+    QTest::newRow("picks, the Backups folder's sync fails") << "00000000.PRD"
+                                                            << "syncdir Backups";
+    QTest::newRow("pool profile, the record's sync fails") << "pool.dat"
+                                                           << "sync tallomo-backup.txt";
+}
+
+// A save of one file makes its backup durable itself (no sync of the whole
+// file system follows): the record and the folder's name are synced before
+// the file is replaced, and a failure there stores nothing.
+void TestPoolChanges::singleFileSaveReliesOnADurableBackup() {
+    QFETCH(QString, file);
+    QFETCH(QString, step);
+    Fixture f(6, 4, 2, -1);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    fs->fault = [&](const QString& op, const QString& name) {
+        return op + QLatin1Char(' ') + name == step ? EIO : 0;
+    };
+    PoolFolder folder(f.dir.path(), fs);
+    const QByteArray before = readBytes(f.path(file));
+    ScoringSettings scoring = scoringOf(*f.pool);
+    scoring.PlacePoints[0] = 99;
+    const ChangeOutcome out = file == QLatin1String("pool.dat")
+                                  ? saveScoring(folder, *f.pool, scoring)
+                                  : savePredictions(folder, *f.pool, 0, ownPicks(*f.pool, 9));
+    QVERIFY(!out.ok);
+    QVERIFY2(out.message.contains(QLatin1String("Nothing was changed")), qPrintable(out.message));
+    QCOMPARE(readBytes(f.path(file)), before);
+    QCOMPARE(listBackups(folder.fs(), f.dir.path()).size(), 0);
 }
 
 // A name with double quotes from a hand-edited members.dat keeps every word

@@ -1,5 +1,6 @@
 #include "core/arrayindex.h"
 #include "core/backups.h"
+#include "core/filecommit.h"
 #include "core/filesystem.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
@@ -140,6 +141,10 @@ ChangeOutcome runChange(const QString& change, Fixture& f) {
                               {0, 1, 2, 3});
     if (change == QLatin1String("schedule, a raced race deleted"))
         return schedule({0, 2, 3, 4});
+    if (change == QLatin1String("schedule, two races swapped"))
+        return schedule({0, 1, 2, 4, 3});
+    if (change == QLatin1String("schedule, the last race deleted"))
+        return schedule({0, 1, 2, 3});
     if (change == QLatin1String("schedule, a race added"))
         return schedule({0, 1, 2, 3, 4, -1});
     if (change == QLatin1String("members, first deleted"))
@@ -189,6 +194,12 @@ private Q_SLOTS:
     void readingManyFilesFindsEachAsItIs_data();
     void readingManyFilesFindsEachAsItIs();
     void renumberingEveryMemberIsBackedUpWhole();
+    void restoreNamesEachRaceItChanges_data();
+    void restoreNamesEachRaceItChanges();
+    void restoreAcrossAChangedList_data();
+    void restoreAcrossAChangedList();
+    void reorderedPowerCutLosesNoMember_data();
+    void reorderedPowerCutLosesNoMember();
 };
 
 void TestUndoChanges::undoAndRedo_data() {
@@ -607,7 +618,9 @@ void TestUndoChanges::restoreListsAndPutsBack() {
     // 4 only move back to their old positions with their own picks.
     QVERIFY(plan.effects.contains(
         QStringLiteral("These members come back with their picks: Member 1.")));
-    QVERIFY(plan.effects.contains(QStringLiteral("These members get back their picks: Member 3.")));
+    QVERIFY(plan.effects.contains(QStringLiteral(
+        "Member 3's picks for Race 1, Race 2, Race 3, Race 4 and Race 5 are replaced by the "
+        "backup's.")));
     QVERIFY(plan.effects.contains(
         QStringLiteral("Archive files made since are removed: X0000000.PRD.")));
 
@@ -777,6 +790,202 @@ void TestUndoChanges::readingManyFilesFindsEachAsItIs() {
         else
             QCOMPARE(state, FileState::of(QByteArray::number(i).repeated(i + 1)));
     }
+}
+
+void TestUndoChanges::restoreNamesEachRaceItChanges_data() {
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("a backup of no picks removes the picks saved since")
+        << "no picks, then picks"
+        << "Member 2's picks for Race 1, Race 2, Race 3, Race 4 and Race 5 are removed.";
+    QTest::newRow("a race's picks cleared since are brought back")
+        << "clear picks"
+        << "Member 3's picks for Race 2 are brought back.";
+    QTest::newRow("picks saved since are replaced")
+        << "picks"
+        << "Member 2's picks for Race 1, Race 2, Race 3, Race 4 and Race 5 are replaced by the "
+           "backup's.";
+}
+
+// Restoring a member's picks says, per race, whether they are removed,
+// replaced or brought back: a restore that wipes picks never reads as a gift.
+void TestUndoChanges::restoreNamesEachRaceItChanges() {
+    QFETCH(QString, since);
+    QFETCH(QString, effect);
+    Fixture f;
+    if (since == QLatin1String("no picks, then picks")) {
+        QVERIFY(savePredictions(*f.folder, *f.pool, 1, emptySeason(f.pool->DriverCount)).ok);
+        since = QStringLiteral("picks");
+    }
+    const ChangeOutcome out = runChange(since, f);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const RestorePlan plan = planRestore(*f.folder, *f.pool, out.backupFolder.mid(8));
+    QVERIFY2(plan, qPrintable(plan.problem));
+    QCOMPARE(plan.effects, QStringList{effect});
+}
+
+// Each race's picks as driver names and numbers.
+QStringList picksByName(const PoolData& pool, int member) {
+    QStringList out;
+    for (int r = 0; r < raceSpan(pool); ++r) {
+        const RaceEntry e = predictionOf(pool, r, member);
+        QStringList race{pool.RaceName[at(r)]};
+        for (const qint16 d : e.places)
+            race << driverAt(pool, d);
+        race << driverAt(pool, e.halfWay) << driverAt(pool, e.lapLeader) << QString::number(e.speed)
+             << QString::number(e.leadLap);
+        out << race.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+void TestUndoChanges::restoreAcrossAChangedList_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("two races swapped: the picks go back by race name")
+        << "picks"
+        << "schedule, two races swapped"
+        << "It was made under another schedule: its picks and results are put back by race "
+           "name."
+        << true;
+    QTest::newRow("a driver added first: the picks go back by driver name")
+        << "picks"
+        << "drivers, one added first"
+        << "It was made under another driver list: its picks and results are put back by "
+           "driver name."
+        << true;
+    QTest::newRow("a driver the picks name deleted: refused")
+        << "picks"
+        << "drivers, one deleted"
+        << "It was made under another driver list, and Driver 2, whom its picks name, is no "
+           "longer on it."
+        << false;
+    QTest::newRow("a race with picks deleted: refused")
+        << "picks"
+        << "schedule, the last race deleted"
+        << "It was made under another schedule, and Race 5, for which it holds picks, is no "
+           "longer on it."
+        << false;
+    QTest::newRow("a raced race deleted under results: refused")
+        << "results of an earlier race"
+        << "schedule, a raced race deleted"
+        << "It was made under another schedule, and Race 2, for which it holds results, is no "
+           "longer on it."
+        << false;
+    QTest::newRow("a backup without the lists goes back as it is") << "picks"
+                                                                   << "schedule, two races swapped"
+                                                                   << "" << true;
+}
+
+// A backup records the driver list and schedule it was made under. Put back
+// after a Drivers OK or Schedule OK, its picks follow their drivers and
+// races by name, or the restore is refused naming what changed. A backup
+// made before that record existed is put back as it is.
+void TestUndoChanges::restoreAcrossAChangedList() {
+    QFETCH(QString, saved);
+    QFETCH(QString, since);
+    QFETCH(QString, said);
+    QFETCH(bool, restored);
+    Fixture f;
+    const QStringList picksBefore = picksByName(*f.pool, 1);
+    const ChangeOutcome out = runChange(saved, f);
+    QVERIFY2(out.ok, qPrintable(out.message));
+    const QString backup = out.backupFolder.mid(8);
+    if (said.isEmpty()) {
+        // As an earlier Tallomo wrote it: no lists in the record.
+        const QString record = QDir(f.path(out.backupFolder)).filePath(BackupRecordName);
+        QByteArray bytes = readBytes(record);
+        bytes = bytes.left(bytes.indexOf("lists\n")) + "end\n";
+        QVERIFY(QFile::remove(record));
+        writeBytes(record, bytes);
+    }
+    const ChangeOutcome changed = runChange(since, f);
+    QVERIFY2(changed.ok, qPrintable(changed.message));
+    const QMap<QString, QByteArray> files = filesOf(f.dir.path());
+
+    const RestorePlan plan = planRestore(*f.folder, *f.pool, backup);
+    const ChangeOutcome put = restoreBackup(*f.folder, *f.pool, backup);
+    QCOMPARE(put.ok, restored);
+    if (!restored) {
+        QCOMPARE(plan.problem, said);
+        QVERIFY2(put.message.contains(said), qPrintable(put.message));
+        QCOMPARE(filesOf(f.dir.path()), files);
+        return;
+    }
+    QVERIFY2(plan, qPrintable(plan.problem));
+    if (said.isEmpty()) {
+        // Positions as they were stored: the swapped races' picks trade places.
+        QCOMPARE(
+            readBytes(f.path(QStringLiteral("00000001.PRD"))),
+            readBytes(QDir(f.path(out.backupFolder)).filePath(QStringLiteral("00000001.PRD"))));
+        return;
+    }
+    QCOMPARE(plan.effects.first(), said);
+    QCOMPARE(picksByName(*f.pool, 1), picksBefore);
+    QCOMPARE(picksByName(*loadFrom(f.dir.path()), 1), picksBefore);
+}
+
+void TestUndoChanges::reorderedPowerCutLosesNoMember_data() {
+    QTest::addColumn<bool>("redo");
+    QTest::newRow("Members OK deleting the first member") << false;
+    QTest::newRow("the redo of that Members OK") << true;
+}
+
+// Deleting the first member renames every other prediction file straight
+// to the position before it, with one folder sync after the renames. A
+// file system that keeps the renames of one folder out of order until that
+// sync may lose the rename of 00000004.PRD onto 00000003.PRD while the next
+// one, onto 00000004.PRD, reaches the disk: then 00000003.PRD is gone and
+// Member 5's file lives on only in Backups/. The next start gives every
+// member its own picks all the same.
+void TestUndoChanges::reorderedPowerCutLosesNoMember() {
+    QFETCH(bool, redo);
+    Fixture f(12);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    f.folder = std::make_unique<PoolFolder>(f.dir.path(), fs);
+    const QMap<QString, QByteArray> before = filesOf(f.dir.path());
+    QVector<int> origins;
+    for (int m = 1; m < 12; ++m)
+        origins << m;
+    if (redo) {
+        QVERIFY(saveMemberList(*f.folder, *f.pool, keptMembers(*f.pool, origins), 0).ok);
+        QVERIFY(f.undo().ok);
+    }
+    // The machine stops at the folder sync after the renames.
+    bool armed = true;
+    int renames = 0;
+    FaultyFileSystem* disk = fs.get();
+    fs->fault = [&](const QString& op, const QString& name) {
+        if (armed && op == QLatin1String("rename") && name.endsWith(QLatin1String(".PRD")))
+            ++renames;
+        if (armed && op == QLatin1String("syncdir") && renames > 0) {
+            disk->stopAfter = 0;
+            return EIO;
+        }
+        return 0;
+    };
+    const ChangeOutcome out =
+        redo ? redoChange(*f.folder, *f.pool)
+             : saveMemberList(*f.folder, *f.pool, keptMembers(*f.pool, origins), 0);
+    QVERIFY(!out.ok);
+    QVERIFY(renames >= 11);
+    armed = false;
+    QVERIFY(QFile::exists(f.path(CommitRecordName)));
+    QVERIFY(QFile::remove(f.path(QStringLiteral("00000003.PRD"))));
+
+    QStringList messages;
+    const auto restarted = loadFrom(f.dir.path(), nullptr, &messages);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(restarted->MemberCount, 11);
+    const QMap<QString, QByteArray> after = filesOf(f.dir.path());
+    for (int m = 0; m < 11; ++m)
+        QVERIFY2(after.value(memberFileName(m)) == before.value(memberFileName(m + 1)),
+                 qPrintable(memberFileName(m)));
+    QVERIFY(!after.contains(memberFileName(11)));
+    QVERIFY(!after.contains(CommitRecordName));
 }
 
 QTEST_GUILESS_MAIN(TestUndoChanges)

@@ -55,6 +55,30 @@ private Q_SLOTS:
             << QByteArray("\xEF\xBB\xBFMember,1st\nZo\xC3\xAB,x\n")
             << rows({{"Member", "1st"}, {QStringLiteral("Zo\u00EB"), "x"}}) << QVector<int>{1, 2}
             << QStringLiteral(",");
+        // The ways a field is put together: a doubled quote, text after the
+        // closing quote, a quoted empty field, a lone CR ending a record.
+        QTest::newRow("field of doubled quotes only")
+            << QByteArray("a,b\n\"\"\"\"\"\",x\n") << rows({{"a", "b"}, {"\"\"", "x"}})
+            << QVector<int>{1, 2} << QStringLiteral(",");
+        QTest::newRow("quoted empty field")
+            << QByteArray("a,b\n\"\",x\n") << rows({{"a", "b"}, {"", "x"}}) << QVector<int>{1, 2}
+            << QStringLiteral(",");
+        QTest::newRow("text after the closing quote belongs to the field")
+            << QByteArray("a,b\n\"Quill, \"\"A\"\"\" Jr,x\n\"ab\"c,y\n")
+            << rows({{"a", "b"}, {"Quill, \"A\" Jr", "x"}, {"abc", "y"}}) << QVector<int>{1, 2, 3}
+            << QStringLiteral(",");
+        QTest::newRow("lone CR ends a record")
+            << QByteArray("a,b\r1,2\r") << rows({{"a", "b"}, {"1", "2"}}) << QVector<int>{1, 2}
+            << QStringLiteral(",");
+        QTest::newRow("a structure of quotes and commas in one field")
+            << QByteArray("key,value\r\n1,\"{\"\"a\"\": [1, 2], \"\"b\"\": \"\"x,y\"\"}\"\r\n")
+            << rows({{"key", "value"}, {"1", "{\"a\": [1, 2], \"b\": \"x,y\"}"}})
+            << QVector<int>{1, 2} << QStringLiteral(",");
+        QTest::newRow("accents in quoted and bare fields")
+            << QByteArray("a,b\n\"Zo\xC3\xAB, \xC3\x81vila\",Gr\xC3\xBCn\n")
+            << rows({{"a", "b"},
+                     {QStringLiteral("Zo\u00EB, \u00C1vila"), QStringLiteral("Gr\u00FCn")}})
+            << QVector<int>{1, 2} << QStringLiteral(",");
         QTest::newRow("Windows-1252 when not UTF-8")
             << QByteArray("Member;1st\nM\xFCller \x96 Jr;\x80\n")
             << rows({{"Member", "1st"},

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void placeTicks();
     void chartLegendCutsLongNames();
     void chartOfManyMembersShowsTheLeadersOverABand();
+    void chartAfterOneRaceShowsDots_data();
+    void chartAfterOneRaceShowsDots();
     void outputFileReplacesWholeOrNotAtAll();
 };
 
@@ -218,7 +220,7 @@ void TestExports::isoDateOnlyForADate() {
     const QStringList lines =
         QString::fromUtf8(exported(*pool, ExportKind::Schedule, -1)).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.mid(1, 2),
-             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",'=TODAY(),"}));
+             (QStringList{"1,Harbor 200,some Sunday,", "2,\"Mesa, Night 300\",\"'=TODAY()\","}));
 }
 
 void TestExports::exactCsv_data() {
@@ -504,6 +506,43 @@ void TestExports::chartOfManyMembersShowsTheLeadersOverABand() {
     QVERIFY(svg.contains(QStringLiteral(">251. ") + data.lines[250].name));
     QVERIFY(svg.contains(QStringLiteral(">500</text>")));
     QVERIFY(svg.contains(QStringLiteral(">300</text>")));
+}
+
+void TestExports::chartAfterOneRaceShowsDots_data() {
+    QTest::addColumn<int>("members");
+    QTest::newRow("three members, each a line of its own") << 3;
+    QTest::newRow("many members, the field as a band") << 500;
+    QTest::newRow("a field of thin lines besides the leaders") << 8;
+}
+
+// After the first race each line is one point, which a line does not draw:
+// every member charted shows as a dot, as in the window's chart.
+void TestExports::chartAfterOneRaceShowsDots() {
+    QFETCH(int, members);
+    auto pool = makeSharePool();
+    for (int m = 3; m < members; ++m)
+        pool->MemberName[static_cast<std::size_t>(m)] = QStringLiteral("Member %1").arg(m);
+    pool->MemberCount = static_cast<qint16>(members);
+    pool->LastResultRace = 0;
+    StandingsCache table;
+    const SeasonChartData data = seasonChartData(*pool, table);
+    const QString svg = QString::fromUtf8(seasonChartSvg(data));
+    const QRegularExpression dot(
+        QStringLiteral("<g fill=\"[^\"]+\"><title>([^<]+)</title><circle cx=\"[0-9.]+\" "
+                       "cy=\"[0-9.]+\" r=\"[0-9.]+\"/></g>"));
+    QStringList dotted;
+    for (auto it = dot.globalMatch(svg); it.hasNext();)
+        dotted << it.next().captured(1);
+    const int highlighted = std::min(members, 3);
+    const bool band = members > 30; // the field as one band from 31 members on
+    QCOMPARE(dotted.size(), band ? highlighted : members);
+    for (int i = 0; i < highlighted; ++i)
+        QVERIFY2(dotted.contains(data.lines[static_cast<std::size_t>(i)].name.toHtmlEscaped()),
+                 qPrintable(svg));
+    if (band) {
+        QVERIFY(svg.contains(QStringLiteral("stroke-linecap=\"round\"")));
+        QCOMPARE(svg.count(QStringLiteral("h0")), members - highlighted);
+    }
 }
 
 void TestExports::outputFileReplacesWholeOrNotAtAll() {

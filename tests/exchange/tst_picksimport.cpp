@@ -332,6 +332,12 @@ private Q_SLOTS:
         QTest::newRow("quote never closed")
             << exportHeader() + csvLine(GoodFields) + "1,\"Benno Strack,Ike Dubecq\r\n"
             << -1 << QStringList{"line 3: a quoted field is never closed"};
+        // The file is checked as it is read: a reading stopped further on is
+        // still named, before the header's problems.
+        QTest::newRow("quote never closed after a header without members")
+            << QByteArrayLiteral("Race,1st\r\n1,Ike Dubecq\r\n1,\"Ike\r\n") << -1
+            << QStringList{"line 3: a quoted field is never closed",
+                           "line 1: no \"Member\" or \"Name\" column"};
         QTest::newRow("no member column")
             << QByteArrayLiteral("Race,1st\r\n1,Ike Dubecq\r\n") << -1
             << QStringList{"line 1: no \"Member\" or \"Name\" column"};

@@ -3,6 +3,7 @@
 // values, and a file saved back by the spreadsheet imports without change.
 
 #include "exchange/csv.h"
+#include "exchange/csvreader.h"
 #include "exchange/exports.h"
 #include "exchange/picksimport.h"
 #include "formulanames.h"
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void formulaLikeNamesStayText_data();
     void formulaLikeNamesStayText();
     void savedBackByTheSpreadsheetImportsUnchanged();
+    void everyExportOpensInColumns_data();
+    void everyExportOpensInColumns();
 
 private:
     // Opens the CSV in the spreadsheet and returns its cells.
@@ -195,6 +198,65 @@ void TestSpreadsheet::savedBackByTheSpreadsheetImportsUnchanged() {
         QCOMPARE(import.problems(), QStringList());
         QCOMPARE(import.rows.size(), 9);
         QVERIFY(import.changedPicks().isEmpty());
+    }
+}
+
+// Every export, with commas and with semicolons and decimal commas, and with
+// names a spreadsheet would take for formulas in the header and the rows:
+// the spreadsheet's own guess of the separator puts each field in its column.
+void TestSpreadsheet::everyExportOpensInColumns_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("delimiter");
+    const QList<QPair<const char*, ExportKind>> kinds{
+        {"standings", ExportKind::Standings},
+        {"picks", ExportKind::Picks},
+        {"results", ExportKind::Results},
+        {"schedule", ExportKind::Schedule},
+        {"entry template", ExportKind::EntryTemplate}};
+    for (const auto& [name, kind] : kinds) {
+        QTest::addRow("%s, comma", name) << static_cast<int>(kind) << QStringLiteral(",");
+        QTest::addRow("%s, semicolon", name) << static_cast<int>(kind) << QStringLiteral(";");
+    }
+}
+
+void TestSpreadsheet::everyExportOpensInColumns() {
+    QFETCH(int, kind);
+    QFETCH(QString, delimiter);
+    auto pool = makeSharePool();
+    pool->MemberName[0] = QStringLiteral("=10+20");
+    // Guarded texts around a quoted one, as in a row of race names.
+    pool->RaceName[0] = QStringLiteral("=10+20");
+    pool->RaceName[1] = QStringLiteral("Track 02, Night \u2026");
+    pool->RaceName[2] = QStringLiteral("@Home 300");
+    pool->LastResultRace = 2; // every race in the standings' header
+    pool->DriverName[0] = QStringLiteral("-1+1");
+    const CsvStyle style{delimiter.at(0), delimiter == QLatin1String(";")};
+    StandingsCache table;
+    const ExportResult result =
+        makeExport(*pool, table, {static_cast<ExportKind>(kind), -1, ExportFormat::Csv, style});
+    QVERIFY2(result.ok, qPrintable(result.message));
+    const CsvTable written = readCsv(result.bytes);
+    QCOMPARE(written.error, QString());
+    QVERIFY(written.records.size() >= 2);
+
+    const Sheet sheet = open(result.bytes);
+    QVERIFY(!sheet.isEmpty());
+    for (int r = 0; r < written.records.size(); ++r) {
+        const QStringList& fields = written.records[r].fields;
+        for (int c = 0; c < fields.size(); ++c) {
+            const QString field = csvTextRead(fields[c]);
+            const QString where = QStringLiteral("row %1, column %2: %3").arg(r).arg(c).arg(field);
+            if (field.isEmpty())
+                continue;
+            QVERIFY2(sheet.contains({r, c}), qPrintable(where));
+            const Cell cell = sheet.value({r, c});
+            QVERIFY2(cell.type != Formula, qPrintable(where));
+            if (cell.type == Text)
+                QCOMPARE(cell.text, field);
+        }
+        for (auto it = sheet.cbegin(); it != sheet.cend(); ++it)
+            if (it.key().first == r)
+                QVERIFY2(it.key().second < fields.size(), qPrintable(it.value().text));
     }
 }
 

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void noRacesNoMembers();
     void randomPoolsKeepInvariants();
     void hugeTotalsRankAlike();
+    void rankingMatchesExchangePasses_data();
+    void rankingMatchesExchangePasses();
     void everyAnnouncedChangeClearsTheTable_data();
     void everyAnnouncedChangeClearsTheTable();
     void followsOnlyItsAnnouncer();
@@ -386,6 +388,78 @@ void TestStandings::hugeTotalsRankAlike() {
     QVERIFY(table_->StandingTable[11][0].TotalPoints > 34359738368.0); // past 2^35
     for (int r = 0; r < 12; ++r)
         QCOMPARE(memberOrder(*pool, *table_, r), small.at(r));
+}
+
+namespace {
+// The ranking as plain adjacent-exchange passes: MemberCount passes over the
+// rows, each exchanging a pair when the lower row stands above the upper one
+// or equals it in both total and speed difference.
+QList<int> exchangePassOrder(const PoolData& pool, const StandingsCache& table, int race) {
+    auto rows = table.StandingTable[at(race)];
+    const auto diff = [&](const StandingRow& row) {
+        return speedDiff(pool.ResultSpeed[at(race)], pool.PredSpeed[at(race)][at(row.Member)]);
+    };
+    const int members = pool.MemberCount;
+    for (int pass = 0; pass < members; ++pass) {
+        for (int k = 0; k + 1 < members; ++k) {
+            StandingRow& upper = rows[at(k)];
+            StandingRow& lower = rows[at(k + 1)];
+            const bool equal = lower.TotalPoints == upper.TotalPoints && diff(lower) == diff(upper);
+            if (equal ||
+                standsAbove(lower.TotalPoints, diff(lower), upper.TotalPoints, diff(upper)))
+                std::swap(upper, lower);
+        }
+    }
+    QList<int> order;
+    for (int k = 0; k < members; ++k)
+        order << rows[at(k)].Member;
+    return order;
+}
+} // namespace
+
+// Generated races with many ties in total and speed: RankRace leaves the rows
+// exactly as the exchange passes do, from member order and from any other.
+void TestStandings::rankingMatchesExchangePasses_data() {
+    QTest::addColumn<int>("maxMembers");
+    QTest::addColumn<int>("totals");    // distinct totals drawn from
+    QTest::addColumn<int>("speeds");    // distinct speed predictions drawn from
+    QTest::addColumn<bool>("shuffled"); // rows in a random order before ranking
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("small, nearly all tied") << 12 << 2 << 1 << false << 400;
+    QTest::newRow("small, a few keys") << 16 << 3 << 3 << false << 400;
+    QTest::newRow("small, shuffled rows") << 16 << 3 << 2 << true << 400;
+    QTest::newRow("mid, many ties") << 120 << 6 << 4 << false << 60;
+    QTest::newRow("mid, shuffled rows") << 120 << 5 << 3 << true << 60;
+    QTest::newRow("full pool, many ties") << MaxMembers << 20 << 6 << false << 6;
+    QTest::newRow("full pool, all tied") << MaxMembers << 1 << 1 << true << 2;
+    QTest::newRow("full pool, few ties") << MaxMembers << 400 << 40 << false << 4;
+}
+
+void TestStandings::rankingMatchesExchangePasses() {
+    QFETCH(int, maxMembers);
+    QFETCH(int, totals);
+    QFETCH(int, speeds);
+    QFETCH(bool, shuffled);
+    QFETCH(int, rounds);
+    QRandomGenerator random(static_cast<quint32>(maxMembers * 7919 + totals * 31 + speeds));
+    for (int round = 0; round < rounds; ++round) {
+        const int members = maxMembers == MaxMembers ? MaxMembers : random.bounded(maxMembers + 1);
+        auto pool = test::makePool(4, 1, members);
+        pool->LastResultRace = 0;
+        pool->ResultSpeed[0] = 150;
+        auto& rows = table_->StandingTable[0];
+        for (int m = 0; m < members; ++m) {
+            rows[at(m)] = StandingRow{static_cast<qint16>(m), 0, static_cast<qint16>(m),
+                                      static_cast<double>(random.bounded(totals)) * 10};
+            // Around the actual speed, so that members are under, over and within half a unit.
+            pool->PredSpeed[0][at(m)] = 150 + random.bounded(speeds) - speeds / 2;
+        }
+        if (shuffled)
+            std::shuffle(rows.begin(), rows.begin() + members, random);
+        const QList<int> expected = exchangePassOrder(*pool, *table_, 0);
+        RankRace(*pool, *table_, 0);
+        QCOMPARE(memberOrder(*pool, *table_, 0), expected);
+    }
 }
 
 namespace {

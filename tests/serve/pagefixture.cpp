@@ -21,7 +21,7 @@ int fileMode(const QString& path) {
     return static_cast<int>(info.st_mode & 07777);
 }
 
-PageFixture::PageFixture(const HttpLimits& limits)
+PageFixture::PageFixture(const HttpLimits& limits, std::shared_ptr<FileSystem> fs)
     : pool(makePool(6, 3, 3))
     , now(QDate(1996, 2, 1), QTime(10, 0)) {
     pool->HalfWayPoints = 5;
@@ -32,7 +32,7 @@ PageFixture::PageFixture(const HttpLimits& limits)
     for (size_t p = 6; p < ScoredPlaces; ++p)
         pool->PlacePoints[p] = 0;
     writePoolFiles(dir.path(), *pool);
-    folder = std::make_unique<PoolFolder>(dir.path());
+    folder = std::make_unique<PoolFolder>(dir.path(), std::move(fs));
     editor = std::make_unique<PoolEditor>(*folder, *pool);
     PicksPageSettings settings;
     settings.now = [this] { return now; };

@@ -23,7 +23,9 @@ int fileMode(const QString& path);
 struct PageFixture {
     // Six drivers, three races (Feb 18, 25 and Mar 3 1996), three members,
     // every category scoring; the clock stands at Feb 1 1996 10:00.
-    explicit PageFixture(const HttpLimits& limits = HttpLimits());
+    // Through fs when given (a test's file system that fails on command).
+    explicit PageFixture(const HttpLimits& limits = HttpLimits(),
+                         std::shared_ptr<FileSystem> fs = nullptr);
 
     quint16 port() const { return http->port(); }
     QByteArray token(int member) const;

@@ -5,6 +5,7 @@
 #include "core/raceentry.h"
 #include "httpclient.h"
 #include "pagefixture.h"
+#include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace tallomo;
 using namespace tallomo::test;
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void unknownPathsAndTokensGetOneNotFound_data();
     void unknownPathsAndTokensGetOneNotFound();
     void savesThroughTheChangeModule();
+    void savedButTheDiskFailedAfter();
     void getChangesNothing();
     void forgedPostsChangeNothing_data();
     void forgedPostsChangeNothing();
@@ -207,6 +211,35 @@ void TestPicksPage::savesThroughTheChangeModule() {
     QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(2), again)).status, 200);
     QCOMPARE(fileMode(logPath), 0600);
     QCOMPARE(f.fileBytes(files::PicksLog).count("\"Member 3\",\"Race 2\""), 2);
+}
+
+// The folder's sync after the new file took its name fails, and so does
+// putting the old one back: the picks are in place, and the member is told
+// they are saved and what the disk did, not that nothing was saved.
+void TestPicksPage::savedButTheDiskFailedAfter() {
+    auto fs = std::make_shared<FaultyFileSystem>();
+    PageFixture f(HttpLimits(), fs);
+    bool renamed = false;
+    fs->fault = [&](const QString& op, const QString& name) {
+        if (op == QLatin1String("rename") && name == QLatin1String("00000002.PRD") && !renamed) {
+            renamed = true;
+            return 0;
+        }
+        return renamed && op != QLatin1String("append") && op != QLatin1String("write") &&
+                       op != QLatin1String("close")
+                   ? EROFS
+                   : 0;
+    };
+    const QByteArray body = f.formBody(2, 2, SixPlaces, 3, 1, "31", "142,5");
+    const HttpReply reply = fetch(f.port(), postRequest(f.port(), f.memberPath(2), body));
+    QCOMPARE(reply.status, 200);
+    QVERIFY2(reply.body.contains("Your picks are saved, but the disk reported a problem "
+                                 "(Read-only file system) after 00000002.PRD was put in place: "
+                                 "it may not survive a power cut. Save again once the disk "
+                                 "works. (10:00:00)"),
+             reply.body.constData());
+    QVERIFY(!reply.body.contains("Nothing was saved"));
+    QCOMPARE(f.storedPicks(2, 2).places[0], qint16(2));
 }
 
 void TestPicksPage::getChangesNothing() {

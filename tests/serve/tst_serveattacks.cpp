@@ -265,7 +265,17 @@ void TestServeAttacks::unfinishedHandshakeEndsAfterFiveSeconds() {
 }
 
 void TestServeAttacks::pipelinedRequestsNeverReadKeepMemoryFlat() {
+    // Under AddressSanitizer freed memory waits in a quarantine before it is
+    // used again, which would read as growth: the served program takes it
+    // back at once (the option means nothing to a build without it).
+    const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") +
+                                "quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     ServedProgram served(dir_->path());
+    if (sanitizer.isEmpty())
+        qunsetenv("ASAN_OPTIONS");
+    else
+        qputenv("ASAN_OPTIONS", sanitizer);
     QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
     const QByteArray token = tokenOf(dir_->path(), *pool_, 0);
     QVERIFY(memberOpensAndSaves(served.port(), token, loopback(1), false, 1000, 2).ok);

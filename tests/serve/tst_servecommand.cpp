@@ -42,6 +42,7 @@ private Q_SLOTS:
     void servesUntilTerminatedAndReleasesThePool_data();
     void servesUntilTerminatedAndReleasesThePool();
     void refusesAPoolHeldByAnother();
+    void aFailedPicksLogWriteIsReported();
     void badOptionsAreUsageErrors_data();
     void badOptionsAreUsageErrors();
     void signalDuringSavesLeavesEveryFileWhole();
@@ -78,6 +79,26 @@ void TestServeCommand::servesUntilTerminatedAndReleasesThePool() {
     served.signal(signalNumber);
     QCOMPARE(served.waitExit(), 0);
     QCOMPARE(window.tryLock(), PoolLock::State::Taken);
+    QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 1).places[0], qint16(4));
+}
+
+// The save is stored, and the console says that picks.log was not written.
+void TestServeCommand::aFailedPicksLogWriteIsReported() {
+    QTemporaryDir dir;
+    auto pool = openPool(3);
+    writePoolFiles(dir.path(), *pool);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("picks.log")));
+    ServedProgram served(dir.path());
+    QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
+    QCOMPARE(
+        fetch(served.port(), saveRequest(served.port(), tokenOf(dir.path(), *pool, 1), 4)).status,
+        200);
+    served.signal(SIGTERM);
+    QCOMPARE(served.waitExit(), 0);
+    const QString err = served.errorText();
+    QVERIFY2(err.contains(QStringLiteral("tallomo: Could not write picks.log: ")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("The picks of Member 2 are saved all the same.\n")),
+             qPrintable(err));
     QCOMPARE(predictionOf(*loadFrom(dir.path()), 0, 1).places[0], qint16(4));
 }
 

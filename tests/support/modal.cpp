@@ -2,6 +2,7 @@
 
 #include "platform/appstyle.h"
 #include "platform/screenfit.h"
+#include "platform/wheelguard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,6 +51,7 @@ void applyTestStyle() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         applyAppStyle(*app);
         keepWindowsOnScreen(*app);
+        guardValuesFromWheel(*app);
     }
 }
 

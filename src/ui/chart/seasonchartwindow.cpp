@@ -2,6 +2,7 @@
 
 #include "core/pooleditor.h"
 #include "exchange/outputfile.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
@@ -77,6 +78,7 @@ void SeasonChartWindow::buildControls() {
                                       QStringLiteral("Place after the last race:"));
     lstMembers = placeControl<QListWidget>(this, "lstMembers", TwipsBox{8400, 420, 3120, 4740});
     lstMembers->setIconSize(QSize(12, 12));
+    nameByCaption(lstMembers, lblMembers);
     cmdLeaders = placeControl<QPushButton>(this, "cmdLeaders", TwipsBox{8400, 5280, 1500, 420},
                                            QStringLiteral("&Leaders"));
     cmdNone = placeControl<QPushButton>(this, "cmdNone", TwipsBox{10020, 5280, 1500, 420},

@@ -5,6 +5,7 @@
 #include "core/pickfields.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -39,6 +40,12 @@ namespace {
 
 constexpr int RowTop = 204;
 constexpr int RowStep = 396;
+// The status line lies under the tenth place with room for its longest text
+// (a change stored elsewhere, a driver picked twice and every place still to
+// choose: five lines), and the commands under it.
+constexpr int StatusTop = 4176;
+constexpr int StatusHeight = 1200;
+constexpr int CommandsTop = StatusTop + StatusHeight + 72;
 
 // The number boxes take only what they can store: a speed of 0 to 999.999
 // with up to three decimals (a comma stands for the decimal point), and a
@@ -136,7 +143,7 @@ ResultsPredict::ResultsPredict(AppContext& context, EntryMode mode, QWidget* par
     setObjectName(QStringLiteral("ResultsPredict"));
     setWindowTitle(titleFor(mode));
     setModal(true);
-    setFixedSize(twipsSize(5412, 6672));
+    setFixedSize(twipsSize(5412, CommandsTop + 2256));
 
     buildUpperBand();
     buildLowerArea();
@@ -169,12 +176,16 @@ void ResultsPredict::buildUpperBand() {
     cmdNextMember = placeControl<QToolButton>(Frame3D4, "cmdNextMember", {4872, 144, 360, 288});
     cmdNextMember->setIcon(look->standardIcon(QStyle::SP_ArrowDown));
     cmdNextMember->setToolTip(QStringLiteral("Next member (Ctrl+Page Down)"));
+    cmdPreviousMember->setAccessibleName(QStringLiteral("Previous member"));
+    cmdNextMember->setAccessibleName(QStringLiteral("Next member"));
     // The keyboard has the keys in the tooltips; Tab keeps its way through the form.
     cmdPreviousMember->setFocusPolicy(Qt::NoFocus);
     cmdNextMember->setFocusPolicy(Qt::NoFocus);
     Panel3D1 =
         placeControl<Panel3D>(Frame3D4, "Panel3D1", {528, 480, 684, 252}, QStringLiteral("Race"));
     lstRaces = placeControl<QComboBox>(Frame3D4, "lstRaces", {1248, 480, 3180, 288});
+    nameByCaption(lstMembers, memlabelBox);
+    nameByCaption(lstRaces, Panel3D1);
     lblRaceNum = plainLabel(placeControl<QLabel>(Frame3D4, "lblRaceNum", {1248, 768, 3180, 252}));
     cmdPrevious = placeControl<PictureButton>(Frame3D4, "cmdPrevious", {1248, 1056, 1308, 252},
                                               QStringLiteral("<<< Previous"), QIcon());
@@ -184,37 +195,42 @@ void ResultsPredict::buildUpperBand() {
 
 // The ten places, the other categories, the status line and the commands.
 void ResultsPredict::buildLowerArea() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, 5340}, QString());
+    Frame3D1 =
+        placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, CommandsTop + 924}, QString());
     buildPlaces();
     buildNumberBoxes();
     pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
                                     pickCategory(PickCategory::HalfWay).caption);
     lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
+    nameByCaption(lstHalf, pnlHalf);
     pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
                                    pickCategory(PickCategory::LapLeader).caption);
     lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
+    nameByCaption(lstLap, pnlLap);
     // Created after the lists so that the keyboard reaches the cars after the leaders.
     pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
                                        pickCategory(PickCategory::LeadLap).caption);
     txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
+    nameByCaption(txtCars, pnlLeadLap);
     // Under the places, across the window: room for what Save still needs.
-    lblStatus = plainLabel(placeControl<QLabel>(Frame3D1, "lblStatus", {252, 3852, 5076, 504}));
+    lblStatus = plainLabel(
+        placeControl<QLabel>(Frame3D1, "lblStatus", {252, StatusTop, 5076, StatusHeight}));
     lblStatus->setWordWrap(true);
 
     const QStyle* look = style();
-    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, 4416, 1500, 852},
+    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, CommandsTop, 1500, 852},
                                            QStringLiteral("Clear Picks"),
                                            look->standardIcon(QStyle::SP_DialogResetButton));
-    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, 4416, 1500, 852},
+    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, CommandsTop, 1500, 852},
                                           QStringLiteral("Save"),
                                           look->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdOK =
-        placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, 4368, 732, 852}, QStringLiteral("OK"),
-                                    look->standardIcon(QStyle::SP_DialogOkButton));
-    cmdCancel = placeControl<PictureButton>(Frame3D1, "cmdCancel", {4596, 4368, 732, 852},
-                                            QStringLiteral("Cancel"),
-                                            look->standardIcon(QStyle::SP_DialogCancelButton));
+    cmdOK = placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, CommandsTop - 48, 732, 852},
+                                        QStringLiteral("OK"),
+                                        look->standardIcon(QStyle::SP_DialogOkButton));
+    cmdCancel = placeControl<PictureButton>(
+        Frame3D1, "cmdCancel", {4596, CommandsTop - 48, 732, 852}, QStringLiteral("Cancel"),
+        look->standardIcon(QStyle::SP_DialogCancelButton));
     // Every command is reachable with Tab and pressed with Space.
     for (PictureButton* b : {cmdPrevious, cmdNext, cmdClear, cmdSave, cmdOK, cmdCancel})
         b->setFocusPolicy(Qt::StrongFocus);
@@ -242,6 +258,7 @@ void ResultsPredict::buildNumberBoxes() {
                                      pickCategory(PickCategory::Speed).caption);
     txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
     txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
+    nameByCaption(txtSpeed, SSPanel1);
 }
 
 // The lists hold drivers, races and members in the pool's order, so that an
@@ -567,6 +584,10 @@ void ResultsPredict::moveDriversList(int position) {
     const QRect row = lblDriver[at(position)]->geometry();
     lstDrivers->move(row.left(), row.top());
     lstDrivers->raise();
+    // Named by the place it sits on, which alone leads to it.
+    for (Panel3D* place : pnlPosition)
+        place->setBuddy(nullptr);
+    nameByCaption(lstDrivers, pnlPosition[at(position)]);
     CurrentPosition = static_cast<qint16>(position);
     if (const RaceEntry* shown = shownEntry())
         quietlySelect(lstDrivers, listIndexOf(shown->places[at(position)]));
@@ -1030,7 +1051,16 @@ bool ResultsPredict::store(const QString& savedText) {
     }
     stored_ = storedEntries();
     changedElsewhere_.clear();
-    showStatus(savedText);
+    if (!outcome.diskProblem.isEmpty()) {
+        // Stored, but the disk failed a sync after it: said as it happened.
+        QString text = savedText;
+        text.chop(1);
+        text += QStringLiteral(", but ") + outcome.diskProblem;
+        showStatus(text);
+        context_.messages.exclamation(text);
+    } else {
+        showStatus(savedText);
+    }
     ShowPicks();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/pooleditor.h"
 #include "exchange/entrytemplate.h"
 #include "exchange/racedimpact.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/filechooser.h"
 #include "platform/messageservice.h"
@@ -124,6 +125,7 @@ void ImportDialog::buildColumns(QBoxLayout* layout) {
     columnGrid_->setContentsMargins(0, 0, 0, 0);
     area->setWidget(inside);
     auto* label = new QLabel(QStringLiteral("Columns read (untick one to ignore it):"), this);
+    nameByCaption(area, label);
     layout->addWidget(label);
     layout->addWidget(area);
 }
@@ -183,6 +185,7 @@ void ImportDialog::onColumnToggled() {
 void ImportDialog::buildTable(QBoxLayout* layout) {
     grdRows = new QTableWidget(0, ColumnCount, this);
     grdRows->setObjectName(QStringLiteral("grdRows"));
+    grdRows->setAccessibleName(QStringLiteral("Rows of the file"));
     grdRows->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Member"),
                                         QStringLiteral("Race"), QStringLiteral("Changes"),
                                         QStringLiteral("Problems")});

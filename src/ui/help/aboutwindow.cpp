@@ -89,6 +89,7 @@ void TalHelp::buildControls() {
 
     aboutField = placeControl<QPlainTextEdit>(this, "aboutField", {48, 1248, 6636, 2604});
     aboutField->setReadOnly(true);
+    aboutField->setAccessibleName(QStringLiteral("About Tallomo"));
     aboutField->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     aboutField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette field = aboutField->palette();

@@ -25,12 +25,15 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
 
 namespace tallomo {
 
@@ -91,6 +94,8 @@ void HelpWindow::buildControls() {
     txtFind->setObjectName(QStringLiteral("txtFind"));
     txtFind->setPlaceholderText(QStringLiteral("Word to find"));
     txtFind->setClearButtonEnabled(true);
+    // Room for a word or two however narrow the window: the bar's stretch gives way first.
+    txtFind->setMinimumWidth(txtFind->fontMetrics().averageCharWidth() * 24);
     findLabel->setBuddy(txtFind);
     cmdFindPrevious = toolButton(this, "cmdFindPrevious", QStringLiteral("Previous"), QIcon(),
                                  QStringLiteral("Find the word further up (Shift+F3)"));
@@ -104,10 +109,13 @@ void HelpWindow::buildControls() {
 
     lstContents = new QListWidget(this);
     lstContents->setObjectName(QStringLiteral("lstContents"));
+    lstContents->setAccessibleName(QStringLiteral("Contents"));
     txtManual = new QTextBrowser(this);
     txtManual->setObjectName(QStringLiteral("txtManual"));
+    txtManual->setAccessibleName(QStringLiteral("Manual"));
     txtManual->setOpenLinks(true);
     txtManual->setOpenExternalLinks(false);
+    txtManual->installEventFilter(this);
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(lstContents);
     splitter->addWidget(txtManual);
@@ -172,6 +180,42 @@ void HelpWindow::fillContents() {
 void HelpWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     fitPictures();
+    keepTop();
+}
+
+// A new width wraps the text and fits the pictures again, which moves
+// everything below the start: the section the reader went to would slide
+// away, and a picture above it would take its place.
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtManual && event->type() == QEvent::Resize && topPosition_ < 0 &&
+        txtManual->verticalScrollBar()->value() > 0) {
+        topPosition_ = txtManual->cursorForPosition(QPoint(0, 0)).position();
+        // The page alone resized (the splitter moved): kept once it is laid out.
+        QTimer::singleShot(0, this, [this] {
+            fitPictures();
+            keepTop();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpWindow::keepTop() {
+    const int position = std::exchange(topPosition_, -1);
+    if (position < 0)
+        return;
+    QTextDocument* document = txtManual->document();
+    const QTextBlock block = document->findBlock(position);
+    if (!block.isValid())
+        return;
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    layout->blockBoundingRect(document->lastBlock()); // the page's whole length
+    qreal top = layout->blockBoundingRect(block).top();
+    if (const QTextLayout* lines = block.layout()) {
+        const QTextLine line = lines->lineForTextPosition(position - block.position());
+        if (line.isValid())
+            top += line.y();
+    }
+    txtManual->verticalScrollBar()->setValue(qRound(top));
 }
 
 void HelpWindow::fitPictures() {
@@ -238,7 +282,12 @@ void HelpWindow::onSectionChosen(int row) {
         return;
     QTextCursor cursor(block);
     txtManual->setTextCursor(cursor);
-    const QRectF box = txtManual->document()->documentLayout()->blockBoundingRect(block);
+    // The page is laid out as it is read, so its length is a guess until the
+    // end has been laid out, and the scroll bar would stop a jump short of a
+    // late heading, on a picture above it: the whole page is laid out first.
+    QAbstractTextDocumentLayout* layout = txtManual->document()->documentLayout();
+    layout->blockBoundingRect(txtManual->document()->lastBlock());
+    const QRectF box = layout->blockBoundingRect(block);
     txtManual->verticalScrollBar()->setValue(static_cast<int>(box.top()));
 }
 

@@ -40,6 +40,8 @@ public:
 protected:
     // The pictures follow the page's width.
     void resizeEvent(QResizeEvent* event) override;
+    // Notes what the page shows at its top before it is laid out for a new width.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -50,10 +52,13 @@ private:
     void showFindStatus(const QString& text);
     // Shows every picture of the manual at most as wide as the page, keeping its proportions.
     void fitPictures();
+    // Brings what the page showed at its top before a new width back to the top.
+    void keepTop();
 
     AppContext& context_;
     QString manual_;
     QHash<QString, QSize> pictureSizes_; // each picture's own size
+    int topPosition_ = -1;               // what the page showed at its top before its width changed
 
     QToolButton* cmdBack = nullptr;
     QToolButton* cmdForward = nullptr;

@@ -33,6 +33,7 @@ HistoryWindow::HistoryWindow(AppContext& context, QWidget* parent)
                              {QStringLiteral("Time"), QStringLiteral("Action"),
                               QStringLiteral("What changed"), QStringLiteral("State")},
                              DetailsColumn);
+    lstHistory->setAccessibleName(QStringLiteral("Changes stored"));
     layout->addWidget(lstHistory);
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));

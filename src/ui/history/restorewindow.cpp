@@ -43,6 +43,7 @@ RestoreWindow::RestoreWindow(AppContext& context, QWidget* parent)
     lstBackups = makeRowList(
         this, QStringLiteral("lstBackups"),
         {QStringLiteral("Date"), QStringLiteral("Action"), QStringLiteral("Files")}, ActionColumn);
+    lstBackups->setAccessibleName(QStringLiteral("Backups"));
     layout->addWidget(lstBackups, 3);
     lblEffects = new QLabel(this);
     lblEffects->setObjectName(QStringLiteral("lblEffects"));

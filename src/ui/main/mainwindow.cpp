@@ -20,6 +20,7 @@
 #include "ui/windows.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -119,7 +120,7 @@ void MainWindow::load() {
         // A save that could neither finish nor undo stops the pool: the
         // notice says so for as long as the run lasts.
         context_.changes->folder().setStopHandler(
-            [this](const QString&) { CopyBox->setText(QStringLiteral("\n\n") + StoppedText); });
+            [this](const QString&) { showNotice(StoppedText); });
         const BusyCursor busy(this);
         loading_ = true;
         context_.changes->load(*this);
@@ -261,14 +262,22 @@ void MainWindow::buildButtonRow() {
     }
 }
 
-// The program notice fills the panel; the gauge and the status line lie over
-// it while the pool loads.
+// While the pool loads the loading notice fills the panel, with the gauge and
+// the status line over it. Then each text has a room of its own, one under the
+// other: the set-up steps (three lines: the steps, wrapped, and the next one),
+// the program notice and the picks page's address.
+namespace {
+constexpr TwipsBox StepsRoom{72, 24, 5724, 630};
+constexpr TwipsBox NoticeRoom{72, 672, 5724, 630};
+constexpr TwipsBox PicksPageRoom{72, 1320, 5724, 228};
+} // namespace
+
 void MainWindow::buildStatusPanel() {
     Panel3D1 = placeControl<Panel3D>(Frame3D1, "Panel3D1", {96, 4224, 5868, 1572}, QString());
 
     CopyBox = placeControl<QLabel>(Panel3D1, "CopyBox", {72, 36, 5724, 1500}, LoadingText);
     CopyBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblSteps = placeControl<QLabel>(Panel3D1, "lblSteps", {72, 36, 5724, 540});
+    lblSteps = placeControl<QLabel>(Panel3D1, "lblSteps", StepsRoom);
     lblSteps->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSteps->setTextFormat(Qt::PlainText);
     lblSteps->setWordWrap(true);
@@ -283,9 +292,15 @@ void MainWindow::buildStatusPanel() {
     activityBox->setWordWrap(true);
     activityBox->setAutoFillBackground(true); // covers the notice while it shows
 
-    lblPicksPage = placeControl<QLabel>(Panel3D1, "lblPicksPage", {72, 1260, 5724, 276}, QString());
+    lblPicksPage = placeControl<QLabel>(Panel3D1, "lblPicksPage", PicksPageRoom, QString());
     lblPicksPage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblPicksPage->setVisible(false);
+}
+
+// The notice once loading is over, in its own room under the steps.
+void MainWindow::showNotice(const QString& text) {
+    placeTwips(CopyBox, NoticeRoom.left, NoticeRoom.top, NoticeRoom.width, NoticeRoom.height);
+    CopyBox->setText(text);
 }
 
 void MainWindow::buildAnimation(QWidget* panel) {
@@ -356,8 +371,12 @@ void MainWindow::buildMenu() {
     helpAbout = hlpFile->addAction(QStringLiteral("&About Tallomo - Stock Car"));
     helpAbout->setObjectName(QStringLiteral("helpAbout"));
     connect(helpAbout, &QAction::triggered, this, &MainWindow::onAbout);
-    helpView = hlpFile->addAction(QStringLiteral("&View On-Line Documentation"));
+    // The manual is the one installed with Tallomo, shown in its own help window.
+    helpView = hlpFile->addAction(QStringLiteral("&View Documentation"));
     helpView->setObjectName(QStringLiteral("helpView"));
+    helpView->setStatusTip(QStringLiteral("Opens Tallomo's manual, installed with it, in the help "
+                                          "window"));
+    helpView->setToolTip(helpView->statusTip());
     connect(helpView, &QAction::triggered, this, &MainWindow::onViewDocumentation);
 }
 
@@ -486,12 +505,31 @@ void MainWindow::onStandings() {
     showStandingsWindow(context_, this);
 }
 
+// The picks page lives in this program: closing it takes the page away from
+// the members, so Exit asks first while the page is on. Default No.
+bool MainWindow::mayExit() {
+    if (leaving_ || !picksServer_ || !picksServer_->running())
+        return true;
+    return context_.messages.question(
+        QStringLiteral("The picks page is on at %1. Members cannot save their picks while "
+                       "Tallomo is closed.\n\nExit Tallomo and stop the picks page?")
+            .arg(picksServer_->pageAddress()));
+}
+
 void MainWindow::onExit() {
+    if (!mayExit())
+        return;
+    leaving_ = true;
     if (exitHandler_)
         exitHandler_();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!mayExit()) {
+        event->ignore();
+        return;
+    }
+    leaving_ = true;
     QMainWindow::closeEvent(event);
     onExit();
 }
@@ -577,7 +615,7 @@ void MainWindow::loadFinished() {
         new PaintedReporter(this);
     dataGauge->setVisible(false);
     activityBox->setVisible(false);
-    CopyBox->setText(QStringLiteral("\n\n") + noticeText());
+    showNotice(noticeText());
     loaded_ = true;
     showSteps();
 }

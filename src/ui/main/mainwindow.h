@@ -107,6 +107,8 @@ private:
     void buildControls();
     void buildButtonRow();
     void buildStatusPanel();
+    void showNotice(const QString& text);
+    bool mayExit();
     void buildAnimation(QWidget* panel);
     void buildTitle(QWidget* panel);
     void buildMenu();
@@ -163,6 +165,7 @@ private:
     int loadGauge_ = -1;
     FrameThrottle loadFrames_;
     bool loaded_ = false;
+    bool leaving_ = false; // Exit was answered: the window closes without asking again
 };
 
 } // namespace tallomo

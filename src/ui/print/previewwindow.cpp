@@ -1,6 +1,7 @@
 #include "previewwindow.h"
 
 #include "printing/pagewriter.h"
+#include <QGraphicsView>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,9 @@ PreviewWindow::PreviewWindow(const PrintJob& job, const PrinterService& printers
     previewPages->setObjectName(QStringLiteral("previewPages"));
     previewPages->setViewMode(QPrintPreviewWidget::SinglePageView);
     previewPages->setZoomMode(QPrintPreviewWidget::FitInView);
+    // The pages are shown in a view of Qt's own, which the keyboard reaches.
+    for (QWidget* pages : previewPages->findChildren<QGraphicsView*>())
+        pages->setAccessibleName(QStringLiteral("Pages of %1").arg(job_.title));
     connect(previewPages, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         PageWriter writer(*printer);
         if (writer.begin()) {

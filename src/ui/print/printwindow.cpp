@@ -4,6 +4,7 @@
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/doclauncher.h"
 #include "platform/filechooser.h"
@@ -171,6 +172,7 @@ void PrintWindow::buildControls() {
 void PrintWindow::buildPrinterControls() {
     lstPrinters = placeControl<QListWidget>(Frame3D1, "lstPrinters", {2880, 2160, 2028, 816});
     lstPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
+    nameByCaption(lstPrinters, Frame3D1->findChild<QLabel*>(QStringLiteral("Label3")));
     cmdSelect = placeControl<PictureButton>(Frame3D1, "cmdSelect", {4944, 2400, 876, 300},
                                             QStringLiteral("Select"), QIcon());
     infoPanel = placeControl<Panel3D>(Frame3D1, "infoPanel", {48, 3120, 5868, 492}, QString());
@@ -203,6 +205,8 @@ void PrintWindow::connectHandlers() {
     connect(orientationGroup_, &QButtonGroup::idClicked, this, &PrintWindow::onOrientation);
     connect(copiesSpin, &SpinButton::spinUp, this, &PrintWindow::onSpinUp);
     connect(copiesSpin, &SpinButton::spinDown, this, &PrintWindow::onSpinDown);
+    // A race the user chose stays chosen from one report to the next.
+    connect(cmbRaces, &QComboBox::activated, this, [this] { raceChosen_ = true; });
     connect(cmdSelect, &QToolButton::clicked, this, &PrintWindow::onSelect);
     connect(lstPrinters, &QListWidget::itemDoubleClicked, this, &PrintWindow::onSelect);
     connect(cmdPrint, &QToolButton::clicked, this, &PrintWindow::onPrint);
@@ -226,6 +230,16 @@ void PrintWindow::fillRaces(int race) {
         cmbRaces->setCurrentIndex(std::clamp(race, 0, races - 1));
 }
 
+// The race a report is printed for until the user chooses one: the entry
+// form is for the coming race (the first without results, the last once the
+// season is complete), the listings for the last race with results.
+int PrintWindow::defaultRace(int report) const {
+    const PoolData& pool = context_.pool;
+    if (report == EntryReport)
+        return pool.LastResultRace < 0 ? 0 : pool.LastResultRace + 1;
+    return pool.LastResultRace < 0 ? 0 : pool.LastResultRace;
+}
+
 void PrintWindow::followSchedule() {
     fillRaces(cmbRaces->currentIndex());
 }
@@ -234,8 +248,7 @@ void PrintWindow::onOpen() {
     repaint();
     {
         BusyCursor busy(this);
-        const PoolData& pool = context_.pool;
-        fillRaces(pool.LastResultRace < 0 ? 0 : pool.LastResultRace);
+        fillRaces(defaultRace(selectedReport()));
         CopyCount = 1;
         copiesPanel->setText(QStringLiteral("1"));
     }
@@ -270,6 +283,8 @@ void PrintWindow::onOption(int report) {
         const OptionRow& row = OptionRows[static_cast<std::size_t>(report)];
         const TwipsBox box = raceListBox(row.box.top);
         placeTwips(cmbRaces, box.left, box.top, box.width, box.height);
+        if (!raceChosen_ && cmbRaces->count() > 0)
+            cmbRaces->setCurrentIndex(std::clamp(defaultRace(report), 0, cmbRaces->count() - 1));
         cmbRaces->show();
     } else {
         cmbRaces->hide();

@@ -64,6 +64,7 @@ private:
     // The schedule or the whole pool was stored: the race list follows it,
     // the same race chosen while there is one.
     void followSchedule();
+    int defaultRace(int report) const;
     // Shows the current printer's name and orientation, and selects its entry.
     void showCurrentPrinter();
     int selectedReport() const;
@@ -83,6 +84,7 @@ private:
     // pairOption, optEntry, prdOption, rsltOption, standOption, optLinkCards
     std::array<Option3D*, 6> reportOptions_{};
     QButtonGroup* optionGroup_ = nullptr;
+    bool raceChosen_ = false; // by the user, in the race list
     QComboBox* cmbRaces = nullptr;
     Panel3D* copiesPanel = nullptr;
     SpinButton* copiesSpin = nullptr;

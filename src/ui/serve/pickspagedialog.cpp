@@ -11,6 +11,7 @@
 #include "serve/picksserver.h"
 #include "serve/qrcode.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -143,6 +144,11 @@ void PicksPageDialog::buildSettings() {
     auto* form = new QFormLayout(box);
     lstAddress = new QComboBox(box);
     lstAddress->setObjectName(QStringLiteral("lstAddress"));
+    // An address's caption can be long: the list opens wide enough to read
+    // it, but it never widens the dialog past a small screen.
+    lstAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lstAddress->setMinimumContentsLength(24);
+    lstAddress->view()->setTextElideMode(Qt::ElideNone);
     for (const ListenChoice& choice : choices_)
         lstAddress->addItem(choice.caption);
     int chosen = 0;
@@ -200,12 +206,13 @@ void PicksPageDialog::buildAddress() {
 void PicksPageDialog::buildLinks() {
     grdLinks = new QTableWidget(0, 2, this);
     grdLinks->setObjectName(QStringLiteral("grdLinks"));
+    grdLinks->setAccessibleName(QStringLiteral("Members' links"));
     grdLinks->setHorizontalHeaderLabels({QStringLiteral("Member"), QStringLiteral("Link")});
     grdLinks->horizontalHeader()->setStretchLastSection(true);
     grdLinks->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdLinks->setSelectionMode(QAbstractItemView::SingleSelection);
     grdLinks->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdLinks->setMinimumSize(520, 200);
+    grdLinks->setMinimumSize(320, 160);
     // The selected member's code beside the table, so the dialog stays low.
     auto* links = new QHBoxLayout;
     links->addWidget(grdLinks, 1);
@@ -231,6 +238,7 @@ void PicksPageDialog::buildLinks() {
     auto* logCaption = new QLabel(QStringLiteral("Latest saves:"), this);
     lstLog = new QListWidget(this);
     lstLog->setObjectName(QStringLiteral("lstLog"));
+    lstLog->setAccessibleName(QStringLiteral("Latest saves"));
     lstLog->setMinimumHeight(100);
     logCaption->setBuddy(lstLog);
     layout()->addWidget(logCaption);

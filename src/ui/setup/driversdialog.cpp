@@ -5,6 +5,7 @@
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -83,6 +84,8 @@ void DriversDialog::buildControls() {
                                      QStringLiteral("Name Of Driver"));
     nameInput = placeControl<QLineEdit>(Frame3D1, "nameInput", {180, 1080, 4140, 345});
     lstDrivers = placeControl<QListWidget>(Frame3D1, "lstDrivers", {180, 1560, 2880, 3120});
+    nameByCaption(nameInput, Panel3D4);
+    lstDrivers->setAccessibleName(QStringLiteral("Stock car drivers"));
 
     placeButtons(Frame3D1,
                  {

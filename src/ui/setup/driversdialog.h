@@ -8,10 +8,10 @@
 
 #include "setupwindow.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QTime>
 #include <QVector>
-#include <QWidget>
 
 class QLineEdit;
 class QListWidget;
@@ -22,7 +22,7 @@ class Frame3D;
 class Panel3D;
 class PictureButton;
 
-class DriversDialog final : public SetupWindow<QWidget> {
+class DriversDialog final : public SetupWindow<QDialog> {
     Q_OBJECT
 public:
     explicit DriversDialog(AppContext& context, QWidget* parent = nullptr);

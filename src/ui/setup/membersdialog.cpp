@@ -4,6 +4,7 @@
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -83,10 +84,14 @@ void MembersDialog::buildControls() {
                                      QStringLiteral("Name Of League Member"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
     nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 2760});
+    nameByCaption(defmemList, Panel3D6);
+    nameByCaption(nameInput, Panel3D4);
+    nameList->setAccessibleName(QStringLiteral("League members"));
     // The selected member's address, below the list and beside the buttons.
     emailLabel = placeControl<Panel3D>(f, "emailLabel", {180, 4440, 3300, 330},
                                        QStringLiteral("E-mail Of Selected Member"));
     emailInput = placeControl<QLineEdit>(f, "emailInput", {180, 4800, 3300, 345});
+    nameByCaption(emailInput, emailLabel);
     // The count row sits below the list and the button column, clear of both.
     Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5280, 2700, 360},
                                      QStringLiteral("Number Of League Members"));

@@ -4,6 +4,7 @@
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/twips.h"
@@ -54,6 +55,8 @@ ScoringSettings sliderSettings(const PoolData& pool) {
 
 // A points slider: 0..100 in steps of 1.
 void makePointsSlider(QScrollBar* slider) {
+    // Reached with Tab or a click; only then does the wheel change the points.
+    slider->setFocusPolicy(Qt::StrongFocus);
     slider->setRange(0, MaxPoints);
     slider->setSingleStep(1);
     slider->setPageStep(10);
@@ -111,6 +114,7 @@ void PoolProfileDialog::buildPlaceRows() {
                                                   {4620, top, 480, 285}, QStringLiteral("0"));
         pnlPlacePts[slot]->setBevel(Panel3D::Bevel::Inset);
         makePointsSlider(scrPlacePts[slot]);
+        scrPlacePts[slot]->setAccessibleName(spokenCaption(placeCaption(i)));
 
         connect(scrPlacePts[slot], &QScrollBar::valueChanged, this,
                 [this, i](int value) { onPlaceChanged(i, value); });
@@ -149,6 +153,7 @@ void PoolProfileDialog::buildCategoryRows() {
         QScrollBar* slider = placeControl<QScrollBar>(playoffFrame, c.sliderName,
                                                       {2100, top + 97, 2400, 255}, Qt::Horizontal);
         makePointsSlider(slider);
+        nameByCaption(slider, caption);
         QLabel* value = placeControl<QLabel>(playoffFrame, c.valueName, {4620, top + 82, 480, 285});
         makeValueLabel(value);
         connect(slider, &QScrollBar::valueChanged, value,

@@ -4,6 +4,7 @@
 #include "core/poolrules.h"
 #include "core/poolstate.h"
 #include "dialogparts.h"
+#include "platform/accessiblenames.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "platform/textformat.h"
@@ -84,6 +85,16 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     markReadOnly(context_, this, {cmdOK});
 }
 
+// What a screen reader says for each control: the caption above or beside it.
+void ScheduleDialog::nameControls() {
+    nameByCaption(lstTracks, SSPanel2);
+    nameByCaption(lstDates, SSPanel3);
+    nameByCaption(nameInput, Panel3D4);
+    nameByCaption(dtpRaceDate, SSPanel1);
+    scrollDate->setAccessibleName(QStringLiteral("Date of Race, a day at a time"));
+    nameByCaption(lblYear, Label3);
+}
+
 void ScheduleDialog::buildControls() {
     Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 7080, 5460}, QString());
     QWidget* f = Frame3D1;
@@ -113,6 +124,7 @@ void ScheduleDialog::buildControls() {
     lblYear->setToolTip(QStringLiteral("Type the season's year, or step it with the arrows"));
     lblYear->installEventFilter(this);
     spinYear = placeControl<SpinButton>(f, "spinYear", {4440, 4860, 300, 480}, Qt::Vertical);
+    nameControls();
     placeButtons(f, {
                         {&cmdAdd, "cmdAdd", "Add", {5820, 240, 1080, 420}},
                         {&cmdEdit, "cmdEdit", "Edit", {5820, 720, 1080, 420}},

@@ -11,11 +11,11 @@
 #include "setupwindow.h"
 
 #include <QDate>
+#include <QDialog>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
 #include <QTime>
-#include <QWidget>
 
 class QDateEdit;
 class QLabel;
@@ -33,7 +33,7 @@ class SpinButton;
 // The form every race date is shown in: "Sunday, Feb 18 1996".
 inline const QString RaceDateFormat = QStringLiteral("dddd, mmm d yyyy");
 
-class ScheduleDialog final : public SetupWindow<QWidget> {
+class ScheduleDialog final : public SetupWindow<QDialog> {
     Q_OBJECT
 public:
     explicit ScheduleDialog(AppContext& context, QWidget* parent = nullptr);
@@ -61,6 +61,7 @@ protected:
 
 private:
     void buildControls();
+    void nameControls();
     void joinLists();
     void onOpen();
     void showCount();

@@ -5,6 +5,7 @@
 #include "platform/busycursor.h"
 #include "platform/textformat.h"
 #include "platform/twips.h"
+#include "platform/wheelguard.h"
 #include "platform/widgets3d.h"
 #include "scoring/standings.h"
 #include "ui/chart/seasonchartwindow.h"
@@ -149,6 +150,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
         placeControl<QScrollBar>(frame, "MemScroll", {shifted(3840), 240, 252, 6492}, Qt::Vertical);
     MemScroll->setSingleStep(1);
     MemScroll->setPageStep(ScreenRows);
+    letWheelScroll(MemScroll); // it scrolls the rows
     auto* asOf = placeControl<Panel3D>(frame, "Panel3D78", {shifted(4284), 540, 2424, 384},
                                        QStringLiteral("Standings as of race"));
     asOf->setAlignment(Qt::AlignCenter);
@@ -170,6 +172,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
         placeControl<PictureButton>(frame, "cmdChart", {shifted(6180), 1560, 504, 396}, QString(),
                                     pictureIcon(QStringLiteral("icons/chart.svg")));
     cmdChart->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    cmdChart->setAccessibleName(QStringLiteral("Season chart"));
     cmdChart->setToolTip(QStringLiteral("Season chart: each member's place after every race"));
     cmdOK = placeControl<PictureButton>(frame, "cmdOK", {shifted(5940), 5832, 732, 900},
                                         QStringLiteral("OK"),

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 using namespace tallomo;
 using namespace tallomo::test;
 
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void saveShowsTheHourglass();
     void writeFailureKeepsWindowAndEdits_data();
     void writeFailureKeepsWindowAndEdits();
+    void savedButTheDiskFailedAfter();
     void failedMemberSwitchStaysWithMember();
     void leavingWithoutSaveDiscards_data();
     void leavingWithoutSaveDiscards();
@@ -506,6 +509,34 @@ void TestResultsPredict::writeFailureKeepsWindowAndEdits() {
     QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(),
              QStringLiteral("Not saved."));
     QVERIFY(find<QToolButton>(w.get(), QStringLiteral("cmdSave"))->isEnabled());
+}
+
+// The folder's sync after the new file took its name fails, and so does
+// putting the old one back: the picks are in place and the next start reads
+// them, so the window says they are saved, and what the disk did.
+void TestResultsPredict::savedButTheDiskFailedAfter() {
+    Fixture f;
+    bool renamed = false;
+    f.fs->fault = [&](const QString& op, const QString& name) {
+        if (op == QLatin1String("rename") && name == QLatin1String("00000000.PRD") && !renamed) {
+            renamed = true;
+            return 0;
+        }
+        return renamed ? EROFS : 0;
+    };
+    auto w = openWindow(f, 0);
+    keyPicks(w.get(), Ascending, 0, 0, QStringLiteral("140"), QStringLiteral("3"));
+    click(find<QToolButton>(w.get(), QStringLiteral("cmdSave")));
+    const QString said = QStringLiteral(
+        "Member 1's picks are saved, but the disk reported a problem (Read-only file system) "
+        "after 00000000.PRD was put in place: it may not survive a power cut. Save again once "
+        "the disk works.");
+    QCOMPARE(find<QLabel>(w.get(), QStringLiteral("lblStatus"))->text(), said);
+    QCOMPARE(f.messages.messages.size(), 1);
+    QCOMPARE(f.messages.messages.first().text, said);
+    QCOMPARE(f.pool->PredSpeed[0][0], 140.0);
+    f.fs->fault = nullptr;
+    QCOMPARE(f.reload()->PredSpeed[0][0], 140.0);
 }
 
 void TestResultsPredict::failedMemberSwitchStaysWithMember() {

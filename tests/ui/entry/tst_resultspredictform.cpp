@@ -279,7 +279,7 @@ void TestResultsPredictForm::controlsSitOnTheirFrames_data() {
     row("lblRaceNum", upper, "", QRect(1248, 768, 3180, 252));
     row("cmdPrevious", upper, "<<< Previous", QRect(1248, 1056, 1308, 252));
     row("cmdNext", upper, "Next >>>", QRect(3120, 1056, 1308, 252));
-    row("Frame3D1", QStringLiteral("ResultsPredict"), "", QRect(0, 1344, 5424, 5340));
+    row("Frame3D1", QStringLiteral("ResultsPredict"), "", QRect(0, 1344, 5424, 6372));
     const char* const places[10] = {"1st", "2nd", "3rd", "4th", "5th",
                                     "6th", "7th", "8th", "9th", "10th"};
     for (int k = 0; k < 10; ++k) {
@@ -299,11 +299,11 @@ void TestResultsPredictForm::controlsSitOnTheirFrames_data() {
     row("lstLap", lower, "", QRect(2952, 2340, 1956, 288));
     row("pnlLeadLap", lower, "Cars In Lead Lap", QRect(2844, 3060, 2244, 336));
     row("txtCars", lower, "", QRect(3636, 3420, 552, 336));
-    row("lblStatus", lower, "", QRect(252, 3852, 5076, 504));
-    row("cmdClear", lower, "Clear Picks", QRect(96, 4416, 1500, 852));
-    row("cmdSave", lower, "Save", QRect(1632, 4416, 1500, 852));
-    row("cmdOK", lower, "OK", QRect(3828, 4368, 732, 852));
-    row("cmdCancel", lower, "Cancel", QRect(4596, 4368, 732, 852));
+    row("lblStatus", lower, "", QRect(252, 4176, 5076, 1200));
+    row("cmdClear", lower, "Clear Picks", QRect(96, 5448, 1500, 852));
+    row("cmdSave", lower, "Save", QRect(1632, 5448, 1500, 852));
+    row("cmdOK", lower, "OK", QRect(3828, 5400, 732, 852));
+    row("cmdCancel", lower, "Cancel", QRect(4596, 5400, 732, 852));
 }
 
 void TestResultsPredictForm::controlsSitOnTheirFrames() {
@@ -327,7 +327,7 @@ void TestResultsPredictForm::controlsSitOnTheirFrames() {
             else
                 QCOMPARE(qobject_cast<QLabel*>(control)->text(), caption);
         }
-        QCOMPARE(w->size(), twipsSize(5412, 6672));
+        QCOMPARE(w->size(), twipsSize(5412, 7704));
     }
 }
 

@@ -221,7 +221,10 @@ void TestExportDialog::csvStyleFollowsTheLocale() {
     f.clickExport();
     const QByteArray bytes = readBytes(path);
     QVERIFY2(bytes.contains((speedCell + QStringLiteral("\r\n")).toUtf8()), bytes.constData());
-    QVERIFY(bytes.startsWith(QStringLiteral("Race%1Race name").arg(speedCell.at(0)).toUtf8()));
+    // With semicolons the text fields are quoted, so that a spreadsheet's guess finds them.
+    const QString second =
+        decimalComma ? QStringLiteral("\"Race name\"") : QStringLiteral("Race name");
+    QVERIFY(bytes.startsWith(QStringLiteral("Race%1%2").arg(speedCell.at(0), second).toUtf8()));
 
     // Tabs and points, chosen by hand.
     Fixture g;

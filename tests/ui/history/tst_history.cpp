@@ -78,6 +78,7 @@ private Q_SLOTS:
     void historyUndoesTheChosenChange();
     void entryWindowFollowsAnUndo();
     void restoreWindowPutsABackupBack();
+    void restoreWindowSaysWhatAWipeRemoves();
     void unrestorableBackupIsShownAsSuch_data();
     void unrestorableBackupIsShownAsSuch();
     void backupFilesInFewWords_data();
@@ -233,6 +234,34 @@ void TestHistory::restoreWindowPutsABackupBack() {
         QLatin1String("(Members OK (deleted Member 1)) is restored.")));
     QCOMPARE(list->topLevelItemCount(), 2);
     QVERIFY(list->topLevelItem(0)->text(1).startsWith(QLatin1String("Restore from Backup ")));
+}
+
+// The backup of a save made when the member had no picks holds a file of
+// "(none)": the window says that restoring it removes the picks of each
+// race, and after a Schedule OK that it goes back by race name.
+void TestHistory::restoreWindowSaysWhatAWipeRemoves() {
+    HistoryFixture f;
+    QVERIFY(savePredictions(*f.folder, *f.pool, 1, emptySeason(f.pool->DriverCount)).ok);
+    QVERIFY(f.savePicks(1, 20).ok);
+    QVector<ScheduleEntry> races;
+    for (const int o : {0, 1, 2, 4, 3})
+        races.push_back({f.pool->RaceName[at(o)], f.pool->RaceDateText[at(o)], o});
+    QVERIFY(saveSchedule(*f.folder, *f.pool, f.pool->SeasonDate, races).ok);
+    RestoreWindow window(f.context);
+    window.show();
+    QTreeWidget* list = find<QTreeWidget>(&window, QStringLiteral("lstBackups"));
+    const QStringList actions = rowTexts(list, 1);
+    const auto row = actions.indexOf(QStringLiteral("Save picks of Member 2"));
+    QVERIFY(row >= 0);
+    list->setCurrentItem(list->topLevelItem(static_cast<int>(row)));
+    QCOMPARE(find<QLabel>(&window, QStringLiteral("lblEffects"))->text(),
+             QStringLiteral("Restoring it changes:\n"
+                            "It was made under another schedule: its picks and results are put "
+                            "back by race name.\n"
+                            "Member 2's picks for Race 1, Race 2, Race 3, Race 5 and Race 4 are "
+                            "removed."));
+    click(find<QPushButton>(&window, QStringLiteral("cmdRestore")));
+    QVERIFY(picksOf(*f.pool, 1) == emptySeason(f.pool->DriverCount));
 }
 
 void TestHistory::unrestorableBackupIsShownAsSuch_data() {

@@ -3,43 +3,23 @@
 // screen's free area, and each of its controls can be reached, scrolled into
 // view where the window scrolls.
 
-#include "core/arrayindex.h"
 #include "platform/doclauncher.h"
-#include "platform/screenfit.h"
 #include "printing/recordingprinter.h"
-#include "printing/reports.h"
+#include "support/everywindow.h"
 #include "support/modal.h"
-#include "support/poolbuilder.h"
+#include "support/screensize.h"
 #include "support/windowfixture.h"
-#include "ui/chart/seasonchartwindow.h"
-#include "ui/entry/resultspredict.h"
-#include "ui/exchange/exportdialog.h"
-#include "ui/exchange/importdialog.h"
-#include "ui/help/aboutwindow.h"
-#include "ui/help/documentation.h"
-#include "ui/help/helpwindow.h"
-#include "ui/main/mainwindow.h"
-#include "ui/print/previewwindow.h"
-#include "ui/print/printwindow.h"
-#include "ui/setup/driversdialog.h"
-#include "ui/setup/membersdialog.h"
-#include "ui/setup/poolprofiledialog.h"
-#include "ui/setup/scheduledialog.h"
-#include "ui/standings/leaguestandings.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <memory>
 
 #ifndef TEST_SCREEN_WIDTH
@@ -52,35 +32,6 @@ using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
-
-using WindowMaker = std::function<std::unique_ptr<QWidget>(WindowFixture&)>;
-
-// A season under way: drivers, races with results for the first two,
-// members with picks, so that every window has something to show.
-std::unique_ptr<PoolData> seasonPool() {
-    auto pool = makePool(43, 12, 30);
-    for (int race = 0; race < 2; ++race)
-        for (int place = 0; place < ScoredPlaces; ++place) {
-            pool->ResultPlace[at(race)][at(place)] = static_cast<qint16>(place);
-            for (int m = 0; m < 30; ++m)
-                pool->PredPlace[at(race)][at(place)][at(m)] = static_cast<qint16>((m + place) % 43);
-        }
-    pool->LastResultRace = 1;
-    return pool;
-}
-
-RecordingPrinter& printer() {
-    static RecordingPrinter recorder;
-    return recorder;
-}
-
-template <typename T> WindowMaker plain() {
-    return [](WindowFixture& f) { return std::make_unique<T>(f.context); };
-}
-
-WindowMaker entry(EntryMode mode) {
-    return [mode](WindowFixture& f) { return std::make_unique<ResultsPredict>(f.context, mode); };
-}
 
 // Whether `control` lies, after scrolling to it where it scrolls, inside what
 // the window shows of it.
@@ -121,14 +72,10 @@ private Q_SLOTS:
     void screenIsTheOneAskedFor();
     void everyWindowFitsAndEveryControlIsReachable_data();
     void everyWindowFitsAndEveryControlIsReachable();
-
-private:
-    RecordingDocumentLauncher launcher_;
 };
 
 void TestScreenFit::initTestCase() {
     applyTestStyle();
-    PrintScheduleAndDriverIndex(*seasonPool(), printer());
 }
 
 void TestScreenFit::screenIsTheOneAskedFor() {
@@ -139,42 +86,13 @@ void TestScreenFit::screenIsTheOneAskedFor() {
 }
 
 void TestScreenFit::everyWindowFitsAndEveryControlIsReachable_data() {
-    QTest::addColumn<WindowMaker>("make");
-    QTest::newRow("main window") << plain<MainWindow>();
-    QTest::newRow("picks") << entry(EntryMode::Predictions);
-    QTest::newRow("results") << entry(EntryMode::Results);
-    QTest::newRow("drivers") << plain<DriversDialog>();
-    QTest::newRow("members") << plain<MembersDialog>();
-    QTest::newRow("schedule") << plain<ScheduleDialog>();
-    QTest::newRow("pool profile") << plain<PoolProfileDialog>();
-    QTest::newRow("print options") << plain<PrintWindow>();
-    QTest::newRow("print preview") << WindowMaker([](WindowFixture&) -> std::unique_ptr<QWidget> {
-        return std::make_unique<PreviewWindow>(printer().jobs.first(), printer());
-    });
-    QTest::newRow("standings") << plain<LeagueStandings>();
-    QTest::newRow("season chart") << plain<SeasonChartWindow>();
-    QTest::newRow("export") << plain<ExportDialog>();
-    QTest::newRow("import") << plain<ImportDialog>();
-    QTest::newRow("about") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        auto about = std::make_unique<TalHelp>(f.context);
-        prepareAboutWindow(*about);
-        return about;
-    });
-    QTest::newRow("help") << WindowMaker([](WindowFixture& f) -> std::unique_ptr<QWidget> {
-        return std::make_unique<HelpWindow>(f.context, installedManual());
-    });
+    addEveryWindow();
 }
 
 void TestScreenFit::everyWindowFitsAndEveryControlIsReachable() {
     QFETCH(WindowMaker, make);
-    WindowFixture f(seasonPool());
-    f.writeFiles();
-    RecordingPrinter printers;
-    f.context.printers = &printers;
-    f.context.launcher = &launcher_;
-    f.messages.answer = true; // closing asks nothing that could keep a window open
-    std::unique_ptr<QWidget> window = make(f);
-    window->show();
+    SeasonFixture f;
+    std::unique_ptr<QWidget> window = f.show(make);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     const QRect free = window->screen()->availableGeometry();
@@ -231,24 +149,11 @@ void TestScreenFit::everyWindowFitsAndEveryControlIsReachable() {
 }
 
 int main(int argc, char** argv) {
-    // The screen: a configuration file for the offscreen platform, and the scale.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 2;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, "
-                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(TEST_SCREEN_WIDTH)
-                   .arg(TEST_SCREEN_HEIGHT)
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.toLocal8Bit());
-    qputenv("QT_SCALE_FACTOR", TEST_SCREEN_SCALE);
-    QApplication app(argc, argv);
-    TestScreenFit test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnScreen(argc, argv, QSize(TEST_SCREEN_WIDTH, TEST_SCREEN_HEIGHT), TEST_SCREEN_SCALE,
+                       [](int count, char** arguments) {
+                           TestScreenFit test;
+                           return QTest::qExec(&test, count, arguments);
+                       });
 }
 
 #include "screenfit_test.moc"

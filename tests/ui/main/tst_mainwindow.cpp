@@ -232,7 +232,10 @@ void TestMainWindow::controls() {
     for (QAction* a : menu->actions())
         entries << a->objectName() + QLatin1Char('=') + a->text();
     QCOMPARE(entries, QStringList({QStringLiteral("helpAbout=&About Tallomo - Stock Car"),
-                                   QStringLiteral("helpView=&View On-Line Documentation")}));
+                                   QStringLiteral("helpView=&View Documentation")}));
+    // It says what it opens: the manual installed with Tallomo, not a page on line.
+    QCOMPARE(menu->actions().last()->statusTip(),
+             QStringLiteral("Opens Tallomo's manual, installed with it, in the help window"));
 }
 
 void TestMainWindow::geometry_data() {
@@ -348,8 +351,7 @@ void TestMainWindow::loading() {
     QVERIFY(f.window->isVisible());
     QVERIFY(!f.find(QStringLiteral("dataGauge"))->isVisible());
     QVERIFY(!f.find(QStringLiteral("activityBox"))->isVisible());
-    QCOMPARE(f.find<QLabel>(QStringLiteral("CopyBox"))->text(),
-             QStringLiteral("\n\n") + MainWindow::noticeText());
+    QCOMPARE(f.find<QLabel>(QStringLiteral("CopyBox"))->text(), MainWindow::noticeText());
     QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
     QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
     QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
@@ -393,7 +395,7 @@ void TestMainWindow::loadingShowsEachStepInOrder() {
         QStringLiteral("status Reading: results.dat"),
         QStringLiteral("gauge 55"),
         QStringLiteral("gauge 100"),
-        QStringLiteral("notice \n\n") + MainWindow::noticeText(),
+        QStringLiteral("notice ") + MainWindow::noticeText(),
     };
     QCOMPARE(log.entries, expected);
 }
@@ -603,7 +605,7 @@ void TestMainWindow::halfDoneSaveStopsSaving() {
     addDriverAndOk(QStringLiteral("Aaron Able"));
     QVERIFY(broken);
     QCOMPARE(f.messages.messages.size(), before + 1);
-    QCOMPARE(notice->text(), QStringLiteral("\n\n") + MainWindow::StoppedText);
+    QCOMPARE(notice->text(), MainWindow::StoppedText);
 
     f.fs->fault = nullptr; // the disk works again; memory still does not match it
     const auto files = f.snapshot();

@@ -96,6 +96,8 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void optionGroupMovesRaceList();
+    void eachReportOpensOnItsRace_data();
+    void eachReportOpensOnItsRace();
     void copiesStayWithinLimits();
     void selectWithoutSelection();
     void selectTakesPrinterAndOrientation();
@@ -278,6 +280,50 @@ void TestPrintWindow::opensOnTheCurrentPrinter() {
              QStringLiteral("Back Room"));
 }
 
+void TestPrintWindow::eachReportOpensOnItsRace_data() {
+    QTest::addColumn<int>("races");
+    QTest::addColumn<int>("lastResultRace");
+    QTest::addColumn<int>("entryForm");
+    QTest::addColumn<int>("listings");
+    QTest::newRow("no results: the first race for both") << 6 << -1 << 0 << 0;
+    QTest::newRow("results up to race 2: the form for race 3") << 6 << 1 << 2 << 1;
+    QTest::newRow("season complete: its last race for both") << 6 << 5 << 5 << 5;
+    QTest::newRow("results past a shortened schedule: its last race") << 3 << 5 << 2 << 2;
+}
+
+// The entry form is for the race members are about to pick, the listings for
+// the race last run; a race the user chose stays chosen.
+void TestPrintWindow::eachReportOpensOnItsRace() {
+    QFETCH(int, races);
+    QFETCH(int, lastResultRace);
+    QFETCH(int, entryForm);
+    QFETCH(int, listings);
+    Fixture f(races);
+    f.pool->LastResultRace = static_cast<qint16>(lastResultRace);
+    PrintWindow window(f.context);
+    window.show();
+    auto* list = child<QComboBox>(&window, QStringLiteral("cmbRaces"));
+    auto* entry = child<QRadioButton>(&window, QStringLiteral("optEntry"));
+    auto* results = child<QRadioButton>(&window, QStringLiteral("rsltOption"));
+    auto* predictions = child<QRadioButton>(&window, QStringLiteral("prdOption"));
+    QVERIFY(list && entry && results && predictions);
+    clickOn(entry);
+    QCOMPARE(list->currentIndex(), entryForm);
+    clickOn(results);
+    QCOMPARE(list->currentIndex(), listings);
+    clickOn(predictions);
+    QCOMPARE(list->currentIndex(), listings);
+    clickOn(entry);
+    QCOMPARE(list->currentIndex(), entryForm);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    clickOn(results);
+    QCOMPARE(list->currentIndex(), 0);
+    clickOn(entry);
+    QCOMPARE(list->currentIndex(), 0);
+}
+
 void TestPrintWindow::optionGroupMovesRaceList() {
     Fixture f;
     PrintWindow window(f.context);
@@ -294,7 +340,12 @@ void TestPrintWindow::optionGroupMovesRaceList() {
     clickOn(entry);
     QVERIFY(races->isVisible());
     QCOMPARE(races->y(), entry->y());
-    races->setCurrentIndex(3);
+    // The user's own choice, by keys on the closed list.
+    races->setFocus();
+    QTest::keyClick(races, Qt::Key_Home);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(races, Qt::Key_Down);
+    QCOMPARE(races->currentIndex(), 3);
 
     clickOn(results);
     QVERIFY(!entry->isChecked() && results->isChecked());
