@@ -194,34 +194,12 @@ int runMail(const QStringList& args, CommandIo& io) {
         return fail(
             io, QStringLiteral("the picks of race %1 are closed; nothing was sent").arg(race + 1));
     }
-    const QString what = reminderWhat(race);
-    const QSet<QString> reminded = MailLog(dir).sentTo(what);
-    const RaceEntry none = emptyEntry(pool);
-    const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
-    int withPicks = 0;
-    int before = 0;
-    for (const int m : members) {
-        const QString& name = pool.MemberName[at(m)];
-        if (predictionOf(pool, race, m) != none) {
-            ++withPicks;
-            continue;
-        }
-        if (reminded.contains(oneLine(name))) {
-            ++before;
-            continue;
-        }
-        const QString address = addresses.addressOf(pool, m);
-        if (address.isEmpty()) {
-            plan.withoutAddress << name;
-            continue;
-        }
-        const QString link = memberLink(base, pickLinks.tokenOf(pool, m));
-        plan.letters.push_back(
-            {name, what, reminderLetter(settings, pool, m, address, link, race, close)});
-    }
-    plan.summary = QStringLiteral(" for %1 (race %2); %3 with picks, %4 reminded before")
-                       .arg(pool.RaceName[at(race)], QString::number(race + 1),
-                            QString::number(withPicks), QString::number(before));
+    const ReminderPlan reminders =
+        planReminders(pool, pickLinks, addresses, MailLog(dir), settings, base, race,
+                      closeMoment(pool, race, closeTime), members);
+    plan.letters = reminders.letters;
+    plan.withoutAddress = reminders.withoutAddress;
+    plan.summary = reminders.summary;
     return sendPlan(io, settings, password, dir, plan, QStringLiteral("reminders"));
 }
 

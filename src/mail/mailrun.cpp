@@ -1,5 +1,10 @@
 #include "mailrun.h"
 
+#include "core/arrayindex.h"
+#include "core/poolrules.h"
+#include "core/raceentry.h"
+#include "memberletters.h"
+#include "serve/picklinkmaker.h"
 #include "smtpsender.h"
 
 #include <QDateTime>
@@ -83,6 +88,46 @@ QSet<QString> MailLog::sentTo(const QString& what) const {
             members.insert(fields.at(1));
     }
     return members;
+}
+
+ReminderPlan planReminders(const PoolData& pool, const PickLinks& links,
+                           const MemberAddresses& addresses, const MailLog& log,
+                           const MailSettings& settings, const QString& baseUrl, int race,
+                           const std::optional<QDateTime>& close, const QVector<int>& members) {
+    ReminderPlan plan;
+    if (race < 0 || race >= raceSpan(pool))
+        return plan;
+    const QString what = reminderWhat(race);
+    const QSet<QString> reminded = log.sentTo(what);
+    const RaceEntry none = emptyEntry(pool);
+    QVector<int> chosen = members;
+    if (chosen.isEmpty()) {
+        for (int m = 0; m < memberSpan(pool); ++m)
+            chosen << m;
+    }
+    for (const int m : chosen) {
+        const QString& name = pool.MemberName[at(m)];
+        if (predictionOf(pool, race, m) != none) {
+            ++plan.withPicks;
+            continue;
+        }
+        if (reminded.contains(oneLine(name))) {
+            ++plan.remindedBefore;
+            continue;
+        }
+        const QString address = addresses.addressOf(pool, m);
+        if (address.isEmpty()) {
+            plan.withoutAddress << name;
+            continue;
+        }
+        const QString link = memberLink(baseUrl, links.tokenOf(pool, m));
+        plan.letters.push_back(
+            {name, what, reminderLetter(settings, pool, m, address, link, race, close)});
+    }
+    plan.summary = QStringLiteral(" for %1 (race %2); %3 with picks, %4 reminded before")
+                       .arg(pool.RaceName[at(race)], QString::number(race + 1),
+                            QString::number(plan.withPicks), QString::number(plan.remindedBefore));
+    return plan;
 }
 
 MailReport sendLetters(SmtpSender& sender, MailLog& log, const QVector<Letter>& letters,

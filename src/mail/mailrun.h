@@ -7,8 +7,14 @@
 // The password never reaches it. A reminder logged as sent is never sent
 // again to the same member for the same race.
 
+#include "core/addresses.h"
 #include "core/outcome.h"
+#include "core/picklinks.h"
+#include "core/pooldata.h"
 #include "mailmessage.h"
+#include "mailsettings.h"
+
+#include <QDateTime>
 
 #include <QSet>
 #include <QString>
@@ -16,6 +22,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace tallomo {
 
@@ -53,6 +60,22 @@ struct MailReport {
     // Set when the run stopped before its end (the log could not be written).
     QString stopped;
 };
+
+// The reminders of `race` for the given members (every member when empty):
+// one letter to each member without picks for the race who has an address
+// and whom `log` does not name as reminded of it already.
+struct ReminderPlan {
+    QVector<Letter> letters;
+    QStringList withoutAddress; // members without picks who have no address
+    int withPicks = 0;
+    int remindedBefore = 0;
+    // " for Harborview 400 (race 3); 7 with picks, 2 reminded before".
+    QString summary;
+};
+ReminderPlan planReminders(const PoolData& pool, const PickLinks& links,
+                           const MemberAddresses& addresses, const MailLog& log,
+                           const MailSettings& settings, const QString& baseUrl, int race,
+                           const std::optional<QDateTime>& close, const QVector<int>& members = {});
 
 // Sends every letter once, in order, logging each send before the next; a
 // failed letter is reported and the run goes on. `progress` hears of each
