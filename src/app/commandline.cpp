@@ -59,20 +59,22 @@ const OptionSpec Options[] = {
      "when picks close on each race's date (default: 12:00)"},
     {"--cert", "FILE", Takes::Value, "serve", "HTTPS with this certificate (PEM), with --key"},
     {"--key", "FILE", Takes::Value, "serve", "the certificate's private key (PEM)"},
+    {"--remind", "DURATION", Takes::Value, "serve",
+     "mail the reminders this long before picks close (2h, 90m)"},
     {"--base-url", "URL", Takes::Value, "links maillinks reminders",
      "where the links point (default: the page's address)"},
     {"--member", "NAME", Takes::Value, "maillinks", "send only this member's link"},
-    {"--smtp-host", "HOST", Takes::Value, "maillinks reminders", "the office's mail server"},
-    {"--smtp-port", "PORT", Takes::Value, "maillinks reminders", "its port (default: 587)"},
-    {"--smtp-tls", "starttls|tls|none", Takes::Value, "maillinks reminders",
+    {"--smtp-host", "HOST", Takes::Value, "maillinks reminders serve", "the office's mail server"},
+    {"--smtp-port", "PORT", Takes::Value, "maillinks reminders serve", "its port (default: 587)"},
+    {"--smtp-tls", "starttls|tls|none", Takes::Value, "maillinks reminders serve",
      "STARTTLS (the default), TLS from the start, or none"},
-    {"--smtp-user", "USER", Takes::Value, "maillinks reminders",
+    {"--smtp-user", "USER", Takes::Value, "maillinks reminders serve",
      "log in to the mail server as USER"},
-    {"--smtp-password-file", "FILE", Takes::Value, "maillinks reminders",
+    {"--smtp-password-file", "FILE", Takes::Value, "maillinks reminders serve",
      "the password, from a file only its owner may read"},
-    {"--smtp-ca-file", "FILE", Takes::Value, "maillinks reminders",
+    {"--smtp-ca-file", "FILE", Takes::Value, "maillinks reminders serve",
      "check the server's certificate against these (default: the system's)"},
-    {"--mail-from", "ADDRESS", Takes::Value, "maillinks reminders", "the sender's address"},
+    {"--mail-from", "ADDRESS", Takes::Value, "maillinks reminders serve", "the sender's address"},
 };
 
 // Options of the program itself, not of a command.
@@ -162,7 +164,9 @@ QString notesOf(const QString& name) {
     if (name == QStringLiteral("serve"))
         return QStringLiteral(
             "serve listens on this machine only unless --listen names one of its network\n"
-            "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n");
+            "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n"
+            "With --remind it mails, as mail reminders does, the members without picks\n"
+            "once the next race's picks close within DURATION, each member once a race.\n");
     if (name == QStringLiteral("backups") || name == QStringLiteral("restore"))
         return QStringLiteral(
             "BACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
@@ -243,7 +247,8 @@ const std::vector<Command>& commands() {
          runImport},
         {QStringLiteral("serve"),
          QStringLiteral("serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
-                        "[--pool DIR]"),
+                        "[--remind DURATION ") +
+             smtp + QStringLiteral("] [--pool DIR]"),
          QStringLiteral("runs the picks page, where members enter their own picks, until "
                         "stopped"),
          runServe},

@@ -5,6 +5,7 @@
 
 #include "core/addresses.h"
 #include "core/arrayindex.h"
+#include "core/filesystem.h"
 #include "core/poolrules.h"
 #include "core/raceentry.h"
 #include "exchange/picksimport.h"
@@ -86,6 +87,56 @@ int sendPlan(CommandIo& io, const MailSettings& settings, const QString& passwor
 
 } // namespace
 
+int readMailOptions(const ParsedArgs& parsed, CommandIo& io, const QString& dir,
+                    MailSettings& settings, QString& password) {
+    settings = recallMailSettings(dir);
+    if (const QString error = applySmtpOptions(parsed, io, settings); !error.isEmpty())
+        return usageError(io, error);
+    if (const Outcome usable = mailSettingsUsable(settings); !usable)
+        return fail(io, usable.message + QStringLiteral("; nothing was sent"));
+    password.clear();
+    if (!settings.user.isEmpty()) {
+        const Result<QString> read = readPasswordFile(
+            settings.passwordFile.isEmpty() ? defaultPasswordFile() : settings.passwordFile);
+        if (!read)
+            return fail(io, read.message + QStringLiteral("; nothing was sent"));
+        password = read.value;
+    }
+    return ExitOk;
+}
+
+void remindIfDue(const PoolData& pool, const QString& dir, const MailSettings& settings,
+                 const QString& password, const QString& baseUrl, const QTime& closeTime,
+                 qint64 beforeSeconds, CommandIo& io) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const int race = nextOpenRace(pool, closeTime, now);
+    if (race < 0)
+        return;
+    const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
+    if (!close || now < close->addSecs(-beforeSeconds))
+        return;
+    PickLinks links;
+    loadPickLinks(realFileSystem(), dir, links);
+    MemberAddresses addresses;
+    loadAddresses(realFileSystem(), dir, addresses);
+    MailLog log(dir);
+    const ReminderPlan plan =
+        planReminders(pool, links, addresses, log, settings, baseUrl, race, close);
+    if (plan.letters.isEmpty())
+        return;
+    SmtpSender sender(settings, password);
+    const MailReport report = sendLetters(sender, log, plan.letters);
+    for (const QString& failure : report.failures)
+        writeLine(io.err, QStringLiteral("tallomo: reminder not sent to ") + failure);
+    if (!report.stopped.isEmpty())
+        writeLine(io.err,
+                  QStringLiteral("tallomo: %1; the reminders stopped there").arg(report.stopped));
+    writeLine(io.out, QStringLiteral("Reminders: %1 of %2 sent%3")
+                          .arg(report.sent)
+                          .arg(plan.letters.size())
+                          .arg(plan.summary));
+}
+
 int runMail(const QStringList& args, CommandIo& io) {
     const QString kind = args.value(0);
     const bool links = kind == QStringLiteral("links");
@@ -123,19 +174,10 @@ int runMail(const QStringList& args, CommandIo& io) {
         parsed.options.value(QStringLiteral("--base-url"), baseUrlOf(page.options));
     if (!base.startsWith(QStringLiteral("http://")) && !base.startsWith(QStringLiteral("https://")))
         return usageError(io, QStringLiteral("--base-url starts with http:// or https://"));
-    MailSettings settings = recallMailSettings(dir);
-    if (const QString error = applySmtpOptions(parsed, io, settings); !error.isEmpty())
-        return usageError(io, error);
-    if (const Outcome usable = mailSettingsUsable(settings); !usable)
-        return fail(io, usable.message + QStringLiteral("; nothing was sent"));
+    MailSettings settings;
     QString password;
-    if (!settings.user.isEmpty()) {
-        const Result<QString> read = readPasswordFile(
-            settings.passwordFile.isEmpty() ? defaultPasswordFile() : settings.passwordFile);
-        if (!read)
-            return fail(io, read.message + QStringLiteral("; nothing was sent"));
-        password = read.value;
-    }
+    if (const int status = readMailOptions(parsed, io, dir, settings, password); status != ExitOk)
+        return status;
 
     // The pool is held for the run: a second run at the same time could send
     // the same reminders, and the links it makes are stored.

@@ -335,6 +335,50 @@ private Q_SLOTS:
         QCOMPARE(server.received().size(), 0);
     }
 
+    void serveRemindsOnceAcrossARestart() {
+        Fixture f(3);
+        // Race 1's picks close tomorrow at noon: within --remind 48h from now.
+        writeBytes(QDir(f.dir.path()).filePath(files::Schedule),
+                   "#1996-01-01#\r\n\"Race 1\"\r\n\"" +
+                       QDate::currentDate().addDays(1).toString(Qt::ISODate).toLatin1() + "\"\r\n");
+        auto pool = loadFrom(f.dir.path());
+        SeasonEntries picks = picksOf(*pool, 0);
+        picks[0].places[0] = 1;
+        PoolFolder folder(f.dir.path());
+        QVERIFY(savePredictions(folder, *pool, 0, picks).ok);
+        SmtpServer server;
+        const auto serve = [&](int expected) {
+            QProcess program;
+            program.setWorkingDirectory(f.dir.path());
+            program.start(tallomoExecutable(),
+                          {"serve", "--listen", "127.0.0.1:0", "--close", "12:00", "--remind",
+                           "48h", "--smtp-host", "127.0.0.1", "--smtp-port",
+                           QString::number(server.port), "--smtp-user", SmtpUser,
+                           "--smtp-password-file", f.passwordFile(), "--smtp-ca-file",
+                           certificate().cert, "--mail-from", "pool@office.example"});
+            QVERIFY(program.waitForStarted(10000));
+            QElapsedTimer waited;
+            waited.start();
+            // Until the reminders are logged, or a bounded while for none to come.
+            while (waited.elapsed() < (expected > 0 ? 20000 : 3000) &&
+                   f.log().count(QLatin1Char('\n')) < expected)
+                QTest::qWait(50);
+            if (expected == 0)
+                QTest::qWait(1000);
+            program.terminate();
+            QVERIFY(program.waitForFinished(10000));
+            QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+        };
+        serve(2);
+        QCOMPARE(server.received().size(), 2);
+        QCOMPARE(server.received().at(0).value("rcpt_tos").toArray(), QJsonArray{addressOf(1)});
+        QCOMPARE(server.received().at(1).value("rcpt_tos").toArray(), QJsonArray{addressOf(2)});
+        // Started again, the page sends nobody a second reminder.
+        serve(0);
+        QCOMPARE(server.received().size(), 2);
+        QCOMPARE(f.log().count(QLatin1Char('\n')), 2);
+    }
+
     void fiveHundredMembers() {
         Fixture f(500);
         SmtpServer server;
