@@ -18,6 +18,7 @@
 
 #include "fullpool.h"
 
+#include "core/changehistory.h"
 #include "core/loader.h"
 #include "core/poolchanges.h"
 #include "core/poolrules.h"
@@ -399,6 +400,35 @@ int main(int argc, char** argv) {
     const Timing driversRenumber =
         timeRuns(wanted("drivers-ok-renumber") ? runs : 1, freshPool,
                  [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
+
+    // The undo history after 100 Drivers OK on a full pool, each of which
+    // renumbers every stored pick (the first driver deleted, then a new one
+    // added first, in turn): what the process grew by, beside what the
+    // history counts and its cap. The program's window holds the same.
+    long historyGrowthKb = -1;
+    qint64 historyHeld = 0;
+    int historyKept = 0;
+    if (wanted("history-100-drivers-ok")) {
+        freshPool();
+        const long residentAtStart = statusKb("VmRSS");
+        for (int i = 0; i < 100; ++i) {
+            QStringList now;
+            QVector<int> from;
+            const bool add = loaded->DriverCount < MaxDrivers;
+            if (add) {
+                now << QStringLiteral("Aaberg, Anders %1").arg(i);
+                from << -1;
+            }
+            for (int d = add ? 0 : 1; d < loaded->DriverCount; ++d) {
+                now << loaded->DriverName[static_cast<size_t>(d)];
+                from << d;
+            }
+            check(saveDriverList(*folder, *loaded, now, from));
+        }
+        historyGrowthKb = statusKb("VmRSS") - residentAtStart;
+        historyHeld = folder->history().heldBytes();
+        historyKept = static_cast<int>(folder->history().undoable().size());
+    }
     folder.reset();
     changeDir.reset();
 
@@ -439,6 +469,14 @@ int main(int argc, char** argv) {
                 membersDelete.median / renameFloor.median);
     printFigure("undo-members-ok", membersUndo);
     printFigure("drivers-ok-renumber", driversRenumber);
+    if (historyGrowthKb >= 0)
+        std::printf("history-100-drivers-ok: grew %.1f MB; the history holds %.1f MB in %d "
+                    "changes, cap %.0f MB (growth / cap %.2f)\n",
+                    static_cast<double>(historyGrowthKb) / 1024.0,
+                    static_cast<double>(historyHeld) / (1024.0 * 1024.0), historyKept,
+                    static_cast<double>(ChangeHistory::KeptBytes) / (1024.0 * 1024.0),
+                    static_cast<double>(historyGrowthKb) * 1024.0 /
+                        static_cast<double>(ChangeHistory::KeptBytes));
     std::printf("peak-rss: %ld MB\n", (usage.ru_maxrss + 1023) / 1024);
     if (only.isEmpty() || only == QLatin1String("growth"))
         printGrowthFigures(runs);

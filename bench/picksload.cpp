@@ -15,18 +15,6 @@ namespace tallomo::bench {
 
 namespace {
 
-// The length of the whole answer at the front of the buffer; -1 while it is incomplete.
-int answerLength(const QByteArray& buffer) {
-    const int end = buffer.indexOf("\r\n\r\n");
-    if (end < 0)
-        return -1;
-    const QByteArray head = buffer.left(end).toLower();
-    const int at = head.indexOf("content-length:");
-    const int length =
-        at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
-    return buffer.size() >= end + 4 + length ? end + 4 + length : -1;
-}
-
 void pump() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::usleep(200);
@@ -42,6 +30,17 @@ struct Lane {
 };
 
 } // namespace
+
+int answerLength(const QByteArray& buffer) {
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return -1;
+    const QByteArray head = buffer.left(end).toLower();
+    const int at = head.indexOf("content-length:");
+    const int length =
+        at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
+    return buffer.size() >= end + 4 + length ? end + 4 + length : -1;
+}
 
 double LoadOutcome::percentile(double p) const {
     if (latencyMs.empty())

@@ -30,6 +30,10 @@ LoadOutcome runLoad(quint16 port, const std::vector<QByteArray>& saves, int conn
 // when none came within the time.
 QByteArray fetchBody(quint16 port, const QByteArray& request, int timeoutMs = 5000);
 
+// The length of the whole answer (or request) at the front of the buffer;
+// -1 while it is incomplete.
+int answerLength(const QByteArray& buffer);
+
 // A form's hidden value ("form", "list") from a page.
 QByteArray hiddenFormValue(const QByteArray& page, const QByteArray& name);
 

@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 
+#include <iterator>
+
 namespace tallomo {
 
 namespace {
@@ -28,35 +30,48 @@ QString esc(const QString& text) {
     return text.toHtmlEscaped();
 }
 
+const QString HeadStart =
+    QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                   "<meta name=\"viewport\" content=\"width=device-width, "
+                   "initial-scale=1\"><title>");
+const QString HeadEnd = QStringLiteral("</title><style>") + QString::fromLatin1(Style) +
+                        QStringLiteral("</style></head><body><main>");
+
 QString head(const QString& title) {
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                          "<meta name=\"viewport\" content=\"width=device-width, "
-                          "initial-scale=1\"><title>") +
-           esc(title) + QStringLiteral("</title><style>") + QString::fromLatin1(Style) +
-           QStringLiteral("</style></head><body><main>");
+    return HeadStart + esc(title) + HeadEnd;
 }
+
+const QByteArray HeadStartBytes = HeadStart.toUtf8();
+const QByteArray HeadEndBytes = HeadEnd.toUtf8();
 
 const QString Tail = QStringLiteral("</main></body></html>\n");
 
-QString driverSelect(const PoolData& pool, const QString& id, const QString& caption,
-                     const QString& value) {
-    QString html = QStringLiteral("<label for=\"%1\">%2</label><select id=\"%1\" name=\"%1\">")
-                       .arg(id, esc(caption));
+QByteArray escaped(const QString& text) {
+    return esc(text).toUtf8();
+}
+
+// Appends each piece in turn, making no string in between.
+template <typename... Pieces> void append(QByteArray& html, const Pieces&... pieces) {
+    (html.append(pieces), ...);
+}
+
+// A driver list from the shared options, the chosen one (the "(none)" when
+// the value names no driver) selected.
+void driverSelect(QByteArray& html, const PoolData& pool, const PageParts& parts, const char* id,
+                  const QString& caption, const QString& value) {
+    append(html, "<label for=\"", id, "\">", escaped(caption), "</label><select id=\"", id,
+           "\" name=\"", id, "\">");
     const int none = driverSpan(pool);
     bool ok = false;
     int chosen = value.toInt(&ok);
     if (!ok || chosen < 0 || chosen > none)
         chosen = none;
-    // "(none)" first, so a list not yet chosen reads as no pick.
-    html += QStringLiteral("<option value=\"%1\"%2>(none)</option>")
-                .arg(none)
-                .arg(chosen == none ? QStringLiteral(" selected") : QString());
-    for (int d = 0; d < none; ++d)
-        html += QStringLiteral("<option value=\"%1\"%2>%3</option>")
-                    .arg(d)
-                    .arg(chosen == d ? QStringLiteral(" selected") : QString(),
-                         esc(pool.DriverName[at(d)]));
-    return html + QStringLiteral("</select>");
+    const QByteArray& options = parts.driverOptions();
+    const int end = parts.optionValueEnd(chosen);
+    html.append(options.constData(), end);
+    html += " selected";
+    html.append(options.constData() + end, options.size() - end);
+    html += "</select>";
 }
 
 QString numberInput(const QString& id, const QString& caption, const QString& value,
@@ -96,32 +111,35 @@ QString readOnlyPicks(const PoolData& pool, const PickForm& form) {
     return html + QStringLiteral("</dl>");
 }
 
-QString pickForm(const PoolData& pool, const MemberPageView& view) {
-    QString html = QStringLiteral("<form method=\"post\" action=\"/p/%1\">").arg(esc(view.token));
-    html += QStringLiteral("<input type=\"hidden\" name=\"race\" value=\"%1\">"
-                           "<input type=\"hidden\" name=\"form\" value=\"%2\">"
-                           "<input type=\"hidden\" name=\"list\" value=\"%3\">")
-                .arg(view.race + 1)
-                .arg(QString::fromLatin1(view.formValue), QString::fromLatin1(view.listValue));
+void pickForm(QByteArray& html, const PoolData& pool, const MemberPageView& view,
+              const PageParts& parts) {
+    html += "<form method=\"post\" action=\"/p/" + escaped(view.token) + "\">";
+    html += "<input type=\"hidden\" name=\"race\" value=\"" + QByteArray::number(view.race + 1) +
+            "\"><input type=\"hidden\" name=\"form\" value=\"" + view.formValue +
+            "\"><input type=\"hidden\" name=\"list\" value=\"" + view.listValue + "\">";
+    static const char* const PlaceIds[] = {"p1", "p2", "p3", "p4", "p5",
+                                           "p6", "p7", "p8", "p9", "p10"};
+    static_assert(std::size(PlaceIds) == ScoredPlaces);
     for (int p = 0; p < ScoredPlaces; ++p) {
         if (pool.PlacePoints[at(p)] != 0)
-            html += driverSelect(pool, QStringLiteral("p%1").arg(p + 1), placeOrdinal(p),
-                                 view.form.places[at(p)]);
+            driverSelect(html, pool, parts, PlaceIds[p], placeOrdinal(p), view.form.places[at(p)]);
     }
     if (pool.HalfWayPoints != 0)
-        html += driverSelect(pool, QStringLiteral("halfway"),
-                             pickCategory(PickCategory::HalfWay).caption, view.form.halfWay);
+        driverSelect(html, pool, parts, "halfway", pickCategory(PickCategory::HalfWay).caption,
+                     view.form.halfWay);
     if (pool.LapLeaderPoints != 0)
-        html += driverSelect(pool, QStringLiteral("lapleader"),
-                             pickCategory(PickCategory::LapLeader).caption, view.form.lapLeader);
+        driverSelect(html, pool, parts, "lapleader", pickCategory(PickCategory::LapLeader).caption,
+                     view.form.lapLeader);
     if (pool.LeadLapPoints != 0)
         html +=
             numberInput(QStringLiteral("cars"), pickCategory(PickCategory::LeadLap).caption,
-                        view.form.cars, "numeric", QStringLiteral("A whole number from 0 to 99."));
+                        view.form.cars, "numeric", QStringLiteral("A whole number from 0 to 99."))
+                .toUtf8();
     html += numberInput(QStringLiteral("speed"), pickCategory(PickCategory::Speed).caption,
                         view.form.speed, "decimal",
-                        QStringLiteral("From 0 to 999.999; a comma may stand for the point."));
-    return html + QStringLiteral("<div><button type=\"submit\">Save picks</button></div></form>");
+                        QStringLiteral("From 0 to 999.999; a comma may stand for the point."))
+                .toUtf8();
+    html += "<div><button type=\"submit\">Save picks</button></div></form>";
 }
 
 } // namespace
@@ -137,45 +155,53 @@ PickForm formOf(const RaceEntry& entry) {
     return form;
 }
 
-QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view) {
-    QString html = head(QStringLiteral("Picks of %1").arg(view.member));
-    html += QStringLiteral("<h1>Picks of <bdi>%1</bdi></h1>").arg(esc(view.member));
+QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
+                          const PageParts& parts) {
+    QByteArray html;
+    html.reserve(8192 + 12 * parts.driverOptions().size());
+    const QByteArray member = escaped(view.member);
+    append(html, HeadStartBytes, "Picks of ", member, HeadEndBytes, "<h1>Picks of <bdi>", member,
+           "</bdi></h1>");
     if (!view.notice.isEmpty())
-        html += QStringLiteral("<p class=\"notice\" role=\"status\">%1</p>").arg(esc(view.notice));
+        html += "<p class=\"notice\" role=\"status\">" + escaped(view.notice) + "</p>";
     if (!view.problems.isEmpty()) {
-        html +=
-            QStringLiteral("<div class=\"problem\" role=\"alert\"><p>Nothing was saved:</p><ul>");
+        html += "<div class=\"problem\" role=\"alert\"><p>Nothing was saved:</p><ul>";
         for (const QString& problem : view.problems)
-            html += QStringLiteral("<li>%1</li>").arg(esc(problem));
-        html += QStringLiteral("</ul></div>");
+            html += "<li>" + escaped(problem) + "</li>";
+        html += "</ul></div>";
     }
+    const std::vector<RacePart>& races = parts.races();
     if (view.race < 0) {
-        html += QStringLiteral("<p>No race is open for picks.</p>");
+        html += "<p>No race is open for picks.</p>";
     } else {
-        html += QStringLiteral("<h2><bdi>%1</bdi></h2><p><bdi>%2</bdi></p>")
-                    .arg(esc(pool.RaceName[at(view.race)]), esc(pool.RaceDateText[at(view.race)]));
+        const RacePart& race = races[static_cast<size_t>(view.race)];
+        append(html, "<h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>", race.dateHtml,
+               "</bdi></p>");
         if (view.open) {
-            html += pickForm(pool, view);
+            pickForm(html, pool, view, parts);
         } else {
-            html += QStringLiteral("<p class=\"problem\">%1</p>").arg(esc(view.closedText));
-            html += readOnlyPicks(pool, view.form);
+            html += "<p class=\"problem\">" + escaped(view.closedText) + "</p>";
+            html += readOnlyPicks(pool, view.form).toUtf8();
         }
     }
-    html += QStringLiteral("<nav aria-label=\"Races\"><h2>Races</h2><ul>");
-    for (int r = 0; r < view.raceLines.size(); ++r) {
-        const QString line = QStringLiteral("<bdi>%1</bdi>, <bdi>%2</bdi> %3")
-                                 .arg(esc(pool.RaceName[at(r)]), esc(pool.RaceDateText[at(r)]),
-                                      esc(view.raceLines[r]));
-        if (view.raceLinks.contains(r) && r != view.race)
-            html += QStringLiteral("<li><a href=\"/p/%1?race=%2\">%3</a></li>")
-                        .arg(esc(view.token))
-                        .arg(r + 1)
-                        .arg(line);
+    html += "<nav aria-label=\"Races\"><h2>Races</h2><ul>";
+    const QByteArray token = escaped(view.token);
+    for (int r = 0; r < static_cast<int>(view.raceStates.size()); ++r) {
+        const RacePart& race = races[static_cast<size_t>(r)];
+        const RaceState state = view.raceStates[static_cast<size_t>(r)];
+        if (r != view.race)
+            append(html, "<li><a href=\"/p/", token, "?race=", QByteArray::number(r + 1), "\">");
         else
-            html += QStringLiteral("<li>%1</li>").arg(line);
+            html += "<li>";
+        append(html, "<bdi>", race.nameHtml, "</bdi>, <bdi>", race.dateHtml, "</bdi> ");
+        if (state == RaceState::Open)
+            html += race.openHtml;
+        else
+            html += state == RaceState::Raced ? "(raced)" : "(closed)";
+        html += r != view.race ? "</a></li>" : "</li>";
     }
-    html += QStringLiteral("</ul></nav>") + Tail;
-    return html.toUtf8();
+    append(html, "</ul></nav>", Tail.toUtf8());
+    return html;
 }
 
 QByteArray plainPageHtml(const QString& title, const QString& text) {

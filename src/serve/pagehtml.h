@@ -7,12 +7,14 @@
 
 #include "core/pooldata.h"
 #include "core/raceentry.h"
+#include "pageparts.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace tallomo {
 
@@ -27,6 +29,8 @@ struct PickForm {
 
 PickForm formOf(const RaceEntry& entry);
 
+enum class RaceState { Raced, Open, Closed };
+
 struct MemberPageView {
     QString member;
     QString token;
@@ -36,13 +40,15 @@ struct MemberPageView {
     QString notice;     // "Your picks for RACE are saved. ..."
     QStringList problems;
     PickForm form;
-    QByteArray formValue;  // the anti-forgery value
-    QByteArray listValue;  // names the driver list and race the form was made for
-    QStringList raceLines; // one per race: its state in the race list, "(open until ...)"
-    QList<int> raceLinks;  // races whose entry links to their page
+    QByteArray formValue; // the anti-forgery value
+    QByteArray listValue; // names the driver list and race the form was made for
+    // One per race: its state in the race list, "(raced)", "(open until ...)", "(closed)".
+    std::vector<RaceState> raceStates;
 };
 
-QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view);
+// The member's page, from the parts every page shares (brought up to date
+// with the pool) and the view's own.
+QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, const PageParts& parts);
 // The page for "/" and the 404, 403 and 429 pages: no pool data.
 QByteArray plainPageHtml(const QString& title, const QString& text);
 // The inline style's hash for the Content-Security-Policy.

@@ -23,6 +23,7 @@
 #include <cerrno>
 
 #include <iterator>
+#include <limits>
 
 namespace tallomo {
 
@@ -177,24 +178,48 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     });
     connect(&folder_.announcer(), &PoolAnnouncer::linksChanged, this, &PicksPage::reloadLinks);
     connect(&folder_.announcer(), &PoolAnnouncer::poolReloaded, this, &PicksPage::reloadLinks);
+    // The shared parts are made from the drivers' names, the schedule and
+    // the close time: a stored change of the first two, or a pool read
+    // again, drops them. (Picks, results, members and points are read from
+    // the pool on every view.)
+    for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
+                         &PoolAnnouncer::poolReloaded})
+        connect(&folder_.announcer(), changed, this, [this] { parts_.clear(); });
     reloadLinks();
 }
 
 ChangeOutcome PicksPage::prepare() {
     PickLinks links;
     ChangeOutcome out = ensurePickLinks(folder_, pool_, links);
-    links_ = links;
+    setLinks(links);
     return out;
 }
 
 void PicksPage::reloadLinks() {
     PickLinks links;
     loadPickLinks(folder_.fs(), folder_.dir(), links);
+    setLinks(links);
+}
+
+void PicksPage::setLinks(const PickLinks& links) {
     links_ = links;
+    tokenBytes_.clear();
+    for (int m = 0; m < links_.count; ++m)
+        tokenBytes_.push_back(links_.token[at(m)].toLatin1());
 }
 
 QDateTime PicksPage::now() const {
     return settings_.now();
+}
+
+const PageParts& PicksPage::parts() const {
+    parts_.update(pool_, settings_.closeTime);
+    return parts_;
+}
+
+qint64 PicksPage::momentMs(const QDateTime& t) {
+    // An invalid moment comes before every close moment, as QDateTime orders them.
+    return t.isValid() ? t.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 QList<QPair<QByteArray, QByteArray>> PicksPage::commonHeaders() {
@@ -210,10 +235,14 @@ QList<QPair<QByteArray, QByteArray>> PicksPage::commonHeaders() {
 int PicksPage::memberOfToken(const QByteArray& token) const {
     // Every member's token is compared to the end, so the time taken says
     // nothing about which token came close.
+    // (A link counts while the name beside it is still the member's, as
+    // PickLinks::tokenOf has it.)
     int found = -1;
-    for (int m = 0; m < memberSpan(pool_); ++m) {
-        const QByteArray mine = links_.tokenOf(pool_, m).toLatin1();
-        if (!mine.isEmpty() && sameBytes(mine, token) && found < 0)
+    const int held = std::min(static_cast<int>(tokenBytes_.size()), memberSpan(pool_));
+    for (int m = 0; m < held; ++m) {
+        const QByteArray& mine = tokenBytes_[static_cast<size_t>(m)];
+        if (!mine.isEmpty() && links_.name[at(m)] == pool_.MemberName[at(m)] &&
+            sameBytes(mine, token) && found < 0)
             found = m;
     }
     return found;
@@ -281,20 +310,6 @@ bool PicksPage::sameOrigin(const HttpRequest& request) const {
     return !referer.isNull() && referer.startsWith(own + "/");
 }
 
-namespace {
-
-// Names the driver list and the race a form was made for, so a form made
-// before the drivers or the schedule changed cannot store the wrong names.
-QByteArray listValue(const PoolData& pool, int race) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int d = 0; d <= driverSpan(pool); ++d)
-        hash.addData((pool.DriverName[at(d)] + QLatin1Char('\n')).toUtf8());
-    hash.addData(pool.RaceName[at(race)].toUtf8());
-    return hash.result().left(12).toBase64(QByteArray::Base64UrlEncoding);
-}
-
-} // namespace
-
 HttpResponse PicksPage::handle(const HttpRequest& request) {
     return compressedFor(request, answer(request));
 }
@@ -331,7 +346,7 @@ HttpResponse PicksPage::answer(const HttpRequest& request) {
     const int asked = query.queryItemValue(QStringLiteral("race")).toInt(&ok) - 1;
     view.race = ok && asked >= 0 && asked < raceSpan(pool_)
                     ? asked
-                    : nextOpenRace(pool_, settings_.closeTime, now());
+                    : parts().nextOpen(pool_, momentMs(now()));
     return memberPage(member, token, view, 200);
 }
 
@@ -340,30 +355,22 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
     view.member = pool_.MemberName[at(member)];
     view.token = QString::fromLatin1(token);
     view.formValue = formValue(token);
-    const QDateTime t = now();
-    for (int r = 0; r < raceSpan(pool_); ++r) {
-        QString line;
-        const std::optional<QDateTime> close = closeMoment(pool_, r, settings_.closeTime);
-        if (r <= pool_.LastResultRace)
-            line = QStringLiteral("(raced)");
-        else if (raceOpen(pool_, r, settings_.closeTime, t))
-            line = close ? QStringLiteral("(open until %1)").arg(momentText(*close))
-                         : QStringLiteral("(open)");
-        else
-            line = QStringLiteral("(closed)");
-        view.raceLines << line;
-        view.raceLinks << r;
-    }
+    const PageParts& shared = parts();
+    const qint64 t = momentMs(now());
+    view.raceStates.clear();
+    for (int r = 0; r < raceSpan(pool_); ++r)
+        view.raceStates.push_back(r <= pool_.LastResultRace  ? RaceState::Raced
+                                  : shared.open(pool_, r, t) ? RaceState::Open
+                                                             : RaceState::Closed);
     if (view.race >= 0) {
-        view.open = raceOpen(pool_, view.race, settings_.closeTime, t);
-        view.listValue = listValue(pool_, view.race);
+        const RacePart& race = shared.races()[static_cast<size_t>(view.race)];
+        view.open = shared.open(pool_, view.race, t);
+        view.listValue = race.listValue;
         if (!view.open) {
-            const std::optional<QDateTime> close =
-                closeMoment(pool_, view.race, settings_.closeTime);
             const QString& name = pool_.RaceName[at(view.race)];
-            if (close)
+            if (race.closeMs)
                 view.closedText =
-                    QStringLiteral("Picks for %1 closed at %2.").arg(name, momentText(*close));
+                    QStringLiteral("Picks for %1 closed at %2.").arg(name, race.closeText);
             else if (view.race <= pool_.LastResultRace)
                 view.closedText =
                     QStringLiteral("Picks for %1 are closed: the race has results.").arg(name);
@@ -376,7 +383,7 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
             view.form = formOf(predictionOf(pool_, view.race, member));
         }
     }
-    HttpResponse response = page(status, memberPageHtml(pool_, view));
+    HttpResponse response = page(status, memberPageHtml(pool_, view, shared));
     ownPagePolicy(response);
     return response;
 }
@@ -397,7 +404,7 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     if (!ok || race < 0 || race >= raceSpan(pool_))
         return refusedForm();
     view.race = race;
-    if (!raceOpen(pool_, race, settings_.closeTime, now()))
+    if (!parts().open(pool_, race, momentMs(now())))
         return memberPage(member, token, view, 409);
 
     // What the member typed, kept for the answer whatever happens.
@@ -438,7 +445,8 @@ HttpResponse PicksPage::post(const HttpRequest& request, int member, const QByte
     // each driver in one place (the member can put it right at once).
     if (view.problems.isEmpty())
         view.problems << judgeEntry(pool_, entry, EntryPath::MemberPicks).refusals;
-    if (form.queryItemValue(QStringLiteral("list")).toLatin1() != listValue(pool_, race)) {
+    if (form.queryItemValue(QStringLiteral("list")).toLatin1() !=
+        parts().races()[static_cast<size_t>(race)].listValue) {
         view.problems = QStringList{QStringLiteral(
             "The driver list or the schedule changed while you were picking. Your stored "
             "picks are shown again; please pick and save once more.")};

@@ -18,6 +18,7 @@
 #include "core/pooleditor.h"
 #include "httpserver.h"
 #include "pagehtml.h"
+#include "pageparts.h"
 #include "pickwindow.h"
 
 #include <QDateTime>
@@ -28,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace tallomo {
 
@@ -104,13 +106,21 @@ private:
     QByteArray formValue(const QByteArray& token) const;
     void logSave(const PicksLogEntry& entry);
     void reloadLinks();
+    void setLinks(const PickLinks& links);
     QDateTime now() const;
+    // The shared parts brought up to date, and the moment of `t` as they compare it.
+    const PageParts& parts() const;
+    static qint64 momentMs(const QDateTime& t);
 
     PoolEditor& editor_;
     PoolFolder& folder_;
     const PoolData& pool_;
     PicksPageSettings settings_;
     PickLinks links_;
+    // Each link's token as the request's path spells it.
+    std::vector<QByteArray> tokenBytes_;
+    // What every member's page shares: made again only when what it is made from changed.
+    mutable PageParts parts_;
     QHash<QString, Failures> failures_;
     // The addresses in the order their minutes began.
     std::deque<std::pair<QString, qint64>> failureOrder_;

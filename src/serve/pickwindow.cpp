@@ -30,13 +30,6 @@ std::optional<QDateTime> closeMoment(const PoolData& pool, int race, const QTime
     return QDateTime(*date, closeTime.isValid() ? closeTime : DefaultCloseTime, Qt::LocalTime);
 }
 
-bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDateTime& now) {
-    if (race < 0 || race >= raceSpan(pool) || race <= pool.LastResultRace)
-        return false;
-    const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
-    return close && now < *close;
-}
-
 QStringList unreadableDateNotes(const PoolData& pool) {
     QStringList notes;
     for (int r = pool.LastResultRace + 1; r < raceSpan(pool); ++r) {
@@ -46,14 +39,6 @@ QStringList unreadableDateNotes(const PoolData& pool) {
                          .arg(pool.RaceName[at(r)], pool.RaceDateText[at(r)]);
     }
     return notes;
-}
-
-int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now) {
-    for (int r = 0; r < raceSpan(pool); ++r) {
-        if (raceOpen(pool, r, closeTime, now))
-            return r;
-    }
-    return -1;
 }
 
 QTime parseCloseTime(const QString& text) {

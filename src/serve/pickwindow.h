@@ -26,12 +26,6 @@ std::optional<QDate> raceDate(const QString& dateText);
 // The moment the race's picks close; none when its date cannot be read.
 std::optional<QDateTime> closeMoment(const PoolData& pool, int race, const QTime& closeTime);
 
-// Whether members may still change their picks for the race at `now`.
-bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDateTime& now);
-
-// The first race open at `now`; -1 when none is.
-int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now);
-
 // Why races without results are closed by their dates, one sentence each:
 // "Picks for Race 2 are closed: its date "soon" cannot be read. ..."
 QStringList unreadableDateNotes(const PoolData& pool);
