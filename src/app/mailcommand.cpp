@@ -13,6 +13,7 @@
 #include "mail/mailsettings.h"
 #include "mail/memberletters.h"
 #include "mail/smtpsender.h"
+#include "serve/pageparts.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
 #include "serve/pickwindow.h"
@@ -57,6 +58,20 @@ QString applySmtpOptions(const ParsedArgs& parsed, const CommandIo& io, MailSett
     if (given("--mail-from"))
         settings.from = option("--mail-from");
     return {};
+}
+
+// The first race open for picks at `now`, as the page judges it; -1 when none is.
+int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now) {
+    PageParts parts;
+    parts.update(pool, closeTime);
+    return parts.nextOpen(pool, now.toMSecsSinceEpoch());
+}
+
+// Whether members may still change their picks for the race at `now`.
+bool raceOpen(const PoolData& pool, int race, const QTime& closeTime, const QDateTime& now) {
+    PageParts parts;
+    parts.update(pool, closeTime);
+    return parts.open(pool, race, now.toMSecsSinceEpoch());
 }
 
 struct MailPlan {
