@@ -7,10 +7,13 @@
 #include "core/pooleditor.h"
 #include "mail/mailsettings.h"
 #include "serve/picklinkmaker.h"
+#include "serve/picksserver.h"
 #include "smtptestserver.h"
+#include "support/modal.h"
 #include "support/poolbuilder.h"
 #include "support/windowfixture.h"
 #include "ui/serve/maillinksdialog.h"
+#include "ui/serve/pickspagedialog.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -135,6 +138,27 @@ private Q_SLOTS:
                                                 "<member2@office.example>: 550")),
                  qPrintable(text));
         QCOMPARE(server.received().size(), 1);
+    }
+
+    void picksPageOpensIt() {
+        Fixture f;
+        f.dialog.reset();
+        PicksServer server(*f.changes);
+        PicksPageDialog page(f.context, server);
+        page.show();
+        QString opened;
+        QStringList recipients;
+        whenModalOpens([&](QWidget* modal) {
+            opened = modal->objectName();
+            if (auto* list = modal->findChild<QListWidget*>("lstRecipients")) {
+                for (int row = 0; row < list->count(); ++row)
+                    recipients << list->item(row)->text();
+            }
+        });
+        QTest::mouseClick(page.findChild<QPushButton*>("cmdMailLinks"), Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("MailLinks"));
+        QCOMPARE(recipients.size(), 3);
+        QCOMPARE(recipients.first(), QStringLiteral("Member 1 <member1@office.example>"));
     }
 
     void screenshot() {
