@@ -31,11 +31,13 @@ struct OptionSpec {
     const char* text;
 };
 
-// Command keys: a command's name, and "links" for export links.
+// Command keys: a command's name, "links" for export links, "addresses" for
+// import addresses, "maillinks" and "reminders" for mail links and mail
+// reminders.
 const OptionSpec Options[] = {
     {"--pool", "DIR", Takes::Value, "*",
      "the pool's folder (default: the working directory); also before COMMAND"},
-    {"--race", "N", Takes::Value, "export import",
+    {"--race", "N", Takes::Value, "export import reminders",
      "race number N, 1 for the first race (see KIND)"},
     {"--format", "csv|html", Takes::Value, "export",
      "csv (the default) or html, a page of the standings"},
@@ -53,12 +55,26 @@ const OptionSpec Options[] = {
     {"--dry-run", "", Takes::Flag, "import restore", "say what would change; store nothing"},
     {"--listen", "ADDR:PORT", Takes::Value, "serve",
      "where the picks page listens (default: 127.0.0.1:8080)"},
-    {"--close", "HH:MM", Takes::Value, "serve",
+    {"--close", "HH:MM", Takes::Value, "serve reminders",
      "when picks close on each race's date (default: 12:00)"},
     {"--cert", "FILE", Takes::Value, "serve", "HTTPS with this certificate (PEM), with --key"},
     {"--key", "FILE", Takes::Value, "serve", "the certificate's private key (PEM)"},
-    {"--base-url", "URL", Takes::Value, "links",
+    {"--remind", "DURATION", Takes::Value, "serve",
+     "mail the reminders this long before picks close (2h, 90m)"},
+    {"--base-url", "URL", Takes::Value, "links maillinks reminders",
      "where the links point (default: the page's address)"},
+    {"--member", "NAME", Takes::Value, "maillinks", "send only this member's link"},
+    {"--smtp-host", "HOST", Takes::Value, "maillinks reminders serve", "the office's mail server"},
+    {"--smtp-port", "PORT", Takes::Value, "maillinks reminders serve", "its port (default: 587)"},
+    {"--smtp-tls", "starttls|tls|none", Takes::Value, "maillinks reminders serve",
+     "STARTTLS (the default), TLS from the start, or none"},
+    {"--smtp-user", "USER", Takes::Value, "maillinks reminders serve",
+     "log in to the mail server as USER"},
+    {"--smtp-password-file", "FILE", Takes::Value, "maillinks reminders serve",
+     "the password, from a file only its owner may read"},
+    {"--smtp-ca-file", "FILE", Takes::Value, "maillinks reminders serve",
+     "check the server's certificate against these (default: the system's)"},
+    {"--mail-from", "ADDRESS", Takes::Value, "maillinks reminders serve", "the sender's address"},
 };
 
 // Options of the program itself, not of a command.
@@ -82,8 +98,15 @@ bool takenBy(const OptionSpec& option, const QString& key) {
     return keys.contains(QStringLiteral("*")) || keys.contains(key);
 }
 
-// "export links" for the key "links", the command's name otherwise.
+// "export links" for the key "links", "import addresses" for "addresses",
+// the command's name otherwise.
 QString commandOfKey(const QString& key) {
+    if (key == QStringLiteral("addresses"))
+        return QStringLiteral("import addresses");
+    if (key == QStringLiteral("maillinks"))
+        return QStringLiteral("mail links");
+    if (key == QStringLiteral("reminders"))
+        return QStringLiteral("mail reminders");
     return key == QStringLiteral("links") ? QStringLiteral("export links") : key;
 }
 
@@ -104,7 +127,9 @@ QString optionLine(const OptionSpec& option, const QString& lead) {
     QString name = QString::fromLatin1(option.name);
     if (*option.value)
         name += QLatin1Char(' ') + QString::fromLatin1(option.value);
-    return QStringLiteral("  ") + name.leftJustified(22) + lead + QString::fromLatin1(option.text) +
+    // A name too long for its column keeps a blank before its text.
+    name = name.size() >= 22 ? name + QLatin1Char(' ') : name.leftJustified(22);
+    return QStringLiteral("  ") + name + lead + QString::fromLatin1(option.text) +
            QLatin1Char('\n');
 }
 
@@ -125,11 +150,23 @@ QString notesOf(const QString& name) {
     if (name == QStringLiteral("import"))
         return QStringLiteral(
             "import picks reads FILE, or standard input for -, and stores every pick in it\n"
-            "or none. A FILE after -- may start with - (but - alone is standard input).\n");
+            "or none. A FILE after -- may start with - (but - alone is standard input).\n"
+            "import addresses reads the members' e-mail addresses from a CSV file with\n"
+            "the columns Member,E-mail; an empty address clears one.\n");
+    if (name == QStringLiteral("mail"))
+        return QStringLiteral(
+            "mail links sends every member with an e-mail address their own link to the\n"
+            "picks page and its QR code. mail reminders mails the members without picks\n"
+            "for the next open race (or race N), each once per race: mail.log in the pool\n"
+            "folder records every send. The mail server's options override those stored\n"
+            "in mail-server.ini in the pool folder; the password is read from\n"
+            "--smtp-password-file (default: ~/.config/tallomo/smtp-password).\n");
     if (name == QStringLiteral("serve"))
         return QStringLiteral(
             "serve listens on this machine only unless --listen names one of its network\n"
-            "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n");
+            "addresses (or 0.0.0.0); it stops at Ctrl+C or SIGTERM, finishing a save first.\n"
+            "With --remind it mails, as mail reminders does, the members without picks\n"
+            "once the next race's picks close within DURATION, each member once a race.\n");
     if (name == QStringLiteral("backups") || name == QStringLiteral("restore"))
         return QStringLiteral(
             "BACKUP is a folder name as backups lists it (\"2026-12-21 14.05.03 members\").\n"
@@ -161,12 +198,23 @@ QString commandHelp(const Command& command) {
     text += QLatin1Char('\n') + summary + QStringLiteral(".\n\nOptions:\n");
     // export's help has export links' options too, those of links alone
     // marked as such.
-    const bool links = command.name == QStringLiteral("export");
+    const QStringList forms = command.name == QStringLiteral("export")   ? QStringList{"links"}
+                              : command.name == QStringLiteral("import") ? QStringList{"addresses"}
+                              : command.name == QStringLiteral("mail")
+                                  ? QStringList{"maillinks", "reminders"}
+                                  : QStringList{};
     for (const OptionSpec& option : Options) {
-        if (takenBy(option, command.name))
+        if (takenBy(option, command.name)) {
             text += optionLine(option, QString());
-        else if (links && takenBy(option, QStringLiteral("links")))
-            text += optionLine(option, QStringLiteral("export links: "));
+            continue;
+        }
+        QStringList takers;
+        for (const QString& form : forms) {
+            if (takenBy(option, form))
+                takers << commandOfKey(form);
+        }
+        if (!takers.isEmpty())
+            text += optionLine(option, takers.join(QStringLiteral(", ")) + QStringLiteral(": "));
     }
     text += optionLine(ProgramOptions[0], QString());
     text += optionLine(ProgramOptions[2], QString());
@@ -178,6 +226,10 @@ QString commandHelp(const Command& command) {
 } // namespace
 
 const std::vector<Command>& commands() {
+    // The mail server's options as both mail commands' usage names them.
+    static const QString smtp = QStringLiteral(
+        "[--smtp-host HOST] [--smtp-port PORT] [--smtp-tls starttls|tls|none] [--smtp-user USER] "
+        "[--smtp-password-file FILE] [--smtp-ca-file FILE] [--mail-from ADDRESS]");
     static const std::vector<Command> table = {
         {QStringLiteral("export"),
          QStringLiteral("export KIND [--race N] [--format csv|html] [--output FILE] "
@@ -188,15 +240,26 @@ const std::vector<Command>& commands() {
          runExport},
         {QStringLiteral("import"),
          QStringLiteral("import picks FILE [--race N] [--ignore-column NAME]... [--allow-raced] "
-                        "[--dry-run] [--pool DIR]"),
-         QStringLiteral("reads members' picks from a CSV file; stores all of them or none"),
+                        "[--dry-run] [--pool DIR]\n"
+                        "import addresses FILE [--pool DIR]"),
+         QStringLiteral("reads members' picks or e-mail addresses from a CSV file; stores all "
+                        "of them or none"),
          runImport},
         {QStringLiteral("serve"),
          QStringLiteral("serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
-                        "[--pool DIR]"),
+                        "[--remind DURATION ") +
+             smtp + QStringLiteral("] [--pool DIR]"),
          QStringLiteral("runs the picks page, where members enter their own picks, until "
                         "stopped"),
          runServe},
+        {QStringLiteral("mail"),
+         QStringLiteral("mail links [--member NAME] [--base-url URL] ") + smtp +
+             QStringLiteral(" [--pool DIR]\nmail reminders [--race N] [--close HH:MM] "
+                            "[--base-url URL] ") +
+             smtp + QStringLiteral(" [--pool DIR]"),
+         QStringLiteral("mails every member their own link, or a reminder to those without "
+                        "picks for the next open race"),
+         runMail},
         {QStringLiteral("backups"), QStringLiteral("backups [--pool DIR]"),
          QStringLiteral("lists the pool's backups, newest first, with the action that made them"),
          runBackups},

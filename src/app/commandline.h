@@ -10,12 +10,14 @@
 #include "core/pooldata.h"
 #include "core/poolfolder.h"
 #include "core/poollock.h"
+#include "mail/mailsettings.h"
 
 #include <QHash>
 #include <QIODevice>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <functional>
 #include <memory>
@@ -146,6 +148,21 @@ int runImport(const QStringList& args, CommandIo& io);
 int runServe(const QStringList& args, CommandIo& io);
 // export links: every member's link to the picks page.
 int runExportLinks(const QStringList& args, CommandIo& io);
+// import addresses: the members' e-mail addresses (mailcommand.cpp).
+int runImportAddresses(const QStringList& args, CommandIo& io);
+// mail links, mail reminders: the members' links and reminders by e-mail.
+int runMail(const QStringList& args, CommandIo& io);
+// The mail server's settings stored for the pool in `dir` with the --smtp-*
+// and --mail-from options over them, and the password from its file:
+// ExitOk, or the exit status after the reason was written.
+int readMailOptions(const ParsedArgs& parsed, CommandIo& io, const QString& dir,
+                    MailSettings& settings, QString& password);
+// serve --remind: mails the reminders of the next open race once its close
+// is at most `beforeSeconds` away (each member once per race, as mail
+// reminders does); nothing when no race is due.
+void remindIfDue(const PoolData& pool, const QString& dir, const MailSettings& settings,
+                 const QString& password, const QString& baseUrl, const QTime& closeTime,
+                 qint64 beforeSeconds, CommandIo& io);
 int runBackups(const QStringList& args, CommandIo& io);
 int runRestore(const QStringList& args, CommandIo& io);
 

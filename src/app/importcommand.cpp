@@ -78,11 +78,13 @@ Result<QByteArray> readInput(CommandIo& io) {
 } // namespace
 
 int runImport(const QStringList& args, CommandIo& io) {
+    if (!args.isEmpty() && args.first() == QStringLiteral("addresses"))
+        return runImportAddresses(args.mid(1), io);
     const ParsedArgs parsed = parseCommandArgs(QStringLiteral("import"), args);
     if (!parsed.error.isEmpty())
         return usageError(io, parsed.error);
     if (parsed.positional.isEmpty())
-        return usageError(io, QStringLiteral("import needs what to import (picks)"));
+        return usageError(io, QStringLiteral("import needs what to import (picks or addresses)"));
     if (parsed.positional.first() != QStringLiteral("picks"))
         return usageError(io, QStringLiteral("unknown import %1").arg(parsed.positional.first()));
     if (parsed.positional.size() < 2)

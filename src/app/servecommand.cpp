@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -78,6 +80,16 @@ QString poolOption(const ParsedArgs& parsed, const CommandIo& io) {
         QDir(io.workingDir).absoluteFilePath(dir.isEmpty() ? io.workingDir : dir));
 }
 
+// "2h", "90m" as seconds; -1 when the text is no such duration.
+qint64 parseRemindBefore(const QString& text) {
+    static const QRegularExpression duration(QStringLiteral("^([0-9]{1,4})([hm])$"));
+    const QRegularExpressionMatch match = duration.match(text);
+    if (!match.hasMatch())
+        return -1;
+    const qint64 count = match.captured(1).toLongLong();
+    return count * (match.captured(2) == QStringLiteral("h") ? 3600 : 60);
+}
+
 void flush(QIODevice& device) {
     if (auto* file = qobject_cast<QFileDevice*>(&device))
         file->flush();
@@ -117,6 +129,20 @@ int runServe(const QStringList& args, CommandIo& io) {
     const QString dir = poolOption(parsed, io);
     if (const Outcome pool = holdsPool(dir); !pool)
         return fail(io, pool.message);
+    // --remind: the mail server is checked before the page starts.
+    qint64 remindBefore = -1;
+    MailSettings mail;
+    QString mailPassword;
+    if (parsed.options.contains(QStringLiteral("--remind"))) {
+        remindBefore = parseRemindBefore(parsed.options.value(QStringLiteral("--remind")));
+        if (remindBefore < 0)
+            return usageError(io, QStringLiteral("--remind takes hours or minutes (2h, 90m), "
+                                                 "not %1")
+                                      .arg(parsed.options.value(QStringLiteral("--remind"))));
+        if (const int status = readMailOptions(parsed, io, dir, mail, mailPassword);
+            status != ExitOk)
+            return status;
+    }
     // The page stores picks, so it holds the pool as the window does.
     PoolLock lock(dir);
     const PoolLock::State state = lock.tryLock();
@@ -153,6 +179,24 @@ int runServe(const QStringList& args, CommandIo& io) {
                               .arg(PicksMemoryFileName));
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
+    // The reminders are looked at once a minute and at once: a restart sends
+    // nobody a second one (mail.log says who was reminded).
+    QTimer reminding;
+    if (remindBefore >= 0) {
+        // The links point where the page listens now (the port chosen, too).
+        QString base = server.pageAddress();
+        if (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        const auto remindNow = [&, base] {
+            remindIfDue(editor.pool(), dir, mail, mailPassword, base, options.closeTime,
+                        remindBefore, io);
+            flush(io.out);
+            flush(io.err);
+        };
+        QObject::connect(&reminding, &QTimer::timeout, remindNow);
+        reminding.start(60 * 1000);
+        QTimer::singleShot(0, &reminding, remindNow);
+    }
     QCoreApplication::exec();
     server.stop();
     return ExitOk;

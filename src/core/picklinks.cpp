@@ -1,5 +1,6 @@
 #include "picklinks.h"
 
+#include "addresses.h"
 #include "core/arrayindex.h"
 #include "poolrules.h"
 #include "valuefile.h"
@@ -11,7 +12,7 @@
 namespace tallomo {
 
 bool ownerOnlyFileName(const QString& fileName) {
-    for (const QString& name : {files::PickLinks, files::PicksLog}) {
+    for (const QString& name : {files::PickLinks, files::PicksLog, files::Addresses}) {
         if (fileName == name || (fileName.startsWith(name) && fileName.at(name.size()) == '.'))
             return true;
     }

@@ -32,7 +32,7 @@ inline const QString PicksLog = QStringLiteral("picks.log");
 } // namespace files
 
 // Whether a file of this name holds what only the pool's owner may read
-// (the links and the log of saves): such files are made with mode 0600,
+// (the links, the log of saves and the members' addresses): such files are made with mode 0600,
 // staged copies, old links and backups included.
 bool ownerOnlyFileName(const QString& fileName);
 

@@ -169,6 +169,32 @@ PickLinks movedLinks(const PickLinks& before, const PoolData& pool,
     return after;
 }
 
+// The addresses after a Members OK: as movedLinks, with the addresses the
+// dialog typed in place of the stored ones.
+MemberAddresses movedAddresses(const MemberAddresses& before, const PoolData& pool,
+                               const QVector<MemberListEntry>& entries) {
+    MemberAddresses after;
+    after.count = static_cast<int>(entries.size());
+    for (int i = 0; i < after.count; ++i) {
+        const MemberListEntry& entry = entries.at(i);
+        after.name[at(i)] = stored(entry.name);
+        if (entry.address)
+            after.address[at(i)] = *entry.address;
+        else if (entry.origin >= 0)
+            after.address[at(i)] = before.addressOf(pool, entry.origin);
+    }
+    return after;
+}
+
+// The first typed address that cannot be stored, as a refusal; empty when all can.
+QString addressRefusal(const QString& member, const QString& address) {
+    const QString problem = addressProblem(address);
+    return problem.isEmpty()
+               ? QString()
+               : QStringLiteral("%1's address cannot be stored. %2 Nothing was saved.")
+                     .arg(member, problem);
+}
+
 } // namespace
 
 ChangeOutcome savePredictions(PoolFolder& folder, PoolData& pool, int member,
@@ -560,6 +586,18 @@ ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
     PickLinks links;
     if (loadPickLinks(folder.fs(), folder.dir(), links))
         commit.put(files::PickLinks, pickLinksBytes(movedLinks(links, pool, entries)));
+    // And so do their e-mail addresses.
+    MemberAddresses addresses;
+    bool addressesKept = loadAddresses(folder.fs(), folder.dir(), addresses);
+    for (const MemberListEntry& entry : entries) {
+        if (!entry.address)
+            continue;
+        if (const QString refusal = addressRefusal(entry.name, *entry.address); !refusal.isEmpty())
+            return refused(refusal);
+        addressesKept = addressesKept || !entry.address->isEmpty();
+    }
+    if (addressesKept)
+        commit.put(files::Addresses, addressesBytes(movedAddresses(addresses, pool, entries)));
 
     QStringList gone, added;
     for (int p = 0; p < oldCount; ++p) {
@@ -619,6 +657,49 @@ ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links) {
         false);
     if (out)
         Q_EMIT folder.announcer().linksChanged();
+    return out;
+}
+
+ChangeOutcome saveMemberAddresses(PoolFolder& folder, const PoolData& pool,
+                                  const QVector<MemberAddress>& changes) {
+    if (folder.readOnly())
+        return readOnlyRefusal(folder);
+    MemberAddresses addresses;
+    loadAddresses(folder.fs(), folder.dir(), addresses);
+    // Every member of the pool gets its row, under its name as it is now.
+    MemberAddresses after;
+    after.count = memberSpan(pool);
+    for (int m = 0; m < after.count; ++m) {
+        after.name[at(m)] = pool.MemberName[at(m)];
+        after.address[at(m)] = addresses.addressOf(pool, m);
+    }
+    QStringList names;
+    for (const MemberAddress& change : changes) {
+        if (change.member < 0 || change.member >= after.count)
+            return refused(QStringLiteral("There is no member %1 to store an address for. "
+                                          "Nothing was saved.")
+                               .arg(change.member + 1));
+        const QString& name = pool.MemberName[at(change.member)];
+        if (const QString refusal = addressRefusal(name, change.address); !refusal.isEmpty())
+            return refused(refusal);
+        after.address[at(change.member)] = change.address;
+        names << name;
+    }
+    FileCommit commit(folder.fs(), folder.dir());
+    commit.put(files::Addresses, addressesBytes(after));
+    ChangeLabel label;
+    label.kind = ChangeKind::Members;
+    label.action = names.size() == 1
+                       ? QStringLiteral("Import of 1 member's address")
+                       : QStringLiteral("Import of %1 members' addresses").arg(names.size());
+    label.subject = QStringLiteral("The addresses of %1 were imported")
+                        .arg(listed(names, QStringLiteral("%1 members")));
+    label.details =
+        QStringLiteral("E-mail addresses of %1").arg(listed(names, QStringLiteral("%1 members")));
+    label.reliesOn = {files::Members};
+    ChangeOutcome out = runCommit(folder, commit, label);
+    if (out)
+        Q_EMIT folder.announcer().membersChanged();
     return out;
 }
 

@@ -15,6 +15,7 @@
 // these functions through the PoolEditor they are given (pooleditor.h) and
 // show its outcome; they never write a file themselves.
 
+#include "addresses.h"
 #include "datafiles.h"
 #include "filesystem.h"
 #include "outcome.h"
@@ -31,6 +32,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tallomo {
 
@@ -108,10 +111,19 @@ RaceContents raceContents(const PoolData& pool, int race);
 
 // Members dialog OK. `origin` is the position the member held when editing
 // began, -1 for a new member. Every member keeps its own picks; the files of
-// removed members are archived (X files).
+// removed members are archived (X files). Each member's e-mail address
+// (addresses.dat) moves with the member in the same commit; an entry with
+// `address` set stores that address instead (empty clears it).
 struct MemberListEntry {
+    MemberListEntry() = default;
+    MemberListEntry(QString entryName, int entryOrigin = -1,
+                    std::optional<QString> typedAddress = std::nullopt)
+        : name(std::move(entryName))
+        , origin(entryOrigin)
+        , address(std::move(typedAddress)) {}
     QString name;
     int origin = -1;
+    std::optional<QString> address;
 };
 ChangeOutcome saveMemberList(PoolFolder& folder, PoolData& pool,
                              const QVector<MemberListEntry>& entries, int defaultMember);
@@ -122,6 +134,16 @@ int predictionFilesOnDisk(PoolFolder& folder, const PoolData& pool);
 // The picks page's links: made for members without one, or renewed (New
 // Link). Written owner-only; memory keeps no copy, the page reads the file.
 ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links);
+
+// One member's new e-mail address (empty: none), as an import gives it.
+struct MemberAddress {
+    int member = 0;
+    QString address;
+};
+// Stores the addresses of many members in one commit (addresses import);
+// every other member keeps theirs. Refused when an address cannot be stored.
+ChangeOutcome saveMemberAddresses(PoolFolder& folder, const PoolData& pool,
+                                  const QVector<MemberAddress>& changes);
 
 // Pool profile OK: the points of the ten places and the three categories.
 ChangeOutcome saveScoring(PoolFolder& folder, PoolData& pool, const ScoringSettings& settings);

@@ -45,6 +45,9 @@ public:
     ChangeOutcome saveMemberList(const QVector<MemberListEntry>& entries, int defaultMember) {
         return tallomo::saveMemberList(folder_, pool_, entries, defaultMember);
     }
+    ChangeOutcome saveMemberAddresses(const QVector<MemberAddress>& changes) {
+        return tallomo::saveMemberAddresses(folder_, pool_, changes);
+    }
     ChangeOutcome saveScoring(const ScoringSettings& settings) {
         return tallomo::saveScoring(folder_, pool_, settings);
     }

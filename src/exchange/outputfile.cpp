@@ -1,5 +1,6 @@
 #include "outputfile.h"
 
+#include "core/addresses.h"
 #include "core/datafiles.h"
 #include "core/filecommit.h"
 #include "core/picklinks.h"
@@ -188,8 +189,9 @@ bool isPoolFile(const QString& poolDir, const QString& path) {
         if (targetDir.isEmpty() || targetDir != folder.canonicalFilePath())
             return false;
         const QString name = target.fileName();
-        for (const QString& data : {files::Drivers, files::Schedule, files::Members, files::Pool,
-                                    files::Results, files::PickLinks, files::PicksLog})
+        for (const QString& data :
+             {files::Drivers, files::Schedule, files::Members, files::Pool, files::Results,
+              files::PickLinks, files::PicksLog, files::Addresses})
             if (name.compare(data, Qt::CaseInsensitive) == 0)
                 return true;
         static const QRegularExpression prediction(QStringLiteral("^[0-9X][0-9]{7}\\.PRD$"),

@@ -299,6 +299,24 @@ bool isDriverField(int field) {
     return field >= FirstPlaceField && field <= LapLeaderField;
 }
 
+MemberLookup lookUpMember(NameList& members, const PoolData& pool, const QString& typed) {
+    MemberLookup found;
+    // A name given exactly as one member's is that member, without the folding.
+    if (const int exact = members.exactlyOne(typed); exact >= 0) {
+        found.member = exact;
+        return found;
+    }
+    const NameMatch match = members.match(typed);
+    if (match.found.size() == 1)
+        found.member = match.found[0];
+    else if (match.found.isEmpty())
+        found.problem = notFound(QStringLiteral("member"), typed, pool.MemberName.data(), match);
+    else
+        found.problem =
+            QStringLiteral("%1 members are named %2").arg(match.found.size()).arg(quoted(typed));
+    return found;
+}
+
 // Checks one file's rows against the pool; one instance per import.
 class RowReader {
 public:
@@ -481,21 +499,10 @@ void RowReader::findMember(const CsvRecord& record, ImportRow& row) {
         row.problems.append(columnProblem(row, MemberField, QStringLiteral("no member given")));
         return;
     }
-    if (const int exact = members_.exactlyOne(typed); exact >= 0) {
-        row.member = exact;
-        return;
-    }
-    const NameMatch match = members_.match(typed);
-    if (match.found.size() == 1)
-        row.member = match.found[0];
-    else if (match.found.isEmpty())
-        row.problems.append(columnProblem(
-            row, MemberField,
-            notFound(QStringLiteral("member"), typed, pool_.MemberName.data(), match)));
-    else
-        row.problems.append(columnProblem(
-            row, MemberField,
-            QStringLiteral("%1 members are named %2").arg(match.found.size()).arg(quoted(typed))));
+    const MemberLookup found = lookUpMember(members_, pool_, typed);
+    row.member = found.member;
+    if (found.member < 0)
+        row.problems.append(columnProblem(row, MemberField, found.problem));
 }
 
 void RowReader::findRace(const CsvRecord& record, ImportRow& row) {
@@ -647,6 +654,15 @@ void RowReader::listChanges(ImportRow& row) const {
 }
 
 } // namespace
+
+QVector<MemberLookup> findMembers(const PoolData& pool, const QStringList& typed) {
+    NameList members(pool.MemberName.data(), memberSpan(pool), false);
+    QVector<MemberLookup> found;
+    found.reserve(typed.size());
+    for (const QString& name : typed)
+        found.append(lookUpMember(members, pool, name));
+    return found;
+}
 
 QString foldedName(const QString& name) {
     QString plain;

@@ -119,6 +119,16 @@ ChangeOutcome storePicksImport(PoolFolder& folder, PoolData& pool, const PicksIm
 // The same through the pool's editor (the import window).
 ChangeOutcome storePicksImport(PoolEditor& changes, const PicksImport& import);
 
+// The member each typed name names, matched as the Member column of a picks
+// import is (exactly, then with case, accents and spacing ignored): the
+// position, or -1 with the reason ("no member named "X" (did you mean "Y"?)",
+// "2 members are named "X"").
+struct MemberLookup {
+    int member = -1;
+    QString problem;
+};
+QVector<MemberLookup> findMembers(const PoolData& pool, const QStringList& typed);
+
 // Text matching for names typed by people: NFD-decomposed with the accents
 // dropped, case-folded, blanks collapsed. "Zoë  Ávila" and "zoe avila" match.
 QString foldedName(const QString& name);

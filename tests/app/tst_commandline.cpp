@@ -100,7 +100,9 @@ void TestCommandLine::helpAndVersion_data() {
     QTest::newRow("serve --help")
         << QStringList{"serve", "--help"}
         << "Usage: tallomo serve [--listen ADDR:PORT] [--close HH:MM] [--cert FILE --key FILE] "
-           "[--pool DIR]";
+           "[--remind DURATION [--smtp-host HOST] [--smtp-port PORT] [--smtp-tls "
+           "starttls|tls|none] [--smtp-user USER] [--smtp-password-file FILE] [--smtp-ca-file "
+           "FILE] [--mail-from ADDRESS]] [--pool DIR]";
     QTest::newRow("restore --help") << QStringList{"restore", "--help"}
                                     << "Usage: tallomo restore BACKUP [--dry-run] [--pool DIR]";
     QTest::newRow("import picks --help")
@@ -496,7 +498,7 @@ void TestCommandLine::everyFormTakesTheOptionsItsUsageNames_data() {
             QTest::addRow("%s %s", qPrintable(form.join(' ')), qPrintable(option))
                 << form << option << names.contains(option) << commandHelp;
     }
-    QCOMPARE(forms, 6);
+    QCOMPARE(forms, 9);
 }
 
 void TestCommandLine::everyFormTakesTheOptionsItsUsageNames() {

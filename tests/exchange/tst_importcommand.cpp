@@ -62,7 +62,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("firstLine");
         QTest::newRow("nothing to import")
-            << QStringList{"import"} << "tallomo: import needs what to import (picks)";
+            << QStringList{"import"} << "tallomo: import needs what to import (picks or addresses)";
         QTest::newRow("unknown kind")
             << QStringList{"import", "results", "f.csv"} << "tallomo: unknown import results";
         QTest::newRow("no file") << QStringList{"import", "picks"}

@@ -13,19 +13,20 @@ set(levels
   "scoring=2"
   "exchange=3"
   "serve=4"         # the picks page's server and pages
-  "printing=5"
-  "ui=6"            # the windows' shared context and openers (src/ui/*.h)
-  "ui/chart=7"
-  "ui/help=7"
-  "ui/setup=7"
-  "ui/entry=7"
-  "ui/print=7"
-  "ui/exchange=7"
-  "ui/serve=7"
-  "ui/history=7"
-  "ui/standings=8"  # opens the season chart
-  "ui/main=9"       # opens every other window
-  "app=10")
+  "mail=5"          # the members' links and reminders by e-mail
+  "printing=6"
+  "ui=7"            # the windows' shared context and openers (src/ui/*.h)
+  "ui/chart=8"
+  "ui/help=8"
+  "ui/setup=8"
+  "ui/entry=8"
+  "ui/print=8"
+  "ui/exchange=8"
+  "ui/serve=8"
+  "ui/history=8"
+  "ui/standings=9"  # opens the season chart
+  "ui/main=10"      # opens every other window
+  "app=11")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -320,7 +320,7 @@ void TestServeCommand::helpNamesTheNewCommands() {
     const ProgramRun run = runTallomo({QStringLiteral("--help")}, dir.path());
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.contains(QStringLiteral("tallomo serve [--listen ADDR:PORT] [--close HH:MM] "
-                                            "[--cert FILE --key FILE] [--pool DIR]")));
+                                            "[--cert FILE --key FILE] [--remind DURATION ")));
     QVERIFY(run.out.contains(
         QStringLiteral("export links [--base-url URL] [--output FILE] [--pool DIR]")));
 }

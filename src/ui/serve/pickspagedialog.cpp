@@ -1,5 +1,7 @@
 #include "pickspagedialog.h"
 
+#include "maillinksdialog.h"
+
 #include "core/arrayindex.h"
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
@@ -114,7 +116,13 @@ PicksPageDialog::PicksPageDialog(AppContext& context, PicksServer& server, QWidg
     buildLinks();
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    // Mailing the links is a window of its own (maillinksdialog.h).
+    auto* cmdMailLinks = new QPushButton(QStringLiteral("Send Links\u2026"), this);
+    cmdMailLinks->setObjectName(QStringLiteral("cmdMailLinks"));
+    connect(cmdMailLinks, &QPushButton::clicked, this,
+            [this] { showMailLinksDialog(context_, this); });
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(cmdMailLinks);
     bottom->addStretch();
     bottom->addWidget(cmdClose);
     layout->addLayout(bottom);

@@ -1,5 +1,6 @@
 #include "membersdialog.h"
 
+#include "core/addresses.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "dialogparts.h"
@@ -32,6 +33,9 @@ QString fullRefusal(int limit) {
     return QStringLiteral("The pool is full: it can hold at most %1 members.").arg(limit);
 }
 
+// Each entry's e-mail address, beside its origin.
+constexpr int AddressRole = OriginRole + 1;
+
 QString counted(int count, const char* singular, const char* plural) {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? singular : plural));
 }
@@ -43,7 +47,7 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("LeagueMembers"));
     setWindowTitle(QStringLiteral("Pool Members"));
     setModal(true);
-    sizeWindowTwips(this, 5160, 6000);
+    sizeWindowTwips(this, 5160, 6180);
     buildControls();
 
     defmemList->setEditable(false);
@@ -60,6 +64,8 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
                                    {cmdOK, &MembersDialog::onOk}},
                                   cmdCancel);
     connect(nameList, &QListWidget::itemDoubleClicked, this, &MembersDialog::onEdit);
+    connect(nameList, &QListWidget::currentRowChanged, this, &MembersDialog::showSelectedAddress);
+    connect(emailInput, &QLineEdit::editingFinished, this, &MembersDialog::takeTypedAddress);
     if (context_.changes)
         connect(&context_.changes->announcer(), &PoolAnnouncer::membersChanged, this,
                 &MembersDialog::followMembers);
@@ -69,7 +75,7 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
 }
 
 void MembersDialog::buildControls() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 5580}, QString());
+    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 5760}, QString());
     QWidget* f = Frame3D1;
     Panel3D6 = placeControl<Panel3D>(f, "Panel3D6", {180, 240, 1800, 345},
                                      QStringLiteral("Default Member"));
@@ -77,14 +83,19 @@ void MembersDialog::buildControls() {
     Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 720, 4500, 330},
                                      QStringLiteral("Name Of League Member"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
-    nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 3360});
+    nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 2760});
     nameByCaption(defmemList, Panel3D6);
     nameByCaption(nameInput, Panel3D4);
     nameList->setAccessibleName(QStringLiteral("League members"));
+    // The selected member's address, below the list and beside the buttons.
+    emailLabel = placeControl<Panel3D>(f, "emailLabel", {180, 4440, 3300, 330},
+                                       QStringLiteral("E-mail Of Selected Member"));
+    emailInput = placeControl<QLineEdit>(f, "emailInput", {180, 4800, 3300, 345});
+    nameByCaption(emailInput, emailLabel);
     // The count row sits below the list and the button column, clear of both.
-    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5100, 2700, 360},
+    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5280, 2700, 360},
                                      QStringLiteral("Number Of League Members"));
-    nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5100, 1680, 360}, QString());
+    nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5280, 1680, 360}, QString());
     nolmPanel->setBevel(Panel3D::Bevel::Inset);
     placeButtons(f, {
                         {&cmdAdd, "cmdAdd", "Add", {3600, 1560, 1080, 420}},
@@ -103,9 +114,14 @@ void MembersDialog::buildControls() {
 void MembersDialog::onOpen() {
     BusyCursor busy(this);
     const PoolData& pool = context_.pool;
+    MemberAddresses addresses;
+    if (context_.changes)
+        loadAddresses(context_.changes->folder().fs(), context_.changes->folder().dir(), addresses);
     if (pool.MemberCount > 0 && pool.MemberCount <= memberLimit()) {
-        for (int m = 0; m < pool.MemberCount; ++m)
+        for (int m = 0; m < pool.MemberCount; ++m) {
             appendEntry(pool.MemberName[static_cast<size_t>(m)], m);
+            nameList->item(m)->setData(AddressRole, addresses.addressOf(pool, m));
+        }
         const bool valid = pool.DefaultMember >= 0 && pool.DefaultMember < pool.MemberCount;
         defmemList->setCurrentIndex(valid ? pool.DefaultMember : -1);
     }
@@ -113,6 +129,8 @@ void MembersDialog::onOpen() {
     cleared_ = false;
     namesAtOpen_ = listTexts(nameList);
     defaultAtOpen_ = defmemList->currentIndex();
+    addressesAtOpen_ = addressTexts();
+    showSelectedAddress();
     showCount();
     updateAddEnabled();
     nameInput->setFocus();
@@ -125,9 +143,42 @@ void MembersDialog::followMembers() {
         storedElsewhere_ = QTime::currentTime();
         return;
     }
+    addressItem_ = nullptr;
     nameList->clear();
     defmemList->clear();
     onOpen();
+}
+
+QStringList MembersDialog::addressTexts() const {
+    QStringList texts;
+    for (int row = 0; row < entryCount(); ++row)
+        texts << nameList->item(row)->data(AddressRole).toString();
+    return texts;
+}
+
+void MembersDialog::showSelectedAddress() {
+    // What was typed for the member selected before stays with that member.
+    takeTypedAddress();
+    addressItem_ = nameList->currentItem();
+    emailInput->setEnabled(addressItem_ != nullptr);
+    emailInput->setText(addressItem_ ? addressItem_->data(AddressRole).toString() : QString());
+}
+
+bool MembersDialog::takeTypedAddress() {
+    if (!addressItem_)
+        return true;
+    const QString typed = emailInput->text().trimmed();
+    QListWidgetItem* item = addressItem_;
+    if (typed == item->data(AddressRole).toString())
+        return true;
+    if (const QString problem = addressProblem(typed); !problem.isEmpty()) {
+        context_.messages.refuse(problem);
+        emailInput->setFocus();
+        return false;
+    }
+    item->setData(AddressRole, typed);
+    emailInput->setText(typed);
+    return true;
 }
 
 int MembersDialog::entryCount() const {
@@ -214,6 +265,7 @@ void MembersDialog::onDelete() {
     const int row = selectedRow(nameList);
     if (row < 0)
         return;
+    addressItem_ = nullptr; // the address box goes with its member
     const int selectedDefault = defmemList->currentIndex();
     defmemList->removeItem(row);
     if (selectedDefault == row)
@@ -231,6 +283,7 @@ void MembersDialog::onDelete() {
 }
 
 void MembersDialog::onClear() {
+    addressItem_ = nullptr;
     defmemList->clear();
     nameList->clear();
     pendingEdit_ = -1;
@@ -241,7 +294,9 @@ void MembersDialog::onClear() {
 
 bool MembersDialog::changed() const {
     return listTexts(nameList) != namesAtOpen_ || defmemList->currentIndex() != defaultAtOpen_ ||
-           entriesMoved(nameList);
+           entriesMoved(nameList) || addressTexts() != addressesAtOpen_ ||
+           (addressItem_ &&
+            emailInput->text().trimmed() != addressItem_->data(AddressRole).toString());
 }
 
 // After Clear, OK removes the members that were stored and their prediction
@@ -278,13 +333,14 @@ void MembersDialog::onOk() {
             QStringLiteral("member list"), storedElsewhere_, QStringLiteral("Members")));
         return;
     }
-    if (!mayRemoveCleared())
+    if (!takeTypedAddress() || !mayRemoveCleared())
         return;
     QVector<MemberListEntry> entries;
     entries.reserve(entryCount());
     for (int row = 0; row < entryCount(); ++row) {
         const QListWidgetItem* item = nameList->item(row);
-        entries.push_back({item->text(), item->data(OriginRole).toInt()});
+        entries.push_back(
+            {item->text(), item->data(OriginRole).toInt(), item->data(AddressRole).toString()});
     }
     ChangeOutcome outcome;
     {

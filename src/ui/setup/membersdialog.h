@@ -1,9 +1,10 @@
 #pragma once
 
 // The members dialog ("Pool Members"): the pool's member list and default
-// member. The lists on screen are the working copy; each entry remembers the
-// position its member held, so that OK keeps every member's picks with its
-// member. Cancel leaves everything as it was.
+// member, and the e-mail address of the member selected. The lists on screen
+// are the working copy; each entry remembers the position its member held
+// and its address, so that OK keeps every member's picks and address with
+// its member. Cancel leaves everything as it was.
 
 #include "setupwindow.h"
 
@@ -14,6 +15,7 @@
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 namespace tallomo {
 
@@ -51,6 +53,11 @@ private:
     // The member list was stored elsewhere: an untouched window shows it; one
     // with edits can no longer store them.
     void followMembers();
+    // The selected member's address into emailInput, and back: false (and
+    // the user told why) when the typed address cannot be stored.
+    void showSelectedAddress();
+    bool takeTypedAddress();
+    QStringList addressTexts() const;
 
     int pendingEdit_ = -1;
     bool cleared_ = false;
@@ -60,6 +67,9 @@ private:
     QTime storedElsewhere_;
     QStringList namesAtOpen_;
     int defaultAtOpen_ = -1;
+    QStringList addressesAtOpen_;
+    // The entry emailInput shows the address of, null for none.
+    QListWidgetItem* addressItem_ = nullptr;
 
     Frame3D* Frame3D1 = nullptr;
     Panel3D* Panel3D6 = nullptr;
@@ -67,6 +77,8 @@ private:
     Panel3D* Panel3D4 = nullptr;
     QLineEdit* nameInput = nullptr;
     QListWidget* nameList = nullptr;
+    Panel3D* emailLabel = nullptr;
+    QLineEdit* emailInput = nullptr;
     Panel3D* Panel3D2 = nullptr;
     Panel3D* nolmPanel = nullptr;
     PictureButton* cmdAdd = nullptr;

@@ -1,4 +1,5 @@
 #include "controltable.h"
+#include "core/addresses.h"
 #include "core/arrayindex.h"
 #include "core/datafiles.h"
 #include "core/loader.h"
@@ -27,10 +28,19 @@
 #include <map>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace tallomo;
 using namespace tallomo::test;
 
 namespace {
+
+int fileMode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0
+               ? static_cast<int>(st.st_mode & 0777)
+               : -1;
+}
 
 // Distinct picks for member m, so that any mix-up between members shows.
 void givePicks(PoolData& pool, int member) {
@@ -95,6 +105,26 @@ struct Fixture : WindowFixture {
     QListWidget* nameList() const { return child<QListWidget>(dialog.get(), "nameList"); }
     QComboBox* defaults() const { return child<QComboBox>(dialog.get(), "defmemList"); }
     QLabel* countPanel() const { return child<QLabel>(dialog.get(), "nolmPanel"); }
+    QLineEdit* emailInput() const { return child<QLineEdit>(dialog.get(), "emailInput"); }
+    // Types an address for the selected member and ends it with Return.
+    void typeAddress(const QString& address) const {
+        QLineEdit* input = emailInput();
+        input->setFocus();
+        input->selectAll();
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QTest::keyClicks(input, address);
+        QTest::keyClick(input, Qt::Key_Return);
+    }
+    // Each member's address as the next start reads it.
+    QStringList storedAddresses() const {
+        const auto loaded = reload();
+        MemberAddresses addresses;
+        loadAddresses(realFileSystem(), dir.path(), addresses);
+        QStringList out;
+        for (int m = 0; m < loaded->MemberCount; ++m)
+            out << addresses.addressOf(*loaded, m);
+        return out;
+    }
     QToolButton* button(const char* name) const { return child<QToolButton>(dialog.get(), name); }
 
     void click(const char* name) const {
@@ -135,6 +165,8 @@ private Q_SLOTS:
         controlRow("Panel3D4", "3-D panel", "Name Of League Member");
         controlRow("nameInput", "text box");
         controlRow("nameList", "list box");
+        controlRow("emailLabel", "3-D panel", "E-mail Of Selected Member");
+        controlRow("emailInput", "text box");
         controlRow("Panel3D2", "3-D panel", "Number Of League Members");
         controlRow("nolmPanel", "3-D panel", "3");
         nameListButtonRows();
@@ -242,6 +274,11 @@ private Q_SLOTS:
         for (int m = 0; m < names.size(); ++m)
             f.pool->MemberName[at(m)] = names.at(m);
         f.pool->DefaultMember = 2;
+        f.writeFiles();
+        QVERIFY(f.changes
+                    ->saveMemberAddresses({{2, QStringLiteral("eve.franklin@office.example")},
+                                           {3, QStringLiteral("gus.harper@office.example")}})
+                    .ok);
         f.open();
         f.select(3);
         f.nameInput()->setFocus();
@@ -341,6 +378,57 @@ private Q_SLOTS:
         QCOMPARE(f.messages.messages.at(0).title, QStringLiteral("Tallomo Message"));
         QCOMPARE(listTexts(f.nameList()), (QStringList{"Member 1", "Member 2"}));
         QCOMPARE(f.nameInput()->text(), name); // kept, so that it can be corrected
+    }
+
+    void typedAddressesFollowTheirMembers() {
+        Fixture f(3);
+        f.writeFiles();
+        f.open();
+        QVERIFY(!f.emailInput()->isEnabled()); // no member selected
+        f.select(0);
+        f.typeAddress(QStringLiteral("first@office.example"));
+        f.select(2);
+        f.typeAddress(QStringLiteral("third@office.example"));
+        f.select(0);
+        QCOMPARE(f.emailInput()->text(), QStringLiteral("first@office.example"));
+        f.click("cmdDelete"); // member 1 goes, and its address with it
+        f.select(1);
+        QCOMPARE(f.emailInput()->text(), QStringLiteral("third@office.example"));
+        f.click("cmdOK");
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.storedAddresses(), (QStringList{QString(), "third@office.example"}));
+        QCOMPARE(fileMode(f.path(files::Addresses)), 0600);
+
+        // The next opening shows them, and a cleared box clears one.
+        f.open();
+        f.select(1);
+        QCOMPARE(f.emailInput()->text(), QStringLiteral("third@office.example"));
+        f.typeAddress(QString());
+        f.click("cmdOK");
+        QCOMPARE(f.storedAddresses(), (QStringList{QString(), QString()}));
+    }
+
+    void unusableAddressIsRefusedWhenTyped_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("blank") << QStringLiteral("ann lee@office.example");
+        QTest::newRow("two addresses") << QStringLiteral("a@office.example,b@office.example");
+        QTest::newRow("no at") << QStringLiteral("ann.office.example");
+    }
+    void unusableAddressIsRefusedWhenTyped() {
+        QFETCH(QString, address);
+        Fixture f(2);
+        f.writeFiles();
+        const auto before = f.snapshot();
+        f.open();
+        f.select(1);
+        f.typeAddress(address);
+        QCOMPARE(f.messages.texts().size(), 1);
+        QVERIFY2(f.messages.texts().first().contains(QStringLiteral("is not an e-mail address")),
+                 qPrintable(f.messages.texts().first()));
+        QCOMPARE(f.emailInput()->text(), address); // kept, so that it can be corrected
+        f.click("cmdOK");
+        QVERIFY(f.dialog->isVisible());
+        QCOMPARE(f.snapshot(), before);
     }
 
     void addStopsAtTheMemberLimit() {

@@ -1,0 +1,158 @@
+#include "mailrun.h"
+
+#include "core/arrayindex.h"
+#include "core/poolrules.h"
+#include "core/raceentry.h"
+#include "memberletters.h"
+#include "serve/picklinkmaker.h"
+#include "smtpsender.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tallomo {
+
+namespace {
+
+// A field of the log: one line, no tab.
+QString field(const QString& text) {
+    return oneLine(text);
+}
+
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+QString reminderWhat(int race) {
+    return QStringLiteral("reminder race %1").arg(race + 1);
+}
+
+MailLog::MailLog(const QString& poolDir)
+    : path_(QDir(poolDir).filePath(MailLogFileName)) {}
+
+Outcome MailLog::record(const QString& member, const QString& address, const QString& what,
+                        bool sent, const QString& answer) {
+    const QString line = QStringList{QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                                     field(member),
+                                     field(address),
+                                     field(what),
+                                     sent ? QStringLiteral("sent") : QStringLiteral("failed"),
+                                     field(answer)}
+                             .join(QLatin1Char('\t')) +
+                         QLatin1Char('\n');
+    const QByteArray bytes = line.toUtf8();
+    const QString name = QDir::toNativeSeparators(path_);
+    const int fd = ::open(QFile::encodeName(path_).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, errnoText()));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const QString why = errnoText();
+            ::close(fd);
+            return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, why));
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0) {
+        const QString why = errnoText();
+        ::close(fd);
+        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, why));
+    }
+    if (::close(fd) != 0)
+        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, errnoText()));
+    return {};
+}
+
+QSet<QString> MailLog::sentTo(const QString& what) const {
+    QSet<QString> members;
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly))
+        return members;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).split(QLatin1Char('\t'));
+        if (fields.size() >= 5 && fields.at(3) == what && fields.at(4) == QStringLiteral("sent"))
+            members.insert(fields.at(1));
+    }
+    return members;
+}
+
+ReminderPlan planReminders(const PoolData& pool, const PickLinks& links,
+                           const MemberAddresses& addresses, const MailLog& log,
+                           const MailSettings& settings, const QString& baseUrl, int race,
+                           const std::optional<QDateTime>& close, const QVector<int>& members) {
+    ReminderPlan plan;
+    if (race < 0 || race >= raceSpan(pool))
+        return plan;
+    const QString what = reminderWhat(race);
+    const QSet<QString> reminded = log.sentTo(what);
+    const RaceEntry none = emptyEntry(pool);
+    QVector<int> chosen = members;
+    if (chosen.isEmpty()) {
+        for (int m = 0; m < memberSpan(pool); ++m)
+            chosen << m;
+    }
+    for (const int m : chosen) {
+        const QString& name = pool.MemberName[at(m)];
+        if (predictionOf(pool, race, m) != none) {
+            ++plan.withPicks;
+            continue;
+        }
+        if (reminded.contains(oneLine(name))) {
+            ++plan.remindedBefore;
+            continue;
+        }
+        const QString address = addresses.addressOf(pool, m);
+        if (address.isEmpty()) {
+            plan.withoutAddress << name;
+            continue;
+        }
+        const QString link = memberLink(baseUrl, links.tokenOf(pool, m));
+        plan.letters.push_back(
+            {name, what, reminderLetter(settings, pool, m, address, link, race, close)});
+    }
+    plan.summary = QStringLiteral(" for %1 (race %2); %3 with picks, %4 reminded before")
+                       .arg(pool.RaceName[at(race)], QString::number(race + 1),
+                            QString::number(plan.withPicks), QString::number(plan.remindedBefore));
+    return plan;
+}
+
+MailReport sendLetters(SmtpSender& sender, MailLog& log, const QVector<Letter>& letters,
+                       const std::function<void(int, const Letter&, bool)>& progress) {
+    MailReport report;
+    for (int i = 0; i < letters.size(); ++i) {
+        const Letter& letter = letters.at(i);
+        const SendResult result = sender.send(letter.message);
+        const Outcome logged = log.record(letter.member, letter.message.toAddress, letter.what,
+                                          result.sent, result.answer);
+        if (result.sent)
+            ++report.sent;
+        else
+            report.failures << QStringLiteral("%1 <%2>: %3")
+                                   .arg(oneLine(letter.member), letter.message.toAddress,
+                                        result.answer);
+        if (progress)
+            progress(i, letter, result.sent);
+        // Without its line in the log a reminder could go out twice: stop here.
+        if (!logged) {
+            report.stopped = logged.message;
+            break;
+        }
+    }
+    return report;
+}
+
+} // namespace tallomo
