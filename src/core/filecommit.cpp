@@ -211,12 +211,15 @@ FsStatus rollBack(FileSystem& fs, const QDir& dir, const CommitRecord& record, Q
     return s;
 }
 
-// Removes every temporary and old file left in the folder.
-void discardLeftovers(FileSystem& fs, const QDir& dir) {
+// Removes every temporary and old file left in the folder; those that
+// would not go are noted in `kept`, each with the reason.
+void discardLeftovers(FileSystem& fs, const QDir& dir, QStringList& kept) {
     const QStringList names = fs.entries(dir.path());
     for (const QString& name : names) {
-        if (name.endsWith(NewSuffix) || name.endsWith(OldSuffix))
-            fs.remove(dir.filePath(name));
+        if (!name.endsWith(NewSuffix) && !name.endsWith(OldSuffix))
+            continue;
+        if (const FsStatus s = fs.remove(dir.filePath(name)); !s)
+            kept << QStringLiteral("%1 (%2)").arg(name, s.reason);
     }
 }
 
@@ -782,7 +785,7 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
         if (name.endsWith(NewSuffix) || name.endsWith(OldSuffix))
             outcome.found = true;
     }
-    discardLeftovers(fs, dir);
+    discardLeftovers(fs, dir, outcome.leftover);
     if (fs.exists(recordPath)) {
         const FsStatus s = fs.remove(recordPath);
         if (!s) {

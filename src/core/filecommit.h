@@ -189,6 +189,10 @@ struct RecoveryOutcome : Outcome {
     bool found = false;    // there was a record or leftover temporary files
     QString unreadable;    // the record is there but cannot be read: why
     QStringList discarded; // staged or old names that were no plain file: removed
+    // Temporary files of a save that failed or was cut short that could not
+    // be removed, each with the reason ("NAME (REASON)"). They hold nothing
+    // of the pool: the folder is consistent all the same.
+    QStringList leftover;
 };
 
 // Finishes a commit whose record is complete (or undoes one marked "undo")

@@ -109,6 +109,14 @@ private:
                                "wrote (a link, a device or a folder), so they were removed and "
                                "nothing was put in their place:\n") +
                 recovery.discarded.join(QLatin1Char('\n')));
+        // Leftovers that went are not worth a word; those that stay are named.
+        if (!recovery.leftover.isEmpty())
+            observer_.loadMessage(
+                QStringLiteral("A save that did not finish left these temporary files in the "
+                               "pool folder, and Tallomo could not remove them. They are not "
+                               "part of the pool: remove them once the folder can be "
+                               "written.\n") +
+                recovery.leftover.join(QLatin1Char('\n')));
         if (recovery.ok)
             return;
         if (!recovery.unreadable.isEmpty()) {

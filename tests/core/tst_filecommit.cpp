@@ -103,6 +103,12 @@ ChangeOutcome runChange(const QString& change, PoolFolder& folder, PoolData& poo
     }
     if (change == QLatin1String("picks saved"))
         return savePredictions(folder, pool, 1, ownPicks(pool, 33));
+    if (change == QLatin1String("picks imported for every member")) {
+        QVector<RacePicks> picks;
+        for (int m = 0; m < pool.MemberCount; ++m)
+            picks.push_back({m, 0, ownPicks(pool, 20 + m)[0]});
+        return savePredictionsOfMany(folder, pool, picks);
+    }
     qFatal("unknown change %s", qPrintable(change));
 }
 
@@ -183,6 +189,8 @@ private Q_SLOTS:
     void recoveryRenamesOnlyPlainFiles();
     void withoutHardLinks_data();
     void withoutHardLinks();
+    void staleStagedCopies_data();
+    void staleStagedCopies();
     void writeBackFailureAnotherSyncSawFirst();
     void failedUndoOnARealDiskStopsThePool();
 };
@@ -648,6 +656,67 @@ void TestFileCommit::withoutHardLinks() {
     }
 }
 
+void TestFileCommit::staleStagedCopies_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("stillReadOnly"); // at the next start
+    for (const QString change :
+         {"picks imported for every member", "drivers OK, one added that sorts first",
+          "members OK, first deleted"}) {
+        QTest::addRow("%s, the disk writable again at the next start", qPrintable(change))
+            << change << false;
+        QTest::addRow("%s, the disk still read-only at the next start", qPrintable(change))
+            << change << true;
+    }
+}
+
+// A write-back error (EIO) at the commit's sync, after which the disk turns
+// read-only, as a file system does when its journal fails: the commit
+// cannot remove what it staged. The pool stays as it was; the next start
+// removes the staged copies without a word, or names each one it could not
+// remove.
+void TestFileCommit::staleStagedCopies() {
+    QFETCH(QString, change);
+    QFETCH(bool, stillReadOnly);
+    QTemporaryDir dir;
+    auto pool = writeFixture(dir.path());
+    const QStringList before = snapshot(*pool);
+    auto fs = std::make_shared<FaultyFileSystem>();
+    auto readOnly = std::make_shared<bool>(false);
+    fs->fault = [readOnly](const QString& op, const QString&) {
+        if (op == QLatin1String("syncfs") && !*readOnly) {
+            *readOnly = true;
+            return EIO;
+        }
+        return *readOnly ? EROFS : 0;
+    };
+    {
+        PoolFolder folder(dir.path(), fs);
+        const ChangeOutcome out = runChange(change, folder, *pool);
+        QVERIFY(*readOnly);
+        QVERIFY2(out.message.endsWith(QLatin1String("Nothing was changed.")),
+                 qPrintable(out.message));
+    }
+    const QStringList staged = leftovers(dir.path()).filter(NewSuffix);
+    QVERIFY(!staged.isEmpty());
+
+    if (!stillReadOnly)
+        fs->fault = nullptr;
+    QStringList messages;
+    QCOMPARE(snapshot(*loadFrom(dir.path(), fs, &messages)), before);
+    if (!stillReadOnly) {
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(leftovers(dir.path()), QStringList());
+        return;
+    }
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QLatin1String("could not remove")),
+             qPrintable(messages.first()));
+    for (const QString& name : staged)
+        QVERIFY2(messages.first().contains(name + QStringLiteral(" (") +
+                                           QString::fromLocal8Bit(std::strerror(EROFS))),
+                 qPrintable(messages.first()));
+}
+
 // An import rewrites every prediction file on a disk that runs out of space
 // for a moment: the new files' write-back fails, another program's sync is
 // the first to hear of it, and then the space is back. The commit still
@@ -689,6 +758,8 @@ void TestFileCommit::writeBackFailureAnotherSyncSawFirst() {
                 return QStringLiteral("unexpected message: ") + out.message;
             if (loaded != before)
                 return QStringLiteral("the old files did not stay as they were");
+            if (const QStringList left = leftovers(dir); !left.isEmpty())
+                return QStringLiteral("left in the folder: ") + left.join(QStringLiteral(", "));
             return {};
         },
         message);
