@@ -219,7 +219,7 @@ void pruneKind(FileSystem& fs, const QString& root, const QString& kind, const Q
 } // namespace
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known, BackupSync sync,
+                          const BackupLabel& label, const FileStates& known, BackupSync sync,
                           const BackupLists& lists) {
     BackupOutcome out;
     const QDir pool(dir);
@@ -230,9 +230,9 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
         if (seen.contains(name))
             continue;
         seen << name;
-        const auto state = known ? known->constFind(name) : FileStates::const_iterator();
+        const auto state = known.constFind(name);
         const bool exists =
-            known && state != known->constEnd() ? state->exists : fs.exists(pool.filePath(name));
+            state != known.constEnd() ? state->exists : fs.exists(pool.filePath(name));
         if (exists)
             present << name;
         else
@@ -303,8 +303,8 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
     QVector<const QByteArray*> knownBytes;
     knownBytes.reserve(present.size());
     for (const QString& file : present) {
-        const auto it = known ? known->constFind(file) : FileStates::const_iterator();
-        knownBytes << (known && it != known->constEnd() && it->exists ? &it->bytes : nullptr);
+        const auto it = known.constFind(file);
+        knownBytes << (it != known.constEnd() && it->exists ? &it->bytes : nullptr);
     }
     std::future<QVector<QByteArray>> knownSums;
     if (present.size() >= HashAsideFrom) {
@@ -367,7 +367,8 @@ BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList&
 
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
                           const BackupLabel& label) {
-    return backUpFiles(fs, dir, names, label, nullptr, BackupSync::Now);
+    const FileStates noneRead;
+    return backUpFiles(fs, dir, names, label, noneRead, BackupSync::Now);
 }
 
 namespace {

@@ -55,10 +55,11 @@ enum class BackupSync { Now, WithCommit };
 // KeptBackups. Nothing is made when none of the files exists.
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
                           const BackupLabel& label = {});
-// The same when the files' bytes are known already (read before the change).
+// The same when the files' bytes are known already (read before the
+// change); a file `known` does not hold is read here.
 BackupOutcome backUpFiles(FileSystem& fs, const QString& dir, const QStringList& names,
-                          const BackupLabel& label, const FileStates* known,
-                          BackupSync sync = BackupSync::Now, const BackupLists& lists = {});
+                          const BackupLabel& label, const FileStates& known, BackupSync sync,
+                          const BackupLists& lists = {});
 
 // One folder of Backups/, as its record and its contents show it.
 struct BackupEntry {

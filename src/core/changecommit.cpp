@@ -92,11 +92,24 @@ BackupLists listsOnDisk(PoolFolder& folder, const FileStates& known) {
     return lists;
 }
 
+// Who makes the backup's copies durable: the commit, when it syncs the
+// whole file system before it changes a file, or else the backup itself.
+BackupSync backupSyncBefore(const FileCommit& commit) {
+    return commit.syncsFileSystem() ? BackupSync::WithCommit : BackupSync::Now;
+}
+
 } // namespace
 
 ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
-                               FileStates* before, bool backUp) {
+                               BackupScope scope) {
+    FileStates statesBefore;
+    return commitUnrecorded(folder, commit, backup, scope, statesBefore);
+}
+
+ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
+                               BackupScope scope, FileStates& states) {
     ChangeOutcome out;
+    const bool backUp = scope == BackupScope::ReplacedFiles;
     const QStringList touched = commit.touchedNames();
     // The commit's lock is taken before the backup is made: the copies are
     // then part of what the commit syncs, and of whose failed write-back it
@@ -104,8 +117,6 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     const FolderLock lock(folder.fs(), folder.dir(), true, FolderLock::CommitWaitMs);
     if (!lock)
         return changeRefused(commit.commit(lock).message());
-    FileStates read;
-    FileStates& states = before ? *before : read;
     readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
     // What the commit replaces or removes is copied first; a file that
     // could not be read (too large, not a regular file) is copied as it is.
@@ -115,9 +126,8 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
         if (backUp || folder.unusableFiles().contains(name))
             keep << name;
     }
-    const BackupSync sync = commit.syncsFileSystem() ? BackupSync::WithCommit : BackupSync::Now;
-    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, &states, sync,
-                                             listsOnDisk(folder, states));
+    const BackupOutcome copies = backUpFiles(folder.fs(), folder.dir(), keep, backup, states,
+                                             backupSyncBefore(commit), listsOnDisk(folder, states));
     if (!copies.ok)
         return changeRefused(copies.message);
     out.backupFolder = copies.folder;
@@ -165,7 +175,8 @@ ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeL
     for (auto it = change.after.constBegin(); it != change.after.constEnd() && !changes; ++it)
         changes = change.before.value(it.key()) != *it;
     ChangeOutcome out = commitUnrecorded(
-        folder, commit, {backupKind(label.kind), change.label.action}, &change.before, changes);
+        folder, commit, {backupKind(label.kind), change.label.action},
+        changes ? BackupScope::ReplacedFiles : BackupScope::UnusableFilesOnly, change.before);
     if (!out || !changes)
         return out;
     change.time = QDateTime::currentDateTime();

@@ -25,12 +25,26 @@ ChangeOutcome changeRefused(const QString& message);
 // then on. On failure nothing is recorded.
 ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeLabel& label);
 
+// Which files a commit copies to Backups/ before it changes anything.
+enum class BackupScope {
+    // Every file it replaces or removes; the copies then serve as the
+    // commit's old files as well.
+    ReplacedFiles,
+    // Only the files start-up could not use (keys that are no pool data,
+    // a save that changes nothing).
+    UnusableFilesOnly,
+};
+
 // The same without recording it in the history: undo and redo, which move
-// a change between the history's stacks themselves. `before` receives the
-// files' states as read; without `backUp` only files start-up could not use
-// are copied.
+// a change between the history's stacks themselves, and changes kept out
+// of the history. Two steps under the commit lock: the backup `scope`
+// names, then the commit.
 ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
-                               FileStates* before = nullptr, bool backUp = true);
+                               BackupScope scope);
+// The same, with the files' states as read before the commit added to
+// `statesBefore` (those it holds already are taken as they are).
+ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const BackupLabel& backup,
+                               BackupScope scope, FileStates& statesBefore);
 
 // Every name a commit changes or reads from: its targets and the files it moves.
 QStringList namesOf(const FileCommit& commit);

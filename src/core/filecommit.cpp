@@ -87,13 +87,16 @@ FsStatus relinkKept(FileSystem& fs, const QString& kept, const QString& to) {
     return fs.rename(staged, to);
 }
 
-// Runs the recorded renames and removals; every step can be repeated. The
-// commit's own first run (firstRun) knows that no move ran yet.
+// Whether the recorded moves may have run before: the commit's own first
+// run knows that none did.
+enum class EarlierRun { Possible, None };
+
+// Runs the recorded renames and removals; every step can be repeated.
 FsStatus rollForward(FileSystem& fs, const QDir& dir, const CommitRecord& record, QString& failed,
-                     QStringList* discarded = nullptr, bool firstRun = false) {
+                     EarlierRun earlier = EarlierRun::Possible, QStringList* discarded = nullptr) {
     for (const CommitRecord::Move& move : record.moves) {
         const QString from = dir.filePath(move.from);
-        if (firstRun) {
+        if (earlier == EarlierRun::None) {
             if (const FsStatus s = fs.rename(from, dir.filePath(move.to)); !s) {
                 failed = move.to;
                 return s;
@@ -651,7 +654,7 @@ WriteStatus FileCommit::Run::writeRecord() {
 
 // 4. The renames and removals.
 FsStatus FileCommit::Run::renameAll(QString& failed) {
-    return rollForward(fs_, folder_, record_, failed, nullptr, true);
+    return rollForward(fs_, folder_, record_, failed, EarlierRun::None);
 }
 
 // Marks the record so that a crash from here on also undoes the change.
@@ -771,7 +774,8 @@ RecoveryOutcome recoverCommit(FileSystem& fs, const QString& dirPath) {
     if (haveRecord && record.complete) {
         QString failed;
         const FsStatus s = record.undo ? rollBack(fs, dir, record, failed, &outcome.discarded)
-                                       : rollForward(fs, dir, record, failed, &outcome.discarded);
+                                       : rollForward(fs, dir, record, failed, EarlierRun::Possible,
+                                                     &outcome.discarded);
         if (!s) {
             outcome.ok = false;
             outcome.message =

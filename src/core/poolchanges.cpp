@@ -653,8 +653,8 @@ ChangeOutcome savePickLinks(PoolFolder& folder, const PickLinks& links) {
     // Links are keys, not pool data: a renewed link is never brought back by
     // an undo, and no copy of the keys goes to Backups/.
     ChangeOutcome out = commitUnrecorded(
-        folder, commit, {QStringLiteral("links"), QStringLiteral("Picks page links")}, nullptr,
-        false);
+        folder, commit, {QStringLiteral("links"), QStringLiteral("Picks page links")},
+        BackupScope::UnusableFilesOnly);
     if (out)
         Q_EMIT folder.announcer().linksChanged();
     return out;

@@ -444,8 +444,8 @@ QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileSt
 ChangeOutcome putBack(PoolFolder& folder, PoolData& pool, const FileStates& target,
                       FileStates& current, const QString& action) {
     FileCommit commit = commitTowards(folder, target, current);
-    ChangeOutcome out =
-        commitUnrecorded(folder, commit, {QStringLiteral("undo"), action}, &current);
+    ChangeOutcome out = commitUnrecorded(folder, commit, {QStringLiteral("undo"), action},
+                                         BackupScope::ReplacedFiles, current);
     if (out)
         reloadPool(folder, pool);
     return out;
