@@ -39,7 +39,7 @@ struct BackupLists {
 };
 
 // On failure the message names the file.
-struct BackupOutcome : Outcome {
+struct [[nodiscard]] BackupOutcome : Outcome {
     QString folder;     // "Backups/2026-12-21 05.01.02 members", empty when nothing needed copying
     QStringList linked; // the copies that are hard links of the files as they are
 };

@@ -73,7 +73,7 @@ BackupLists listsOnDisk(PoolFolder& folder, const FileStates& known) {
             missing << name;
     }
     if (!missing.isEmpty())
-        readFileStates(folder.fs(), folder.dir(), missing, states);
+        addReadableStates(folder.fs(), folder.dir(), missing, states);
     auto pool = std::make_unique<PoolData>();
     if (const FileState drivers = states.value(files::Drivers); drivers.exists) {
         ValueReader in(drivers.bytes);
@@ -117,7 +117,7 @@ ChangeOutcome commitUnrecorded(PoolFolder& folder, FileCommit& commit, const Bac
     const FolderLock lock(folder.fs(), folder.dir(), true, FolderLock::CommitWaitMs);
     if (!lock)
         return changeRefused(commit.commit(lock).message());
-    readFileStates(folder.fs(), folder.dir(), namesOf(commit), states);
+    addReadableStates(folder.fs(), folder.dir(), namesOf(commit), states);
     // What the commit replaces or removes is copied first; a file that
     // could not be read (too large, not a regular file) is copied as it is.
     // A file start-up could not use is copied whatever the commit does.
@@ -166,7 +166,7 @@ ChangeOutcome commitChange(PoolFolder& folder, FileCommit& commit, const ChangeL
         change.label.subject += QStringLiteral(" (%1)").arg(source);
     }
     const QStringList names = namesOf(commit);
-    readFileStates(folder.fs(), folder.dir(), names, change.before, &change.unreadable);
+    change.unreadable = readFileStates(folder.fs(), folder.dir(), names, change.before).unreadable;
     change.after = statesAfter(commit, change.before);
     // A save that leaves every file as it was (Save pressed twice, a member
     // switch with nothing edited) replaces nothing: there is nothing to back

@@ -15,6 +15,7 @@ namespace {
 struct FileRead {
     bool readable = true;
     FileState state;
+    QString reason; // why it cannot be read
 };
 
 FileRead readState(FileSystem& fs, const QString& path) {
@@ -25,13 +26,15 @@ FileRead readState(FileSystem& fs, const QString& path) {
         read.state = FileState::of(bytes);
     else
         read.readable = s.error == ENOENT && !fs.exists(path);
+    if (!read.readable)
+        read.reason = s.reason;
     return read;
 }
 
 } // namespace
 
-bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names,
-                    FileStates& states, QString* unreadable) {
+FileStatesRead readFileStates(FileSystem& fs, const QString& dir, const QStringList& names,
+                              FileStates& states) {
     const QDir folder(dir);
     QStringList wanted;
     QStringList paths;
@@ -47,17 +50,24 @@ bool readFileStates(FileSystem& fs, const QString& dir, const QStringList& names
     QVector<FileRead> reads(wanted.size());
     FileRead* const read = reads.data(); // each step writes its own entry
     forEachInParts(fs, paths.size(), [&](qsizetype i) { read[i] = readState(fs, paths.at(i)); });
-    bool ok = true;
+    FileStatesRead outcome;
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         if (reads.at(i).readable) {
             states.insert(wanted.at(i), reads.at(i).state);
-        } else {
-            if (ok && unreadable)
-                *unreadable = wanted.at(i);
-            ok = false;
+        } else if (outcome.ok) {
+            outcome.ok = false;
+            outcome.unreadable = wanted.at(i);
+            outcome.message =
+                QStringLiteral("Could not read %1: %2.").arg(wanted.at(i), reads.at(i).reason);
         }
     }
-    return ok;
+    return outcome;
+}
+
+void addReadableStates(FileSystem& fs, const QString& dir, const QStringList& names,
+                       FileStates& states) {
+    // What could not be read stays out of `states`: that is all the caller asks.
+    (void)readFileStates(fs, dir, names, states);
 }
 
 namespace {

@@ -185,7 +185,7 @@ private:
 // What start-up found of an interrupted commit.
 // ok: the folder is consistent now; on failure the message says what is
 // wrong, naming the file.
-struct RecoveryOutcome : Outcome {
+struct [[nodiscard]] RecoveryOutcome : Outcome {
     bool found = false;    // there was a record or leftover temporary files
     QString unreadable;    // the record is there but cannot be read: why
     QStringList discarded; // staged or old names that were no plain file: removed

@@ -228,7 +228,7 @@ private:
         for (int m = 0; m < pool_.MemberCount; ++m)
             names << memberFileName(m);
         FileStates read;
-        readFileStates(folder_.fs(), folder_.dir(), names, read);
+        addReadableStates(folder_.fs(), folder_.dir(), names, read);
         QString missing = MissingPredictionsText;
         bool anyMissing = false;
         for (int m = 0; m < pool_.MemberCount; ++m) {

@@ -15,7 +15,10 @@
 
 namespace tallomo {
 
-struct Outcome {
+// Marked [[nodiscard]], as is every outcome type derived from it: an
+// outcome that is dropped is a failure nobody hears of. One ignored on
+// purpose is cast to void with the reason beside it.
+struct [[nodiscard]] Outcome {
     bool ok = true;
     QString message; // when not ok
 
@@ -24,7 +27,7 @@ struct Outcome {
 };
 
 // An outcome with the value it gives when ok.
-template <typename T> struct Result : Outcome {
+template <typename T> struct [[nodiscard]] Result : Outcome {
     T value{};
 
     Result() = default;

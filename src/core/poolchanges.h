@@ -39,7 +39,7 @@ namespace tallomo {
 
 // What a change did. On failure `message` is the text to show the user; it
 // names the file and says what is on disk now.
-struct ChangeOutcome : Outcome {
+struct [[nodiscard]] ChangeOutcome : Outcome {
     // The Backups/ folder written before the commit, when there was one.
     QString backupFolder;
     // A change stored (ok) while the disk reported a problem after it was in

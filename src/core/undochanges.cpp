@@ -61,9 +61,10 @@ FileCommit commitTowards(PoolFolder& folder, const FileStates& target, const Fil
 
 // The first file of `expected` that is no longer as it says, or empty.
 QString firstDifference(PoolFolder& folder, const FileStates& expected, FileStates& current) {
-    QString unreadable;
-    if (!readFileStates(folder.fs(), folder.dir(), expected.keys(), current, &unreadable))
-        return unreadable;
+    if (const FileStatesRead read =
+            readFileStates(folder.fs(), folder.dir(), expected.keys(), current);
+        !read)
+        return read.unreadable;
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
         if (current.value(it.key()) != *it)
             return it.key();
@@ -360,7 +361,7 @@ QStringList effectsOf(PoolFolder& folder, const FileStates& target, const FileSt
         if (current.contains(name))
             return current.value(name);
         FileStates read;
-        readFileStates(folder.fs(), folder.dir(), {name}, read);
+        addReadableStates(folder.fs(), folder.dir(), {name}, read);
         return read.value(name);
     };
     QStringList effects;
@@ -568,8 +569,8 @@ RestorePlan planRestore(PoolFolder& folder, const PoolData& pool, const QString&
         return plan;
     }
     FileStates current;
-    QString unreadable;
-    readFileStates(folder.fs(), folder.dir(), plan.backup.files.keys(), current, &unreadable);
+    const QString unreadable =
+        readFileStates(folder.fs(), folder.dir(), plan.backup.files.keys(), current).unreadable;
     for (auto it = plan.backup.files.constBegin(); it != plan.backup.files.constEnd(); ++it) {
         if (current.value(it.key()) != *it || it.key() == unreadable)
             plan.files << it.key();
@@ -591,7 +592,7 @@ ChangeOutcome restoreBackup(PoolFolder& folder, PoolData& pool, const QString& b
             QStringLiteral("The backup %1 cannot be restored. %2 Nothing was changed.")
                 .arg(backup, plan.problem));
     FileStates current;
-    readFileStates(folder.fs(), folder.dir(), plan.files, current);
+    addReadableStates(folder.fs(), folder.dir(), plan.files, current);
     FileStates target;
     for (const QString& name : plan.files)
         target.insert(name, plan.backup.files.value(name));

@@ -51,7 +51,7 @@ struct ExportRequest {
 };
 
 // The message is one line, when not ok.
-struct ExportResult : Outcome {
+struct [[nodiscard]] ExportResult : Outcome {
     QByteArray bytes;
 };
 

@@ -174,7 +174,9 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     // over (not inside it).
     connect(&folder_.announcer(), &PoolAnnouncer::membersChanged, this, [this] {
         reloadLinks();
-        QTimer::singleShot(0, this, [this] { prepare(); });
+        // Nobody waits for this outcome: should the links not be stored, the
+        // new members stay without one until the page is prepared again.
+        QTimer::singleShot(0, this, [this] { (void)prepare(); });
     });
     connect(&folder_.announcer(), &PoolAnnouncer::linksChanged, this, &PicksPage::reloadLinks);
     connect(&folder_.announcer(), &PoolAnnouncer::poolReloaded, this, &PicksPage::reloadLinks);

@@ -777,9 +777,10 @@ void TestUndoChanges::readingManyFilesFindsEachAsItIs() {
     FileSystem& fs = concurrent ? realFileSystem() : oneThread;
     QCOMPARE(fs.concurrent(), concurrent);
     FileStates states;
-    QString unreadable;
-    QVERIFY(!readFileStates(fs, dir.path(), names + names, states, &unreadable));
-    QCOMPARE(unreadable, QStringLiteral("file40.txt"));
+    const FileStatesRead read = readFileStates(fs, dir.path(), names + names, states);
+    QVERIFY(!read);
+    QCOMPARE(read.unreadable, QStringLiteral("file40.txt"));
+    QVERIFY2(read.message.contains(QLatin1String("file40.txt")), qPrintable(read.message));
     QCOMPARE(states.size(), 98);
     for (int i = 0; i < 100; ++i) {
         const FileState state = states.value(names.at(i));

@@ -33,7 +33,8 @@ struct ServedPool {
         writePoolFiles(f.dir.path(), *f.pool);
         if (page.prepare().ok) {
             http.setCommonHeaders(PicksPage::commonHeaders());
-            http.listen(QHostAddress::LocalHost, 0);
+            if (const Outcome listening = http.listen(QHostAddress::LocalHost, 0); !listening)
+                qFatal("the page cannot listen: %s", qPrintable(listening.message));
         }
     }
     static PicksPageSettings beforeTheSeason() {
