@@ -163,17 +163,17 @@ QString ResultsPredict::titleFor(EntryMode mode) {
 
 // Member, race and the way through the schedule.
 void ResultsPredict::buildUpperBand() {
-    Frame3D4 = placeControl<Frame3D>(this, "Frame3D4", {0, 0, 5424, 1356}, QString());
-    memlabelBox = placeControl<Panel3D>(Frame3D4, "memlabelBox", {336, 144, 876, 252},
+    frmMember = placeControl<Frame3D>(this, "frmMember", {0, 0, 5424, 1356}, QString());
+    memlabelBox = placeControl<Panel3D>(frmMember, "memlabelBox", {336, 144, 876, 252},
                                         QStringLiteral("Member"));
-    lstMembers = placeControl<QComboBox>(Frame3D4, "lstMembers", {1248, 144, 3180, 288});
+    lstMembers = placeControl<QComboBox>(frmMember, "lstMembers", {1248, 144, 3180, 288});
     // The usual job is every member for one race: the members in turn, one click each.
     const QStyle* look = style();
     cmdPreviousMember =
-        placeControl<QToolButton>(Frame3D4, "cmdPreviousMember", {4476, 144, 360, 288});
+        placeControl<QToolButton>(frmMember, "cmdPreviousMember", {4476, 144, 360, 288});
     cmdPreviousMember->setIcon(look->standardIcon(QStyle::SP_ArrowUp));
     cmdPreviousMember->setToolTip(QStringLiteral("Previous member (Ctrl+Page Up)"));
-    cmdNextMember = placeControl<QToolButton>(Frame3D4, "cmdNextMember", {4872, 144, 360, 288});
+    cmdNextMember = placeControl<QToolButton>(frmMember, "cmdNextMember", {4872, 144, 360, 288});
     cmdNextMember->setIcon(look->standardIcon(QStyle::SP_ArrowDown));
     cmdNextMember->setToolTip(QStringLiteral("Next member (Ctrl+Page Down)"));
     cmdPreviousMember->setAccessibleName(QStringLiteral("Previous member"));
@@ -181,55 +181,55 @@ void ResultsPredict::buildUpperBand() {
     // The keyboard has the keys in the tooltips; Tab keeps its way through the form.
     cmdPreviousMember->setFocusPolicy(Qt::NoFocus);
     cmdNextMember->setFocusPolicy(Qt::NoFocus);
-    Panel3D1 =
-        placeControl<Panel3D>(Frame3D4, "Panel3D1", {528, 480, 684, 252}, QStringLiteral("Race"));
-    lstRaces = placeControl<QComboBox>(Frame3D4, "lstRaces", {1248, 480, 3180, 288});
+    pnlRaceCaption = placeControl<Panel3D>(frmMember, "pnlRaceCaption", {528, 480, 684, 252},
+                                           QStringLiteral("Race"));
+    lstRaces = placeControl<QComboBox>(frmMember, "lstRaces", {1248, 480, 3180, 288});
     nameByCaption(lstMembers, memlabelBox);
-    nameByCaption(lstRaces, Panel3D1);
-    lblRaceNum = plainLabel(placeControl<QLabel>(Frame3D4, "lblRaceNum", {1248, 768, 3180, 252}));
-    cmdPrevious = placeControl<PictureButton>(Frame3D4, "cmdPrevious", {1248, 1056, 1308, 252},
+    nameByCaption(lstRaces, pnlRaceCaption);
+    lblRaceNum = plainLabel(placeControl<QLabel>(frmMember, "lblRaceNum", {1248, 768, 3180, 252}));
+    cmdPrevious = placeControl<PictureButton>(frmMember, "cmdPrevious", {1248, 1056, 1308, 252},
                                               QStringLiteral("<<< Previous"), QIcon());
-    cmdNext = placeControl<PictureButton>(Frame3D4, "cmdNext", {3120, 1056, 1308, 252},
+    cmdNext = placeControl<PictureButton>(frmMember, "cmdNext", {3120, 1056, 1308, 252},
                                           QStringLiteral("Next >>>"), QIcon());
 }
 
 // The ten places, the other categories, the status line and the commands.
 void ResultsPredict::buildLowerArea() {
-    Frame3D1 =
-        placeControl<Frame3D>(this, "Frame3D1", {0, 1344, 5424, CommandsTop + 924}, QString());
+    frmPicks =
+        placeControl<Frame3D>(this, "frmPicks", {0, 1344, 5424, CommandsTop + 924}, QString());
     buildPlaces();
     buildNumberBoxes();
-    pnlHalf = placeControl<Panel3D>(Frame3D1, "pnlHalf", {2844, 1116, 2244, 336},
+    pnlHalf = placeControl<Panel3D>(frmPicks, "pnlHalf", {2844, 1116, 2244, 336},
                                     pickCategory(PickCategory::HalfWay).caption);
-    lstHalf = placeControl<QComboBox>(Frame3D1, "lstHalf", {2952, 1404, 1956, 288});
+    lstHalf = placeControl<QComboBox>(frmPicks, "lstHalf", {2952, 1404, 1956, 288});
     nameByCaption(lstHalf, pnlHalf);
-    pnlLap = placeControl<Panel3D>(Frame3D1, "pnlLap", {2880, 2016, 2244, 336},
+    pnlLap = placeControl<Panel3D>(frmPicks, "pnlLap", {2880, 2016, 2244, 336},
                                    pickCategory(PickCategory::LapLeader).caption);
-    lstLap = placeControl<QComboBox>(Frame3D1, "lstLap", {2952, 2340, 1956, 288});
+    lstLap = placeControl<QComboBox>(frmPicks, "lstLap", {2952, 2340, 1956, 288});
     nameByCaption(lstLap, pnlLap);
     // Created after the lists so that the keyboard reaches the cars after the leaders.
-    pnlLeadLap = placeControl<Panel3D>(Frame3D1, "pnlLeadLap", {2844, 3060, 2244, 336},
+    pnlLeadLap = placeControl<Panel3D>(frmPicks, "pnlLeadLap", {2844, 3060, 2244, 336},
                                        pickCategory(PickCategory::LeadLap).caption);
-    txtCars = placeControl<QLineEdit>(Frame3D1, "txtCars", {3636, 3420, 552, 336});
+    txtCars = placeControl<QLineEdit>(frmPicks, "txtCars", {3636, 3420, 552, 336});
     txtCars->setValidator(new QRegularExpressionValidator(CarsPattern, txtCars));
     nameByCaption(txtCars, pnlLeadLap);
     // Under the places, across the window: room for what Save still needs.
     lblStatus = plainLabel(
-        placeControl<QLabel>(Frame3D1, "lblStatus", {252, StatusTop, 5076, StatusHeight}));
+        placeControl<QLabel>(frmPicks, "lblStatus", {252, StatusTop, 5076, StatusHeight}));
     lblStatus->setWordWrap(true);
 
     const QStyle* look = style();
-    cmdClear = placeControl<PictureButton>(Frame3D1, "cmdClear", {96, CommandsTop, 1500, 852},
+    cmdClear = placeControl<PictureButton>(frmPicks, "cmdClear", {96, CommandsTop, 1500, 852},
                                            QStringLiteral("Clear Picks"),
                                            look->standardIcon(QStyle::SP_DialogResetButton));
-    cmdSave = placeControl<PictureButton>(Frame3D1, "cmdSave", {1632, CommandsTop, 1500, 852},
+    cmdSave = placeControl<PictureButton>(frmPicks, "cmdSave", {1632, CommandsTop, 1500, 852},
                                           QStringLiteral("Save"),
                                           look->standardIcon(QStyle::SP_DialogSaveButton));
-    cmdOK = placeControl<PictureButton>(Frame3D1, "cmdOK", {3828, CommandsTop - 48, 732, 852},
+    cmdOK = placeControl<PictureButton>(frmPicks, "cmdOK", {3828, CommandsTop - 48, 732, 852},
                                         QStringLiteral("OK"),
                                         look->standardIcon(QStyle::SP_DialogOkButton));
     cmdCancel = placeControl<PictureButton>(
-        Frame3D1, "cmdCancel", {4596, CommandsTop - 48, 732, 852}, QStringLiteral("Cancel"),
+        frmPicks, "cmdCancel", {4596, CommandsTop - 48, 732, 852}, QStringLiteral("Cancel"),
         look->standardIcon(QStyle::SP_DialogCancelButton));
     // Every command is reachable with Tab and pressed with Space.
     for (PictureButton* b : {cmdPrevious, cmdNext, cmdClear, cmdSave, cmdOK, cmdCancel})
@@ -243,22 +243,22 @@ void ResultsPredict::buildPlaces() {
         const TwipsBox panel{252, rowTop(k), 444, 372};
         const TwipsBox label{720, rowTop(k), 1956, 372};
         pnlPosition[at(k)] = placeControl<Panel3D>(
-            Frame3D1, ("pnlPosition" + std::to_string(k)).c_str(), panel, placeOrdinal(k));
+            frmPicks, ("pnlPosition" + std::to_string(k)).c_str(), panel, placeOrdinal(k));
         lblDriver[at(k)] = plainLabel(
-            placeControl<QLabel>(Frame3D1, ("lblDriver" + std::to_string(k)).c_str(), label));
+            placeControl<QLabel>(frmPicks, ("lblDriver" + std::to_string(k)).c_str(), label));
         lblDriver[at(k)]->setIndent(twips(60));
         onMouseMove(lblDriver[at(k)], [this, k] { onDriverRowHovered(k); });
     }
     // Created after the labels so that it covers the row it sits on.
-    lstDrivers = placeControl<QComboBox>(Frame3D1, "lstDrivers", {720, rowTop(0), 1956, 288});
+    lstDrivers = placeControl<QComboBox>(frmPicks, "lstDrivers", {720, rowTop(0), 1956, 288});
 }
 
 void ResultsPredict::buildNumberBoxes() {
-    SSPanel1 = placeControl<Panel3D>(Frame3D1, "SSPanel1", {2808, 204, 2244, 336},
-                                     pickCategory(PickCategory::Speed).caption);
-    txtSpeed = placeControl<QLineEdit>(Frame3D1, "txtSpeed", {3456, 528, 1056, 372});
+    pnlSpeedCaption = placeControl<Panel3D>(frmPicks, "pnlSpeedCaption", {2808, 204, 2244, 336},
+                                            pickCategory(PickCategory::Speed).caption);
+    txtSpeed = placeControl<QLineEdit>(frmPicks, "txtSpeed", {3456, 528, 1056, 372});
     txtSpeed->setValidator(new QRegularExpressionValidator(SpeedPattern, txtSpeed));
-    nameByCaption(txtSpeed, SSPanel1);
+    nameByCaption(txtSpeed, pnlSpeedCaption);
 }
 
 // The lists hold drivers, races and members in the pool's order, so that an
@@ -297,7 +297,7 @@ void ResultsPredict::openOnFirstRace() {
         const int members = lstMembers->count();
         if (members > 0)
             lstMembers->setCurrentIndex(std::clamp<int>(pool_.DefaultMember, 0, members - 1));
-        CurrentMember = static_cast<qint16>(std::max(0, lstMembers->currentIndex()));
+        currentMember_ = static_cast<qint16>(std::max(0, lstMembers->currentIndex()));
     } else {
         memlabelBox->hide();
         lstMembers->hide();
@@ -370,7 +370,7 @@ RaceEntry* ResultsPredict::shownEntry() {
     if (race < 0)
         return nullptr;
     if (predictionsMode() &&
-        (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers))
+        (currentMember_ < 0 || currentMember_ >= pool_.MemberCount || currentMember_ >= MaxMembers))
         return nullptr;
     return &entries_[at(race)];
 }
@@ -378,9 +378,9 @@ RaceEntry* ResultsPredict::shownEntry() {
 SeasonEntries ResultsPredict::storedEntries() const {
     if (!predictionsMode())
         return resultsOf(pool_);
-    if (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers)
+    if (currentMember_ < 0 || currentMember_ >= pool_.MemberCount || currentMember_ >= MaxMembers)
         return {};
-    return picksOf(pool_, CurrentMember);
+    return picksOf(pool_, currentMember_);
 }
 
 void ResultsPredict::startEditing() {
@@ -394,7 +394,7 @@ void ResultsPredict::followAnnouncements() {
         return;
     PoolAnnouncer& announcer = context_.changes->announcer();
     connect(&announcer, &PoolAnnouncer::picksChanged, this, [this](int member) {
-        if (predictionsMode() && member == CurrentMember)
+        if (predictionsMode() && member == currentMember_)
             followStored();
     });
     connect(&announcer, &PoolAnnouncer::resultsChanged, this, [this] {
@@ -416,7 +416,7 @@ void ResultsPredict::followPool() {
     QStringList drivers;
     for (int i = 0; i < lstDrivers->count(); ++i)
         drivers << lstDrivers->itemText(i);
-    const QString member = lstMembers->itemText(CurrentMember);
+    const QString member = lstMembers->itemText(currentMember_);
     const int members = lstMembers->count();
     for (QComboBox* list : {lstMembers, lstRaces, lstDrivers, lstHalf, lstLap}) {
         const QSignalBlocker blocker(list);
@@ -432,19 +432,19 @@ void ResultsPredict::followPool() {
         // where it stood keeps its place.
         const int moved = lstMembers->findText(member, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (moved >= 0) {
-            CurrentMember = static_cast<qint16>(moved);
-        } else if ((lstMembers->count() < members || CurrentMember >= lstMembers->count()) &&
+            currentMember_ = static_cast<qint16>(moved);
+        } else if ((lstMembers->count() < members || currentMember_ >= lstMembers->count()) &&
                    lstMembers->count() > 0) {
-            CurrentMember =
-                static_cast<qint16>(std::clamp<int>(CurrentMember, 0, lstMembers->count() - 1));
+            currentMember_ =
+                static_cast<qint16>(std::clamp<int>(currentMember_, 0, lstMembers->count() - 1));
             startEditing();
             showStatus(member + QStringLiteral(" was removed elsewhere; the picks shown are ") +
-                       lstMembers->itemText(CurrentMember) + QStringLiteral("'s."));
+                       lstMembers->itemText(currentMember_) + QStringLiteral("'s."));
         }
-        quietlySelect(lstMembers, CurrentMember);
+        quietlySelect(lstMembers, currentMember_);
     }
     showRaceNumber();
-    if (!isShownPlace(CurrentPosition))
+    if (!isShownPlace(currentPosition_))
         moveDriversList(std::max(0, nextShownPlace(-1, 1)));
     followStored();
     ShowPicks();
@@ -522,7 +522,7 @@ QString ResultsPredict::changedSubject(const QVector<int>& races) const {
                QStringLiteral(" and ") + list;
     const QString race = numbers.size() > 1 ? QStringLiteral("races ") : QStringLiteral("race ");
     if (predictionsMode())
-        return pool_.MemberName[at(CurrentMember)] + QStringLiteral("'s picks for ") + race + list;
+        return pool_.MemberName[at(currentMember_)] + QStringLiteral("'s picks for ") + race + list;
     return QStringLiteral("The results of ") + race + list;
 }
 
@@ -588,7 +588,7 @@ void ResultsPredict::moveDriversList(int position) {
     for (Panel3D* place : pnlPosition)
         place->setBuddy(nullptr);
     nameByCaption(lstDrivers, pnlPosition[at(position)]);
-    CurrentPosition = static_cast<qint16>(position);
+    currentPosition_ = static_cast<qint16>(position);
     if (const RaceEntry* shown = shownEntry())
         quietlySelect(lstDrivers, listIndexOf(shown->places[at(position)]));
     startNewSearch(lstDrivers);
@@ -640,7 +640,7 @@ void ResultsPredict::showSaveState() {
 
 bool ResultsPredict::changed() const {
     if (predictionsMode() &&
-        (CurrentMember < 0 || CurrentMember >= pool_.MemberCount || CurrentMember >= MaxMembers))
+        (currentMember_ < 0 || currentMember_ >= pool_.MemberCount || currentMember_ >= MaxMembers))
         return false;
     return entries_ != stored_;
 }
@@ -648,7 +648,7 @@ bool ResultsPredict::changed() const {
 void ResultsPredict::ShowPicks() {
     if (predictionsMode() && lstMembers->currentIndex() < 0 && lstMembers->count() > 0) {
         quietlySelect(lstMembers, std::clamp<int>(pool_.DefaultMember, 0, lstMembers->count() - 1));
-        CurrentMember = static_cast<qint16>(lstMembers->currentIndex());
+        currentMember_ = static_cast<qint16>(lstMembers->currentIndex());
         startEditing();
     }
     if (lstRaces->currentIndex() < 0 && lstRaces->count() > 0) {
@@ -674,7 +674,7 @@ void ResultsPredict::ShowPicks() {
         anyScored = true;
         const qint16 value = shown->places[p];
         lblDriver[p]->setText(driverText(value));
-        if (k == CurrentPosition)
+        if (k == currentPosition_)
             quietlySelect(lstDrivers, listIndexOf(value));
         if (!isDriver(value))
             complete = false;
@@ -742,7 +742,7 @@ void ResultsPredict::onDriverRowHovered(int position) {
     if (!isShownPlace(position) || !lblDriver[at(position)]->isVisible())
         return;
     const bool onRow = lstDrivers->y() == lblDriver[at(position)]->y();
-    if (position == CurrentPosition && onRow)
+    if (position == currentPosition_ && onRow)
         return; // the pointer moves within the row the list already covers
     moveDriversList(position);
 }
@@ -770,7 +770,7 @@ bool ResultsPredict::eventFilter(QObject* watched, QEvent* event) {
 
 bool ResultsPredict::focusNextPrevChild(bool next) {
     if (focusWidget() == lstDrivers) {
-        const int to = nextShownPlace(CurrentPosition, next ? 1 : -1);
+        const int to = nextShownPlace(currentPosition_, next ? 1 : -1);
         if (to >= 0) {
             moveDriversList(to);
             return true;
@@ -852,7 +852,7 @@ void ResultsPredict::storeDriverPick(qint16* pick, int index) {
 
 void ResultsPredict::onDriverChosen(int index) {
     if (RaceEntry* shown = shownEntry())
-        storeDriverPick(&shown->places[at(CurrentPosition)], index);
+        storeDriverPick(&shown->places[at(currentPosition_)], index);
 }
 
 void ResultsPredict::onHalfChosen(int index) {
@@ -912,13 +912,13 @@ void ResultsPredict::onRaceChosen(int index) {
 void ResultsPredict::onMemberChosen(int index) {
     if (index < 0 || index >= lstMembers->count())
         return;
-    if (index != CurrentMember && !readOnly() && changed() && !leaveMember(index)) {
+    if (index != currentMember_ && !readOnly() && changed() && !leaveMember(index)) {
         // The shown member's edits stay: so does the member.
-        quietlySelect(lstMembers, CurrentMember);
+        quietlySelect(lstMembers, currentMember_);
         return;
     }
-    if (index != CurrentMember) {
-        CurrentMember = static_cast<qint16>(index);
+    if (index != currentMember_) {
+        currentMember_ = static_cast<qint16>(index);
         startEditing();
         if (storeStatus_.isEmpty() || !storeStatus_.endsWith(QStringLiteral("'s.")))
             showStatus(QString());
@@ -927,7 +927,7 @@ void ResultsPredict::onMemberChosen(int index) {
 }
 
 bool ResultsPredict::leaveMember(int index) {
-    const QString& name = pool_.MemberName[at(CurrentMember)];
+    const QString& name = pool_.MemberName[at(currentMember_)];
     const QString refusal = refusalOfEdits();
     if (refusal.isEmpty()) {
         const QString saved = name + QStringLiteral("'s picks were saved before showing ") +
@@ -972,16 +972,16 @@ QString ResultsPredict::refusalOfEdits() const {
 }
 
 void ResultsPredict::onNextMember() {
-    if (predictionsMode() && CurrentMember + 1 < lstMembers->count()) {
-        quietlySelect(lstMembers, CurrentMember + 1);
-        onMemberChosen(CurrentMember + 1);
+    if (predictionsMode() && currentMember_ + 1 < lstMembers->count()) {
+        quietlySelect(lstMembers, currentMember_ + 1);
+        onMemberChosen(currentMember_ + 1);
     }
 }
 
 void ResultsPredict::onPreviousMember() {
-    if (predictionsMode() && CurrentMember > 0 && lstMembers->count() > 0) {
-        quietlySelect(lstMembers, CurrentMember - 1);
-        onMemberChosen(CurrentMember - 1);
+    if (predictionsMode() && currentMember_ > 0 && lstMembers->count() > 0) {
+        quietlySelect(lstMembers, currentMember_ - 1);
+        onMemberChosen(currentMember_ - 1);
     }
 }
 
@@ -1023,7 +1023,7 @@ bool ResultsPredict::onSave() {
     }
     const QString saved =
         predictionsMode()
-            ? pool_.MemberName[at(CurrentMember)] + QStringLiteral("'s picks are saved.")
+            ? pool_.MemberName[at(currentMember_)] + QStringLiteral("'s picks are saved.")
             : QStringLiteral("The results of race %1 are saved.").arg(selectedRace() + 1);
     return store(saved);
 }
@@ -1040,7 +1040,7 @@ bool ResultsPredict::store(const QString& savedText) {
         // is normal again before any message shows.
         const BusyCursor busy(this);
         storing_ = true;
-        outcome = predictionsMode() ? context_.changes->savePredictions(CurrentMember, entries_)
+        outcome = predictionsMode() ? context_.changes->savePredictions(currentMember_, entries_)
                                     : context_.changes->saveResults(selectedRace(), entries_);
         storing_ = false;
     }
@@ -1077,19 +1077,19 @@ bool ResultsPredict::mayChangeRacedPicks() {
         return true;
     // The member's standing after the last raced race, as stored and as it would be.
     auto after = std::make_unique<PoolData>(pool_);
-    storePicks(*after, CurrentMember, entries_);
+    storePicks(*after, currentMember_, entries_);
     const auto standing = [this, raced](const PoolData& pool) {
         auto table = std::make_unique<StandingsCache>();
         BuildStandings(pool, *table);
         const auto& rows = table->StandingTable[at(raced)];
         for (int k = 0; k < memberSpan(pool); ++k)
-            if (rows[at(k)].Member == CurrentMember)
+            if (rows[at(k)].Member == currentMember_)
                 return std::make_pair(k + 1, rows[at(k)].TotalPoints);
         return std::make_pair(0, 0.0);
     };
     const auto was = standing(pool_);
     const auto now = standing(*after);
-    const QString& name = pool_.MemberName[at(CurrentMember)];
+    const QString& name = pool_.MemberName[at(currentMember_)];
     const QString change =
         was == now ? QStringLiteral("%1's standing after race %2 stays %3 with %4 points.")
                          .arg(name, QString::number(raced + 1), standingOrdinal(was.first),

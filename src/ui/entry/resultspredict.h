@@ -81,8 +81,8 @@ public:
     void reject() override;
 
     EntryMode mode() const { return mode_; }
-    qint16 currentPosition() const { return CurrentPosition; }
-    qint16 currentMember() const { return CurrentMember; }
+    qint16 currentPosition() const { return currentPosition_; }
+    qint16 currentMember() const { return currentMember_; }
 
 protected:
     // Tab and Shift+Tab step the drivers list through the shown places before
@@ -180,8 +180,8 @@ private:
     // The window's own store is under way: what it announces is no news.
     bool storing_ = false;
 
-    qint16 CurrentPosition = 0;
-    qint16 CurrentMember = 0;
+    qint16 currentPosition_ = 0;
+    qint16 currentMember_ = 0;
 
     // The status line's parts: what the last store did, what Save still
     // needs, and a driver shown twice.
@@ -194,22 +194,22 @@ private:
     QComboBox* typedList_ = nullptr;
     qint64 typedAt_ = 0;
 
-    Frame3D* Frame3D4 = nullptr;
+    Frame3D* frmMember = nullptr;
     Panel3D* memlabelBox = nullptr;
     QComboBox* lstMembers = nullptr;
     QToolButton* cmdPreviousMember = nullptr;
     QToolButton* cmdNextMember = nullptr;
-    Panel3D* Panel3D1 = nullptr;
+    Panel3D* pnlRaceCaption = nullptr;
     QComboBox* lstRaces = nullptr;
     QLabel* lblRaceNum = nullptr;
     PictureButton* cmdPrevious = nullptr;
     PictureButton* cmdNext = nullptr;
 
-    Frame3D* Frame3D1 = nullptr;
+    Frame3D* frmPicks = nullptr;
     std::array<Panel3D*, ScoredPlaces> pnlPosition{};
     std::array<QLabel*, ScoredPlaces> lblDriver{};
     QComboBox* lstDrivers = nullptr;
-    Panel3D* SSPanel1 = nullptr;
+    Panel3D* pnlSpeedCaption = nullptr;
     QLineEdit* txtSpeed = nullptr;
     Panel3D* pnlHalf = nullptr;
     QComboBox* lstHalf = nullptr;

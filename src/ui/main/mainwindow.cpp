@@ -46,8 +46,8 @@ namespace {
 constexpr int FrameWidth = 7644;
 constexpr int FrameHeight = 5892;
 
-constexpr int Timer1Interval = 333;
-constexpr int Timer2FirstInterval = 600;
+constexpr int AnimationInterval = 333;
+constexpr int PicturesFirstInterval = 600;
 
 const QString LoadingText = QStringLiteral("          Loading ....");
 
@@ -126,8 +126,8 @@ void MainWindow::load() {
         context_.changes->load(*this);
         loading_ = false;
     }
-    Timer1->start(Timer1Interval);
-    Timer2->start(Timer2FirstInterval);
+    tmrAnimation->start(AnimationInterval);
+    tmrPictures->start(PicturesFirstInterval);
     // The picks page runs again when it ran at the last exit.
     if (context_.changes && !context_.changes->folder().readOnly())
         resumePicksPage(context_, picksServer());
@@ -196,33 +196,34 @@ QString MainWindow::noticeText() {
 }
 
 void MainWindow::buildControls() {
-    Frame3D1 = new Frame3D(QString(), this);
-    Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
-    Frame3D1->setFixedSize(twipsSize(FrameWidth, FrameHeight));
-    setCentralWidget(Frame3D1);
+    frmMain = new Frame3D(QString(), this);
+    frmMain->setObjectName(QStringLiteral("frmMain"));
+    frmMain->setFixedSize(twipsSize(FrameWidth, FrameHeight));
+    setCentralWidget(frmMain);
     buildButtonRow();
 
-    Panel3D5 = placeControl<Panel3D>(Frame3D1, "Panel3D5", {96, 1056, 7452, 3132}, QString());
-    buildAnimation(Panel3D5);
+    pnlAnimation =
+        placeControl<Panel3D>(frmMain, "pnlAnimation", {96, 1056, 7452, 3132}, QString());
+    buildAnimation(pnlAnimation);
     // The pictures on the panel are decoration: the pointer over them is over the panel.
-    for (QWidget* picture : Panel3D5->findChildren<QWidget*>())
+    for (QWidget* picture : pnlAnimation->findChildren<QWidget*>())
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-    onMouseMove(Panel3D5, [this] { activityBox->setVisible(false); });
+    onMouseMove(pnlAnimation, [this] { activityBox->setVisible(false); });
 
     buildStatusPanel();
 
-    Panel3D7 = placeControl<Panel3D>(Frame3D1, "Panel3D7", {6000, 4224, 1548, 1548}, QString());
-    Image1 = placeControl<QLabel>(Panel3D7, "Image1", {84, 84, 1380, 1380});
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(
-        picturePixmap(QStringLiteral("logo.svg"), Image1->size().boundedTo(QSize(120, 120)), this));
+    pnlLogo = placeControl<Panel3D>(frmMain, "pnlLogo", {6000, 4224, 1548, 1548}, QString());
+    imgLogo = placeControl<QLabel>(pnlLogo, "imgLogo", {84, 84, 1380, 1380});
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setPixmap(picturePixmap(QStringLiteral("logo.svg"),
+                                     imgLogo->size().boundedTo(QSize(120, 120)), this));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::onTimer1);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
-    connect(Timer2, &QTimer::timeout, this, &MainWindow::onTimer2);
+    tmrAnimation = new QTimer(this);
+    tmrAnimation->setObjectName(QStringLiteral("tmrAnimation"));
+    connect(tmrAnimation, &QTimer::timeout, this, &MainWindow::onAnimationTimer);
+    tmrPictures = new QTimer(this);
+    tmrPictures->setObjectName(QStringLiteral("tmrPictures"));
+    connect(tmrPictures, &QTimer::timeout, this, &MainWindow::onPicturesTimer);
 }
 
 void MainWindow::buildButtonRow() {
@@ -254,7 +255,7 @@ void MainWindow::buildButtonRow() {
     };
     for (const ButtonRow& row : buttons) {
         auto* button = placeControl<PictureButton>(
-            Frame3D1, row.name, {row.left, 144, row.width, 900}, QString::fromLatin1(row.caption),
+            frmMain, row.name, {row.left, 144, row.width, 900}, QString::fromLatin1(row.caption),
             pictureIcon(QString::fromLatin1(row.picture)));
         connect(button, &PictureButton::clicked, this, row.handler);
         onMouseMove(button, [this, button] { showHint(button); });
@@ -273,26 +274,26 @@ constexpr TwipsBox PicksPageRoom{72, 1320, 5724, 228};
 } // namespace
 
 void MainWindow::buildStatusPanel() {
-    Panel3D1 = placeControl<Panel3D>(Frame3D1, "Panel3D1", {96, 4224, 5868, 1572}, QString());
+    pnlInfo = placeControl<Panel3D>(frmMain, "pnlInfo", {96, 4224, 5868, 1572}, QString());
 
-    CopyBox = placeControl<QLabel>(Panel3D1, "CopyBox", {72, 36, 5724, 1500}, LoadingText);
+    CopyBox = placeControl<QLabel>(pnlInfo, "CopyBox", {72, 36, 5724, 1500}, LoadingText);
     CopyBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblSteps = placeControl<QLabel>(Panel3D1, "lblSteps", StepsRoom);
+    lblSteps = placeControl<QLabel>(pnlInfo, "lblSteps", StepsRoom);
     lblSteps->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSteps->setTextFormat(Qt::PlainText);
     lblSteps->setWordWrap(true);
     lblSteps->setStyleSheet(QStringLiteral("color: #8b1a10;"));
     lblSteps->hide();
 
-    dataGauge = placeControl<Gauge>(Panel3D1, "dataGauge", {72, 336, 5724, 252});
+    dataGauge = placeControl<Gauge>(pnlInfo, "dataGauge", {72, 336, 5724, 252});
     dataGauge->setAutoFillBackground(true); // opaque: a step repaints the gauge alone
 
-    activityBox = placeControl<Panel3D>(Panel3D1, "activityBox", {72, 624, 5724, 876}, QString());
+    activityBox = placeControl<Panel3D>(pnlInfo, "activityBox", {72, 624, 5724, 876}, QString());
     activityBox->setBevel(Panel3D::Bevel::Inset);
     activityBox->setWordWrap(true);
     activityBox->setAutoFillBackground(true); // covers the notice while it shows
 
-    lblPicksPage = placeControl<QLabel>(Panel3D1, "lblPicksPage", PicksPageRoom, QString());
+    lblPicksPage = placeControl<QLabel>(pnlInfo, "lblPicksPage", PicksPageRoom, QString());
     lblPicksPage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblPicksPage->setVisible(false);
 }
@@ -318,8 +319,8 @@ void MainWindow::buildAnimation(QWidget* panel) {
 
     buildTitle(panel);
 
-    for (size_t i = 0; i < Picture4.size(); ++i) {
-        const std::string name = "Picture4" + std::to_string(i);
+    for (size_t i = 0; i < picSmall.size(); ++i) {
+        const std::string name = "picSmall" + std::to_string(i);
         const int left = 5460 + 600 * static_cast<int>(i);
         QLabel* box = placeControl<QLabel>(panel, name.c_str(), {left, 2460, 372, 372});
         box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -327,7 +328,7 @@ void MainWindow::buildAnimation(QWidget* panel) {
         box->setPixmap(
             picturePixmap(QString::fromLatin1(SmallImages[i]), box->contentsRect().size(), this));
         box->setProperty("picture", QString::fromLatin1(SmallImages[i]));
-        Picture4[i] = box;
+        picSmall[i] = box;
     }
 }
 
@@ -542,23 +543,23 @@ void MainWindow::onViewDocumentation() {
     viewDocumentation(context_, this);
 }
 
-void MainWindow::onTimer1() {
+void MainWindow::onAnimationTimer() {
     const size_t next = static_cast<size_t>((frameCounter_ + 1) % 3);
     pichold->setPixmap(fball[next]->pixmap());
     pichold->setProperty("picture", fball[next]->property("picture"));
     frameCounter_ = frameCounter_ >= 2 ? qint16{0} : static_cast<qint16>(frameCounter_ + 1);
 }
 
-void MainWindow::onTimer2() {
+void MainWindow::onPicturesTimer() {
     // Entry 2 is the spare: 0 and 1 exchange their images through it.
     const auto copy = [](QLabel* from, QLabel* to) {
         to->setPixmap(from->pixmap());
         to->setProperty("picture", from->property("picture"));
     };
-    copy(Picture4[0], Picture4[2]);
-    copy(Picture4[1], Picture4[0]);
-    copy(Picture4[2], Picture4[1]);
-    Timer2->setInterval(200 + QRandomGenerator::global()->bounded(400));
+    copy(picSmall[0], picSmall[2]);
+    copy(picSmall[1], picSmall[0]);
+    copy(picSmall[2], picSmall[1]);
+    tmrPictures->setInterval(200 + QRandomGenerator::global()->bounded(400));
 }
 
 void MainWindow::loadStatus(const QString& text) {

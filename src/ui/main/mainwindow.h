@@ -63,8 +63,8 @@ public:
     void onAbout();
     void onViewDocumentation();
     // Animation.
-    void onTimer1();
-    void onTimer2();
+    void onAnimationTimer();
+    void onPicturesTimer();
 
     // The hint shown for a button of the row (empty for anything else).
     QString hintFor(const QWidget* button) const;
@@ -72,8 +72,8 @@ public:
     void setExitHandler(std::function<void()> handler) { exitHandler_ = std::move(handler); }
 
     qint16 frameCounter() const { return frameCounter_; }
-    QTimer* timer1() const { return Timer1; }
-    QTimer* timer2() const { return Timer2; }
+    QTimer* animationTimer() const { return tmrAnimation; }
+    QTimer* picturesTimer() const { return tmrPictures; }
 
     // The text of the program notice in CopyBox.
     static QString noticeText();
@@ -129,7 +129,7 @@ private:
     std::unique_ptr<PicksServer> picksServer_;
     QLabel* lblPicksPage = nullptr;
 
-    Frame3D* Frame3D1 = nullptr;
+    Frame3D* frmMain = nullptr;
     PictureButton* cmdMembers = nullptr;
     PictureButton* cmdPoolProfile = nullptr;
     PictureButton* cmdPredict = nullptr;
@@ -139,20 +139,20 @@ private:
     PictureButton* cmdPrint = nullptr;
     PictureButton* cmdStandings = nullptr;
     PictureButton* cmdExit = nullptr;
-    Panel3D* Panel3D5 = nullptr;
-    Panel3D* Panel3D1 = nullptr;
-    Panel3D* Panel3D7 = nullptr;
+    Panel3D* pnlAnimation = nullptr;
+    Panel3D* pnlInfo = nullptr;
+    Panel3D* pnlLogo = nullptr;
     QLabel* CopyBox = nullptr;
     // Over the notice's blank first lines: what a new pool still needs.
     QLabel* lblSteps = nullptr;
     Gauge* dataGauge = nullptr;
     Panel3D* activityBox = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* imgLogo = nullptr;
     QLabel* pichold = nullptr;
     std::array<QLabel*, 3> fball{};
-    std::array<QLabel*, 3> Picture4{};
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
+    std::array<QLabel*, 3> picSmall{};
+    QTimer* tmrAnimation = nullptr;
+    QTimer* tmrPictures = nullptr;
     QMenu* hlpFile = nullptr;
     QAction* helpAbout = nullptr;
     QAction* helpView = nullptr;

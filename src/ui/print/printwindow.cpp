@@ -65,10 +65,10 @@ struct LabelRow {
     TwipsBox box;
 };
 const std::array<LabelRow, 4> LabelRows = {{
-    {"Label1", "Choose Print Option(s)", Qt::AlignCenter, {120, 120, 5796, 252}},
-    {"Label4", "Copies:", Qt::AlignLeft | Qt::AlignVCenter, {216, 2100, 732, 252}},
-    {"Label3", "Select Printer", Qt::AlignCenter, {2880, 1872, 2028, 252}},
-    {"Label2", "Current Printer", Qt::AlignCenter, {1632, 3648, 2652, 252}},
+    {"lblChooseOptions", "Choose Print Option(s)", Qt::AlignCenter, {120, 120, 5796, 252}},
+    {"lblCopies", "Copies:", Qt::AlignLeft | Qt::AlignVCenter, {216, 2100, 732, 252}},
+    {"lblSelectPrinter", "Select Printer", Qt::AlignCenter, {2880, 1872, 2028, 252}},
+    {"lblCurrentPrinter", "Current Printer", Qt::AlignCenter, {1632, 3648, 2652, 252}},
 }};
 
 const std::array<const char*, 2> OrientationCaptions = {"Portrait", "Landscape"};
@@ -116,50 +116,51 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     // buttons under the border; the client area grows to show them whole.
     QRect used;
     for (const QWidget* control :
-         Frame3D1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+         frmReports->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         used |= control->geometry();
     const int margin = twips(60);
     setFixedSize(size().expandedTo(QSize(used.right() + 1 + margin, used.bottom() + 1 + margin)));
-    Frame3D1->setGeometry(QRect(QPoint(0, 0), size()));
+    frmReports->setGeometry(QRect(QPoint(0, 0), size()));
 
     connectHandlers();
     onOpen();
 }
 
 void PrintWindow::buildControls() {
-    Frame3D1 = new Frame3D(QString(), this);
-    Frame3D1->setObjectName(QStringLiteral("Frame3D1"));
+    frmReports = new Frame3D(QString(), this);
+    frmReports->setObjectName(QStringLiteral("frmReports"));
     for (const LabelRow& row : LabelRows) {
         auto* label =
-            placeControl<QLabel>(Frame3D1, row.name, row.box, QString::fromLatin1(row.caption));
+            placeControl<QLabel>(frmReports, row.name, row.box, QString::fromLatin1(row.caption));
         label->setAlignment(row.alignment);
     }
     optionGroup_ = new QButtonGroup(this);
     for (std::size_t i = 0; i < OptionRows.size(); ++i) {
         const OptionRow& row = OptionRows[i];
         reportOptions_[i] =
-            placeControl<Option3D>(Frame3D1, row.name, row.box, QString::fromLatin1(row.caption));
+            placeControl<Option3D>(frmReports, row.name, row.box, QString::fromLatin1(row.caption));
         reportOptions_[i]->setAutoExclusive(false); // the group keeps them exclusive
         optionGroup_->addButton(reportOptions_[i], static_cast<int>(i));
         reportOptions_[i]->installEventFilter(this);
     }
-    cmbRaces = placeControl<QComboBox>(Frame3D1, "cmbRaces", raceListBox(972));
+    cmbRaces = placeControl<QComboBox>(frmReports, "cmbRaces", raceListBox(972));
     cmbRaces->hide();
-    auto* line = placeControl<QFrame>(Frame3D1, "Line1", {0, 1824, 5940, 30});
+    auto* line = placeControl<QFrame>(frmReports, "linOptions", {0, 1824, 5940, 30});
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    copiesPanel = placeControl<Panel3D>(Frame3D1, "copiesPanel", {360, 2340, 372, 252}, QString());
+    copiesPanel =
+        placeControl<Panel3D>(frmReports, "copiesPanel", {360, 2340, 372, 252}, QString());
     copiesPanel->setBevel(Panel3D::Bevel::Inset);
     // Twice the copies panel's height, so that each arrow is big enough to hit.
     copiesSpin =
-        placeControl<SpinButton>(Frame3D1, "copiesSpin", {360, 2580, 372, 504}, Qt::Vertical);
-    SSFrame1 = placeControl<Frame3D>(Frame3D1, "SSFrame1", {1056, 2064, 1788, 876},
-                                     QStringLiteral("Orientation"));
+        placeControl<SpinButton>(frmReports, "copiesSpin", {360, 2580, 372, 504}, Qt::Vertical);
+    frmOrientation = placeControl<Frame3D>(frmReports, "frmOrientation", {1056, 2064, 1788, 876},
+                                           QStringLiteral("Orientation"));
     orientationGroup_ = new QButtonGroup(this);
     for (std::size_t i = 0; i < optOrientation.size(); ++i) {
         const QByteArray name = "optOrientation" + QByteArray::number(static_cast<int>(i));
-        optOrientation[i] = placeControl<Option3D>(SSFrame1, name.constData(),
+        optOrientation[i] = placeControl<Option3D>(frmOrientation, name.constData(),
                                                    {192, 288 * static_cast<int>(i + 1), 1452, 252},
                                                    QString::fromLatin1(OrientationCaptions[i]));
         optOrientation[i]->setAutoExclusive(false);
@@ -170,15 +171,15 @@ void PrintWindow::buildControls() {
 }
 
 void PrintWindow::buildPrinterControls() {
-    lstPrinters = placeControl<QListWidget>(Frame3D1, "lstPrinters", {2880, 2160, 2028, 816});
+    lstPrinters = placeControl<QListWidget>(frmReports, "lstPrinters", {2880, 2160, 2028, 816});
     lstPrinters->setSelectionMode(QAbstractItemView::SingleSelection);
-    nameByCaption(lstPrinters, Frame3D1->findChild<QLabel*>(QStringLiteral("Label3")));
-    cmdSelect = placeControl<PictureButton>(Frame3D1, "cmdSelect", {4944, 2400, 876, 300},
+    nameByCaption(lstPrinters, frmReports->findChild<QLabel*>(QStringLiteral("lblSelectPrinter")));
+    cmdSelect = placeControl<PictureButton>(frmReports, "cmdSelect", {4944, 2400, 876, 300},
                                             QStringLiteral("Select"), QIcon());
-    infoPanel = placeControl<Panel3D>(Frame3D1, "infoPanel", {48, 3120, 5868, 492}, QString());
+    infoPanel = placeControl<Panel3D>(frmReports, "infoPanel", {48, 3120, 5868, 492}, QString());
     infoPanel->hide();
     lblSelectedPrinter =
-        placeControl<QLabel>(Frame3D1, "lblSelectedPrinter", {1632, 3984, 2652, 300});
+        placeControl<QLabel>(frmReports, "lblSelectedPrinter", {1632, 3984, 2652, 300});
     lblSelectedPrinter->setAlignment(Qt::AlignCenter);
     lblSelectedPrinter->setTextFormat(Qt::PlainText); // a queue's name, as CUPS gives it
     lblSelectedPrinter->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -189,13 +190,13 @@ void PrintWindow::buildPrinterControls() {
     lblSelectedPrinter->setPalette(blue);
 
     cmdPrint = placeControl<PictureButton>(
-        Frame3D1, "cmdPrint", {48, 3696, 852, 900}, QStringLiteral("Print"),
+        frmReports, "cmdPrint", {48, 3696, 852, 900}, QStringLiteral("Print"),
         picture(QStringLiteral(":/tallomo/icons/print.svg"), QStyle::SP_DialogOkButton, style()));
     cmdPreview = placeControl<PictureButton>(
-        Frame3D1, "cmdPreview", {924, 3696, 684, 900}, QStringLiteral("Preview"),
+        frmReports, "cmdPreview", {924, 3696, 684, 900}, QStringLiteral("Preview"),
         style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdPreview->setToolTip(QStringLiteral("Show the chosen report on screen, page by page"));
-    cmdCancel = placeControl<PictureButton>(Frame3D1, "cmdCancel", {5040, 3672, 852, 900},
+    cmdCancel = placeControl<PictureButton>(frmReports, "cmdCancel", {5040, 3672, 852, 900},
                                             QStringLiteral("Cancel"),
                                             style()->standardIcon(QStyle::SP_DialogCancelButton));
 }

@@ -80,7 +80,7 @@ private:
     void offerSavedFiles(const QStringList& saved);
 
     AppContext& context_;
-    Frame3D* Frame3D1 = nullptr;
+    Frame3D* frmReports = nullptr;
     // pairOption, optEntry, prdOption, rsltOption, standOption, optLinkCards
     std::array<Option3D*, 6> reportOptions_{};
     QButtonGroup* optionGroup_ = nullptr;
@@ -88,7 +88,7 @@ private:
     QComboBox* cmbRaces = nullptr;
     Panel3D* copiesPanel = nullptr;
     SpinButton* copiesSpin = nullptr;
-    Frame3D* SSFrame1 = nullptr;
+    Frame3D* frmOrientation = nullptr;
     std::array<Option3D*, 2> optOrientation{};
     QButtonGroup* orientationGroup_ = nullptr;
     QListWidget* lstPrinters = nullptr;

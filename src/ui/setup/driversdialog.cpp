@@ -75,19 +75,19 @@ DriversDialog::DriversDialog(AppContext& context, QWidget* parent)
 }
 
 void DriversDialog::buildControls() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4500, 4860}, QString());
-    Panel3D2 = placeControl<Panel3D>(Frame3D1, "Panel3D2", {180, 240, 3000, 360},
-                                     QStringLiteral("Number Of Stock Car Drivers"));
-    nofdPanel = placeControl<Panel3D>(Frame3D1, "nofdPanel", {3300, 240, 1020, 360}, QString());
+    frmDrivers = placeControl<Frame3D>(this, "frmDrivers", {60, 0, 4500, 4860}, QString());
+    pnlCountCaption = placeControl<Panel3D>(frmDrivers, "pnlCountCaption", {180, 240, 3000, 360},
+                                            QStringLiteral("Number Of Stock Car Drivers"));
+    nofdPanel = placeControl<Panel3D>(frmDrivers, "nofdPanel", {3300, 240, 1020, 360}, QString());
     nofdPanel->setBevel(Panel3D::Bevel::Inset);
-    Panel3D4 = placeControl<Panel3D>(Frame3D1, "Panel3D4", {180, 720, 4140, 330},
-                                     QStringLiteral("Name Of Driver"));
-    nameInput = placeControl<QLineEdit>(Frame3D1, "nameInput", {180, 1080, 4140, 345});
-    lstDrivers = placeControl<QListWidget>(Frame3D1, "lstDrivers", {180, 1560, 2880, 3120});
-    nameByCaption(nameInput, Panel3D4);
+    pnlNameCaption = placeControl<Panel3D>(frmDrivers, "pnlNameCaption", {180, 720, 4140, 330},
+                                           QStringLiteral("Name Of Driver"));
+    nameInput = placeControl<QLineEdit>(frmDrivers, "nameInput", {180, 1080, 4140, 345});
+    lstDrivers = placeControl<QListWidget>(frmDrivers, "lstDrivers", {180, 1560, 2880, 3120});
+    nameByCaption(nameInput, pnlNameCaption);
     lstDrivers->setAccessibleName(QStringLiteral("Stock car drivers"));
 
-    placeButtons(Frame3D1,
+    placeButtons(frmDrivers,
                  {
                      {&cmdAdd, "cmdAdd", "Add", {3240, 1560, 1080, 420}},
                      {&cmdEdit, "cmdEdit", "Edit", {3240, 2040, 1080, 420}},

@@ -61,10 +61,10 @@ private:
     QStringList namesAtOpen_;
     QStringList listAtOpen_;
 
-    Frame3D* Frame3D1 = nullptr;
-    Panel3D* Panel3D2 = nullptr;
+    Frame3D* frmDrivers = nullptr;
+    Panel3D* pnlCountCaption = nullptr;
     Panel3D* nofdPanel = nullptr;
-    Panel3D* Panel3D4 = nullptr;
+    Panel3D* pnlNameCaption = nullptr;
     QLineEdit* nameInput = nullptr;
     QListWidget* lstDrivers = nullptr;
     PictureButton* cmdAdd = nullptr;

@@ -75,17 +75,17 @@ MembersDialog::MembersDialog(AppContext& context, QWidget* parent)
 }
 
 void MembersDialog::buildControls() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 4920, 5760}, QString());
-    QWidget* f = Frame3D1;
-    Panel3D6 = placeControl<Panel3D>(f, "Panel3D6", {180, 240, 1800, 345},
-                                     QStringLiteral("Default Member"));
+    frmMembers = placeControl<Frame3D>(this, "frmMembers", {60, 0, 4920, 5760}, QString());
+    QWidget* f = frmMembers;
+    pnlDefaultCaption = placeControl<Panel3D>(f, "pnlDefaultCaption", {180, 240, 1800, 345},
+                                              QStringLiteral("Default Member"));
     defmemList = placeControl<QComboBox>(f, "defmemList", {2100, 240, 2580, 345});
-    Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 720, 4500, 330},
-                                     QStringLiteral("Name Of League Member"));
+    pnlNameCaption = placeControl<Panel3D>(f, "pnlNameCaption", {180, 720, 4500, 330},
+                                           QStringLiteral("Name Of League Member"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 1080, 4500, 345});
     nameList = placeControl<QListWidget>(f, "nameList", {180, 1560, 3300, 2760});
-    nameByCaption(defmemList, Panel3D6);
-    nameByCaption(nameInput, Panel3D4);
+    nameByCaption(defmemList, pnlDefaultCaption);
+    nameByCaption(nameInput, pnlNameCaption);
     nameList->setAccessibleName(QStringLiteral("League members"));
     // The selected member's address, below the list and beside the buttons.
     emailLabel = placeControl<Panel3D>(f, "emailLabel", {180, 4440, 3300, 330},
@@ -93,8 +93,8 @@ void MembersDialog::buildControls() {
     emailInput = placeControl<QLineEdit>(f, "emailInput", {180, 4800, 3300, 345});
     nameByCaption(emailInput, emailLabel);
     // The count row sits below the list and the button column, clear of both.
-    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 5280, 2700, 360},
-                                     QStringLiteral("Number Of League Members"));
+    pnlCountCaption = placeControl<Panel3D>(f, "pnlCountCaption", {180, 5280, 2700, 360},
+                                            QStringLiteral("Number Of League Members"));
     nolmPanel = placeControl<Panel3D>(f, "nolmPanel", {3000, 5280, 1680, 360}, QString());
     nolmPanel->setBevel(Panel3D::Bevel::Inset);
     placeButtons(f, {

@@ -71,15 +71,15 @@ private:
     // The entry emailInput shows the address of, null for none.
     QListWidgetItem* addressItem_ = nullptr;
 
-    Frame3D* Frame3D1 = nullptr;
-    Panel3D* Panel3D6 = nullptr;
+    Frame3D* frmMembers = nullptr;
+    Panel3D* pnlDefaultCaption = nullptr;
     QComboBox* defmemList = nullptr;
-    Panel3D* Panel3D4 = nullptr;
+    Panel3D* pnlNameCaption = nullptr;
     QLineEdit* nameInput = nullptr;
     QListWidget* nameList = nullptr;
     Panel3D* emailLabel = nullptr;
     QLineEdit* emailInput = nullptr;
-    Panel3D* Panel3D2 = nullptr;
+    Panel3D* pnlCountCaption = nullptr;
     Panel3D* nolmPanel = nullptr;
     PictureButton* cmdAdd = nullptr;
     PictureButton* cmdEdit = nullptr;

@@ -137,12 +137,12 @@ void PoolProfileDialog::buildCategoryRows() {
         const QString& captionText;
         const QString& description;
     } categories[] = {
-        {&Label1, &scrHalfPts, &lblHalfPts, "Label1", "scrHalfPts", "lblHalfPts",
-         pickCategory(PickCategory::HalfWay).pointsCaption, HalfWayText},
-        {&Label2, &scrLapPts, &lblLapPts, "Label2", "scrLapPts", "lblLapPts",
+        {&lblHalfPtsCaption, &scrHalfPts, &lblHalfPts, "lblHalfPtsCaption", "scrHalfPts",
+         "lblHalfPts", pickCategory(PickCategory::HalfWay).pointsCaption, HalfWayText},
+        {&lblLapPtsCaption, &scrLapPts, &lblLapPts, "lblLapPtsCaption", "scrLapPts", "lblLapPts",
          pickCategory(PickCategory::LapLeader).pointsCaption, LapLeaderText},
-        {&Label3, &scrCarsPts, &lblCarsPts, "Label3", "scrCarsPts", "lblCarsPts",
-         pickCategory(PickCategory::LeadLap).pointsCaption, LeadLapText},
+        {&lblCarsPtsCaption, &scrCarsPts, &lblCarsPts, "lblCarsPtsCaption", "scrCarsPts",
+         "lblCarsPts", pickCategory(PickCategory::LeadLap).pointsCaption, LeadLapText},
     };
     int top = 3780;
     for (const auto& c : categories) {

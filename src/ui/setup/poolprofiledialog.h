@@ -51,13 +51,13 @@ private:
     std::array<Check3D*, ScoredPlaces> chkPlace{};
     std::array<QScrollBar*, ScoredPlaces> scrPlacePts{};
     std::array<Panel3D*, ScoredPlaces> pnlPlacePts{};
-    QLabel* Label1 = nullptr;
+    QLabel* lblHalfPtsCaption = nullptr;
     QScrollBar* scrHalfPts = nullptr;
     QLabel* lblHalfPts = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* lblLapPtsCaption = nullptr;
     QScrollBar* scrLapPts = nullptr;
     QLabel* lblLapPts = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* lblCarsPtsCaption = nullptr;
     QScrollBar* scrCarsPts = nullptr;
     QLabel* lblCarsPts = nullptr;
     Panel3D* desBox = nullptr;

@@ -55,7 +55,7 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
     buildControls();
     joinLists();
 
-    Label3->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    lblYearCaption->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     showAsDisplay(dateInput);
     showAsDisplay(lblYear);
 
@@ -87,26 +87,27 @@ ScheduleDialog::ScheduleDialog(AppContext& context, QWidget* parent)
 
 // What a screen reader says for each control: the caption above or beside it.
 void ScheduleDialog::nameControls() {
-    nameByCaption(lstTracks, SSPanel2);
-    nameByCaption(lstDates, SSPanel3);
-    nameByCaption(nameInput, Panel3D4);
-    nameByCaption(dtpRaceDate, SSPanel1);
+    nameByCaption(lstTracks, pnlRacesCaption);
+    nameByCaption(lstDates, pnlDatesCaption);
+    nameByCaption(nameInput, pnlNameCaption);
+    nameByCaption(dtpRaceDate, pnlDateCaption);
     scrollDate->setAccessibleName(QStringLiteral("Date of Race, a day at a time"));
-    nameByCaption(lblYear, Label3);
+    nameByCaption(lblYear, lblYearCaption);
 }
 
 void ScheduleDialog::buildControls() {
-    Frame3D1 = placeControl<Frame3D>(this, "Frame3D1", {60, 0, 7080, 5460}, QString());
-    QWidget* f = Frame3D1;
-    SSPanel2 = placeControl<Panel3D>(f, "SSPanel2", {180, 240, 2700, 330}, QStringLiteral("Races"));
-    SSPanel3 =
-        placeControl<Panel3D>(f, "SSPanel3", {2940, 240, 2700, 330}, QStringLiteral("Races Dates"));
+    frmSchedule = placeControl<Frame3D>(this, "frmSchedule", {60, 0, 7080, 5460}, QString());
+    QWidget* f = frmSchedule;
+    pnlRacesCaption =
+        placeControl<Panel3D>(f, "pnlRacesCaption", {180, 240, 2700, 330}, QStringLiteral("Races"));
+    pnlDatesCaption = placeControl<Panel3D>(f, "pnlDatesCaption", {2940, 240, 2700, 330},
+                                            QStringLiteral("Races Dates"));
     lstTracks = placeControl<QListWidget>(f, "lstTracks", {180, 600, 2700, 2880});
     lstDates = placeControl<QListWidget>(f, "lstDates", {2940, 600, 2700, 2880});
-    Panel3D4 = placeControl<Panel3D>(f, "Panel3D4", {180, 3660, 2700, 330},
-                                     QStringLiteral("Name Of Race"));
-    SSPanel1 = placeControl<Panel3D>(f, "SSPanel1", {2940, 3660, 2700, 330},
-                                     QStringLiteral("Date of Race"));
+    pnlNameCaption = placeControl<Panel3D>(f, "pnlNameCaption", {180, 3660, 2700, 330},
+                                           QStringLiteral("Name Of Race"));
+    pnlDateCaption = placeControl<Panel3D>(f, "pnlDateCaption", {2940, 3660, 2700, 330},
+                                           QStringLiteral("Date of Race"));
     nameInput = placeControl<QLineEdit>(f, "nameInput", {180, 4020, 2700, 345});
     dateInput = placeControl<QLabel>(f, "dateInput", {2940, 4020, 2700, 345});
     scrollDate = placeControl<QScrollBar>(f, "scrollDate", {2940, 4440, 1380, 255}, Qt::Horizontal);
@@ -114,11 +115,12 @@ void ScheduleDialog::buildControls() {
     dtpRaceDate->setCalendarPopup(true);
     dtpRaceDate->setDisplayFormat(QStringLiteral("MMM d yyyy"));
     dtpRaceDate->setToolTip(QStringLiteral("The race's date: type it, or open the calendar"));
-    Panel3D2 = placeControl<Panel3D>(f, "Panel3D2", {180, 4920, 1860, 360},
-                                     QStringLiteral("Number Of Races"));
+    pnlCountCaption = placeControl<Panel3D>(f, "pnlCountCaption", {180, 4920, 1860, 360},
+                                            QStringLiteral("Number Of Races"));
     nofrPanel = placeControl<Panel3D>(f, "nofrPanel", {2100, 4920, 780, 360}, QString());
     nofrPanel->setBevel(Panel3D::Bevel::Inset);
-    Label3 = placeControl<QLabel>(f, "Label3", {2940, 4920, 540, 360}, QStringLiteral("Year"));
+    lblYearCaption =
+        placeControl<QLabel>(f, "lblYearCaption", {2940, 4920, 540, 360}, QStringLiteral("Year"));
     lblYear = placeControl<QLabel>(f, "lblYear", {3480, 4920, 900, 360});
     lblYear->setFocusPolicy(Qt::StrongFocus);
     lblYear->setToolTip(QStringLiteral("Type the season's year, or step it with the arrows"));

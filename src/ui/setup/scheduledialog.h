@@ -98,22 +98,22 @@ private:
     // and what it held when the user deleted it.
     QMap<int, QPair<QString, RaceContents>> deleted_;
 
-    Frame3D* Frame3D1 = nullptr;
-    Panel3D* SSPanel2 = nullptr;
+    Frame3D* frmSchedule = nullptr;
+    Panel3D* pnlRacesCaption = nullptr;
     QListWidget* lstTracks = nullptr;
-    Panel3D* SSPanel3 = nullptr;
+    Panel3D* pnlDatesCaption = nullptr;
     QListWidget* lstDates = nullptr;
-    Panel3D* Panel3D4 = nullptr;
+    Panel3D* pnlNameCaption = nullptr;
     QLineEdit* nameInput = nullptr;
-    Panel3D* SSPanel1 = nullptr;
+    Panel3D* pnlDateCaption = nullptr;
     QLabel* dateInput = nullptr;
     QScrollBar* scrollDate = nullptr;
     // Beside the day slider: the same date, typed or picked in a calendar.
     QDateEdit* dtpRaceDate = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* lblYearCaption = nullptr;
     QLabel* lblYear = nullptr;
     SpinButton* spinYear = nullptr;
-    Panel3D* Panel3D2 = nullptr;
+    Panel3D* pnlCountCaption = nullptr;
     Panel3D* nofrPanel = nullptr;
     PictureButton* cmdAdd = nullptr;
     PictureButton* cmdEdit = nullptr;

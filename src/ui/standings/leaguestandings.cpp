@@ -44,7 +44,7 @@ enum Column { PlaceColumn, MemberColumn, RaceColumn, PointColumn };
 const std::array<ColumnFrame, 4> ColumnFrames = {{
     {"PlaceFrame", "Place", {120, 180, 672, 6564}},
     {"MemberFrame", "Member", {shifted(120), 180, 1884, 6564}},
-    {"Frame3D2", "Race", {shifted(2052), 180, 924, 6564}},
+    {"RaceFrame", "Race", {shifted(2052), 180, 924, 6564}},
     {"PointFrame", "Points", {shifted(3024), 180, 780, 6564}},
 }};
 
@@ -56,9 +56,9 @@ struct ColumnHead {
 };
 const std::array<ColumnHead, 4> ColumnHeads = {{
     {PlaceColumn, "PlaceHead", "#", {72, 240, 528, 252}},
-    {MemberColumn, "Panel3D81", "Name ", {72, 240, 1092, 252}},
-    {MemberColumn, "Panel3D6", "TieBrk", {1152, 240, 684, 252}},
-    {RaceColumn, "Panel3D1", "Pts", {132, 240, 612, 204}},
+    {MemberColumn, "NameHead", "Name ", {72, 240, 1092, 252}},
+    {MemberColumn, "TieHead", "TieBrk", {1152, 240, 684, 252}},
+    {RaceColumn, "RacePointsHead", "Pts", {132, 240, 612, 204}},
 }};
 
 // A row column: its frame, the name of its boxes before the row number, and
@@ -93,7 +93,8 @@ LeagueStandings::LeagueStandings(AppContext& context, QWidget* parent)
     // The client area is as wide as its frame (12 twips more than the 6768 the
     // rows need), so that the frame's right edge shows.
     setFixedSize(twipsSize(shifted(6780), 6816));
-    auto* frame = placeControl<Frame3D>(this, "Frame3D1", {0, 0, shifted(6780), 6816}, QString());
+    auto* frame =
+        placeControl<Frame3D>(this, "StandingsFrame", {0, 0, shifted(6780), 6816}, QString());
     buildRows(frame);
     buildRaceControls(frame);
     onOpen();
@@ -151,7 +152,7 @@ void LeagueStandings::buildRaceControls(QWidget* frame) {
     MemScroll->setSingleStep(1);
     MemScroll->setPageStep(ScreenRows);
     letWheelScroll(MemScroll); // it scrolls the rows
-    auto* asOf = placeControl<Panel3D>(frame, "Panel3D78", {shifted(4284), 540, 2424, 384},
+    auto* asOf = placeControl<Panel3D>(frame, "AsOfHead", {shifted(4284), 540, 2424, 384},
                                        QStringLiteral("Standings as of race"));
     asOf->setAlignment(Qt::AlignCenter);
     QFont bold = asOf->font();

@@ -264,22 +264,22 @@ void TestResultsPredictForm::controlsSitOnTheirFrames_data() {
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("caption"); // empty: a list or box without a fixed caption
     QTest::addColumn<QRect>("rect");
-    const QString upper = QStringLiteral("Frame3D4");
-    const QString lower = QStringLiteral("Frame3D1");
+    const QString upper = QStringLiteral("frmMember");
+    const QString lower = QStringLiteral("frmPicks");
     const auto row = [](const char* name, const QString& frame, const char* caption,
                         const QRect& rect) {
         QTest::newRow(name) << QString::fromLatin1(name) << frame << QString::fromUtf8(caption)
                             << rect;
     };
-    row("Frame3D4", QStringLiteral("ResultsPredict"), "", QRect(0, 0, 5424, 1356));
+    row("frmMember", QStringLiteral("ResultsPredict"), "", QRect(0, 0, 5424, 1356));
     row("memlabelBox", upper, "Member", QRect(336, 144, 876, 252));
     row("lstMembers", upper, "", QRect(1248, 144, 3180, 288));
-    row("Panel3D1", upper, "Race", QRect(528, 480, 684, 252));
+    row("pnlRaceCaption", upper, "Race", QRect(528, 480, 684, 252));
     row("lstRaces", upper, "", QRect(1248, 480, 3180, 288));
     row("lblRaceNum", upper, "", QRect(1248, 768, 3180, 252));
     row("cmdPrevious", upper, "<<< Previous", QRect(1248, 1056, 1308, 252));
     row("cmdNext", upper, "Next >>>", QRect(3120, 1056, 1308, 252));
-    row("Frame3D1", QStringLiteral("ResultsPredict"), "", QRect(0, 1344, 5424, 6372));
+    row("frmPicks", QStringLiteral("ResultsPredict"), "", QRect(0, 1344, 5424, 6372));
     const char* const places[10] = {"1st", "2nd", "3rd", "4th", "5th",
                                     "6th", "7th", "8th", "9th", "10th"};
     for (int k = 0; k < 10; ++k) {
@@ -291,7 +291,7 @@ void TestResultsPredictForm::controlsSitOnTheirFrames_data() {
                                         << QString() << QRect(720, top, 1956, 372);
     }
     row("lstDrivers", lower, "", QRect(720, 204, 1956, 288));
-    row("SSPanel1", lower, "Ave. Winning Speed", QRect(2808, 204, 2244, 336));
+    row("pnlSpeedCaption", lower, "Ave. Winning Speed", QRect(2808, 204, 2244, 336));
     row("txtSpeed", lower, "", QRect(3456, 528, 1056, 372));
     row("pnlHalf", lower, "Half Way Leader", QRect(2844, 1116, 2244, 336));
     row("lstHalf", lower, "", QRect(2952, 1404, 1956, 288));

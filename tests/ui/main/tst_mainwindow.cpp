@@ -171,9 +171,9 @@ private Q_SLOTS:
     void aPoolReadAgainIsFollowed();
     void firstSeasonWithoutRestart();
     void halfDoneSaveStopsSaving();
-    void timer1CyclesTheFrames();
-    void timer2ExchangesThePictures();
-    void timer2IntervalStaysInRange();
+    void animationTimerCyclesTheFrames();
+    void picturesTimerExchangesThePictures();
+    void picturesTimerIntervalStaysInRange();
     void buttonsOpenTheirWindows_data();
     void buttonsOpenTheirWindows();
     void standingsShowsTheHourglass();
@@ -204,17 +204,17 @@ void TestMainWindow::controls() {
         QVERIFY2(button->fontMetrics().horizontalAdvance(caption) + 4 <= button->width(),
                  qPrintable(name));
     }
-    for (const char* name :
-         {"Frame3D1", "Panel3D5", "Panel3D1", "Panel3D7", "CopyBox", "dataGauge", "activityBox",
-          "Image1", "pichold", "fball0", "fball1", "fball2", "Picture40", "Picture41", "Picture42"})
+    for (const char* name : {"frmMain", "pnlAnimation", "pnlInfo", "pnlLogo", "CopyBox",
+                             "dataGauge", "activityBox", "imgLogo", "pichold", "fball0", "fball1",
+                             "fball2", "picSmall0", "picSmall1", "picSmall2"})
         QVERIFY2(f.find(QString::fromLatin1(name)), name);
     // Every control lies inside the window.
-    const QRect client = f.find(QStringLiteral("Frame3D1"))->rect();
-    for (const char* name : {"Panel3D5", "Panel3D1", "Panel3D7", "cmdExit"}) {
+    const QRect client = f.find(QStringLiteral("frmMain"))->rect();
+    for (const char* name : {"pnlAnimation", "pnlInfo", "pnlLogo", "cmdExit"}) {
         QWidget* w = f.find(QString::fromLatin1(name));
         QVERIFY2(client.contains(w->geometry()), name);
     }
-    QCOMPARE(f.find<QLabel>(QStringLiteral("Image1"))->pixmap().isNull(), false);
+    QCOMPARE(f.find<QLabel>(QStringLiteral("imgLogo"))->pixmap().isNull(), false);
     // Gauge and status panel share one width on the notice panel, one above the other.
     auto* gauge = f.find(QStringLiteral("dataGauge"));
     auto* status = f.find(QStringLiteral("activityBox"));
@@ -223,7 +223,7 @@ void TestMainWindow::controls() {
     QCOMPARE(status->geometry().top(), twips(624));
     QCOMPARE(status->geometry().size(), twipsSize(5724, 876));
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(f.find(QStringLiteral("Picture4%1").arg(i))->size(), twipsSize(372, 372));
+        QCOMPARE(f.find(QStringLiteral("picSmall%1").arg(i))->size(), twipsSize(372, 372));
 
     auto* menu = f.window->findChild<QMenu*>(QStringLiteral("hlpFile"));
     QVERIFY(menu);
@@ -246,8 +246,8 @@ void TestMainWindow::geometry_data() {
         {"cmdPredict", {1632, 144, 750, 900}},  {"cmdResults", {2400, 144, 750, 900}},
         {"cmdSchedule", {3168, 144, 750, 900}}, {"cmdDrivers", {3936, 144, 750, 900}},
         {"cmdPrint", {4704, 144, 750, 900}},    {"cmdStandings", {5520, 144, 1416, 900}},
-        {"cmdExit", {7008, 144, 540, 900}},     {"Panel3D5", {96, 1056, 7452, 3132}},
-        {"Panel3D1", {96, 4224, 5868, 1572}},   {"Panel3D7", {6000, 4224, 1548, 1548}},
+        {"cmdExit", {7008, 144, 540, 900}},     {"pnlAnimation", {96, 1056, 7452, 3132}},
+        {"pnlInfo", {96, 4224, 5868, 1572}},    {"pnlLogo", {6000, 4224, 1548, 1548}},
     };
     for (const auto& [name, rect] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << rect;
@@ -355,8 +355,8 @@ void TestMainWindow::loading() {
     QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
     QCOMPARE(f.standings->StandingsBuilt, FlagFalse);
     QCOMPARE(f.window->cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(f.window->timer1()->isActive());
-    QVERIFY(f.window->timer2()->isActive());
+    QVERIFY(f.window->animationTimer()->isActive());
+    QVERIFY(f.window->picturesTimer()->isActive());
 
     // Deriving the states again from the loaded pool changes nothing.
     f.window->followPool();
@@ -412,13 +412,13 @@ void TestMainWindow::buildShowAndLoadAreSeparateSteps() {
     QCOMPARE(f.pool->VersionText, QString());
     QCOMPARE(f.window->windowTitle(), DefaultTitle);
     QVERIFY(f.messages.messages.isEmpty());
-    QVERIFY(!f.window->timer1()->isActive());
+    QVERIFY(!f.window->animationTimer()->isActive());
 
     f.window->load();
     QVERIFY(f.pool->DriverCount > 0);
     QCOMPARE(f.pool->VersionText, QStringLiteral("Version 1.0"));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Tallomo - Stock Car (1996 Season)"));
-    QVERIFY(f.window->timer1()->isActive());
+    QVERIFY(f.window->animationTimer()->isActive());
 }
 
 void TestMainWindow::gaugeNeverPassesItsEnd() {
@@ -531,12 +531,12 @@ void TestMainWindow::panelHidesTheStatusLine() {
     auto* status = f.find(QStringLiteral("activityBox"));
     hover(f.find(QStringLiteral("cmdMembers")));
     QVERIFY(status->isVisible());
-    hover(f.find(QStringLiteral("Panel3D5")));
+    hover(f.find(QStringLiteral("pnlAnimation")));
     QVERIFY(!status->isVisible());
     hover(f.find(QStringLiteral("cmdPrint")));
     QVERIFY(status->isVisible());
     // The pictures on the panel count as the panel: the pointer reaches them through the window.
-    for (const char* picture : {"pichold", "Picture41", "lblTitle"}) {
+    for (const char* picture : {"pichold", "picSmall1", "lblTitle"}) {
         hover(f.find(QStringLiteral("cmdPrint")));
         QVERIFY(status->isVisible());
         QWidget* w = f.find(QString::fromLatin1(picture));
@@ -671,10 +671,10 @@ void TestMainWindow::firstSeasonWithoutRestart() {
     QCOMPARE(opened, QStringLiteral("ResultsPredict"));
 }
 
-void TestMainWindow::timer1CyclesTheFrames() {
+void TestMainWindow::animationTimerCyclesTheFrames() {
     Fixture f;
     f.open();
-    QCOMPARE(f.window->timer1()->interval(), 333);
+    QCOMPARE(f.window->animationTimer()->interval(), 333);
     QCOMPARE(f.window->frameCounter(), qint16{0});
     auto* pichold = f.find<QLabel>(QStringLiteral("pichold"));
     const auto frameKey = [&](int i) {
@@ -684,45 +684,45 @@ void TestMainWindow::timer1CyclesTheFrames() {
     const int shown[] = {1, 2, 0, 1};
     const qint16 counter[] = {1, 2, 0, 1};
     for (int tick = 0; tick < 4; ++tick) {
-        f.window->onTimer1();
+        f.window->onAnimationTimer();
         QCOMPARE(pichold->pixmap().cacheKey(), frameKey(shown[tick]));
         QCOMPARE(f.window->frameCounter(), counter[tick]);
     }
 }
 
-void TestMainWindow::timer2ExchangesThePictures() {
+void TestMainWindow::picturesTimerExchangesThePictures() {
     Fixture f;
     f.open();
-    QCOMPARE(f.window->timer2()->interval(), 600);
+    QCOMPARE(f.window->picturesTimer()->interval(), 600);
     const auto pictures = [&] {
         QStringList out;
         for (int i = 0; i < 3; ++i)
-            out << f.find(QStringLiteral("Picture4%1").arg(i))->property("picture").toString();
+            out << f.find(QStringLiteral("picSmall%1").arg(i))->property("picture").toString();
         return out;
     };
     const QStringList start = pictures();
     QCOMPARE(start.size(), 3);
     QCOMPARE(QSet<QString>(start.begin(), start.end()).size(), 3);
     // 0 and 1 exchange; 2 ends with 1's new picture (the old 0).
-    f.window->onTimer2();
+    f.window->onPicturesTimer();
     QCOMPARE(pictures(), QStringList({start[1], start[0], start[0]}));
-    f.window->onTimer2();
+    f.window->onPicturesTimer();
     QCOMPARE(pictures(), QStringList({start[0], start[1], start[1]}));
-    auto* zero = f.find<QLabel>(QStringLiteral("Picture40"));
-    auto* two = f.find<QLabel>(QStringLiteral("Picture42"));
+    auto* zero = f.find<QLabel>(QStringLiteral("picSmall0"));
+    auto* two = f.find<QLabel>(QStringLiteral("picSmall2"));
     QCOMPARE(zero->property("picture"), QVariant(start[0]));
     QVERIFY(!two->pixmap().isNull());
 }
 
-void TestMainWindow::timer2IntervalStaysInRange() {
+void TestMainWindow::picturesTimerIntervalStaysInRange() {
     Fixture f;
     f.open();
     int lowest = 10000;
     int highest = -1;
     for (int tick = 0; tick < 4000; ++tick) {
-        f.window->onTimer2();
-        lowest = std::min(lowest, f.window->timer2()->interval());
-        highest = std::max(highest, f.window->timer2()->interval());
+        f.window->onPicturesTimer();
+        lowest = std::min(lowest, f.window->picturesTimer()->interval());
+        highest = std::max(highest, f.window->picturesTimer()->interval());
     }
     QVERIFY2(lowest >= 200 && highest <= 599,
              qPrintable(QStringLiteral("%1..%2").arg(lowest).arg(highest)));

@@ -180,32 +180,33 @@ void TestPrintWindow::opens() {
 void TestPrintWindow::layout_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("twipsGeometry"); // within Frame3D1, or SSFrame1 for the orientation
+    QTest::addColumn<QRect>(
+        "twipsGeometry"); // within frmReports, or frmOrientation for the orientation
     QTest::addColumn<bool>("centred");
     auto row = [](const char* name, const char* caption, int left, int top, int width, int height,
                   bool centred = false) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption)
                             << QRect(left, top, width, height) << centred;
     };
-    row("Label1", "Choose Print Option(s)", 120, 120, 5796, 252, true);
+    row("lblChooseOptions", "Choose Print Option(s)", 120, 120, 5796, 252, true);
     row("pairOption", " Schedule/Driver Index", 200, 384, 2796, 252);
     row("optEntry", " Entry Form", 200, 684, 2796, 252);
     row("prdOption", " Predictions Listing", 200, 972, 2196, 252);
     row("rsltOption", " Results Listing", 204, 1260, 2292, 252);
     row("standOption", " Pool Standings", 204, 1548, 2292, 252);
     row("cmbRaces", "", 2160, 972, 3720, 288);
-    row("Line1", "", 0, 1824, 5940, 0);
-    row("Label4", "Copies:", 216, 2100, 732, 252);
+    row("linOptions", "", 0, 1824, 5940, 0);
+    row("lblCopies", "Copies:", 216, 2100, 732, 252);
     row("copiesPanel", "1", 360, 2340, 372, 252, true);
     row("copiesSpin", "", 360, 2580, 372, 504);
-    row("SSFrame1", "Orientation", 1056, 2064, 1788, 876);
+    row("frmOrientation", "Orientation", 1056, 2064, 1788, 876);
     row("optOrientation0", "Portrait", 192, 288, 1452, 252);
     row("optOrientation1", "Landscape", 192, 576, 1452, 252);
-    row("Label3", "Select Printer", 2880, 1872, 2028, 252, true);
+    row("lblSelectPrinter", "Select Printer", 2880, 1872, 2028, 252, true);
     row("lstPrinters", "", 2880, 2160, 2028, 816);
     row("cmdSelect", "Select", 4944, 2400, 876, 300);
     row("infoPanel", "", 48, 3120, 5868, 492, true);
-    row("Label2", "Current Printer", 1632, 3648, 2652, 252, true);
+    row("lblCurrentPrinter", "Current Printer", 1632, 3648, 2652, 252, true);
     row("lblSelectedPrinter", "Office Laser", 1632, 3984, 2652, 300, true);
     row("cmdPrint", "Print", 48, 3696, 852, 900);
     row("cmdCancel", "Cancel", 5040, 3672, 852, 900);
@@ -222,8 +223,8 @@ void TestPrintWindow::layout() {
     auto* control = child<QWidget>(&window, name);
     QVERIFY(control);
     const QString parent = name.startsWith(QStringLiteral("optOrientation"))
-                               ? QStringLiteral("SSFrame1")
-                               : QStringLiteral("Frame3D1");
+                               ? QStringLiteral("frmOrientation")
+                               : QStringLiteral("frmReports");
     QCOMPARE(control->parentWidget()->objectName(), parent);
     const QRect expected = twipsRect(twipsGeometry.x(), twipsGeometry.y(), twipsGeometry.width(),
                                      twipsGeometry.height());
@@ -245,7 +246,7 @@ void TestPrintWindow::layout() {
     }
 
     // The frame under the controls fills the window.
-    auto* frame = child<QWidget>(&window, QStringLiteral("Frame3D1"));
+    auto* frame = child<QWidget>(&window, QStringLiteral("frmReports"));
     QCOMPARE(frame->geometry(), window.rect());
     // Every control shows whole inside its frame.
     QVERIFY(control->parentWidget()->rect().contains(control->geometry()));

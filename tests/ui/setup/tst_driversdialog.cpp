@@ -109,10 +109,10 @@ void TestDriversDialog::cleanup() {
 
 void TestDriversDialog::controls_data() {
     controlTableColumns();
-    controlRow("Frame3D1", "3-D frame");
-    controlRow("Panel3D2", "3-D panel", "Number Of Stock Car Drivers");
+    controlRow("frmDrivers", "3-D frame");
+    controlRow("pnlCountCaption", "3-D panel", "Number Of Stock Car Drivers");
     controlRow("nofdPanel", "3-D panel", "2");
-    controlRow("Panel3D4", "3-D panel", "Name Of Driver");
+    controlRow("pnlNameCaption", "3-D panel", "Name Of Driver");
     controlRow("nameInput", "text box");
     controlRow("lstDrivers", "list box");
     nameListButtonRows();
@@ -148,8 +148,9 @@ void TestDriversDialog::opensSortedWithCount() {
     QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Stock Car Drivers"));
     QCOMPARE(f.shown(), shown);
     QCOMPARE(f.countShown(), QString::number(drivers.size()));
-    QCOMPARE(f.find<QLabel>("Panel3D2")->text(), QStringLiteral("Number Of Stock Car Drivers"));
-    QCOMPARE(f.find<QLabel>("Panel3D4")->text(), QStringLiteral("Name Of Driver"));
+    QCOMPARE(f.find<QLabel>("pnlCountCaption")->text(),
+             QStringLiteral("Number Of Stock Car Drivers"));
+    QCOMPARE(f.find<QLabel>("pnlNameCaption")->text(), QStringLiteral("Name Of Driver"));
     QVERIFY(f.nameInput()->text().isEmpty());
 }
 

@@ -159,15 +159,15 @@ private Q_SLOTS:
 
     void controls_data() {
         controlTableColumns();
-        controlRow("Frame3D1", "3-D frame");
-        controlRow("Panel3D6", "3-D panel", "Default Member");
+        controlRow("frmMembers", "3-D frame");
+        controlRow("pnlDefaultCaption", "3-D panel", "Default Member");
         controlRow("defmemList", "drop-down list");
-        controlRow("Panel3D4", "3-D panel", "Name Of League Member");
+        controlRow("pnlNameCaption", "3-D panel", "Name Of League Member");
         controlRow("nameInput", "text box");
         controlRow("nameList", "list box");
         controlRow("emailLabel", "3-D panel", "E-mail Of Selected Member");
         controlRow("emailInput", "text box");
-        controlRow("Panel3D2", "3-D panel", "Number Of League Members");
+        controlRow("pnlCountCaption", "3-D panel", "Number Of League Members");
         controlRow("nolmPanel", "3-D panel", "3");
         nameListButtonRows();
         controlRow("cmdClear", "3-D push button", "Clear");

@@ -96,13 +96,13 @@ private Q_SLOTS:
             controlRow("scrPlacePts" + n, "horizontal scroll bar");
             controlRow("pnlPlacePts" + n, "3-D panel", QString::number(100 - 10 * i));
         }
-        controlRow("Label1", "label", "Half-Way Leader Points");
+        controlRow("lblHalfPtsCaption", "label", "Half-Way Leader Points");
         controlRow("scrHalfPts", "horizontal scroll bar");
         controlRow("lblHalfPts", "label", "15");
-        controlRow("Label2", "label", "Race Lap Leader Points");
+        controlRow("lblLapPtsCaption", "label", "Race Lap Leader Points");
         controlRow("scrLapPts", "horizontal scroll bar");
         controlRow("lblLapPts", "label", "25");
-        controlRow("Label3", "label", "Number Of Cars In Lead Lap Points");
+        controlRow("lblCarsPtsCaption", "label", "Number Of Cars In Lead Lap Points");
         controlRow("scrCarsPts", "horizontal scroll bar");
         controlRow("lblCarsPts", "label", "5");
         controlRow("desBox", "3-D panel");
@@ -166,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(f.label("lblCarsPts")->text(), QStringLiteral("5"));
         for (const char* value : {"lblHalfPts", "lblLapPts", "lblCarsPts"})
             QCOMPARE(f.label(value)->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        QCOMPARE(f.label("Label3")->text(), QStringLiteral("Number Of Cars In Lead Lap Points"));
+        QCOMPARE(f.label("lblCarsPtsCaption")->text(),
+                 QStringLiteral("Number Of Cars In Lead Lap Points"));
         QCOMPARE(f.label("desBox")->text(), QString());
     }
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(f.label("desBox")->text(), text);
         // The text stays while the pointer is over controls without a description.
         hover(f.slider(2));
-        hover(f.label("Label1"));
+        hover(f.label("lblHalfPtsCaption"));
         QCOMPARE(f.label("desBox")->text(), text);
     }
 

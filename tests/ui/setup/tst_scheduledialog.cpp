@@ -158,20 +158,20 @@ void TestScheduleDialog::cleanup() {
 
 void TestScheduleDialog::controls_data() {
     controlTableColumns();
-    controlRow("Frame3D1", "3-D frame");
-    controlRow("SSPanel2", "3-D panel", "Races");
+    controlRow("frmSchedule", "3-D frame");
+    controlRow("pnlRacesCaption", "3-D panel", "Races");
     controlRow("lstTracks", "list box");
-    controlRow("SSPanel3", "3-D panel", "Races Dates");
+    controlRow("pnlDatesCaption", "3-D panel", "Races Dates");
     controlRow("lstDates", "list box");
-    controlRow("Panel3D4", "3-D panel", "Name Of Race");
+    controlRow("pnlNameCaption", "3-D panel", "Name Of Race");
     controlRow("nameInput", "text box");
-    controlRow("SSPanel1", "3-D panel", "Date of Race");
+    controlRow("pnlDateCaption", "3-D panel", "Date of Race");
     controlRow("dateInput", "label", "Tuesday, Jan 2 1996");
     controlRow("scrollDate", "horizontal scroll bar");
-    controlRow("Label3", "label", "Year");
+    controlRow("lblYearCaption", "label", "Year");
     controlRow("lblYear", "label", "1996");
     controlRow("spinYear", "spin button");
-    controlRow("Panel3D2", "3-D panel", "Number Of Races");
+    controlRow("pnlCountCaption", "3-D panel", "Number Of Races");
     controlRow("nofrPanel", "3-D panel", "3");
     nameListButtonRows();
 }
@@ -201,12 +201,12 @@ void TestScheduleDialog::opensWithYearDateAndRaces() {
     QCOMPARE(Fixture::rows(f.dates()),
              (QStringList{"Sunday, Feb 18 1996", "Sunday, Feb 25 1996", "Sunday, Mar 3 1996"}));
     QCOMPARE(f.countShown(), QStringLiteral("3"));
-    QCOMPARE(f.find<QLabel>("SSPanel2")->text(), QStringLiteral("Races"));
-    QCOMPARE(f.find<QLabel>("SSPanel3")->text(), QStringLiteral("Races Dates"));
-    QCOMPARE(f.find<QLabel>("Panel3D4")->text(), QStringLiteral("Name Of Race"));
-    QCOMPARE(f.find<QLabel>("SSPanel1")->text(), QStringLiteral("Date of Race"));
-    QCOMPARE(f.find<QLabel>("Label3")->text(), QStringLiteral("Year"));
-    QCOMPARE(f.find<QLabel>("Panel3D2")->text(), QStringLiteral("Number Of Races"));
+    QCOMPARE(f.find<QLabel>("pnlRacesCaption")->text(), QStringLiteral("Races"));
+    QCOMPARE(f.find<QLabel>("pnlDatesCaption")->text(), QStringLiteral("Races Dates"));
+    QCOMPARE(f.find<QLabel>("pnlNameCaption")->text(), QStringLiteral("Name Of Race"));
+    QCOMPARE(f.find<QLabel>("pnlDateCaption")->text(), QStringLiteral("Date of Race"));
+    QCOMPARE(f.find<QLabel>("lblYearCaption")->text(), QStringLiteral("Year"));
+    QCOMPARE(f.find<QLabel>("pnlCountCaption")->text(), QStringLiteral("Number Of Races"));
     // The date and year displays: yellow text on black.
     for (const char* display : {"dateInput", "lblYear"}) {
         const QLabel* label = f.find<QLabel>(display);

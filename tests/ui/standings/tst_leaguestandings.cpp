@@ -149,11 +149,11 @@ void TestLeagueStandings::controls() {
     Fixture f(30, 4);
     QCOMPARE(f.window->objectName(), QStringLiteral("LeagueStandings"));
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Pool Standings"));
-    const QList<QPair<QString, QString>> captions = {{"Panel3D81", "Name "},
-                                                     {"Panel3D6", "TieBrk"},
+    const QList<QPair<QString, QString>> captions = {{"NameHead", "Name "},
+                                                     {"TieHead", "TieBrk"},
                                                      {"PlaceHead", "#"},
-                                                     {"Panel3D1", "Pts"},
-                                                     {"Panel3D78", "Standings as of race"}};
+                                                     {"RacePointsHead", "Pts"},
+                                                     {"AsOfHead", "Standings as of race"}};
     for (const auto& [name, caption] : captions) {
         QCOMPARE(f.text(name), caption);
         auto* label = f.find<QLabel>(name);
@@ -162,7 +162,7 @@ void TestLeagueStandings::controls() {
     }
     QCOMPARE(f.find<Frame3D>(QStringLiteral("MemberFrame"))->title(), QStringLiteral("Member"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("PlaceFrame"))->title(), QStringLiteral("Place"));
-    QCOMPARE(f.find<Frame3D>(QStringLiteral("Frame3D2"))->title(), QStringLiteral("Race"));
+    QCOMPARE(f.find<Frame3D>(QStringLiteral("RaceFrame"))->title(), QStringLiteral("Race"));
     QCOMPARE(f.find<Frame3D>(QStringLiteral("PointFrame"))->title(), QStringLiteral("Points"));
     QVERIFY(f.find(QStringLiteral("AsOfWeekSpin")));
     QCOMPARE(f.find<QToolButton>(QStringLiteral("cmdOK"))->text(), QStringLiteral("OK"));
@@ -186,17 +186,17 @@ void TestLeagueStandings::geometry_data() {
     // control of the window's frame keeps its layout, 720 twips further right.
     const int d = 720;
     const QList<QPair<const char*, QRect>> controls = {
-        {"Frame3D1", {0, 0, 6780 + d, 6816}},       {"PlaceFrame", {120, 180, 672, 6564}},
+        {"StandingsFrame", {0, 0, 6780 + d, 6816}}, {"PlaceFrame", {120, 180, 672, 6564}},
         {"PlaceHead", {72, 240, 528, 252}},         {"PlaceBox0", {72, 480, 528, 252}},
         {"PlaceBox24", {72, 6240, 528, 252}},       {"MemberFrame", {120 + d, 180, 1884, 6564}},
-        {"Panel3D81", {72, 240, 1092, 252}},        {"MemBox0", {96, 480, 1152, 252}},
-        {"MemBox24", {96, 6240, 1152, 252}},        {"Panel3D6", {1152, 240, 684, 252}},
+        {"NameHead", {72, 240, 1092, 252}},         {"MemBox0", {96, 480, 1152, 252}},
+        {"MemBox24", {96, 6240, 1152, 252}},        {"TieHead", {1152, 240, 684, 252}},
         {"tieBox0", {1248, 480, 504, 252}},         {"tieBox24", {1248, 6240, 504, 252}},
-        {"Frame3D2", {2052 + d, 180, 924, 6564}},   {"Panel3D1", {132, 240, 612, 204}},
+        {"RaceFrame", {2052 + d, 180, 924, 6564}},  {"RacePointsHead", {132, 240, 612, 204}},
         {"RPtsBox0", {132, 480, 612, 252}},         {"RPtsBox24", {132, 6240, 612, 252}},
         {"PointFrame", {3024 + d, 180, 780, 6564}}, {"PtsBox0", {144, 480, 504, 252}},
         {"PtsBox24", {144, 6240, 504, 252}},        {"MemScroll", {3840 + d, 240, 252, 6492}},
-        {"Panel3D78", {4284 + d, 540, 2424, 384}},  {"AsOfWeekBox", {4176 + d, 972, 2508, 264}},
+        {"AsOfHead", {4284 + d, 540, 2424, 384}},   {"AsOfWeekBox", {4176 + d, 972, 2508, 264}},
         {"pnlDate", {4176 + d, 1260, 2508, 300}},   {"AsOfWeekSpin", {4716 + d, 1620, 1380, 276}},
         {"cmdOK", {5940 + d, 5832, 732, 900}},
     };
