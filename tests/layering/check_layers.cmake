@@ -2,31 +2,14 @@
 # another folder on the same level, so that dependencies only point down:
 #   cmake -DSOURCE_DIR=<repo>/src -P check_layers.cmake
 #
-# Each folder of src/ has a level. A file may include headers of its own
-# folder and of folders on lower levels; Qt's and the system's headers
-# (angle brackets) are not checked. A folder missing from the table fails
-# the check, so a new folder has to take its place here first.
+# Each folder of src/ has a level, in cmake/layers.cmake. A file may include
+# headers of its own folder and of folders on lower levels; Qt's and the
+# system's headers (angle brackets) are not checked. A folder missing from
+# the table fails the check, so a new folder has to take its place there
+# first. The folders' table in docs/conventions.md follows the same order.
 
-set(levels
-  "platform=0"
-  "core=1"
-  "scoring=2"
-  "exchange=3"
-  "serve=4"         # the picks page's server and pages
-  "mail=5"          # the members' links and reminders by e-mail
-  "printing=6"
-  "ui=7"            # the windows' shared context and openers (src/ui/*.h)
-  "ui/chart=8"
-  "ui/help=8"
-  "ui/setup=8"
-  "ui/entry=8"
-  "ui/print=8"
-  "ui/exchange=8"
-  "ui/serve=8"
-  "ui/history=8"
-  "ui/standings=9"  # opens the season chart
-  "ui/main=10"      # opens every other window
-  "app=11")
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/layers.cmake")
+set(levels ${TALLOMO_LAYERS})
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
@@ -58,7 +41,7 @@ foreach(source ${sources})
   level_of("${folder}" level)
   file(RELATIVE_PATH rel "${SOURCE_DIR}" "${source}")
   if(level STREQUAL "")
-    list(APPEND faults "${rel}: folder '${folder}' has no level in check_layers.cmake")
+    list(APPEND faults "${rel}: folder '${folder}' has no level in cmake/layers.cmake")
     continue()
   endif()
   file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
@@ -81,6 +64,25 @@ foreach(source ${sources})
     endif()
   endforeach()
 endforeach()
+
+# The conventions' table of folders, one row per top-level layer, lowest first.
+get_filename_component(root "${SOURCE_DIR}" DIRECTORY)
+set(conventions "${root}/docs/conventions.md")
+if(EXISTS "${conventions}")
+  file(STRINGS "${conventions}" rows REGEX "^\\| `[a-z]+/` \\|")
+  set(documented "")
+  foreach(row ${rows}) # a row's ';' splits it: only its start is a row
+    if(row MATCHES "^\\| `([a-z]+)/` \\|")
+      list(APPEND documented "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  if(NOT documented STREQUAL TALLOMO_LAYER_FOLDERS)
+    list(JOIN documented " " have)
+    list(JOIN TALLOMO_LAYER_FOLDERS " " want)
+    list(APPEND faults
+      "docs/conventions.md lists the folders as '${have}', cmake/layers.cmake as '${want}'")
+  endif()
+endif()
 
 if(faults)
   list(JOIN faults "\n  " text)
