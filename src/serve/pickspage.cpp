@@ -158,7 +158,8 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     , editor_(editor)
     , folder_(editor.folder())
     , pool_(editor.pool())
-    , settings_(std::move(settings)) {
+    , settings_(std::move(settings))
+    , standings_(folder_.announcer()) {
     if (!settings_.now)
         settings_.now = [] { return QDateTime::currentDateTime(); };
     if (!settings_.clockMs) {
@@ -353,6 +354,7 @@ HttpResponse PicksPage::answer(const HttpRequest& request) {
 HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPageView& view,
                                    int status) const {
     view.member = pool_.MemberName[at(member)];
+    view.memberIndex = member;
     view.token = QString::fromLatin1(token);
     view.formValue = formValue(token);
     const PageParts& shared = parts();
@@ -366,6 +368,14 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
         const RacePart& race = shared.races()[static_cast<size_t>(view.race)];
         view.open = shared.open(pool_, view.race, t);
         view.listValue = race.listValue;
+        const bool raced = view.race <= pool_.LastResultRace;
+        // Every member's picks only once nobody can change them: after the
+        // close moment, or once the race has results. A closed race whose
+        // date cannot be read may not have been run yet: its picks stay private.
+        view.everyonesPicks =
+            settings_.showPicks && !view.open && (raced || (race.closeMs && t >= *race.closeMs));
+        if (view.open && race.closeMs)
+            view.closeLine = closesText(QDateTime::fromMSecsSinceEpoch(*race.closeMs), now());
         if (!view.open) {
             const QString& name = pool_.RaceName[at(view.race)];
             if (race.closeMs)
@@ -383,7 +393,8 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
             view.form = formOf(predictionOf(pool_, view.race, member));
         }
     }
-    HttpResponse response = page(status, memberPageHtml(pool_, view, shared));
+    HttpResponse response =
+        page(status, memberPageHtml(pool_, view, shared, parts_.standings(pool_, standings_)));
     ownPagePolicy(response);
     return response;
 }

@@ -2,8 +2,14 @@
 
 // The picks page: what a member's browser gets for each request.
 //
-// GET /p/TOKEN[?race=N] shows the member's name, the races, and a form with
-// the member's stored picks for race N (default: the next open race); POST
+// GET /p/TOKEN[?race=N] shows the member's place and the pool's standings
+// as of the latest raced race, then race N (default: the next open race):
+// a form with the member's stored picks while it is open; once its picks
+// have closed, the member's picks read-only, its results when it has them,
+// and (unless the organiser turned it off) every member's picks, matches
+// marked. Every member's picks of a race are never shown while it is open,
+// nor for a closed race whose close moment cannot be read, until it has
+// results. POST
 // /p/TOKEN stores the form's picks for one open race through the change
 // module (one commit, announced to every window) and logs it. Any other
 // path, and any token that is not a member's, gets the same 404 page; more
@@ -20,6 +26,7 @@
 #include "pagehtml.h"
 #include "pageparts.h"
 #include "pickwindow.h"
+#include "scoring/standingscache.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,6 +43,8 @@ namespace tallomo {
 struct PicksPageSettings {
     QTime closeTime = DefaultCloseTime;
     bool https = false;
+    // Whether every member's picks of a race are shown once its picks close.
+    bool showPicks = true;
     // The wall clock for close times and the log; the monotonic clock (ms)
     // for the failed-token counts. Tests set both.
     std::function<QDateTime()> now;
@@ -80,6 +89,7 @@ public:
 
     const PickLinks& links() const { return links_; }
     void setCloseTime(const QTime& closeTime) { settings_.closeTime = closeTime; }
+    void setShowPicks(bool show) { settings_.showPicks = show; }
     const PicksPageSettings& settings() const { return settings_; }
     // How many addresses' failed tokens are being counted.
     int failingAddresses() const { return static_cast<int>(failures_.size()); }
@@ -121,6 +131,8 @@ private:
     std::vector<QByteArray> tokenBytes_;
     // What every member's page shares: made again only when what it is made from changed.
     mutable PageParts parts_;
+    // The pool's standings, cleared by every change announced.
+    mutable StandingsCache standings_;
     QHash<QString, Failures> failures_;
     // The addresses in the order their minutes began.
     std::deque<std::pair<QString, qint64>> failureOrder_;

@@ -24,6 +24,39 @@ namespace {
 
 const QList<int> SixPlaces = {2, 0, 5, 1, 3, 4, 6, 6, 6, 6};
 
+// A race's entry: the six places, the leaders and the cars as given, the
+// other places "(none)" (driver 6 of six drivers).
+RaceEntry entryOf(const QList<int>& places, int halfWay, int lapLeader, int cars) {
+    RaceEntry entry = emptyEntry(6);
+    for (int p = 0; p < places.size(); ++p)
+        entry.places[static_cast<size_t>(p)] = static_cast<qint16>(places[p]);
+    entry.halfWay = static_cast<qint16>(halfWay);
+    entry.lapLeader = static_cast<qint16>(lapLeader);
+    entry.leadLap = static_cast<qint16>(cars);
+    entry.speed = 140;
+    return entry;
+}
+
+// Stores a member's picks of a race as every window does: one announced change.
+void storeMemberPicks(PageFixture& f, int member, int race, const RaceEntry& entry) {
+    SeasonEntries season = picksOf(*f.pool, member);
+    season[static_cast<size_t>(race)] = entry;
+    QVERIFY(f.editor->savePredictions(member, season).ok);
+}
+
+void storeResults(PageFixture& f, int race, const RaceEntry& entry) {
+    SeasonEntries results = resultsOf(*f.pool);
+    results[static_cast<size_t>(race)] = entry;
+    QVERIFY(f.editor->saveResults(race, results).ok);
+}
+
+// Race 1 raced: Member 1 has 460 points, Member 2 260, Member 3 (no picks) 0.
+void raceTheFirstRace(PageFixture& f) {
+    storeMemberPicks(f, 0, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    storeMemberPicks(f, 1, 0, entryOf({1, 0, 2, 3, 4, 5}, 3, 3, 29));
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 2, 30));
+}
+
 } // namespace
 
 class TestPicksPage : public QObject {
@@ -62,6 +95,9 @@ private Q_SLOTS:
     void logShowsNamesThatWouldAct();
     void logKeepsOneOlderCopy();
     void savesPerMemberAreLimited();
+    void memberSeesOwnPlaceAndStandings();
+    void everyonesPicksOnlyOnceARaceCloses_data();
+    void everyonesPicksOnlyOnceARaceCloses();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -697,6 +733,121 @@ void TestPicksPage::savesPerMemberAreLimited() {
     f.clockMs += 50 * 1000;
     QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
     QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 429);
+}
+
+void TestPicksPage::memberSeesOwnPlaceAndStandings() {
+    PageFixture f;
+    // With no race raced there is no place to tell.
+    QVERIFY(f.pageOf(1, 1).contains("<p>No race has results yet.</p>"));
+    raceTheFirstRace(f);
+    f.now = QDateTime(QDate(1996, 2, 25), QTime(9, 46));
+    const QString html = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(1))).body);
+    const auto place = html.indexOf(QStringLiteral("<p class=\"place\">2nd of 3 after Race 1, 260 "
+                                                   "points</p>"));
+    QVERIFY2(place > 0, qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("?race=1\"><bdi>Race 1</bdi></a>: 260 points</li>")));
+    // The standings as of race 1, best first, the member's own row marked.
+    const auto standings = html.indexOf(
+        QStringLiteral("<tr><td>1</td><td><bdi>Member 1</bdi></td><td>460</td><td>460</td></tr>"
+                       "<tr class=\"own\" aria-current=\"true\"><td>2</td><td><bdi>Member "
+                       "2</bdi></td><td>260</td><td>260</td></tr>"
+                       "<tr><td>3</td><td><bdi>Member 3</bdi></td><td>0</td><td>0</td></tr>"));
+    QVERIFY2(standings > place, qPrintable(html));
+    // Then the next open race's form, with its close.
+    const auto form = html.indexOf(QStringLiteral("<h2><bdi>Race 2</bdi></h2>"));
+    QVERIFY(form > standings);
+    QVERIFY2(html.indexOf(QStringLiteral("<p class=\"closes\">Picks close Sunday 12:00 (in 2 h 14 "
+                                         "min)</p>")) > form,
+             qPrintable(html));
+    QVERIFY(html.indexOf(QStringLiteral("Save picks")) > form);
+    QCOMPARE(html.count(QStringLiteral("aria-current")), 1);
+
+    // Results stored again show on the next view: Member 1 gains the lap leader's 5 points.
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    const QByteArray first = f.pageOf(0, 2);
+    QVERIFY2(first.contains("<p class=\"place\">1st of 3 after Race 1, 465 points</p>"),
+             first.constData());
+    QVERIFY(first.contains("<tr class=\"own\" aria-current=\"true\"><td>1</td><td><bdi>Member "
+                           "1</bdi></td><td>465</td><td>465</td></tr>"));
+}
+
+void TestPicksPage::everyonesPicksOnlyOnceARaceCloses_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("raced");
+    QTest::addColumn<QString>("dateText");
+    QTest::addColumn<bool>("showPicks");
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("matches");
+
+    const QDateTime before(QDate(1996, 2, 25), QTime(11, 59));
+    const QDateTime atClose(QDate(1996, 2, 25), QTime(12, 0));
+    const QString sunday = QStringLiteral("Sunday, Feb 25 1996");
+    // Race 2: picks close Feb 25 12:00.
+    QTest::newRow("open, asked for")
+        << before << false << sunday << true << 0 << QByteArray("?race=2") << false << 0;
+    QTest::newRow("open, the page as it opens")
+        << before << false << sunday << true << 0 << QByteArray("") << false << 0;
+    QTest::newRow("open, another member's link")
+        << before << false << sunday << true << 1 << QByteArray("?race=2") << false << 0;
+    QTest::newRow("open, a member forged into the query")
+        << before << false << sunday << true << 0 << QByteArray("?race=2&member=2&picks=all")
+        << false << 0;
+    QTest::newRow("open, a race past the schedule")
+        << before << false << sunday << true << 0 << QByteArray("?race=4") << false << 0;
+    QTest::newRow("closed at the close moment")
+        << atClose << false << sunday << true << 0 << QByteArray("?race=2") << true << 0;
+    QTest::newRow("closed, another member's link")
+        << atClose << false << sunday << true << 2 << QByteArray("?race=2") << true << 0;
+    QTest::newRow("closed, its date unreadable")
+        << atClose << false << QStringLiteral("soon") << true << 0 << QByteArray("?race=2") << false
+        << 0;
+    QTest::newRow("closed, the table turned off")
+        << atClose << false << sunday << false << 0 << QByteArray("?race=2") << false << 0;
+    // Member 1: six places, half way, cars (7); Member 2: places 3..6 (4);
+    // Member 3 picked nothing and the half way result is "(none)": no match.
+    QTest::newRow("raced, before its close moment")
+        << before << true << sunday << true << 1 << QByteArray("?race=2") << true << 11;
+    QTest::newRow("raced, its date unreadable") << atClose << true << QStringLiteral("soon") << true
+                                                << 0 << QByteArray("?race=2") << true << 11;
+    QTest::newRow("raced, the table turned off")
+        << atClose << true << sunday << false << 0 << QByteArray("?race=2") << false << 0;
+}
+
+void TestPicksPage::everyonesPicksOnlyOnceARaceCloses() {
+    QFETCH(QDateTime, now);
+    QFETCH(bool, raced);
+    QFETCH(QString, dateText);
+    QFETCH(bool, showPicks);
+    QFETCH(int, member);
+    QFETCH(QByteArray, query);
+    QFETCH(bool, shown);
+    QFETCH(int, matches);
+
+    PageFixture f;
+    raceTheFirstRace(f);
+    storeMemberPicks(f, 0, 1, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    storeMemberPicks(f, 1, 1, entryOf({1, 0, 2, 3, 4, 5}, 3, 3, 29));
+    if (raced)
+        storeResults(f, 1, entryOf({0, 1, 2, 3, 4, 5}, 6, 2, 30));
+    f.pool->RaceDateText[1] = dateText;
+    f.page->setShowPicks(showPicks);
+    f.now = now;
+    const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(member) + query));
+    QCOMPARE(reply.status, 200);
+    const QString html = QString::fromUtf8(reply.body);
+    QCOMPARE(html.contains(QStringLiteral("<table class=\"picks\">")), shown);
+    QCOMPARE(html.contains(QStringLiteral("Everyone's picks")), shown);
+    QCOMPARE(html.count(QStringLiteral("<mark>")), matches);
+    if (shown) {
+        const QString own = QStringLiteral("<tr class=\"own\"><th scope=\"row\"><bdi>Member "
+                                           "%1</bdi> (you)</th>")
+                                .arg(member + 1);
+        QVERIFY2(html.contains(own), qPrintable(html));
+        QCOMPARE(html.count(QStringLiteral("<tr class=\"own\">")), 1);
+        QVERIFY(html.contains(QStringLiteral("<th scope=\"row\"><bdi>Member 3</bdi>")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)
