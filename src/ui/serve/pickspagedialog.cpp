@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
@@ -174,6 +175,17 @@ void PicksPageDialog::buildSettings() {
     txtKey = new QLineEdit(memory.options.keyFile, box);
     txtKey->setObjectName(QStringLiteral("txtKey"));
     form->addRow(QStringLiteral("HTTPS &key (PEM):"), txtKey);
+    chkShowPicks =
+        new QCheckBox(QStringLiteral("Show every member's picks once a race closes"), box);
+    chkShowPicks->setObjectName(QStringLiteral("chkShowPicks"));
+    chkShowPicks->setChecked(memory.options.showPicks);
+    // Takes effect at once, on the running page too, and is kept.
+    connect(chkShowPicks, &QCheckBox::toggled, this, [this](bool show) {
+        if (server_.running())
+            server_.page()->setShowPicks(show);
+        rememberChoices();
+    });
+    form->addRow(chkShowPicks);
     cmdStart = new QPushButton(box);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     lblState = new QLabel(box);
@@ -254,6 +266,7 @@ PicksServerOptions PicksPageDialog::chosenOptions() const {
     options.closeTime = txtClose->time();
     options.certFile = txtCert->text().trimmed();
     options.keyFile = txtKey->text().trimmed();
+    options.showPicks = chkShowPicks->isChecked();
     return options;
 }
 
@@ -354,6 +367,11 @@ void PicksPageDialog::onStart() {
             return;
         }
     }
+    rememberChoices();
+    showState();
+}
+
+void PicksPageDialog::rememberChoices() {
     PicksMemory memory;
     memory.running = server_.running();
     memory.options = chosenOptions();
@@ -361,7 +379,6 @@ void PicksPageDialog::onStart() {
         context_.messages.exclamation(
             QStringLiteral("Tallomo could not note the picks page's settings in %1.")
                 .arg(PicksMemoryFileName));
-    showState();
 }
 
 void PicksPageDialog::onCopy() {

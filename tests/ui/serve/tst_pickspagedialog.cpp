@@ -13,6 +13,7 @@
 #include "ui/serve/pickspagedialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -77,6 +78,7 @@ class TestPicksPageDialog : public QObject {
 private Q_SLOTS:
     void startsAndStops();
     void copyAndNewLink();
+    void everyonesPicksCanBeTurnedOff();
     void showsTheSelectedMembersCode_data();
     void showsTheSelectedMembersCode();
     void showsTheLatestSaves();
@@ -154,6 +156,32 @@ void TestPicksPageDialog::copyAndNewLink() {
     QCOMPARE(f.linkOf(0), other);
     QCOMPARE(fetch(port, getRequest(old)).status, 404);
     QCOMPARE(fetch(port, getRequest(f.pathOf(1))).status, 200);
+}
+
+void TestPicksPageDialog::everyonesPicksCanBeTurnedOff() {
+    auto f = std::make_unique<DialogFixture>();
+    f->pool->RaceDateText[0] = QStringLiteral("Sunday, Feb 18 1996"); // long closed
+    QCheckBox* show = f->get<QCheckBox>("chkShowPicks");
+    QCOMPARE(show->text(), QStringLiteral("Show every member's picks once a race closes"));
+    QVERIFY(show->isChecked());
+    const quint16 port = freePort();
+    f->start(port);
+    const QByteArray race = f->pathOf(0) + "?race=1";
+    QVERIFY(fetch(port, getRequest(race)).body.contains("<table class=\"picks\">"));
+    // Turned off, the running page shows them no more, and the choice is kept.
+    click(show);
+    QVERIFY(!show->isChecked());
+    const QByteArray off = fetch(port, getRequest(race)).body;
+    QVERIFY(off.contains("Picks for Race 1 closed at"));
+    QVERIFY(!off.contains("<table class=\"picks\">"));
+    QVERIFY(!recallPicksPage(f->dir.path()).options.showPicks);
+    QVERIFY(recallPicksPage(f->dir.path()).running);
+    // A page started again keeps the choice, and so does the dialog opened again.
+    click(f->get<QPushButton>("cmdStart"));
+    f->start(port);
+    QVERIFY(!fetch(port, getRequest(race)).body.contains("<table class=\"picks\">"));
+    PicksPageDialog again(f->context, *f->server);
+    QVERIFY(!find<QCheckBox>(&again, QStringLiteral("chkShowPicks"))->isChecked());
 }
 
 void TestPicksPageDialog::showsTheSelectedMembersCode_data() {
