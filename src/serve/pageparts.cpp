@@ -33,6 +33,7 @@ QByteArray listValueOf(const QStringList& drivers, const QString& race) {
 const StandingsPart& PageParts::standings(const PoolData& pool, StandingsCache& table) {
     if (standingsMade_ && isTrue(table.StandingsBuilt))
         return standings_;
+    standingsMade_ = false;
     BuildStandings(pool, table);
     StandingsPart part;
     const int members = memberSpan(pool);

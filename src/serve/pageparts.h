@@ -61,8 +61,9 @@ public:
     // After update: one part per race of the schedule.
     const std::vector<RacePart>& races() const { return races_; }
     // The standings brought up to date with the table (built here when it is
-    // out of date): made again only when the table was.
+    // out of date); made again when the table is, or after clearStandings.
     const StandingsPart& standings(const PoolData& pool, StandingsCache& table);
+    void clearStandings() { standingsMade_ = false; }
 
     // After update: every option of a driver list, "(none)" first, none selected.
     const QByteArray& driverOptions() const { return options_; }

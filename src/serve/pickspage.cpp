@@ -6,8 +6,10 @@
 #include "core/entryrules.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
+#include "exchange/exports.h"
 #include "pagehtml.h"
 #include "picklinkmaker.h"
+#include "scoring/standings.h"
 #include "visibletext.h"
 
 #include <QCryptographicHash>
@@ -30,6 +32,7 @@ namespace tallomo {
 namespace {
 
 const QByteArray TokenPrefix = QByteArrayLiteral("/p/");
+const QByteArray StandingsPrefix = QByteArrayLiteral("/s/");
 
 const QString CarsProblem =
     QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
@@ -207,6 +210,28 @@ void PicksPage::setLinks(const PickLinks& links) {
     tokenBytes_.clear();
     for (int m = 0; m < links_.count; ++m)
         tokenBytes_.push_back(links_.token[at(m)].toLatin1());
+    officeToken_ = links_.officeToken.toLatin1();
+}
+
+void PicksPage::freshStandings() const {
+    // Every change announced clears the table: what was made from it is made
+    // again, once, by the next view that needs it.
+    if (!isTrue(standings_.StandingsBuilt)) {
+        BuildStandings(pool_, standings_);
+        parts_.clearStandings();
+        officeHtml_.clear();
+    }
+}
+
+HttpResponse PicksPage::officePage() const {
+    freshStandings();
+    if (officeHtml_.isEmpty()) {
+        const int last = std::min<int>(pool_.LastResultRace, raceSpan(pool_) - 1);
+        officeHtml_ = last >= 0 ? standingsHtml(pool_, standings_, last)
+                                : plainPageHtml(QStringLiteral("Standings"),
+                                                QStringLiteral("No race has results yet."));
+    }
+    return page(200, officeHtml_);
 }
 
 QDateTime PicksPage::now() const {
@@ -224,7 +249,14 @@ qint64 PicksPage::momentMs(const QDateTime& t) {
 }
 
 QList<QPair<QByteArray, QByteArray>> PicksPage::commonHeaders() {
-    return {{"Content-Security-Policy", "default-src 'none'; style-src " + pageStyleHash() +
+    // The office standings page is the HTML export's own page, with its style sheet.
+    static const QByteArray standingsStyle =
+        "'sha256-" +
+        QCryptographicHash::hash(standingsHtmlStyle().toUtf8(), QCryptographicHash::Sha256)
+            .toBase64() +
+        "'";
+    return {{"Content-Security-Policy", "default-src 'none'; style-src " + pageStyleHash() + ' ' +
+                                            standingsStyle +
                                             "; form-action 'self'; frame-ancestors 'none'; "
                                             "base-uri 'none'"},
             {"Referrer-Policy", "no-referrer"},
@@ -324,11 +356,16 @@ HttpResponse PicksPage::answer(const HttpRequest& request) {
         return page(200, plainPageHtml(QStringLiteral("Tallomo picks page"),
                                        QStringLiteral("Open the personal link you were given "
                                                       "to enter your picks.")));
-    if (!request.path.startsWith(TokenPrefix) ||
-        (request.method != "GET" && request.method != "POST"))
+    if (request.path.startsWith(StandingsPrefix) && request.method == "GET") {
+        if (sameBytes(officeToken_, request.path.mid(StandingsPrefix.size())) &&
+            !officeToken_.isEmpty())
+            return officePage();
+    } else if (!request.path.startsWith(TokenPrefix) ||
+               (request.method != "GET" && request.method != "POST")) {
         return notFound();
+    }
     const QByteArray token = request.path.mid(TokenPrefix.size());
-    const int member = memberOfToken(token);
+    const int member = request.path.startsWith(TokenPrefix) ? memberOfToken(token) : -1;
     if (member < 0) {
         countFailure(request.remoteAddress);
         if (limited(request.remoteAddress))
@@ -393,6 +430,7 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
             view.form = formOf(predictionOf(pool_, view.race, member));
         }
     }
+    freshStandings();
     HttpResponse response =
         page(status, memberPageHtml(pool_, view, shared, parts_.standings(pool_, standings_)));
     ownPagePolicy(response);

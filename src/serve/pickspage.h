@@ -2,6 +2,8 @@
 
 // The picks page: what a member's browser gets for each request.
 //
+// GET /s/TOKEN, with the office's own token, shows the standings and the
+// season chart as the HTML export makes them, and no form.
 // GET /p/TOKEN[?race=N] shows the member's place and the pool's standings
 // as of the latest raced race, then race N (default: the next open race):
 // a form with the member's stored picks while it is open; once its picks
@@ -110,6 +112,11 @@ private:
     void countFailure(const QString& address);
     bool tooManySaves(int member);
     HttpResponse post(const HttpRequest& request, int member, const QByteArray& token);
+    // The office standings page: the standings and the season chart, no form.
+    HttpResponse officePage() const;
+    // The standings table built again when a change cleared it, and the
+    // parts made from it dropped.
+    void freshStandings() const;
     HttpResponse memberPage(int member, const QByteArray& token, MemberPageView& view,
                             int status) const;
     bool sameOrigin(const HttpRequest& request) const;
@@ -129,6 +136,8 @@ private:
     PickLinks links_;
     // Each link's token as the request's path spells it.
     std::vector<QByteArray> tokenBytes_;
+    QByteArray officeToken_;
+    mutable QByteArray officeHtml_;
     // What every member's page shares: made again only when what it is made from changed.
     mutable PageParts parts_;
     // The pool's standings, cleared by every change announced.

@@ -5,9 +5,11 @@
 #include "core/raceentry.h"
 #include "httpclient.h"
 #include "pagefixture.h"
+#include "serve/picklinkmaker.h"
 #include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void memberSeesOwnPlaceAndStandings();
     void everyonesPicksOnlyOnceARaceCloses_data();
     void everyonesPicksOnlyOnceARaceCloses();
+    void officeLinkShowsStandingsAndNoForm();
+    void newLinkEndsTheOldOfficeLink();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -848,6 +852,55 @@ void TestPicksPage::everyonesPicksOnlyOnceARaceCloses() {
         QCOMPARE(html.count(QStringLiteral("<tr class=\"own\">")), 1);
         QVERIFY(html.contains(QStringLiteral("<th scope=\"row\"><bdi>Member 3</bdi>")));
     }
+}
+
+void TestPicksPage::officeLinkShowsStandingsAndNoForm() {
+    PageFixture f;
+    const QByteArray office = "/s/" + f.page->links().officeToken.toLatin1();
+    QCOMPARE(office.size(), 35);
+    const HttpReply empty = fetch(f.port(), getRequest(office));
+    QCOMPARE(empty.status, 200);
+    QVERIFY(empty.body.contains("No race has results yet."));
+    raceTheFirstRace(f);
+    const HttpReply reply = fetch(f.port(), getRequest(office));
+    QCOMPARE(reply.status, 200);
+    const QByteArray& html = reply.body;
+    // The HTML export's page: the standings and the season chart, nothing to save.
+    QVERIFY2(html.contains("<table class=\"standings\">"), html.constData());
+    QVERIFY(html.contains("<svg"));
+    QVERIFY(html.indexOf("Member 1") < html.indexOf("Member 2"));
+    QVERIFY(html.contains(">460</td>"));
+    QVERIFY(!html.contains("<form"));
+    QVERIFY(!html.contains("<select"));
+    QVERIFY(!html.contains("/p/"));
+    // Its style sheet is allowed by the policy every answer carries.
+    const QByteArray policy = reply.header("content-security-policy");
+    const qsizetype start = html.indexOf("<style>") + 7;
+    const QByteArray style = html.mid(start, html.indexOf("</style>") - start);
+    QVERIFY(policy.contains(
+        "'sha256-" + QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64() + "'"));
+    // The page follows the announcer: results stored again show on the next view.
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    QVERIFY(fetch(f.port(), getRequest(office)).body.contains(">465</td>"));
+    // Neither a member's token on the office path nor the office token on a
+    // member's path opens anything; nor does a POST.
+    QCOMPARE(fetch(f.port(), getRequest("/s/" + f.token(0))).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest("/p/" + office.mid(3))).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest("/s/")).status, 404);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), office, "race=1")).status, 404);
+}
+
+void TestPicksPage::newLinkEndsTheOldOfficeLink() {
+    PageFixture f;
+    const QByteArray old = "/s/" + f.page->links().officeToken.toLatin1();
+    QCOMPARE(fetch(f.port(), getRequest(old)).status, 200);
+    const QByteArray member = f.memberPath(0);
+    QVERIFY(renewStandingsLink(*f.folder, *f.pool).ok);
+    const QByteArray renewed = "/s/" + f.page->links().officeToken.toLatin1();
+    QVERIFY(renewed != old);
+    QCOMPARE(fetch(f.port(), getRequest(old)).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest(renewed)).status, 200);
+    QCOMPARE(fetch(f.port(), getRequest(member)).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)

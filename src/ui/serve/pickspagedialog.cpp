@@ -309,6 +309,16 @@ void PicksPageDialog::fillLinks() {
         item->setData(Qt::UserRole, link);
         grdLinks->setItem(row, 1, item);
     }
+    // The office standings page's link, last.
+    const int row = grdLinks->rowCount();
+    grdLinks->insertRow(row);
+    grdLinks->setItem(row, 0, new QTableWidgetItem(StandingsLinkName));
+    const QString office =
+        links.officeToken.isEmpty() ? QString() : standingsLink(base, links.officeToken);
+    auto* item = new QTableWidgetItem(
+        office.isEmpty() ? QStringLiteral("(made when the page starts)") : office);
+    item->setData(Qt::UserRole, office);
+    grdLinks->setItem(row, 1, item);
     if (grdLinks->rowCount() > 0)
         grdLinks->selectRow(0);
     showLinkCode();
@@ -331,7 +341,9 @@ void PicksPageDialog::showLinkCode() {
     }
     showCode(picLinkQr, link);
     // The link itself is in the table; a long one does not wrap here.
-    QString text = QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
+    QString text = m == memberSpan(context_.pool)
+                       ? QStringLiteral("The office standings link as a QR code")
+                       : QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
     if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty())
         text += QStringLiteral(".\n") + warning;
     lblLink->setText(text);
@@ -395,11 +407,14 @@ void PicksPageDialog::onNewLink() {
     const int m = selectedMember();
     if (m < 0)
         return;
+    const bool office = m == memberSpan(context_.pool);
     if (!context_.messages.question(
-            QStringLiteral("%1's present link will stop working. Make a new link?")
-                .arg(context_.pool.MemberName[at(m)])))
+            QStringLiteral("%1 present link will stop working. Make a new link?")
+                .arg(office ? QStringLiteral("The office standings page's")
+                            : context_.pool.MemberName[at(m)] + QStringLiteral("'s"))))
         return;
-    const ChangeOutcome out = renewPickLink(context_.changes->folder(), context_.pool, m);
+    const ChangeOutcome out = office ? renewStandingsLink(context_.changes->folder(), context_.pool)
+                                     : renewPickLink(context_.changes->folder(), context_.pool, m);
     if (!out)
         context_.messages.exclamation(out.message);
     fillLinks();

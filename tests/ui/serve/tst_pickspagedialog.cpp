@@ -108,7 +108,7 @@ void TestPicksPageDialog::startsAndStops() {
     QVERIFY(!f.get<QSpinBox>("txtPort")->isEnabled());
     // Every member has a link that opens that member's page.
     QTableWidget* links = f.get<QTableWidget>("grdLinks");
-    QCOMPARE(links->rowCount(), 3);
+    QCOMPARE(links->rowCount(), 4);
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(links->item(row, 0)->text(), QStringLiteral("Member %1").arg(row + 1));
         QVERIFY(f.linkOf(row).startsWith(address + QStringLiteral("p/")));
@@ -116,6 +116,12 @@ void TestPicksPageDialog::startsAndStops() {
         QCOMPARE(page.status, 200);
         QVERIFY(page.body.contains(QStringLiteral("Picks of Member %1").arg(row + 1).toUtf8()));
     }
+    // Then the office standings page's link: no form on it.
+    QCOMPARE(links->item(3, 0)->text(), QStringLiteral("Standings"));
+    QVERIFY(f.linkOf(3).startsWith(address + QStringLiteral("s/")));
+    const HttpReply office = fetch(port, getRequest(f.pathOf(3)));
+    QCOMPARE(office.status, 200);
+    QVERIFY(!office.body.contains("<form"));
     // Remembered for the pool: running, the port and the close time.
     PicksMemory memory = recallPicksPage(f.dir.path());
     QVERIFY(memory.running);
@@ -156,6 +162,20 @@ void TestPicksPageDialog::copyAndNewLink() {
     QCOMPARE(f.linkOf(0), other);
     QCOMPARE(fetch(port, getRequest(old)).status, 404);
     QCOMPARE(fetch(port, getRequest(f.pathOf(1))).status, 200);
+
+    // New Link on the Standings row renews the office link only.
+    const QByteArray office = f.pathOf(3);
+    links->selectRow(3);
+    QVERIFY(f.get<QLabel>("lblLink")->text().startsWith(
+        QStringLiteral("The office standings link as a QR code")));
+    click(f.get<QPushButton>("cmdNewLink"));
+    QCOMPARE(f.messages.texts().last(),
+             QStringLiteral("The office standings page's present link will stop working. Make a "
+                            "new link?"));
+    QVERIFY(f.pathOf(3) != office);
+    QCOMPARE(f.linkOf(0), other);
+    QCOMPARE(fetch(port, getRequest(office)).status, 404);
+    QCOMPARE(fetch(port, getRequest(f.pathOf(3))).status, 200);
 }
 
 void TestPicksPageDialog::everyonesPicksCanBeTurnedOff() {
