@@ -26,39 +26,6 @@ namespace {
 
 const QList<int> SixPlaces = {2, 0, 5, 1, 3, 4, 6, 6, 6, 6};
 
-// A race's entry: the six places, the leaders and the cars as given, the
-// other places "(none)" (driver 6 of six drivers).
-RaceEntry entryOf(const QList<int>& places, int halfWay, int lapLeader, int cars) {
-    RaceEntry entry = emptyEntry(6);
-    for (int p = 0; p < places.size(); ++p)
-        entry.places[static_cast<size_t>(p)] = static_cast<qint16>(places[p]);
-    entry.halfWay = static_cast<qint16>(halfWay);
-    entry.lapLeader = static_cast<qint16>(lapLeader);
-    entry.leadLap = static_cast<qint16>(cars);
-    entry.speed = 140;
-    return entry;
-}
-
-// Stores a member's picks of a race as every window does: one announced change.
-void storeMemberPicks(PageFixture& f, int member, int race, const RaceEntry& entry) {
-    SeasonEntries season = picksOf(*f.pool, member);
-    season[static_cast<size_t>(race)] = entry;
-    QVERIFY(f.editor->savePredictions(member, season).ok);
-}
-
-void storeResults(PageFixture& f, int race, const RaceEntry& entry) {
-    SeasonEntries results = resultsOf(*f.pool);
-    results[static_cast<size_t>(race)] = entry;
-    QVERIFY(f.editor->saveResults(race, results).ok);
-}
-
-// Race 1 raced: Member 1 has 460 points, Member 2 260, Member 3 (no picks) 0.
-void raceTheFirstRace(PageFixture& f) {
-    storeMemberPicks(f, 0, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
-    storeMemberPicks(f, 1, 0, entryOf({1, 0, 2, 3, 4, 5}, 3, 3, 29));
-    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 2, 30));
-}
-
 } // namespace
 
 class TestPicksPage : public QObject {
