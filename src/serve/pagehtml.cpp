@@ -23,7 +23,9 @@ const QByteArray Style = QByteArrayLiteral(
     "box-sizing:border-box}"
     "button{margin:1em 0;width:auto;padding:.5em 1.5em;background:#1a5fb4;color:#fff;"
     "border:0;border-radius:4px}"
-    ".notice{background:#e6f4e6;border:1px solid #4a8f4a;padding:.5em}"
+    ".notice{background:#e6f4e6;border:2px solid #4a8f4a;padding:.75em;font-weight:bold}"
+    ".next a{display:block;min-height:44px;padding:.6em;box-sizing:border-box;"
+    "background:#e8f0fb;border:1px solid #1a5fb4;color:#1a1a1a}"
     ".problem{background:#fbe9e9;border:1px solid #b94a4a;padding:.5em}"
     ".place{font-size:1.2em;font-weight:bold}.closes{font-weight:bold}"
     "dt{font-weight:bold}dd{margin:0 0 .4em 0}"
@@ -317,6 +319,12 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, cons
             html += "<li>" + escaped(problem) + "</li>";
         html += "</ul></div>";
     }
+    // The next race first: where to pick, and until when, above everything else.
+    if (view.open && view.race >= 0)
+        append(html, "<p class=\"next\"><a href=\"#race\">Next race: <bdi>",
+               parts.races()[static_cast<size_t>(view.race)].nameHtml, "</bdi>",
+               view.closeLine.isEmpty() ? QByteArray() : ". " + escaped(view.closeLine),
+               "</a></p>");
     placeSection(html, pool, view, parts, standings);
     standingsSection(html, view, standings);
     const std::vector<RacePart>& races = parts.races();
@@ -324,8 +332,8 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, cons
         html += "<p>No race is open for picks.</p>";
     } else {
         const RacePart& race = races[static_cast<size_t>(view.race)];
-        append(html, "<h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>", race.dateHtml,
-               "</bdi></p>");
+        append(html, "<section id=\"race\"><h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>",
+               race.dateHtml, "</bdi></p>");
         if (view.open) {
             if (!view.closeLine.isEmpty())
                 append(html, "<p class=\"closes\">", escaped(view.closeLine), "</p>");
@@ -339,6 +347,7 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, cons
             if (view.everyonesPicks)
                 everyonesPicksSection(html, pool, view);
         }
+        html += "</section>";
     }
     html += "<nav aria-label=\"Races\"><h2>Races</h2><ul>";
     const QByteArray token = escaped(view.token);

@@ -713,9 +713,15 @@ void TestPicksPage::memberSeesOwnPlaceAndStandings() {
     raceTheFirstRace(f);
     f.now = QDateTime(QDate(1996, 2, 25), QTime(9, 46));
     const QString html = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(1))).body);
+    // The next race first, pointing to its form.
+    const auto next = html.indexOf(
+        QStringLiteral("<p class=\"next\"><a href=\"#race\">Next race: <bdi>Race 2</bdi>. Picks "
+                       "close Sunday 12:00 (in 2 h 14 min)</a></p>"));
+    QVERIFY2(next > 0, qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<section id=\"race\"><h2><bdi>Race 2</bdi></h2>")));
     const auto place = html.indexOf(QStringLiteral("<p class=\"place\">2nd of 3 after Race 1, 260 "
                                                    "points</p>"));
-    QVERIFY2(place > 0, qPrintable(html));
+    QVERIFY2(place > next, qPrintable(html));
     QVERIFY(html.contains(QStringLiteral("?race=1\"><bdi>Race 1</bdi></a>: 260 points</li>")));
     // The standings as of race 1, best first, the member's own row marked.
     const auto standings = html.indexOf(
