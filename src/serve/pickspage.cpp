@@ -161,8 +161,7 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     , editor_(editor)
     , folder_(editor.folder())
     , pool_(editor.pool())
-    , settings_(std::move(settings))
-    , standings_(folder_.announcer()) {
+    , settings_(std::move(settings)) {
     if (!settings_.now)
         settings_.now = [] { return QDateTime::currentDateTime(); };
     if (!settings_.clockMs) {
@@ -189,6 +188,23 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
                          &PoolAnnouncer::poolReloaded})
         connect(&folder_.announcer(), changed, this, [this] { parts_.clear(); });
+    // The standings are made from everything but the links, and from the
+    // picks of raced races only: a member's save (always of an open race,
+    // never raced) leaves them as they are, so the page after it does not
+    // compute the whole season again.
+    for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
+                         &PoolAnnouncer::membersChanged, &PoolAnnouncer::scoringChanged,
+                         &PoolAnnouncer::poolReloaded})
+        connect(&folder_.announcer(), changed, this, [this] { standings_.invalidate(); });
+    connect(&folder_.announcer(), &PoolAnnouncer::resultsChanged, this,
+            [this] { standings_.invalidate(); });
+    connect(&folder_.announcer(), &PoolAnnouncer::picksChanged, this,
+            [this](int, const QVector<int>& races) {
+                for (const int race : races) {
+                    if (race <= pool_.LastResultRace)
+                        standings_.invalidate();
+                }
+            });
     reloadLinks();
 }
 

@@ -140,7 +140,7 @@ private:
     mutable QByteArray officeHtml_;
     // What every member's page shares: made again only when what it is made from changed.
     mutable PageParts parts_;
-    // The pool's standings, cleared by every change announced.
+    // The pool's standings, cleared by every change announced that moves them.
     mutable StandingsCache standings_;
     QHash<QString, Failures> failures_;
     // The addresses in the order their minutes began.

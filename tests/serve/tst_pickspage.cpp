@@ -739,6 +739,15 @@ void TestPicksPage::memberSeesOwnPlaceAndStandings() {
     QVERIFY(html.indexOf(QStringLiteral("Save picks")) > form);
     QCOMPARE(html.count(QStringLiteral("aria-current")), 1);
 
+    // Picks of a raced race keyed again show too: Member 3 now has the winner.
+    storeMemberPicks(f, 2, 0, entryOf({0}, 6, 6, 0));
+    QVERIFY(f.pageOf(2, 2).contains("<p class=\"place\">3rd of 3 after Race 1, 100 points</p>"));
+    // A save of the open race moves nothing.
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(2),
+                                         f.formBody(2, 2, SixPlaces, 3, 1, "31", "142.5")))
+                 .status,
+             200);
+    QVERIFY(f.pageOf(2, 2).contains("<p class=\"place\">3rd of 3 after Race 1, 100 points</p>"));
     // Results stored again show on the next view: Member 1 gains the lap leader's 5 points.
     storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
     const QByteArray first = f.pageOf(0, 2);
