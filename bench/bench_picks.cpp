@@ -262,6 +262,64 @@ LoadOutcome mixedRun(quint16 port, const std::vector<QByteArray>& views,
     return runLanes(port, lanes);
 }
 
+// Starts `tallomo serve` on the pool in `dir`; the port it listens on, 0
+// when it did not start.
+quint16 startServe(const QString& tallomo, const QString& dir, QProcess& served) {
+    served.setWorkingDirectory(dir);
+    served.start(
+        QFileInfo(tallomo).absoluteFilePath(),
+        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    if (!served.waitForReadyRead(20000)) {
+        std::fprintf(stderr, "tallomo serve did not start (%d): %s\n", served.exitCode(),
+                     served.readAllStandardError().constData());
+        return 0;
+    }
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:([0-9]+)/"))
+            .match(QString::fromUtf8(served.readLine()));
+    return static_cast<quint16>(line.captured(1).toUInt());
+}
+
+void stopServe(QProcess& served) {
+    ::kill(static_cast<pid_t>(served.processId()), SIGTERM);
+    served.waitForFinished(10000);
+}
+
+// A member's page view at one connection over pools of 50 to 500 members:
+// the line "growth: picks-page-view k=..." shows a cost that grows faster
+// than the pool.
+bool printViewGrowth(const QString& tallomo, int runs) {
+    const std::vector<int> sizes{50, 100, 250, 500};
+    std::vector<double> times;
+    for (const int members : sizes) {
+        QTemporaryDir dir;
+        auto pool = fullPool();
+        pool->MemberCount = static_cast<qint16>(members);
+        openLastRace(*pool);
+        QProcess served;
+        const quint16 port =
+            writeAll(dir.path(), *pool) ? startServe(tallomo, dir.path(), served) : 0;
+        if (port == 0)
+            return false;
+        PickLinks links;
+        loadPickLinks(realFileSystem(), dir.path(), links);
+        std::vector<QByteArray> views;
+        for (int i = 0; i < 50; ++i)
+            views.push_back("GET /p/" + links.tokenOf(*pool, (i * 37) % members).toLatin1() +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        LoadOutcome page;
+        for (int run = 0; run < runs; ++run) {
+            std::vector<ViewLane> lanes = viewLanes(views, 1);
+            const LoadOutcome o = runLanes(port, lanes);
+            page.latencyMs.insert(page.latencyMs.end(), o.latencyMs.begin(), o.latencyMs.end());
+        }
+        stopServe(served);
+        times.push_back(page.percentile(50));
+    }
+    printGrowth("picks-page-view", sizes, times);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -279,20 +337,11 @@ int main(int argc, char** argv) {
     if (!writeAll(dir.path(), *pool))
         return 1;
 
+    const QString tallomo = QString::fromLocal8Bit(argv[1]);
     QProcess served;
-    served.setWorkingDirectory(dir.path());
-    served.start(
-        QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(),
-        {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    if (!served.waitForReadyRead(20000)) {
-        std::fprintf(stderr, "tallomo serve did not start (%d): %s\n", served.exitCode(),
-                     served.readAllStandardError().constData());
+    const quint16 port = startServe(tallomo, dir.path(), served);
+    if (port == 0)
         return 1;
-    }
-    const QRegularExpressionMatch line =
-        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:([0-9]+)/"))
-            .match(QString::fromUtf8(served.readLine()));
-    const auto port = static_cast<quint16>(line.captured(1).toUInt());
     PickLinks links;
     loadPickLinks(realFileSystem(), dir.path(), links);
     const int race = raceSpan(*pool);
@@ -356,9 +405,7 @@ int main(int argc, char** argv) {
     printLoad("picks-page-mixed", mixed);
     printLoad("picks-page-mixed-floor", mixedFloor);
 
-    ::kill(static_cast<pid_t>(floor.processId()), SIGTERM);
-    floor.waitForFinished(10000);
-    ::kill(static_cast<pid_t>(served.processId()), SIGTERM);
-    served.waitForFinished(10000);
-    return 0;
+    stopServe(floor);
+    stopServe(served);
+    return printViewGrowth(tallomo, runs) ? 0 : 1;
 }

@@ -144,6 +144,21 @@ struct Visit {
 };
 
 // A member on `from` opens the page and saves race 1, each step within the time.
+// A member's step must be done within a second. Under the sanitizers the
+// served program runs several times slower (and CI runs their suite on a
+// machine busy with every other test): the limit is scaled to match.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int MemberStepMs = 4000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int MemberStepMs = 4000;
+#else
+constexpr int MemberStepMs = 1000;
+#endif
+#else
+constexpr int MemberStepMs = 1000;
+#endif
+
 Visit memberOpensAndSaves(quint16 port, const QByteArray& token, quint32 from, bool tls,
                           int timeoutMs, int driver) {
     QElapsedTimer clock;
@@ -242,8 +257,9 @@ void TestServeAttacks::silentHandshakesLeaveHttpsOpen() {
     if (closedFirst)
         flood.closeAll();
     const QByteArray token = tokenOf(dir_->path(), *pool_, 0);
-    const Visit visit = memberOpensAndSaves(served.port(), token, loopback(1), true, 1000, 3);
-    QVERIFY2(visit.ok && visit.ms < 1000, visit.what.constData());
+    const Visit visit =
+        memberOpensAndSaves(served.port(), token, loopback(1), true, MemberStepMs, 3);
+    QVERIFY2(visit.ok && visit.ms < MemberStepMs, visit.what.constData());
     qInfo("member opened and saved in %.1f ms", visit.ms);
 }
 
@@ -260,7 +276,8 @@ void TestServeAttacks::unfinishedHandshakeEndsAfterFiveSeconds() {
     qInfo("silent handshakes closed after %lld ms", clock.elapsed());
     QVERIFY(clock.elapsed() > 3000);
     const QByteArray token = tokenOf(dir_->path(), *pool_, 3);
-    const Visit visit = memberOpensAndSaves(served.port(), token, loopback(2), true, 1000, 2);
+    const Visit visit =
+        memberOpensAndSaves(served.port(), token, loopback(2), true, MemberStepMs, 2);
     QVERIFY2(visit.ok, visit.what.constData());
 }
 
@@ -278,7 +295,7 @@ void TestServeAttacks::pipelinedRequestsNeverReadKeepMemoryFlat() {
         qputenv("ASAN_OPTIONS", sanitizer);
     QVERIFY2(served.waitListening(), qPrintable(served.errorText()));
     const QByteArray token = tokenOf(dir_->path(), *pool_, 0);
-    QVERIFY(memberOpensAndSaves(served.port(), token, loopback(1), false, 1000, 2).ok);
+    QVERIFY(memberOpensAndSaves(served.port(), token, loopback(1), false, MemberStepMs, 2).ok);
     const qint64 before = rssKb(served.pid());
     QVERIFY(before > 0);
     // Four connections send GET after GET and never read an answer.
@@ -301,7 +318,8 @@ void TestServeAttacks::pipelinedRequestsNeverReadKeepMemoryFlat() {
         QTest::qWait(5);
         peak = std::max(peak, rssKb(served.pid()));
     }
-    const Visit visit = memberOpensAndSaves(served.port(), token, loopback(1), false, 1000, 4);
+    const Visit visit =
+        memberOpensAndSaves(served.port(), token, loopback(1), false, MemberStepMs, 4);
     peak = std::max(peak, rssKb(served.pid()));
     qInfo("sent %lld KiB of requests; RSS %lld KiB before, peak %lld KiB; member %.1f ms",
           sent / 1024, before, peak, visit.ms);
@@ -326,7 +344,7 @@ void TestServeAttacks::connectionsHeldFromEightAddressesKeepNoOneOut() {
         // The members take turns, each within its own limit of saves a minute.
         const QByteArray token = tokenOf(dir_->path(), *pool_, i % 4);
         const Visit visit =
-            memberOpensAndSaves(served.port(), token, loopback(10), false, 1000, i % 5);
+            memberOpensAndSaves(served.port(), token, loopback(10), false, MemberStepMs, i % 5);
         QVERIFY2(
             visit.ok,
             qPrintable(QStringLiteral("visit %1: %2").arg(i).arg(QString::fromLatin1(visit.what))));
@@ -351,10 +369,12 @@ void TestServeAttacks::outOfFileDescriptorsNoSpin() {
     const double cpu = static_cast<double>(cpuTicks(served.pid()) - ticksBefore) /
                        static_cast<double>(::sysconf(_SC_CLK_TCK)) /
                        (static_cast<double>(clock.elapsed()) / 1000.0);
-    const Visit held = memberOpensAndSaves(served.port(), token, loopback(60), false, 1000, 1);
+    const Visit held =
+        memberOpensAndSaves(served.port(), token, loopback(60), false, MemberStepMs, 1);
     flood.closeAll();
     QTest::qWait(200);
-    const Visit after = memberOpensAndSaves(served.port(), token, loopback(60), false, 1000, 2);
+    const Visit after =
+        memberOpensAndSaves(served.port(), token, loopback(60), false, MemberStepMs, 2);
     qInfo("400 connections under 256 files: CPU %.0f %%; member %.1f ms while held, %.1f ms after",
           cpu * 100, held.ms, after.ms);
     QVERIFY2(cpu < 0.2, "the server spins");

@@ -912,15 +912,17 @@ void ResultsPredict::onRaceChosen(int index) {
 void ResultsPredict::onMemberChosen(int index) {
     if (index < 0 || index >= lstMembers->count())
         return;
-    if (index != CurrentMember && !readOnly() && changed() && !leaveMember(index)) {
-        // The shown member's edits stay: so does the member.
-        quietlySelect(lstMembers, CurrentMember);
-        return;
-    }
     if (index != CurrentMember) {
+        // The status says what became of the edits left behind; with none it says nothing.
+        const bool editsLeft = !readOnly() && changed();
+        if (editsLeft && !leaveMember(index)) {
+            // The shown member's edits stay: so does the member.
+            quietlySelect(lstMembers, CurrentMember);
+            return;
+        }
         CurrentMember = static_cast<qint16>(index);
         startEditing();
-        if (storeStatus_.isEmpty() || !storeStatus_.endsWith(QStringLiteral("'s.")))
+        if (!editsLeft)
             showStatus(QString());
     }
     ShowPicks();

@@ -787,11 +787,11 @@ void TestResultsPredict::screenshots() {
     f.pool->HalfWayPoints = 20;
     f.pool->LapLeaderPoints = 10;
     f.pool->LeadLapPoints = 5;
-    setPicks(*f.pool, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    f.pool->PredSpeed[1][0] = 145.5;
-    f.pool->PredHalfWay[1][0] = 1;
-    f.pool->PredLapLeader[1][0] = 0;
-    f.pool->PredLeadLap[1][0] = 12;
+    // The picks open on the coming race, race 3 once two races have results.
+    setPicks(*f.pool, 2, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    f.pool->PredHalfWay[2][0] = 1;
+    f.pool->PredLapLeader[2][0] = 0;
+    f.pool->PredLeadLap[2][0] = 12;
     setResult(*f.pool, 0, {1, 0, 2, 3, 5, 4, 10, 7, 9, 8}, 154.308, 1, 1, 17);
     setResult(*f.pool, 1, {4, 2, 1, 8, 11, 15, 13, 3, 12, 14}, 0, 4, 4, 0);
     f.pool->ResultSpeed[1] = 125.738;
@@ -802,8 +802,10 @@ void TestResultsPredict::screenshots() {
         f.pool->LastResultRace = static_cast<qint16>(mode == 0 ? 1 : 0);
         auto w = openWindow(f, mode);
         w->move(40, 40);
-        if (mode == 0) // the status line says what Save stored
+        if (mode == 0) { // the status line says what Save stored
+            typeInto(box(w.get(), "txtSpeed"), QStringLiteral("145.5"));
             click(button(w.get(), "cmdSave"));
+        }
         hover(driverLabel(w.get(), 3));
         QTest::qWait(200);
         // The list covers exactly the hovered row, and every shown pick fits its label.
