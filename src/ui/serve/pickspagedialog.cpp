@@ -175,17 +175,27 @@ void PicksPageDialog::buildSettings() {
     txtKey = new QLineEdit(memory.options.keyFile, box);
     txtKey->setObjectName(QStringLiteral("txtKey"));
     form->addRow(QStringLiteral("HTTPS &key (PEM):"), txtKey);
-    chkShowPicks =
-        new QCheckBox(QStringLiteral("Show every member's picks once a race closes"), box);
+    // The box's words wrap beside it, so that the dialog fits a small screen.
+    const QString showPicks = QStringLiteral("Show every member's picks once a race closes");
+    chkShowPicks = new QCheckBox(box);
     chkShowPicks->setObjectName(QStringLiteral("chkShowPicks"));
+    chkShowPicks->setAccessibleName(showPicks);
     chkShowPicks->setChecked(memory.options.showPicks);
+    auto* lblShowPicks =
+        new QLabel(QStringLiteral("S&how every member's picks once a race closes"), box);
+    lblShowPicks->setObjectName(QStringLiteral("lblShowPicks"));
+    lblShowPicks->setWordWrap(true);
+    lblShowPicks->setBuddy(chkShowPicks);
+    auto* showRow = new QHBoxLayout;
+    showRow->addWidget(chkShowPicks);
+    showRow->addWidget(lblShowPicks, 1);
     // Takes effect at once, on the running page too, and is kept.
     connect(chkShowPicks, &QCheckBox::toggled, this, [this](bool show) {
         if (server_.running())
             server_.page()->setShowPicks(show);
         rememberChoices();
     });
-    form->addRow(chkShowPicks);
+    form->addRow(showRow);
     cmdStart = new QPushButton(box);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     lblState = new QLabel(box);

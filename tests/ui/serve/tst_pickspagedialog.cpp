@@ -182,7 +182,9 @@ void TestPicksPageDialog::everyonesPicksCanBeTurnedOff() {
     auto f = std::make_unique<DialogFixture>();
     f->pool->RaceDateText[0] = QStringLiteral("Sunday, Feb 18 1996"); // long closed
     QCheckBox* show = f->get<QCheckBox>("chkShowPicks");
-    QCOMPARE(show->text(), QStringLiteral("Show every member's picks once a race closes"));
+    QCOMPARE(show->accessibleName(),
+             QStringLiteral("Show every member's picks once a race closes"));
+    QCOMPARE(f->get<QLabel>("lblShowPicks")->buddy(), show);
     QVERIFY(show->isChecked());
     const quint16 port = freePort();
     f->start(port);
