@@ -168,6 +168,10 @@ void placeSection(QByteArray& html, const PoolData& pool, const MemberPageView& 
         return;
     }
     const int place = standings.place[static_cast<size_t>(last)][m];
+    if (place < 0) {
+        html += "<p>You have no place in the standings yet.</p></section>";
+        return;
+    }
     append(html, "<p class=\"place\">",
            escaped(QStringLiteral("%1 of %2 after %3, %4 points")
                        .arg(standingOrdinal(place + 1))
