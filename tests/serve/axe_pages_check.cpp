@@ -1,7 +1,9 @@
 // Every page Tallomo makes, checked by axe-core in headless Chromium at a
 // phone's and a desktop's width for WCAG 2.2 A and AA and axe's best
 // practices: the picks page as a member sees it (before and after a save,
-// with a problem, the page for a wrong address) and the HTML standings.
+// with a problem, with the standings, a closed race's picks of everyone,
+// the page for a wrong address), the office standings page and the HTML
+// standings.
 
 #include "core/loader.h"
 #include "exchange/exports.h"
