@@ -402,9 +402,10 @@ int main(int argc, char** argv) {
                  [&] { check(saveDriverList(*folder, *loaded, drivers, origins)); });
 
     // The undo history after 100 Drivers OK on a full pool, each of which
-    // renumbers every stored pick (the first driver deleted, then a new one
-    // added first, in turn): what the process grew by, beside what the
-    // history counts and its cap. The program's window holds the same.
+    // renumbers every stored pick (a driver deleted, another each time, then
+    // a new one added first, in turn, so that no two changes leave the same
+    // files): what the process grew by, beside what the history counts and
+    // its cap. The program's window holds the same.
     long historyGrowthKb = -1;
     qint64 historyHeld = 0;
     int historyKept = 0;
@@ -419,7 +420,10 @@ int main(int argc, char** argv) {
                 now << QStringLiteral("Aaberg, Anders %1").arg(i);
                 from << -1;
             }
-            for (int d = add ? 0 : 1; d < loaded->DriverCount; ++d) {
+            const int deleted = add ? -1 : 1 + i % (MaxDrivers - 2);
+            for (int d = 0; d < loaded->DriverCount; ++d) {
+                if (d == deleted)
+                    continue;
                 now << loaded->DriverName[static_cast<size_t>(d)];
                 from << d;
             }
