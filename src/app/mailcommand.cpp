@@ -225,6 +225,9 @@ int runMail(const QStringList& args, CommandIo& io) {
     }
 
     if (links) {
+        const QString office = pickLinks.officeToken.isEmpty()
+                                   ? QString()
+                                   : standingsLink(base, pickLinks.officeToken);
         for (const int m : members) {
             const QString address = addresses.addressOf(pool, m);
             if (address.isEmpty()) {
@@ -233,7 +236,7 @@ int runMail(const QStringList& args, CommandIo& io) {
             }
             const QString link = memberLink(base, pickLinks.tokenOf(pool, m));
             plan.letters.push_back({pool.MemberName[at(m)], QStringLiteral("link"),
-                                    linkLetter(settings, pool, m, address, link)});
+                                    linkLetter(settings, pool, m, address, link, office)});
         }
         return sendPlan(io, settings, password, dir, plan, QStringLiteral("links"));
     }

@@ -163,6 +163,9 @@ int runServe(const QStringList& args, CommandIo& io) {
         writeLine(io.err, QStringLiteral("tallomo: ") + message);
         flush(io.err);
     });
+    // Whether every member's picks show once a race closes is the organiser's
+    // choice in the window, kept with the page's settings.
+    options.showPicks = recallPicksPage(dir).options.showPicks;
     if (const Outcome started = server.start(options); !started)
         return fail(
             io,

@@ -41,6 +41,8 @@ QByteArray pickLinksBytes(const PickLinks& links) {
     out.text(links.formKey).integer(count);
     for (int m = 0; m < count; ++m)
         out.text(links.token[at(m)]).text(links.name[at(m)]);
+    if (!links.officeToken.isEmpty())
+        out.text(links.officeToken);
     return out.bytes();
 }
 
@@ -54,6 +56,7 @@ void readPickLinks(const QByteArray& bytes, PickLinks& links) {
         in.readText(links.token[at(m)]);
         in.readText(links.name[at(m)]);
     }
+    in.readText(links.officeToken);
 }
 
 bool loadPickLinks(FileSystem& fs, const QString& dir, PickLinks& links) {

@@ -10,6 +10,9 @@
 //   line 2   the number of members it holds (integer)
 //   then per member in member order: the token (text, empty for no link),
 //            and the member's name when the file was written (text).
+//   then, once the office standings link is made: its token (text). A
+//            reader that knows only the members' lines stops before it, and
+//            a file without it has no office link.
 // A token belongs to the member at its position only while the name stored
 // beside it is that member's name: the Members dialog's OK moves and renames
 // both with their member, so a link follows its member. When members.dat was
@@ -41,6 +44,8 @@ struct PickLinks {
     int count = 0; // members held: positions 0..count-1
     std::array<QString, MaxMembers> token{};
     std::array<QString, MaxMembers> name{};
+    // The office standings page's token; empty while there is none.
+    QString officeToken;
 
     // The token of member m when it is still that member's (empty otherwise).
     QString tokenOf(const PoolData& pool, int member) const;

@@ -250,6 +250,10 @@ QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style) {
     return csvDocument(records, style.delimiter);
 }
 
+QString standingsHtmlStyle() {
+    return QStringLiteral("\n") + htmlStyle();
+}
+
 QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race) {
     BuildStandings(pool, standings);
     const QString title = seasonTitle(pool.SeasonDate);
@@ -262,8 +266,8 @@ QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int ra
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
     html +=
         QStringLiteral("<title>%1 - %2</title>\n").arg(title.toHtmlEscaped(), asOf.toHtmlEscaped());
-    html +=
-        QStringLiteral("<style>\n") + htmlStyle() + QStringLiteral("</style>\n</head>\n<body>\n");
+    html += QStringLiteral("<style>") + standingsHtmlStyle() +
+            QStringLiteral("</style>\n</head>\n<body>\n");
     // Everything but the line on what made the page is its main part.
     html += QStringLiteral("<main>\n<h1>%1</h1>\n").arg(title.toHtmlEscaped());
     html += QStringLiteral("<p class=\"asof\">%1 &ndash; %2</p>\n")

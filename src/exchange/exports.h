@@ -64,6 +64,8 @@ ExportResult makeExport(const PoolData& pool, StandingsCache& standings,
 QByteArray standingsCsv(const PoolData& pool, const StandingsCache& standings, int race,
                         const CsvStyle& style = {});
 QByteArray standingsHtml(const PoolData& pool, StandingsCache& standings, int race);
+// What the standings page's <style> element holds, for a Content-Security-Policy hash.
+QString standingsHtmlStyle();
 QByteArray picksCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 QByteArray resultsCsv(const PoolData& pool, int race, const CsvStyle& style = {});
 QByteArray scheduleCsv(const PoolData& pool, int race, const CsvStyle& style = {});

@@ -83,7 +83,7 @@ QByteArray qrCodePng(const QString& text) {
 }
 
 MailMessage linkLetter(const MailSettings& settings, const PoolData& pool, int member,
-                       const QString& address, const QString& link) {
+                       const QString& address, const QString& link, const QString& standingsLink) {
     MailMessage message = letterTo(settings, pool, member, address);
     const QString& name = message.toName;
     message.subject = QStringLiteral("Your link to the office pool's picks page");
@@ -95,6 +95,15 @@ MailMessage linkLetter(const MailSettings& settings, const PoolData& pool, int m
                        "your picks, so keep it to yourself.\n\n"
                        "The QR code attached opens the same page from a phone's camera.\n")
             .arg(name, link);
+    QString standingsHtml;
+    if (!standingsLink.isEmpty()) {
+        message.text +=
+            QStringLiteral("\nThe pool's standings, for everyone in the office:\n\n%1\n")
+                .arg(standingsLink);
+        standingsHtml = QStringLiteral("<p>The pool's standings, for everyone in the office: "
+                                       "<a href=\"%1\">%1</a></p>\n")
+                            .arg(htmlEscaped(standingsLink));
+    }
     message.html = page(
         message.subject,
         QStringLiteral("<p>Hello %1,</p>\n<p>this is your own link to the office pool's picks "
@@ -104,7 +113,8 @@ MailMessage linkLetter(const MailSettings& settings, const PoolData& pool, int m
                        "your picks, so keep it to yourself.</p>\n"
                        "<p><img src=\"cid:%3\" width=\"200\" height=\"200\" alt=\"QR code of "
                        "your link\"></p>\n")
-            .arg(htmlEscaped(name), htmlEscaped(link), QString::fromLatin1(QrContentId)));
+                .arg(htmlEscaped(name), htmlEscaped(link), QString::fromLatin1(QrContentId)) +
+            standingsHtml);
     const QByteArray png = qrCodePng(link);
     if (!png.isEmpty())
         message.attachments.append(

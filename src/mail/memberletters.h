@@ -18,9 +18,10 @@ namespace tallomo {
 // the quiet zone around it); empty when the text cannot be encoded.
 QByteArray qrCodePng(const QString& text);
 
-// One member's link letter.
+// One member's link letter, with the office standings page's link when one is given.
 MailMessage linkLetter(const MailSettings& settings, const PoolData& pool, int member,
-                       const QString& address, const QString& link);
+                       const QString& address, const QString& link,
+                       const QString& standingsLink = QString());
 
 // One member's reminder for `race`, whose picks close at `close` (none when
 // the race's date cannot be read).

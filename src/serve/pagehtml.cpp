@@ -14,17 +14,31 @@ namespace tallomo {
 namespace {
 
 const QByteArray Style = QByteArrayLiteral(
-    "body{font-family:sans-serif;margin:0;padding:0 1em;max-width:40em;line-height:1.4}"
-    "h1{font-size:1.4em}h2{font-size:1.15em}"
+    "body{font-family:sans-serif;margin:0 auto;padding:0 1em;max-width:44em;line-height:1.4;"
+    "color:#1a1a1a;background:#fafafa}"
+    "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.4em}h3{font-size:1em}"
     "label{display:block;margin-top:.6em;font-weight:bold}"
-    "select,input,button{font-size:1em;width:100%;max-width:22em;padding:.3em;box-sizing:border-"
-    "box}"
-    "button{margin:1em 0;width:auto;padding:.5em 1.5em}"
-    ".notice{background:#e6f4e6;border:1px solid #4a8f4a;padding:.5em}"
+    // Every control and link a finger's target of at least 44 px, whatever the font.
+    "select,input,button{font-size:1em;width:100%;max-width:22em;min-height:44px;padding:.3em;"
+    "box-sizing:border-box}"
+    "button{margin:1em 0;width:auto;padding:.5em 1.5em;background:#1a5fb4;color:#fff;"
+    "border:0;border-radius:4px}"
+    ".notice{background:#e6f4e6;border:2px solid #4a8f4a;padding:.75em;font-weight:bold}"
+    ".next a{display:block;min-height:44px;padding:.6em;box-sizing:border-box;"
+    "background:#e8f0fb;border:1px solid #1a5fb4;color:#1a1a1a}"
     ".problem{background:#fbe9e9;border:1px solid #b94a4a;padding:.5em}"
+    ".place{font-size:1.2em;font-weight:bold}.closes{font-weight:bold}"
     "dt{font-weight:bold}dd{margin:0 0 .4em 0}"
-    // Each race link a finger's target of at least 24 px, whatever the font.
-    "nav a{display:inline-block;min-height:24px;min-width:24px;padding:.2em 0}");
+    ".scroll{overflow-x:auto;max-width:100%}"
+    ".scroll:focus-visible{outline:2px solid #1a5fb4}"
+    "table{border-collapse:collapse}caption{text-align:left;font-weight:bold}"
+    "th,td{border:1px solid #b4b4b4;padding:.2em .5em;text-align:left;background:#fff}"
+    "thead th{background:#e6e6e6}"
+    "tr.own th,tr.own td{background:#fff4c2;font-weight:bold}"
+    "mark{background:#c8e6c9;color:#1a1a1a}"
+    "nav ul,ul.raced{padding-left:0;list-style:none}"
+    "nav a,ul.raced a{display:inline-block;min-height:44px;min-width:44px;padding:.6em 0;"
+    "box-sizing:border-box}");
 
 QString esc(const QString& text) {
     return text.toHtmlEscaped();
@@ -142,6 +156,145 @@ void pickForm(QByteArray& html, const PoolData& pool, const MemberPageView& view
     html += "<div><button type=\"submit\">Save picks</button></div></form>";
 }
 
+// "3rd of 12 after Harborview 400, 435 points", then the member's points of
+// each raced race, each linking to that race's results.
+void placeSection(QByteArray& html, const PoolData& pool, const MemberPageView& view,
+                  const PageParts& parts, const StandingsPart& standings) {
+    html += "<section aria-labelledby=\"place\"><h2 id=\"place\">Your place</h2>";
+    const int last = standings.lastRaced;
+    const auto m = static_cast<size_t>(view.memberIndex);
+    if (last < 0 || view.memberIndex < 0 || m >= standings.totalText.size()) {
+        html += "<p>No race has results yet.</p></section>";
+        return;
+    }
+    const int place = standings.place[static_cast<size_t>(last)][m];
+    if (place < 0) {
+        html += "<p>You have no place in the standings yet.</p></section>";
+        return;
+    }
+    append(html, "<p class=\"place\">",
+           escaped(QStringLiteral("%1 of %2 after %3, %4 points")
+                       .arg(standingOrdinal(place + 1))
+                       .arg(memberSpan(pool))
+                       .arg(pool.RaceName[at(last)], standings.totalText[m])),
+           "</p><ul class=\"raced\">");
+    const QByteArray token = escaped(view.token);
+    for (int r = 0; r <= last; ++r) {
+        const RacePart& race = parts.races()[static_cast<size_t>(r)];
+        append(html, "<li><a href=\"/p/", token, "?race=", QByteArray::number(r + 1), "\"><bdi>",
+               race.nameHtml,
+               "</bdi></a>: ", QByteArray::number(standings.racePoints[static_cast<size_t>(r)][m]),
+               " points</li>");
+    }
+    html += "</ul></section>";
+}
+
+// The pool's standings as of the latest raced race, the member's own row marked.
+void standingsSection(QByteArray& html, const MemberPageView& view,
+                      const StandingsPart& standings) {
+    if (standings.lastRaced < 0)
+        return;
+    html += "<section aria-labelledby=\"standings\"><h2 id=\"standings\">Standings</h2>"
+            "<div class=\"scroll\" tabindex=\"0\" role=\"region\" aria-label=\"Standings "
+            "table\">";
+    const QByteArray& table = standings.tableHtml;
+    int from = 0;
+    const auto m = static_cast<size_t>(view.memberIndex);
+    if (view.memberIndex >= 0 && m < standings.place.back().size()) {
+        const int k = standings.place.back()[m];
+        if (k >= 0 && k < static_cast<int>(standings.rowMarkAt.size())) {
+            const int at = standings.rowMarkAt[static_cast<size_t>(k)];
+            html.append(table.constData(), at);
+            html += " class=\"own\" aria-current=\"true\"";
+            from = at;
+        }
+    }
+    html.append(table.constData() + from, table.size() - from);
+    html += "</div></section>";
+}
+
+QString driverName(const PoolData& pool, qint16 driver) {
+    return namesDriver(pool, driver) ? pool.DriverName[at(driver)] : QStringLiteral("(none)");
+}
+
+// What the race's results say, as the member's picks are shown.
+void resultsSection(QByteArray& html, const PoolData& pool, int race) {
+    const auto r = at(race);
+    html += "<h3>Results</h3><dl>";
+    auto item = [&](const QString& caption, const QString& value) {
+        append(html, "<dt>", escaped(caption), "</dt><dd><bdi>", escaped(value), "</bdi></dd>");
+    };
+    for (int p = 0; p < ScoredPlaces; ++p) {
+        if (pool.PlacePoints[at(p)] != 0)
+            item(placeOrdinal(p), driverName(pool, pool.ResultPlace[r][at(p)]));
+    }
+    if (pool.HalfWayPoints != 0)
+        item(pickCategory(PickCategory::HalfWay).caption, driverName(pool, pool.ResultHalfWay[r]));
+    if (pool.LapLeaderPoints != 0)
+        item(pickCategory(PickCategory::LapLeader).caption,
+             driverName(pool, pool.ResultLapLeader[r]));
+    if (pool.LeadLapPoints != 0)
+        item(pickCategory(PickCategory::LeadLap).caption, QString::number(pool.ResultLeadLap[r]));
+    item(pickCategory(PickCategory::Speed).caption, realText(pool.ResultSpeed[r]));
+    html += "</dl>";
+}
+
+// Every member's picks of a closed race, the member's own row marked; once
+// the race has results, each pick that scores (as the standings count it) marked too.
+void everyonesPicksSection(QByteArray& html, const PoolData& pool, const MemberPageView& view) {
+    const auto r = at(view.race);
+    const bool raced = view.race <= pool.LastResultRace;
+    html += "<h3>Everyone's picks</h3><div class=\"scroll\" tabindex=\"0\" role=\"region\" "
+            "aria-label=\"Everyone's picks\"><table class=\"picks\"><thead><tr><th "
+            "scope=\"col\">Member</th>";
+    for (int p = 0; p < ScoredPlaces; ++p) {
+        if (pool.PlacePoints[at(p)] != 0)
+            append(html, "<th scope=\"col\">", escaped(placeOrdinal(p)), "</th>");
+    }
+    if (pool.HalfWayPoints != 0)
+        append(html, "<th scope=\"col\">", escaped(pickCategory(PickCategory::HalfWay).caption),
+               "</th>");
+    if (pool.LapLeaderPoints != 0)
+        append(html, "<th scope=\"col\">", escaped(pickCategory(PickCategory::LapLeader).caption),
+               "</th>");
+    if (pool.LeadLapPoints != 0)
+        append(html, "<th scope=\"col\">", escaped(pickCategory(PickCategory::LeadLap).caption),
+               "</th>");
+    html += "</tr></thead><tbody>";
+    auto driverCell = [&](qint16 pick, qint16 official) {
+        const QByteArray name = escaped(driverName(pool, pick));
+        if (raced && namesDriver(pool, pick) && pick == official)
+            append(html, "<td class=\"match\"><mark><bdi>", name, "</bdi></mark> \u2713</td>");
+        else
+            append(html, "<td><bdi>", name, "</bdi></td>");
+    };
+    for (int member = 0; member < memberSpan(pool); ++member) {
+        const auto m = at(member);
+        const bool own = member == view.memberIndex;
+        append(html,
+               own ? "<tr class=\"own\"><th scope=\"row\"><bdi>" : "<tr><th scope=\"row\"><bdi>",
+               escaped(pool.MemberName[m]), own ? "</bdi> (you)</th>" : "</bdi></th>");
+        for (int p = 0; p < ScoredPlaces; ++p) {
+            if (pool.PlacePoints[at(p)] != 0)
+                driverCell(pool.PredPlace[r][at(p)][m], pool.ResultPlace[r][at(p)]);
+        }
+        if (pool.HalfWayPoints != 0)
+            driverCell(pool.PredHalfWay[r][m], pool.ResultHalfWay[r]);
+        if (pool.LapLeaderPoints != 0)
+            driverCell(pool.PredLapLeader[r][m], pool.ResultLapLeader[r]);
+        if (pool.LeadLapPoints != 0) {
+            const qint16 cars = pool.PredLeadLap[r][m];
+            const QByteArray text = QByteArray::number(cars);
+            if (raced && cars > 0 && cars == pool.ResultLeadLap[r])
+                append(html, "<td class=\"match\"><mark>", text, "</mark> \u2713</td>");
+            else
+                append(html, "<td>", text, "</td>");
+        }
+        html += "</tr>";
+    }
+    html += "</tbody></table></div>";
+}
+
 } // namespace
 
 PickForm formOf(const RaceEntry& entry) {
@@ -155,8 +308,8 @@ PickForm formOf(const RaceEntry& entry) {
     return form;
 }
 
-QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
-                          const PageParts& parts) {
+QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, const PageParts& parts,
+                          const StandingsPart& standings) {
     QByteArray html;
     html.reserve(8192 + 12 * parts.driverOptions().size());
     const QByteArray member = escaped(view.member);
@@ -170,19 +323,35 @@ QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view,
             html += "<li>" + escaped(problem) + "</li>";
         html += "</ul></div>";
     }
+    // The next race first: where to pick, and until when, above everything else.
+    if (view.open && view.race >= 0)
+        append(html, "<p class=\"next\"><a href=\"#race\">Next race: <bdi>",
+               parts.races()[static_cast<size_t>(view.race)].nameHtml, "</bdi>",
+               view.closeLine.isEmpty() ? QByteArray() : ". " + escaped(view.closeLine),
+               "</a></p>");
+    placeSection(html, pool, view, parts, standings);
+    standingsSection(html, view, standings);
     const std::vector<RacePart>& races = parts.races();
     if (view.race < 0) {
         html += "<p>No race is open for picks.</p>";
     } else {
         const RacePart& race = races[static_cast<size_t>(view.race)];
-        append(html, "<h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>", race.dateHtml,
-               "</bdi></p>");
+        append(html, "<section id=\"race\"><h2><bdi>", race.nameHtml, "</bdi></h2><p><bdi>",
+               race.dateHtml, "</bdi></p>");
         if (view.open) {
+            if (!view.closeLine.isEmpty())
+                append(html, "<p class=\"closes\">", escaped(view.closeLine), "</p>");
             pickForm(html, pool, view, parts);
         } else {
             html += "<p class=\"problem\">" + escaped(view.closedText) + "</p>";
+            html += "<h3>Your picks</h3>";
             html += readOnlyPicks(pool, view.form).toUtf8();
+            if (view.race <= pool.LastResultRace)
+                resultsSection(html, pool, view.race);
+            if (view.everyonesPicks)
+                everyonesPicksSection(html, pool, view);
         }
+        html += "</section>";
     }
     html += "<nav aria-label=\"Races\"><h2>Races</h2><ul>";
     const QByteArray token = escaped(view.token);

@@ -44,11 +44,15 @@ struct MemberPageView {
     QByteArray listValue; // names the driver list and race the form was made for
     // One per race: its state in the race list, "(raced)", "(open until ...)", "(closed)".
     std::vector<RaceState> raceStates;
+    int memberIndex = -1;        // the member's position in the member list
+    QString closeLine;           // "Picks close Sunday 12:00 (in 2 h 14 min)" while open
+    bool everyonesPicks = false; // the table of every member's picks of the race
 };
 
 // The member's page, from the parts every page shares (brought up to date
 // with the pool) and the view's own.
-QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, const PageParts& parts);
+QByteArray memberPageHtml(const PoolData& pool, const MemberPageView& view, const PageParts& parts,
+                          const StandingsPart& standings);
 // The page for "/" and the 404, 403 and 429 pages: no pool data.
 QByteArray plainPageHtml(const QString& title, const QString& text);
 // The inline style's hash for the Content-Security-Policy.

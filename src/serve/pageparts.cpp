@@ -3,8 +3,12 @@
 #include "core/arrayindex.h"
 #include "core/poolrules.h"
 #include "pickwindow.h"
+#include "platform/textformat.h"
+#include "scoring/standings.h"
 
 #include <QCryptographicHash>
+
+#include <algorithm>
 
 namespace tallomo {
 
@@ -25,6 +29,55 @@ QByteArray listValueOf(const QStringList& drivers, const QString& race) {
 }
 
 } // namespace
+
+const StandingsPart& PageParts::standings(const PoolData& pool, StandingsCache& table) {
+    if (standingsMade_ && isTrue(table.StandingsBuilt))
+        return standings_;
+    standingsMade_ = false;
+    BuildStandings(pool, table);
+    StandingsPart part;
+    const int members = memberSpan(pool);
+    part.lastRaced = std::min<int>(pool.LastResultRace, raceSpan(pool) - 1);
+    for (int r = 0; r <= part.lastRaced; ++r) {
+        std::vector<int> place(static_cast<size_t>(members), -1);
+        std::vector<int> points(static_cast<size_t>(members), 0);
+        for (int k = 0; k < members; ++k) {
+            const StandingRow& row = table.StandingTable[at(r)][at(k)];
+            if (row.Member >= 0 && row.Member < members) {
+                place[static_cast<size_t>(row.Member)] = k;
+                points[static_cast<size_t>(row.Member)] = row.RacePoints;
+            }
+        }
+        part.place.push_back(std::move(place));
+        part.racePoints.push_back(std::move(points));
+    }
+    part.totalText.assign(static_cast<size_t>(members), QStringLiteral("0"));
+    if (part.lastRaced >= 0) {
+        QByteArray& html = part.tableHtml;
+        html += "<table class=\"standings\"><caption>Standings after <bdi>" +
+                escaped(pool.RaceName[at(part.lastRaced)]) +
+                "</bdi></caption><thead><tr><th scope=\"col\">Place</th><th "
+                "scope=\"col\">Member</th><th scope=\"col\">Race points</th><th "
+                "scope=\"col\">Total</th></tr></thead><tbody>";
+        for (int k = 0; k < members; ++k) {
+            const StandingRow& row = table.StandingTable[at(part.lastRaced)][at(k)];
+            const bool known = row.Member >= 0 && row.Member < members;
+            const QString total = formatNumber(row.TotalPoints, QStringLiteral("####0"));
+            if (known)
+                part.totalText[static_cast<size_t>(row.Member)] = total;
+            html += "<tr";
+            part.rowMarkAt.push_back(static_cast<int>(html.size()));
+            html += "><td>" + QByteArray::number(k + 1) + "</td><td><bdi>" +
+                    (known ? escaped(pool.MemberName[at(row.Member)]) : QByteArray()) +
+                    "</bdi></td><td>" + QByteArray::number(row.RacePoints) + "</td><td>" +
+                    total.toUtf8() + "</td></tr>";
+        }
+        html += "</tbody></table>";
+    }
+    standings_ = std::move(part);
+    standingsMade_ = true;
+    return standings_;
+}
 
 bool PageParts::current(const PoolData& pool, const QTime& closeTime) const {
     if (!made_ || closeTime != closeTime_ || driverNames_.size() != driverSpan(pool) + 1 ||

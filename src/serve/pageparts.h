@@ -14,6 +14,7 @@
 // the parts.
 
 #include "core/pooldata.h"
+#include "scoring/standingscache.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,15 +34,37 @@ struct RacePart {
     QByteArray listValue;          // names the driver list and this race
 };
 
+// The standings every page shows, made from the standings table when it is
+// built again (every change the announcer tells of clears the table).
+struct StandingsPart {
+    int lastRaced = -1; // the latest race with results; -1: none yet
+    // Per raced race, per member: the member's place (0 = first) and race points.
+    std::vector<std::vector<int>> place;
+    std::vector<std::vector<int>> racePoints;
+    std::vector<QString> totalText; // per member, the total after the latest raced race
+    // The standings table as of the latest raced race, and where each place's
+    // row opens its <tr, where the member's own row gets its mark.
+    QByteArray tableHtml;
+    std::vector<int> rowMarkAt;
+};
+
 class PageParts {
 public:
     // Forgets every part; the next use makes them again.
-    void clear() { made_ = false; }
+    void clear() {
+        made_ = false;
+        standingsMade_ = false;
+    }
     // Brings the parts up to date with the pool and the close time.
     void update(const PoolData& pool, const QTime& closeTime);
 
     // After update: one part per race of the schedule.
     const std::vector<RacePart>& races() const { return races_; }
+    // The standings brought up to date with the table (built here when it is
+    // out of date); made again when the table is, or after clearStandings.
+    const StandingsPart& standings(const PoolData& pool, StandingsCache& table);
+    void clearStandings() { standingsMade_ = false; }
+
     // After update: every option of a driver list, "(none)" first, none selected.
     const QByteArray& driverOptions() const { return options_; }
     // Where the option of `choice` (0..drivers, drivers being "(none)") ends
@@ -67,6 +90,8 @@ private:
     QStringList raceDates_;
 
     std::vector<RacePart> races_;
+    bool standingsMade_ = false;
+    StandingsPart standings_;
     QByteArray options_;
     std::vector<int> valueEnds_;
 };

@@ -43,7 +43,9 @@ ChangeOutcome ensurePickLinks(PoolFolder& folder, const PoolData& pool, PickLink
     PickLinks wanted;
     wanted.formKey = current.formKey.size() >= 32 ? current.formKey : randomText(8);
     wanted.count = memberSpan(pool);
-    bool changed = wanted.formKey != current.formKey || wanted.count != current.count;
+    wanted.officeToken = current.officeToken.isEmpty() ? newPickToken() : current.officeToken;
+    bool changed = wanted.formKey != current.formKey || wanted.count != current.count ||
+                   wanted.officeToken != current.officeToken;
     for (int m = 0; m < wanted.count; ++m) {
         const QString token = current.tokenOf(pool, m);
         wanted.token[at(m)] = token.isEmpty() ? newPickToken() : token;
@@ -76,11 +78,32 @@ ChangeOutcome renewPickLink(PoolFolder& folder, const PoolData& pool, int member
     return savePickLinks(folder, links);
 }
 
-QString memberLink(const QString& baseUrl, const QString& token) {
+ChangeOutcome renewStandingsLink(PoolFolder& folder, const PoolData& pool) {
+    PickLinks links;
+    ChangeOutcome out = ensurePickLinks(folder, pool, links);
+    if (!out)
+        return out;
+    links.officeToken = newPickToken();
+    return savePickLinks(folder, links);
+}
+
+namespace {
+
+QString linkOf(const QString& baseUrl, const QString& prefix, const QString& token) {
     QString base = baseUrl;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return base + QStringLiteral("/p/") + token;
+    return base + prefix + token;
+}
+
+} // namespace
+
+QString memberLink(const QString& baseUrl, const QString& token) {
+    return linkOf(baseUrl, QStringLiteral("/p/"), token);
+}
+
+QString standingsLink(const QString& baseUrl, const QString& token) {
+    return linkOf(baseUrl, QStringLiteral("/s/"), token);
 }
 
 QString loopbackLinkWarning(const QString& link) {
@@ -105,6 +128,8 @@ QByteArray linksCsv(const PoolData& pool, const PickLinks& links, const QString&
             records.append(
                 {sheetSafe(visibleText(pool.MemberName[at(m)])), memberLink(baseUrl, token)});
     }
+    if (!links.officeToken.isEmpty())
+        records.append({StandingsLinkName, standingsLink(baseUrl, links.officeToken)});
     return csvDocument(records);
 }
 

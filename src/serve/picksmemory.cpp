@@ -19,6 +19,7 @@ PicksMemory recallPicksPage(const QString& poolDir) {
     const QTime close = parseCloseTime(file.value(QStringLiteral("close")).toString());
     if (close.isValid())
         memory.options.closeTime = close;
+    memory.options.showPicks = file.value(QStringLiteral("show-picks"), true).toBool();
     memory.options.certFile = file.value(QStringLiteral("cert")).toString();
     memory.options.keyFile = file.value(QStringLiteral("key")).toString();
     if (memory.options.certFile.isEmpty() || memory.options.keyFile.isEmpty())
@@ -33,6 +34,7 @@ bool rememberPicksPage(const QString& poolDir, const PicksMemory& memory) {
     file.setValue(QStringLiteral("port"), memory.options.port);
     file.setValue(QStringLiteral("close"),
                   memory.options.closeTime.toString(QStringLiteral("HH:mm")));
+    file.setValue(QStringLiteral("show-picks"), memory.options.showPicks);
     file.setValue(QStringLiteral("cert"), memory.options.certFile);
     file.setValue(QStringLiteral("key"), memory.options.keyFile);
     file.sync();

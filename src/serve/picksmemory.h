@@ -2,9 +2,10 @@
 
 // What the window remembers of the picks page for a pool, in
 // "picks-page.ini" beside its files: whether it was running, where it
-// listened and when picks close. A preference of the organiser's, not pool
+// listened, when picks close and whether every member's picks show once a
+// race closes. A preference of the organiser's, not pool
 // data: a missing or damaged file means the defaults (stopped, this machine
-// only, port 8080, 12:00).
+// only, port 8080, 12:00, every member's picks shown).
 
 #include "picksserver.h"
 

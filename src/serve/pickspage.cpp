@@ -6,8 +6,10 @@
 #include "core/entryrules.h"
 #include "core/pickfields.h"
 #include "core/poolrules.h"
+#include "exchange/exports.h"
 #include "pagehtml.h"
 #include "picklinkmaker.h"
+#include "scoring/standings.h"
 #include "visibletext.h"
 
 #include <QCryptographicHash>
@@ -30,6 +32,7 @@ namespace tallomo {
 namespace {
 
 const QByteArray TokenPrefix = QByteArrayLiteral("/p/");
+const QByteArray StandingsPrefix = QByteArrayLiteral("/s/");
 
 const QString CarsProblem =
     QStringLiteral("The Cars In Lead Lap box takes a whole number of cars from 0 to 99.");
@@ -187,6 +190,23 @@ PicksPage::PicksPage(PoolEditor& editor, PicksPageSettings settings, QObject* pa
     for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
                          &PoolAnnouncer::poolReloaded})
         connect(&folder_.announcer(), changed, this, [this] { parts_.clear(); });
+    // The standings are made from everything but the links, and from the
+    // picks of raced races only: a member's save (always of an open race,
+    // never raced) leaves them as they are, so the page after it does not
+    // compute the whole season again.
+    for (auto changed : {&PoolAnnouncer::driversChanged, &PoolAnnouncer::scheduleChanged,
+                         &PoolAnnouncer::membersChanged, &PoolAnnouncer::scoringChanged,
+                         &PoolAnnouncer::poolReloaded})
+        connect(&folder_.announcer(), changed, this, [this] { standings_.invalidate(); });
+    connect(&folder_.announcer(), &PoolAnnouncer::resultsChanged, this,
+            [this] { standings_.invalidate(); });
+    connect(&folder_.announcer(), &PoolAnnouncer::picksChanged, this,
+            [this](int, const QVector<int>& races) {
+                for (const int race : races) {
+                    if (race <= pool_.LastResultRace)
+                        standings_.invalidate();
+                }
+            });
     reloadLinks();
 }
 
@@ -208,6 +228,28 @@ void PicksPage::setLinks(const PickLinks& links) {
     tokenBytes_.clear();
     for (int m = 0; m < links_.count; ++m)
         tokenBytes_.push_back(links_.token[at(m)].toLatin1());
+    officeToken_ = links_.officeToken.toLatin1();
+}
+
+void PicksPage::freshStandings() const {
+    // Every change announced clears the table: what was made from it is made
+    // again, once, by the next view that needs it.
+    if (!isTrue(standings_.StandingsBuilt)) {
+        BuildStandings(pool_, standings_);
+        parts_.clearStandings();
+        officeHtml_.clear();
+    }
+}
+
+HttpResponse PicksPage::officePage() const {
+    freshStandings();
+    if (officeHtml_.isEmpty()) {
+        const int last = std::min<int>(pool_.LastResultRace, raceSpan(pool_) - 1);
+        officeHtml_ = last >= 0 ? standingsHtml(pool_, standings_, last)
+                                : plainPageHtml(QStringLiteral("Standings"),
+                                                QStringLiteral("No race has results yet."));
+    }
+    return page(200, officeHtml_);
 }
 
 QDateTime PicksPage::now() const {
@@ -225,7 +267,14 @@ qint64 PicksPage::momentMs(const QDateTime& t) {
 }
 
 QList<QPair<QByteArray, QByteArray>> PicksPage::commonHeaders() {
-    return {{"Content-Security-Policy", "default-src 'none'; style-src " + pageStyleHash() +
+    // The office standings page is the HTML export's own page, with its style sheet.
+    static const QByteArray standingsStyle =
+        "'sha256-" +
+        QCryptographicHash::hash(standingsHtmlStyle().toUtf8(), QCryptographicHash::Sha256)
+            .toBase64() +
+        "'";
+    return {{"Content-Security-Policy", "default-src 'none'; style-src " + pageStyleHash() + ' ' +
+                                            standingsStyle +
                                             "; form-action 'self'; frame-ancestors 'none'; "
                                             "base-uri 'none'"},
             {"Referrer-Policy", "no-referrer"},
@@ -325,11 +374,16 @@ HttpResponse PicksPage::answer(const HttpRequest& request) {
         return page(200, plainPageHtml(QStringLiteral("Tallomo picks page"),
                                        QStringLiteral("Open the personal link you were given "
                                                       "to enter your picks.")));
-    if (!request.path.startsWith(TokenPrefix) ||
-        (request.method != "GET" && request.method != "POST"))
+    if (request.path.startsWith(StandingsPrefix) && request.method == "GET") {
+        if (sameBytes(officeToken_, request.path.mid(StandingsPrefix.size())) &&
+            !officeToken_.isEmpty())
+            return officePage();
+    } else if (!request.path.startsWith(TokenPrefix) ||
+               (request.method != "GET" && request.method != "POST")) {
         return notFound();
+    }
     const QByteArray token = request.path.mid(TokenPrefix.size());
-    const int member = memberOfToken(token);
+    const int member = request.path.startsWith(TokenPrefix) ? memberOfToken(token) : -1;
     if (member < 0) {
         countFailure(request.remoteAddress);
         if (limited(request.remoteAddress))
@@ -355,6 +409,7 @@ HttpResponse PicksPage::answer(const HttpRequest& request) {
 HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPageView& view,
                                    int status) const {
     view.member = pool_.MemberName[at(member)];
+    view.memberIndex = member;
     view.token = QString::fromLatin1(token);
     view.formValue = formValue(token);
     const PageParts& shared = parts();
@@ -368,6 +423,14 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
         const RacePart& race = shared.races()[static_cast<size_t>(view.race)];
         view.open = shared.open(pool_, view.race, t);
         view.listValue = race.listValue;
+        const bool raced = view.race <= pool_.LastResultRace;
+        // Every member's picks only once nobody can change them: after the
+        // close moment, or once the race has results. A closed race whose
+        // date cannot be read may not have been run yet: its picks stay private.
+        view.everyonesPicks =
+            settings_.showPicks && !view.open && (raced || (race.closeMs && t >= *race.closeMs));
+        if (view.open && race.closeMs)
+            view.closeLine = closesText(QDateTime::fromMSecsSinceEpoch(*race.closeMs), now());
         if (!view.open) {
             const QString& name = pool_.RaceName[at(view.race)];
             if (race.closeMs)
@@ -385,7 +448,9 @@ HttpResponse PicksPage::memberPage(int member, const QByteArray& token, MemberPa
             view.form = formOf(predictionOf(pool_, view.race, member));
         }
     }
-    HttpResponse response = page(status, memberPageHtml(pool_, view, shared));
+    freshStandings();
+    HttpResponse response =
+        page(status, memberPageHtml(pool_, view, shared, parts_.standings(pool_, standings_)));
     ownPagePolicy(response);
     return response;
 }

@@ -2,8 +2,16 @@
 
 // The picks page: what a member's browser gets for each request.
 //
-// GET /p/TOKEN[?race=N] shows the member's name, the races, and a form with
-// the member's stored picks for race N (default: the next open race); POST
+// GET /s/TOKEN, with the office's own token, shows the standings and the
+// season chart as the HTML export makes them, and no form.
+// GET /p/TOKEN[?race=N] shows the member's place and the pool's standings
+// as of the latest raced race, then race N (default: the next open race):
+// a form with the member's stored picks while it is open; once its picks
+// have closed, the member's picks read-only, its results when it has them,
+// and (unless the organiser turned it off) every member's picks, matches
+// marked. Every member's picks of a race are never shown while it is open,
+// nor for a closed race whose close moment cannot be read, until it has
+// results. POST
 // /p/TOKEN stores the form's picks for one open race through the change
 // module (one commit, announced to every window) and logs it. Any other
 // path, and any token that is not a member's, gets the same 404 page; more
@@ -20,6 +28,7 @@
 #include "pagehtml.h"
 #include "pageparts.h"
 #include "pickwindow.h"
+#include "scoring/standingscache.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -36,6 +45,8 @@ namespace tallomo {
 struct PicksPageSettings {
     QTime closeTime = DefaultCloseTime;
     bool https = false;
+    // Whether every member's picks of a race are shown once its picks close.
+    bool showPicks = true;
     // The wall clock for close times and the log; the monotonic clock (ms)
     // for the failed-token counts. Tests set both.
     std::function<QDateTime()> now;
@@ -80,6 +91,7 @@ public:
 
     const PickLinks& links() const { return links_; }
     void setCloseTime(const QTime& closeTime) { settings_.closeTime = closeTime; }
+    void setShowPicks(bool show) { settings_.showPicks = show; }
     const PicksPageSettings& settings() const { return settings_; }
     // How many addresses' failed tokens are being counted.
     int failingAddresses() const { return static_cast<int>(failures_.size()); }
@@ -100,6 +112,11 @@ private:
     void countFailure(const QString& address);
     bool tooManySaves(int member);
     HttpResponse post(const HttpRequest& request, int member, const QByteArray& token);
+    // The office standings page: the standings and the season chart, no form.
+    HttpResponse officePage() const;
+    // The standings table built again when a change cleared it, and the
+    // parts made from it dropped.
+    void freshStandings() const;
     HttpResponse memberPage(int member, const QByteArray& token, MemberPageView& view,
                             int status) const;
     bool sameOrigin(const HttpRequest& request) const;
@@ -119,8 +136,12 @@ private:
     PickLinks links_;
     // Each link's token as the request's path spells it.
     std::vector<QByteArray> tokenBytes_;
+    QByteArray officeToken_;
+    mutable QByteArray officeHtml_;
     // What every member's page shares: made again only when what it is made from changed.
     mutable PageParts parts_;
+    // The pool's standings, cleared by every change announced that moves them.
+    mutable StandingsCache standings_;
     QHash<QString, Failures> failures_;
     // The addresses in the order their minutes began.
     std::deque<std::pair<QString, qint64>> failureOrder_;

@@ -41,6 +41,7 @@ Outcome PicksServer::start(const PicksServerOptions& options) {
     PicksPageSettings settings;
     settings.closeTime = options.closeTime.isValid() ? options.closeTime : DefaultCloseTime;
     settings.https = !options.certFile.isEmpty();
+    settings.showPicks = options.showPicks;
     auto page = std::make_unique<PicksPage>(editor_, settings);
     const ChangeOutcome links = page->prepare();
     if (!links)

@@ -23,6 +23,8 @@ struct PicksServerOptions {
     QTime closeTime = DefaultCloseTime;
     QString certFile; // both set: HTTPS
     QString keyFile;
+    // Every member's picks of a race shown once its picks close.
+    bool showPicks = true;
 };
 
 // "http://127.0.0.1:8080": where a page started with these options is reached.

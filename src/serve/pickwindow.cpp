@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tallomo {
 
 std::optional<QDate> raceDate(const QString& dateText) {
@@ -52,6 +54,25 @@ QTime parseCloseTime(const QString& text) {
 QString momentText(const QDateTime& moment) {
     return QLocale(QLocale::English, QLocale::UnitedStates)
         .toString(moment, QStringLiteral("ddd, MMM d yyyy HH:mm"));
+}
+
+QString closesText(const QDateTime& close, const QDateTime& now) {
+    const qint64 minutes = std::max<qint64>(0, now.secsTo(close) / 60);
+    const qint64 days = minutes / (24 * 60);
+    const qint64 hours = minutes / 60 % 24;
+    QString left;
+    if (minutes < 1)
+        left = QStringLiteral("less than a minute");
+    else if (minutes < 60)
+        left = QStringLiteral("%1 min").arg(minutes);
+    else if (days == 0)
+        left = QStringLiteral("%1 h %2 min").arg(hours).arg(minutes % 60);
+    else
+        left = QStringLiteral("%1 d %2 h").arg(days).arg(hours);
+    const QString when = days < 6 ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                        .toString(close, QStringLiteral("dddd HH:mm"))
+                                  : momentText(close);
+    return QStringLiteral("Picks close %1 (in %2)").arg(when, left);
 }
 
 } // namespace tallomo

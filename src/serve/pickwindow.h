@@ -36,4 +36,8 @@ QTime parseCloseTime(const QString& text);
 // "Sun, Feb 18 1996 12:00", in English as the schedule is.
 QString momentText(const QDateTime& moment);
 
+// "Picks close Sunday 12:00 (in 2 h 14 min)": the weekday within the coming
+// week, the whole moment (as momentText) beyond it.
+QString closesText(const QDateTime& close, const QDateTime& now);
+
 } // namespace tallomo

@@ -71,6 +71,11 @@ struct Fixture {
         loadPickLinks(realFileSystem(), dir.path(), links);
         return memberLink(Base, links.tokenOf(*loadFrom(dir.path()), member));
     }
+    QString standingsLinkOnFile() const {
+        PickLinks links;
+        loadPickLinks(realFileSystem(), dir.path(), links);
+        return standingsLink(Base, links.officeToken);
+    }
     QString log() const {
         return QString::fromUtf8(readBytes(QDir(dir.path()).filePath(MailLogFileName)));
     }
@@ -113,6 +118,11 @@ private Q_SLOTS:
             const QString html = partText(message, "text/html");
             QVERIFY2(text.contains(f.linkOf(m)), qPrintable(text));
             QVERIFY(html.contains(QStringLiteral("href=\"%1\"").arg(f.linkOf(m))));
+            // And the office standings page's link, the same for everyone.
+            QVERIFY(text.contains(QStringLiteral("The pool's standings, for everyone in the "
+                                                 "office:\n\n") +
+                                  f.standingsLinkOnFile()));
+            QVERIFY(html.contains(QStringLiteral("href=\"%1\"").arg(f.standingsLinkOnFile())));
             for (int other = 0; other < 5; ++other) {
                 if (other != m)
                     QVERIFY(!text.contains(f.linkOf(other)) && !html.contains(f.linkOf(other)));

@@ -1,7 +1,9 @@
 // Every page Tallomo makes, checked by axe-core in headless Chromium at a
 // phone's and a desktop's width for WCAG 2.2 A and AA and axe's best
 // practices: the picks page as a member sees it (before and after a save,
-// with a problem, the page for a wrong address) and the HTML standings.
+// with a problem, with the standings, a closed race's picks of everyone,
+// the page for a wrong address), the office standings page and the HTML
+// standings.
 
 #include "core/loader.h"
 #include "exchange/exports.h"
@@ -39,6 +41,17 @@ QByteArray pageOfKind(const QString& kind) {
     PageFixture f;
     if (kind == QStringLiteral("member page"))
         return f.pageOf(0, 1);
+    if (kind == QStringLiteral("office standings")) {
+        raceTheFirstRace(f);
+        return fetch(f.port(), getRequest("/s/" + f.page->links().officeToken.toLatin1())).body;
+    }
+    if (kind != QStringLiteral("not found") && kind != QStringLiteral("a problem") &&
+        kind != QStringLiteral("after a save"))
+        raceTheFirstRace(f);
+    if (kind == QStringLiteral("with the standings"))
+        return f.pageOf(1, 2);
+    if (kind == QStringLiteral("everyone's picks"))
+        return f.pageOf(1, 1);
     if (kind == QStringLiteral("after a save"))
         return fetch(f.port(), postRequest(f.port(), f.memberPath(0),
                                            f.formBody(0, 1, SixPlaces, 3, 1, "31", "142.5")))
@@ -82,7 +95,8 @@ void TestAccessiblePages::pagePassesAxe_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("width");
     for (const char* kind :
-         {"member page", "after a save", "a problem", "not found", "standings of a season"}) {
+         {"member page", "with the standings", "everyone's picks", "after a save", "a problem",
+          "not found", "standings of a season", "office standings"}) {
         for (int width : {360, 1280})
             QTest::addRow("%s at %d px", kind, width) << QString::fromLatin1(kind) << width;
     }
@@ -131,11 +145,16 @@ void TestAccessiblePages::pagePassesAxe() {
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
     // Every link and control is a target of 24 by 24 px at least (WCAG
     // 2.5.8 without its spacing exception, which hangs on the font's
-    // metrics: race links 17 px high passed or failed by the face).
+    // metrics: race links 17 px high passed or failed by the face); on the
+    // members' pages, made for a finger, of 44 by 44 px.
+    const double least =
+        kind.contains(QStringLiteral("standings of")) || kind == QStringLiteral("office standings")
+            ? 24
+            : 44;
     QStringList small;
     for (const QJsonValue& value : found[QStringLiteral("targets")].toArray()) {
         const QJsonArray target = value.toArray();
-        if (target[1].toDouble() < 24 || target[2].toDouble() < 24)
+        if (target[1].toDouble() < least || target[2].toDouble() < least)
             small << QStringLiteral("%1 (%2 x %3 px)")
                          .arg(target[0].toString())
                          .arg(target[1].toDouble())

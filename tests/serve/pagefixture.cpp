@@ -77,4 +77,33 @@ QByteArray PageFixture::fileBytes(const QString& name) const {
     return readBytes(QDir(dir.path()).filePath(name));
 }
 
+RaceEntry entryOf(const QList<int>& places, int halfWay, int lapLeader, int cars) {
+    RaceEntry entry = emptyEntry(6);
+    for (int p = 0; p < places.size(); ++p)
+        entry.places[static_cast<size_t>(p)] = static_cast<qint16>(places[p]);
+    entry.halfWay = static_cast<qint16>(halfWay);
+    entry.lapLeader = static_cast<qint16>(lapLeader);
+    entry.leadLap = static_cast<qint16>(cars);
+    entry.speed = 140;
+    return entry;
+}
+
+void storeMemberPicks(PageFixture& f, int member, int race, const RaceEntry& entry) {
+    SeasonEntries season = picksOf(*f.pool, member);
+    season[static_cast<size_t>(race)] = entry;
+    QVERIFY(f.editor->savePredictions(member, season).ok);
+}
+
+void storeResults(PageFixture& f, int race, const RaceEntry& entry) {
+    SeasonEntries results = resultsOf(*f.pool);
+    results[static_cast<size_t>(race)] = entry;
+    QVERIFY(f.editor->saveResults(race, results).ok);
+}
+
+void raceTheFirstRace(PageFixture& f) {
+    storeMemberPicks(f, 0, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    storeMemberPicks(f, 1, 0, entryOf({1, 0, 2, 3, 4, 5}, 3, 3, 29));
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 2, 30));
+}
+
 } // namespace tallomo::test

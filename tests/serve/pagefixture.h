@@ -6,6 +6,7 @@
 #include "core/pooldata.h"
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
+#include "core/raceentry.h"
 #include "serve/httpserver.h"
 #include "serve/pickspage.h"
 
@@ -49,5 +50,15 @@ struct PageFixture {
     std::unique_ptr<PicksPage> page;
     std::unique_ptr<HttpServer> http;
 };
+
+// A race's entry: the six places, the leaders and the cars as given, speed
+// 140, the other places "(none)" (driver 6 of six drivers).
+RaceEntry entryOf(const QList<int>& places, int halfWay, int lapLeader, int cars);
+// Stores a member's picks of a race as every window does: one announced change.
+void storeMemberPicks(PageFixture& f, int member, int race, const RaceEntry& entry);
+// Stores a race's results as the entry window does.
+void storeResults(PageFixture& f, int race, const RaceEntry& entry);
+// Race 1 raced: Member 1 has 460 points, Member 2 260, Member 3 (no picks) 0.
+void raceTheFirstRace(PageFixture& f);
 
 } // namespace tallomo::test

@@ -1,6 +1,7 @@
 // A member's link opened in a real browser (headless chromium over its
 // DevTools socket): the member picks drivers by their labels and saves, and
-// the picks are in the pool's files and in the entry window that is open.
+// the picks are in the pool's files and in the entry window that is open;
+// after a race's results, the standings and every member's picks as shown.
 
 #include "devtoolsbrowser.h"
 #include "serve/httpserver.h"
@@ -53,6 +54,7 @@ class TestBrowserPicks : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void memberPicksInABrowser();
+    void standingsAndEveryonesPicksAfterTheClose();
     void screenshot();
 };
 
@@ -122,6 +124,65 @@ void TestBrowserPicks::memberPicksInABrowser() {
                  QStringLiteral("Driver 3"));
     QCOMPARE(find<QLabel>(window.get(), QStringLiteral("lblDriver1"))->text(),
              QStringLiteral("Driver 7"));
+}
+
+// After race 1's results: the member's place, the standings and every
+// member's picks as the browser shows them, its style sheet let in by the
+// page's policy; the office page's too.
+void TestBrowserPicks::standingsAndEveryonesPicksAfterTheClose() {
+    ServedPool served;
+    QVERIFY(served.http.isListening());
+    Fixture& f = served.f;
+    RaceEntry picks = emptyEntry(*f.pool);
+    picks.places[0] = 2;
+    picks.places[1] = 6;
+    picks.halfWay = 4;
+    SeasonEntries season = picksOf(*f.pool, 1);
+    season[0] = picks;
+    QVERIFY(f.changes->savePredictions(1, season).ok);
+    SeasonEntries results = resultsOf(*f.pool);
+    results[0] = picks;
+    results[0].places[1] = 5;
+    QVERIFY(f.changes->saveResults(0, results).ok);
+
+    DevToolsBrowser browser;
+    if (const Outcome started = browser.start(); !started) {
+        if (qEnvironmentVariableIsEmpty("CI"))
+            QSKIP(qPrintable(QStringLiteral("no browser: ") + started.message));
+        QFAIL(qPrintable(QStringLiteral("the browser did not start: ") + started.message));
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(served.http.port());
+    QVERIFY(browser.open(base + QStringLiteral("/p/") + served.page.links().tokenOf(*f.pool, 1) +
+                         QStringLiteral("?race=1")));
+    QCOMPARE(browser.evaluate(QStringLiteral("document.querySelector('p.place').textContent")),
+             QStringLiteral("1st of 3 after Race 1, 120 points"));
+    QCOMPARE(browser.evaluate(
+                 QStringLiteral("[...document.querySelectorAll('table.standings tbody tr')]"
+                                ".map(r => r.innerText.replace(/\\s+/g, ' ').trim()).join('|')")),
+             QStringLiteral("1 Member 2 120 120|2 Member 3 0 0|3 Member 1 0 0"));
+    // (Ties stand in the standings' own order, by the speed picked.)
+    // Every member's picks, the member's own row marked and each scoring pick.
+    QCOMPARE(browser.evaluate(QStringLiteral(
+                 "document.querySelectorAll('table.picks tbody tr').length + ' ' + "
+                 "document.querySelector('table.picks tr.own th').textContent + ' ' + "
+                 "[...document.querySelectorAll('table.picks mark')].map(m => m.textContent)"
+                 ".join(',')")),
+             QStringLiteral("3 Member 2 (you) Driver 3,Driver 5"));
+    // The style sheet applies: the policy lets it in by its hash.
+    QCOMPARE(browser.evaluate(QStringLiteral(
+                 "getComputedStyle(document.querySelector('table.picks mark')).backgroundColor")),
+             QStringLiteral("rgb(200, 230, 201)"));
+    QVERIFY(browser.evaluate(QStringLiteral("document.querySelectorAll('form').length")) ==
+            QStringLiteral("0"));
+
+    // The office page: the standings and the chart, styled, no form.
+    QVERIFY(browser.open(base + QStringLiteral("/s/") + served.page.links().officeToken));
+    QCOMPARE(browser.evaluate(QStringLiteral(
+                 "document.querySelectorAll('table.standings tbody tr').length + ' ' + "
+                 "document.querySelectorAll('svg').length + ' ' + "
+                 "document.querySelectorAll('form').length + ' ' + "
+                 "getComputedStyle(document.querySelector('table.standings')).borderCollapse")),
+             QStringLiteral("3 1 0 separate"));
 }
 
 // The page on a phone-sized screen for the manual, when TALLOMO_SCREENSHOTS names a folder.

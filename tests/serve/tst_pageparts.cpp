@@ -6,6 +6,7 @@
 #include "core/raceentry.h"
 #include "httpclient.h"
 #include "pagefixture.h"
+#include "serve/pickwindow.h"
 
 #include <QTest>
 
@@ -70,6 +71,8 @@ private Q_SLOTS:
     void nextViewShowsTheChange_data();
     void nextViewShowsTheChange();
     void formMadeBeforeADriverChangeIsRefused();
+    void closeIsToldWithTheTimeLeft_data();
+    void closeIsToldWithTheTimeLeft();
 };
 
 void TestPageParts::nextViewShowsTheChange_data() {
@@ -195,6 +198,36 @@ void TestPageParts::formMadeBeforeADriverChangeIsRefused() {
     // A form made now saves.
     const QByteArray fresh = f.formBody(0, 1, {0, 1, 2, 3, 4, 5}, 3, 1, "31", "142.5");
     QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(0), fresh)).status, 200);
+}
+
+void TestPageParts::closeIsToldWithTheTimeLeft_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("text");
+    const QDate sunday(1996, 2, 25);
+    QTest::newRow("hours and minutes") << QDateTime(sunday, QTime(9, 46))
+                                       << QStringLiteral("Picks close Sunday 12:00 (in 2 h "
+                                                         "14 min)");
+    QTest::newRow("minutes only") << QDateTime(sunday, QTime(11, 46))
+                                  << QStringLiteral("Picks close Sunday 12:00 (in 14 min)");
+    QTest::newRow("seconds left") << QDateTime(sunday, QTime(11, 59, 30))
+                                  << QStringLiteral(
+                                         "Picks close Sunday 12:00 (in less than a minute)");
+    QTest::newRow("an hour to the minute") << QDateTime(sunday, QTime(11, 0))
+                                           << QStringLiteral("Picks close Sunday 12:00 (in 1 h 0 "
+                                                             "min)");
+    QTest::newRow("days ahead, the weekday")
+        << QDateTime(sunday.addDays(-3), QTime(10, 0))
+        << QStringLiteral("Picks close Sunday 12:00 (in 3 d 2 h)");
+    // A week or more ahead the weekday alone could be either Sunday.
+    QTest::newRow("a week ahead, the date")
+        << QDateTime(sunday.addDays(-7), QTime(12, 0))
+        << QStringLiteral("Picks close Sun, Feb 25 1996 12:00 (in 7 d 0 h)");
+}
+
+void TestPageParts::closeIsToldWithTheTimeLeft() {
+    QFETCH(QDateTime, now);
+    QFETCH(QString, text);
+    QCOMPARE(closesText(QDateTime(QDate(1996, 2, 25), QTime(12, 0)), now), text);
 }
 
 QTEST_GUILESS_MAIN(TestPageParts)

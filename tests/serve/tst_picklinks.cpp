@@ -54,6 +54,8 @@ private Q_SLOTS:
     void membersChangedElsewhereOpenNothing();
     void firstStartMakesLinksOnce();
     void linksCsvListsEveryMember();
+    void officeLinkExtendsTheFile();
+    void newStandingsLinkEndsOnlyThatLink();
 };
 
 void TestPickLinks::tokensAreLongRandomAndDistinct() {
@@ -198,7 +200,7 @@ void TestPickLinks::linksCsvListsEveryMember() {
     const QString csv =
         QString::fromUtf8(linksCsv(*p.pool, links, QStringLiteral("http://10.0.0.5:8080/")));
     const QStringList rows = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.size(), 6);
     QCOMPARE(rows[0], QStringLiteral("Member,Link"));
     QCOMPARE(rows[1], QStringLiteral("Member 1,http://10.0.0.5:8080/p/") + links.token[0]);
     // A name a spreadsheet would run is written as text.
@@ -207,6 +209,50 @@ void TestPickLinks::linksCsvListsEveryMember() {
     QCOMPARE(rows[2],
              QStringLiteral("Bo\\u001B]0;x\\u0007b\\u202E\\u2028,http://10.0.0.5:8080/p/") +
                  links.token[1]);
+    // The office standings link last, under its own name.
+    QVERIFY(!links.officeToken.isEmpty());
+    QCOMPARE(rows[5], QStringLiteral("Standings,http://10.0.0.5:8080/s/") + links.officeToken);
+}
+
+void TestPickLinks::officeLinkExtendsTheFile() {
+    LinkedPool p;
+    const PickLinks made = p.onFile();
+    QCOMPARE(made.officeToken.size(), 32);
+    // The file as it was before office links: the same lines, minus the last.
+    PickLinks without = made;
+    without.officeToken.clear();
+    const QByteArray today = pickLinksBytes(without);
+    const QByteArray extended = pickLinksBytes(made);
+    QCOMPARE(extended, today + '"' + made.officeToken.toLatin1() + "\"\r\n");
+    // Read, a file of today has no office link and keeps every member's.
+    PickLinks read;
+    readPickLinks(today, read);
+    QVERIFY(read.officeToken.isEmpty());
+    QCOMPARE(read.token, made.token);
+    QCOMPARE(read.formKey, made.formKey);
+    PickLinks again;
+    readPickLinks(extended, again);
+    QCOMPARE(again.officeToken, made.officeToken);
+    QCOMPARE(again.token, made.token);
+    // The first start after today's file makes the office link and keeps the members'.
+    writeBytes(p.path(files::PickLinks), today);
+    PickLinks ensured;
+    QVERIFY(ensurePickLinks(*p.folder, *p.pool, ensured).ok);
+    QVERIFY(!p.onFile().officeToken.isEmpty());
+    QVERIFY(p.onFile().officeToken != made.officeToken);
+    QCOMPARE(p.onFile().token, made.token);
+}
+
+void TestPickLinks::newStandingsLinkEndsOnlyThatLink() {
+    LinkedPool p;
+    const PickLinks before = p.onFile();
+    QSignalSpy announced(&p.folder->announcer(), &PoolAnnouncer::linksChanged);
+    QVERIFY(renewStandingsLink(*p.folder, *p.pool).ok);
+    QCOMPARE(announced.size(), 1);
+    const PickLinks after = p.onFile();
+    QCOMPARE(after.token, before.token);
+    QVERIFY(after.officeToken != before.officeToken);
+    QCOMPARE(after.officeToken.size(), 32);
 }
 
 QTEST_GUILESS_MAIN(TestPickLinks)

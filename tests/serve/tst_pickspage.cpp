@@ -5,9 +5,11 @@
 #include "core/raceentry.h"
 #include "httpclient.h"
 #include "pagefixture.h"
+#include "serve/picklinkmaker.h"
 #include "support/faultyfs.h"
 #include "support/poolbuilder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +64,11 @@ private Q_SLOTS:
     void logShowsNamesThatWouldAct();
     void logKeepsOneOlderCopy();
     void savesPerMemberAreLimited();
+    void memberSeesOwnPlaceAndStandings();
+    void everyonesPicksOnlyOnceARaceCloses_data();
+    void everyonesPicksOnlyOnceARaceCloses();
+    void officeLinkShowsStandingsAndNoForm();
+    void newLinkEndsTheOldOfficeLink();
 };
 
 void TestPicksPage::opensWithStoredPicks() {
@@ -697,6 +704,185 @@ void TestPicksPage::savesPerMemberAreLimited() {
     f.clockMs += 50 * 1000;
     QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 200);
     QCOMPARE(client.exchange(postRequest(f.port(), f.memberPath(0), body)).status, 429);
+}
+
+void TestPicksPage::memberSeesOwnPlaceAndStandings() {
+    PageFixture f;
+    // With no race raced there is no place to tell.
+    QVERIFY(f.pageOf(1, 1).contains("<p>No race has results yet.</p>"));
+    raceTheFirstRace(f);
+    f.now = QDateTime(QDate(1996, 2, 25), QTime(9, 46));
+    const QString html = QString::fromUtf8(fetch(f.port(), getRequest(f.memberPath(1))).body);
+    // The next race first, pointing to its form.
+    const auto next = html.indexOf(
+        QStringLiteral("<p class=\"next\"><a href=\"#race\">Next race: <bdi>Race 2</bdi>. Picks "
+                       "close Sunday 12:00 (in 2 h 14 min)</a></p>"));
+    QVERIFY2(next > 0, qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("<section id=\"race\"><h2><bdi>Race 2</bdi></h2>")));
+    const auto place = html.indexOf(QStringLiteral("<p class=\"place\">2nd of 3 after Race 1, 260 "
+                                                   "points</p>"));
+    QVERIFY2(place > next, qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("?race=1\"><bdi>Race 1</bdi></a>: 260 points</li>")));
+    // The standings as of race 1, best first, the member's own row marked.
+    const auto standings = html.indexOf(
+        QStringLiteral("<tr><td>1</td><td><bdi>Member 1</bdi></td><td>460</td><td>460</td></tr>"
+                       "<tr class=\"own\" aria-current=\"true\"><td>2</td><td><bdi>Member "
+                       "2</bdi></td><td>260</td><td>260</td></tr>"
+                       "<tr><td>3</td><td><bdi>Member 3</bdi></td><td>0</td><td>0</td></tr>"));
+    QVERIFY2(standings > place, qPrintable(html));
+    // Then the next open race's form, with its close.
+    const auto form = html.indexOf(QStringLiteral("<h2><bdi>Race 2</bdi></h2>"));
+    QVERIFY(form > standings);
+    QVERIFY2(html.indexOf(QStringLiteral("<p class=\"closes\">Picks close Sunday 12:00 (in 2 h 14 "
+                                         "min)</p>")) > form,
+             qPrintable(html));
+    QVERIFY(html.indexOf(QStringLiteral("Save picks")) > form);
+    QCOMPARE(html.count(QStringLiteral("aria-current")), 1);
+
+    // Picks of a raced race keyed again show too: Member 3 now has the winner.
+    storeMemberPicks(f, 2, 0, entryOf({0}, 6, 6, 0));
+    QVERIFY(f.pageOf(2, 2).contains("<p class=\"place\">3rd of 3 after Race 1, 100 points</p>"));
+    // A save of the open race moves nothing.
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), f.memberPath(2),
+                                         f.formBody(2, 2, SixPlaces, 3, 1, "31", "142.5")))
+                 .status,
+             200);
+    QVERIFY(f.pageOf(2, 2).contains("<p class=\"place\">3rd of 3 after Race 1, 100 points</p>"));
+    // Results stored again show on the next view: Member 1 gains the lap leader's 5 points.
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    const QByteArray first = f.pageOf(0, 2);
+    QVERIFY2(first.contains("<p class=\"place\">1st of 3 after Race 1, 465 points</p>"),
+             first.constData());
+    QVERIFY(first.contains("<tr class=\"own\" aria-current=\"true\"><td>1</td><td><bdi>Member "
+                           "1</bdi></td><td>465</td><td>465</td></tr>"));
+}
+
+void TestPicksPage::everyonesPicksOnlyOnceARaceCloses_data() {
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("raced");
+    QTest::addColumn<QString>("dateText");
+    QTest::addColumn<bool>("showPicks");
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("matches");
+
+    const QDateTime before(QDate(1996, 2, 25), QTime(11, 59));
+    const QDateTime atClose(QDate(1996, 2, 25), QTime(12, 0));
+    const QString sunday = QStringLiteral("Sunday, Feb 25 1996");
+    // Race 2: picks close Feb 25 12:00.
+    QTest::newRow("open, asked for")
+        << before << false << sunday << true << 0 << QByteArray("?race=2") << false << 0;
+    QTest::newRow("open, the page as it opens")
+        << before << false << sunday << true << 0 << QByteArray("") << false << 0;
+    QTest::newRow("open, another member's link")
+        << before << false << sunday << true << 1 << QByteArray("?race=2") << false << 0;
+    QTest::newRow("open, a member forged into the query")
+        << before << false << sunday << true << 0 << QByteArray("?race=2&member=2&picks=all")
+        << false << 0;
+    QTest::newRow("open, a race past the schedule")
+        << before << false << sunday << true << 0 << QByteArray("?race=4") << false << 0;
+    QTest::newRow("closed at the close moment")
+        << atClose << false << sunday << true << 0 << QByteArray("?race=2") << true << 0;
+    QTest::newRow("closed, another member's link")
+        << atClose << false << sunday << true << 2 << QByteArray("?race=2") << true << 0;
+    QTest::newRow("closed, its date unreadable")
+        << atClose << false << QStringLiteral("soon") << true << 0 << QByteArray("?race=2") << false
+        << 0;
+    QTest::newRow("closed, the table turned off")
+        << atClose << false << sunday << false << 0 << QByteArray("?race=2") << false << 0;
+    // Member 1: six places, half way, cars (7); Member 2: places 3..6 (4);
+    // Member 3 picked nothing and the half way result is "(none)": no match.
+    QTest::newRow("raced, before its close moment")
+        << before << true << sunday << true << 1 << QByteArray("?race=2") << true << 11;
+    QTest::newRow("raced, its date unreadable") << atClose << true << QStringLiteral("soon") << true
+                                                << 0 << QByteArray("?race=2") << true << 11;
+    QTest::newRow("raced, the table turned off")
+        << atClose << true << sunday << false << 0 << QByteArray("?race=2") << false << 0;
+}
+
+void TestPicksPage::everyonesPicksOnlyOnceARaceCloses() {
+    QFETCH(QDateTime, now);
+    QFETCH(bool, raced);
+    QFETCH(QString, dateText);
+    QFETCH(bool, showPicks);
+    QFETCH(int, member);
+    QFETCH(QByteArray, query);
+    QFETCH(bool, shown);
+    QFETCH(int, matches);
+
+    PageFixture f;
+    raceTheFirstRace(f);
+    storeMemberPicks(f, 0, 1, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    storeMemberPicks(f, 1, 1, entryOf({1, 0, 2, 3, 4, 5}, 3, 3, 29));
+    if (raced)
+        storeResults(f, 1, entryOf({0, 1, 2, 3, 4, 5}, 6, 2, 30));
+    f.pool->RaceDateText[1] = dateText;
+    f.page->setShowPicks(showPicks);
+    f.now = now;
+    const HttpReply reply = fetch(f.port(), getRequest(f.memberPath(member) + query));
+    QCOMPARE(reply.status, 200);
+    const QString html = QString::fromUtf8(reply.body);
+    QCOMPARE(html.contains(QStringLiteral("<table class=\"picks\">")), shown);
+    QCOMPARE(html.contains(QStringLiteral("Everyone's picks")), shown);
+    QCOMPARE(html.count(QStringLiteral("<mark>")), matches);
+    if (shown) {
+        const QString own = QStringLiteral("<tr class=\"own\"><th scope=\"row\"><bdi>Member "
+                                           "%1</bdi> (you)</th>")
+                                .arg(member + 1);
+        QVERIFY2(html.contains(own), qPrintable(html));
+        QCOMPARE(html.count(QStringLiteral("<tr class=\"own\">")), 1);
+        QVERIFY(html.contains(QStringLiteral("<th scope=\"row\"><bdi>Member 3</bdi>")));
+    }
+}
+
+void TestPicksPage::officeLinkShowsStandingsAndNoForm() {
+    PageFixture f;
+    const QByteArray office = "/s/" + f.page->links().officeToken.toLatin1();
+    QCOMPARE(office.size(), 35);
+    const HttpReply empty = fetch(f.port(), getRequest(office));
+    QCOMPARE(empty.status, 200);
+    QVERIFY(empty.body.contains("No race has results yet."));
+    raceTheFirstRace(f);
+    const HttpReply reply = fetch(f.port(), getRequest(office));
+    QCOMPARE(reply.status, 200);
+    const QByteArray& html = reply.body;
+    // The HTML export's page: the standings and the season chart, nothing to save.
+    QVERIFY2(html.contains("<table class=\"standings\">"), html.constData());
+    QVERIFY(html.contains("<svg"));
+    QVERIFY(html.indexOf("Member 1") < html.indexOf("Member 2"));
+    QVERIFY(html.contains(">460</td>"));
+    QVERIFY(!html.contains("<form"));
+    QVERIFY(!html.contains("<select"));
+    QVERIFY(!html.contains("/p/"));
+    // Its style sheet is allowed by the policy every answer carries.
+    const QByteArray policy = reply.header("content-security-policy");
+    const qsizetype start = html.indexOf("<style>") + 7;
+    const QByteArray style = html.mid(start, html.indexOf("</style>") - start);
+    QVERIFY(policy.contains(
+        "'sha256-" + QCryptographicHash::hash(style, QCryptographicHash::Sha256).toBase64() + "'"));
+    // The page follows the announcer: results stored again show on the next view.
+    storeResults(f, 0, entryOf({0, 1, 2, 3, 4, 5}, 0, 1, 30));
+    QVERIFY(fetch(f.port(), getRequest(office)).body.contains(">465</td>"));
+    // Neither a member's token on the office path nor the office token on a
+    // member's path opens anything; nor does a POST.
+    QCOMPARE(fetch(f.port(), getRequest("/s/" + f.token(0))).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest("/p/" + office.mid(3))).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest("/s/")).status, 404);
+    QCOMPARE(fetch(f.port(), postRequest(f.port(), office, "race=1")).status, 404);
+}
+
+void TestPicksPage::newLinkEndsTheOldOfficeLink() {
+    PageFixture f;
+    const QByteArray old = "/s/" + f.page->links().officeToken.toLatin1();
+    QCOMPARE(fetch(f.port(), getRequest(old)).status, 200);
+    const QByteArray member = f.memberPath(0);
+    QVERIFY(renewStandingsLink(*f.folder, *f.pool).ok);
+    const QByteArray renewed = "/s/" + f.page->links().officeToken.toLatin1();
+    QVERIFY(renewed != old);
+    QCOMPARE(fetch(f.port(), getRequest(old)).status, 404);
+    QCOMPARE(fetch(f.port(), getRequest(renewed)).status, 200);
+    QCOMPARE(fetch(f.port(), getRequest(member)).status, 200);
 }
 
 QTEST_GUILESS_MAIN(TestPicksPage)

@@ -279,16 +279,21 @@ void TestServeCommand::exportLinks() {
                                        .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)))),
              qPrintable(listened.out));
     const auto snapshot = folderSnapshot(dir.path());
+    PickLinks links;
+    QVERIFY(loadPickLinks(realFileSystem(), dir.path(), links));
+    const QString officeToken = links.officeToken;
+    QCOMPARE(officeToken.size(), 32);
     const ProgramRun run = runTallomo(
         args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/")},
         dir.path());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QStringLiteral("Member,Link\r\nMember 1,http://192.0.2.7:9000/p/%1\r\n"
                                      "Member 2,http://192.0.2.7:9000/p/%2\r\n"
-                                     "Member 3,http://192.0.2.7:9000/p/%3\r\n")
+                                     "Member 3,http://192.0.2.7:9000/p/%3\r\n"
+                                     "Standings,http://192.0.2.7:9000/s/%4\r\n")
                           .arg(QString::fromLatin1(tokenOf(dir.path(), *pool, 0)),
                                QString::fromLatin1(tokenOf(dir.path(), *pool, 1)),
-                               QString::fromLatin1(tokenOf(dir.path(), *pool, 2))));
+                               QString::fromLatin1(tokenOf(dir.path(), *pool, 2)), officeToken));
     // "-" is standard output here too, never a file of that name.
     const ProgramRun dash = runTallomo(
         args + QStringList{QStringLiteral("--base-url"), QStringLiteral("http://192.0.2.7:9000/"),

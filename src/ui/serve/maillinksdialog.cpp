@@ -211,13 +211,15 @@ void MailLinksDialog::onSend() {
         loadAddresses(context_.changes->folder().fs(), context_.dir, addresses);
         QVector<Letter> plan;
         const QString base = baseUrl();
+        const QString office =
+            links.officeToken.isEmpty() ? QString() : standingsLink(base, links.officeToken);
         for (int m = 0; m < memberSpan(context_.pool); ++m) {
             const QString address = addresses.addressOf(context_.pool, m);
             if (address.isEmpty())
                 continue;
             plan.push_back({context_.pool.MemberName[at(m)], QStringLiteral("link"),
                             linkLetter(settings, context_.pool, m, address,
-                                       memberLink(base, links.tokenOf(context_.pool, m)))});
+                                       memberLink(base, links.tokenOf(context_.pool, m)), office)});
         }
         letters = static_cast<int>(plan.size());
         SmtpSender sender(settings, password);

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
@@ -174,6 +175,27 @@ void PicksPageDialog::buildSettings() {
     txtKey = new QLineEdit(memory.options.keyFile, box);
     txtKey->setObjectName(QStringLiteral("txtKey"));
     form->addRow(QStringLiteral("HTTPS &key (PEM):"), txtKey);
+    // The box's words wrap beside it, so that the dialog fits a small screen.
+    const QString showPicks = QStringLiteral("Show every member's picks once a race closes");
+    chkShowPicks = new QCheckBox(box);
+    chkShowPicks->setObjectName(QStringLiteral("chkShowPicks"));
+    chkShowPicks->setAccessibleName(showPicks);
+    chkShowPicks->setChecked(memory.options.showPicks);
+    auto* lblShowPicks =
+        new QLabel(QStringLiteral("S&how every member's picks once a race closes"), box);
+    lblShowPicks->setObjectName(QStringLiteral("lblShowPicks"));
+    lblShowPicks->setWordWrap(true);
+    lblShowPicks->setBuddy(chkShowPicks);
+    auto* showRow = new QHBoxLayout;
+    showRow->addWidget(chkShowPicks);
+    showRow->addWidget(lblShowPicks, 1);
+    // Takes effect at once, on the running page too, and is kept.
+    connect(chkShowPicks, &QCheckBox::toggled, this, [this](bool show) {
+        if (server_.running())
+            server_.page()->setShowPicks(show);
+        rememberChoices();
+    });
+    form->addRow(showRow);
     cmdStart = new QPushButton(box);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     lblState = new QLabel(box);
@@ -254,6 +276,7 @@ PicksServerOptions PicksPageDialog::chosenOptions() const {
     options.closeTime = txtClose->time();
     options.certFile = txtCert->text().trimmed();
     options.keyFile = txtKey->text().trimmed();
+    options.showPicks = chkShowPicks->isChecked();
     return options;
 }
 
@@ -296,6 +319,16 @@ void PicksPageDialog::fillLinks() {
         item->setData(Qt::UserRole, link);
         grdLinks->setItem(row, 1, item);
     }
+    // The office standings page's link, last.
+    const int row = grdLinks->rowCount();
+    grdLinks->insertRow(row);
+    grdLinks->setItem(row, 0, new QTableWidgetItem(StandingsLinkName));
+    const QString office =
+        links.officeToken.isEmpty() ? QString() : standingsLink(base, links.officeToken);
+    auto* item = new QTableWidgetItem(
+        office.isEmpty() ? QStringLiteral("(made when the page starts)") : office);
+    item->setData(Qt::UserRole, office);
+    grdLinks->setItem(row, 1, item);
     if (grdLinks->rowCount() > 0)
         grdLinks->selectRow(0);
     showLinkCode();
@@ -318,7 +351,9 @@ void PicksPageDialog::showLinkCode() {
     }
     showCode(picLinkQr, link);
     // The link itself is in the table; a long one does not wrap here.
-    QString text = QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
+    QString text = m == memberSpan(context_.pool)
+                       ? QStringLiteral("The office standings link as a QR code")
+                       : QStringLiteral("%1's link as a QR code").arg(grdLinks->item(m, 0)->text());
     if (const QString warning = loopbackLinkWarning(link); !warning.isEmpty())
         text += QStringLiteral(".\n") + warning;
     lblLink->setText(text);
@@ -354,6 +389,11 @@ void PicksPageDialog::onStart() {
             return;
         }
     }
+    rememberChoices();
+    showState();
+}
+
+void PicksPageDialog::rememberChoices() {
     PicksMemory memory;
     memory.running = server_.running();
     memory.options = chosenOptions();
@@ -361,7 +401,6 @@ void PicksPageDialog::onStart() {
         context_.messages.exclamation(
             QStringLiteral("Tallomo could not note the picks page's settings in %1.")
                 .arg(PicksMemoryFileName));
-    showState();
 }
 
 void PicksPageDialog::onCopy() {
@@ -378,11 +417,14 @@ void PicksPageDialog::onNewLink() {
     const int m = selectedMember();
     if (m < 0)
         return;
+    const bool office = m == memberSpan(context_.pool);
     if (!context_.messages.question(
-            QStringLiteral("%1's present link will stop working. Make a new link?")
-                .arg(context_.pool.MemberName[at(m)])))
+            QStringLiteral("%1 present link will stop working. Make a new link?")
+                .arg(office ? QStringLiteral("The office standings page's")
+                            : context_.pool.MemberName[at(m)] + QStringLiteral("'s"))))
         return;
-    const ChangeOutcome out = renewPickLink(context_.changes->folder(), context_.pool, m);
+    const ChangeOutcome out = office ? renewStandingsLink(context_.changes->folder(), context_.pool)
+                                     : renewPickLink(context_.changes->folder(), context_.pool, m);
     if (!out)
         context_.messages.exclamation(out.message);
     fillLinks();

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QBoxLayout;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -65,6 +66,8 @@ private:
     void showLinkCode();
     void showCode(QLabel* picture, const QString& text);
     PicksServerOptions chosenOptions() const;
+    // Notes the page's settings as chosen, and whether it runs, for the next start.
+    void rememberChoices();
     int selectedMember() const;
 
     AppContext& context_;
@@ -76,6 +79,7 @@ private:
     QTimeEdit* txtClose = nullptr;
     QLineEdit* txtCert = nullptr;
     QLineEdit* txtKey = nullptr;
+    QCheckBox* chkShowPicks = nullptr;
     QPushButton* cmdStart = nullptr;
     QLabel* lblState = nullptr;
     QLabel* lblAddress = nullptr;

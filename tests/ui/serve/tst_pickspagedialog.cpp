@@ -13,6 +13,7 @@
 #include "ui/serve/pickspagedialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -77,6 +78,7 @@ class TestPicksPageDialog : public QObject {
 private Q_SLOTS:
     void startsAndStops();
     void copyAndNewLink();
+    void everyonesPicksCanBeTurnedOff();
     void showsTheSelectedMembersCode_data();
     void showsTheSelectedMembersCode();
     void showsTheLatestSaves();
@@ -106,7 +108,7 @@ void TestPicksPageDialog::startsAndStops() {
     QVERIFY(!f.get<QSpinBox>("txtPort")->isEnabled());
     // Every member has a link that opens that member's page.
     QTableWidget* links = f.get<QTableWidget>("grdLinks");
-    QCOMPARE(links->rowCount(), 3);
+    QCOMPARE(links->rowCount(), 4);
     for (int row = 0; row < 3; ++row) {
         QCOMPARE(links->item(row, 0)->text(), QStringLiteral("Member %1").arg(row + 1));
         QVERIFY(f.linkOf(row).startsWith(address + QStringLiteral("p/")));
@@ -114,6 +116,12 @@ void TestPicksPageDialog::startsAndStops() {
         QCOMPARE(page.status, 200);
         QVERIFY(page.body.contains(QStringLiteral("Picks of Member %1").arg(row + 1).toUtf8()));
     }
+    // Then the office standings page's link: no form on it.
+    QCOMPARE(links->item(3, 0)->text(), QStringLiteral("Standings"));
+    QVERIFY(f.linkOf(3).startsWith(address + QStringLiteral("s/")));
+    const HttpReply office = fetch(port, getRequest(f.pathOf(3)));
+    QCOMPARE(office.status, 200);
+    QVERIFY(!office.body.contains("<form"));
     // Remembered for the pool: running, the port and the close time.
     PicksMemory memory = recallPicksPage(f.dir.path());
     QVERIFY(memory.running);
@@ -154,6 +162,48 @@ void TestPicksPageDialog::copyAndNewLink() {
     QCOMPARE(f.linkOf(0), other);
     QCOMPARE(fetch(port, getRequest(old)).status, 404);
     QCOMPARE(fetch(port, getRequest(f.pathOf(1))).status, 200);
+
+    // New Link on the Standings row renews the office link only.
+    const QByteArray office = f.pathOf(3);
+    links->selectRow(3);
+    QVERIFY(f.get<QLabel>("lblLink")->text().startsWith(
+        QStringLiteral("The office standings link as a QR code")));
+    click(f.get<QPushButton>("cmdNewLink"));
+    QCOMPARE(f.messages.texts().last(),
+             QStringLiteral("The office standings page's present link will stop working. Make a "
+                            "new link?"));
+    QVERIFY(f.pathOf(3) != office);
+    QCOMPARE(f.linkOf(0), other);
+    QCOMPARE(fetch(port, getRequest(office)).status, 404);
+    QCOMPARE(fetch(port, getRequest(f.pathOf(3))).status, 200);
+}
+
+void TestPicksPageDialog::everyonesPicksCanBeTurnedOff() {
+    auto f = std::make_unique<DialogFixture>();
+    f->pool->RaceDateText[0] = QStringLiteral("Sunday, Feb 18 1996"); // long closed
+    QCheckBox* show = f->get<QCheckBox>("chkShowPicks");
+    QCOMPARE(show->accessibleName(),
+             QStringLiteral("Show every member's picks once a race closes"));
+    QCOMPARE(f->get<QLabel>("lblShowPicks")->buddy(), show);
+    QVERIFY(show->isChecked());
+    const quint16 port = freePort();
+    f->start(port);
+    const QByteArray race = f->pathOf(0) + "?race=1";
+    QVERIFY(fetch(port, getRequest(race)).body.contains("<table class=\"picks\">"));
+    // Turned off, the running page shows them no more, and the choice is kept.
+    click(show);
+    QVERIFY(!show->isChecked());
+    const QByteArray off = fetch(port, getRequest(race)).body;
+    QVERIFY(off.contains("Picks for Race 1 closed at"));
+    QVERIFY(!off.contains("<table class=\"picks\">"));
+    QVERIFY(!recallPicksPage(f->dir.path()).options.showPicks);
+    QVERIFY(recallPicksPage(f->dir.path()).running);
+    // A page started again keeps the choice, and so does the dialog opened again.
+    click(f->get<QPushButton>("cmdStart"));
+    f->start(port);
+    QVERIFY(!fetch(port, getRequest(race)).body.contains("<table class=\"picks\">"));
+    PicksPageDialog again(f->context, *f->server);
+    QVERIFY(!find<QCheckBox>(&again, QStringLiteral("chkShowPicks"))->isChecked());
 }
 
 void TestPicksPageDialog::showsTheSelectedMembersCode_data() {
