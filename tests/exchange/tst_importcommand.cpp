@@ -31,27 +31,6 @@ const QByteArray TwoMembers = exportHeader() +
                               "1,Ada Quill,Ike Dubecq,,,,,,,,,,,,9,\r\n"
                               "1,Cleo Varga,zoe avila,Okonkwo,,,,,,,,,,,,150.5\r\n";
 
-// Runs tallomo with `input` on its standard input.
-ProgramRun runWithInput(const QStringList& args, const QString& dir, const QByteArray& input) {
-    QProcess process;
-    process.setWorkingDirectory(dir);
-    process.start(tallomoExecutable(), args);
-    ProgramRun run;
-    if (!process.waitForStarted(30000))
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 } // namespace
 
 class TestImportCommand : public QObject {
@@ -278,7 +257,7 @@ private Q_SLOTS:
         if (!file.isEmpty())
             writeBytes(f.path(file), TwoMembers);
         const ProgramRun run =
-            runWithInput(args, f.dir.path(), file.isEmpty() ? TwoMembers : QByteArray());
+            runTallomoWithInput(args, f.dir.path(), file.isEmpty() ? TwoMembers : QByteArray());
         QCOMPARE(run.err, err);
         QCOMPARE(run.out, out);
         QCOMPARE(run.status, status);

@@ -15,11 +15,12 @@ QString tallomoExecutable() {
     return QStringLiteral(TALLOMO_EXECUTABLE);
 }
 
-ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
-                      const QString& standardOutput) {
-    QProcess process;
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
+namespace {
+
+// Starts tallomo with args in workingDir without any display; `input`, when
+// given, is its standard input, which is then closed.
+ProgramRun runProgram(QProcess& process, const QStringList& args, const QString& workingDir,
+                      const QByteArray* input) {
     process.setWorkingDirectory(workingDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // No display at all: a command must not need one.
@@ -29,6 +30,12 @@ ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(TALLOMO_EXECUTABLE), args);
     ProgramRun run;
+    if (input) {
+        if (!process.waitForStarted(30000))
+            return run;
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -38,6 +45,22 @@ ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+} // namespace
+
+ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
+                      const QString& standardOutput) {
+    QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
+    return runProgram(process, args, workingDir, nullptr);
+}
+
+ProgramRun runTallomoWithInput(const QStringList& args, const QString& workingDir,
+                               const QByteArray& input) {
+    QProcess process;
+    return runProgram(process, args, workingDir, &input);
 }
 
 QMap<QString, QByteArray> folderSnapshot(const QString& dir) {

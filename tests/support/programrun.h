@@ -26,6 +26,10 @@ QString tallomoExecutable();
 ProgramRun runTallomo(const QStringList& args, const QString& workingDir,
                       const QString& standardOutput = QString());
 
+// The same with `input` on its standard input.
+ProgramRun runTallomoWithInput(const QStringList& args, const QString& workingDir,
+                               const QByteArray& input);
+
 // Every file and folder under dir (hidden ones too), by relative path, with
 // each file's bytes and time stamp: two equal snapshots mean nothing was
 // written, made or removed.
