@@ -157,12 +157,6 @@ int runMail(const QStringList& args, CommandIo& io);
 // ExitOk, or the exit status after the reason was written.
 int readMailOptions(const ParsedArgs& parsed, CommandIo& io, const QString& dir,
                     MailSettings& settings, QString& password);
-// serve --remind: mails the reminders of the next open race once its close
-// is at most `beforeSeconds` away (each member once per race, as mail
-// reminders does); nothing when no race is due.
-void remindIfDue(const PoolData& pool, const QString& dir, const MailSettings& settings,
-                 const QString& password, const QString& baseUrl, const QTime& closeTime,
-                 qint64 beforeSeconds, CommandIo& io);
 int runBackups(const QStringList& args, CommandIo& io);
 int runRestore(const QStringList& args, CommandIo& io);
 

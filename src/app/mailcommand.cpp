@@ -9,6 +9,7 @@
 #include "core/poolrules.h"
 #include "core/raceentry.h"
 #include "exchange/picksimport.h"
+#include "mail/mailreminders.h"
 #include "mail/mailrun.h"
 #include "mail/mailsettings.h"
 #include "mail/memberletters.h"
@@ -58,13 +59,6 @@ QString applySmtpOptions(const ParsedArgs& parsed, const CommandIo& io, MailSett
     if (given("--mail-from"))
         settings.from = option("--mail-from");
     return {};
-}
-
-// The first race open for picks at `now`, as the page judges it; -1 when none is.
-int nextOpenRace(const PoolData& pool, const QTime& closeTime, const QDateTime& now) {
-    PageParts parts;
-    parts.update(pool, closeTime);
-    return parts.nextOpen(pool, now.toMSecsSinceEpoch());
 }
 
 // Whether members may still change their picks for the race at `now`.
@@ -118,38 +112,6 @@ int readMailOptions(const ParsedArgs& parsed, CommandIo& io, const QString& dir,
         password = read.value;
     }
     return ExitOk;
-}
-
-void remindIfDue(const PoolData& pool, const QString& dir, const MailSettings& settings,
-                 const QString& password, const QString& baseUrl, const QTime& closeTime,
-                 qint64 beforeSeconds, CommandIo& io) {
-    const QDateTime now = QDateTime::currentDateTime();
-    const int race = nextOpenRace(pool, closeTime, now);
-    if (race < 0)
-        return;
-    const std::optional<QDateTime> close = closeMoment(pool, race, closeTime);
-    if (!close || now < close->addSecs(-beforeSeconds))
-        return;
-    PickLinks links;
-    loadPickLinks(realFileSystem(), dir, links);
-    MemberAddresses addresses;
-    loadAddresses(realFileSystem(), dir, addresses);
-    MailLog log(dir);
-    const ReminderPlan plan =
-        planReminders(pool, links, addresses, log, settings, baseUrl, race, close);
-    if (plan.letters.isEmpty())
-        return;
-    SmtpSender sender(settings, password);
-    const MailReport report = sendLetters(sender, log, plan.letters);
-    for (const QString& failure : report.failures)
-        writeLine(io.err, QStringLiteral("tallomo: reminder not sent to ") + failure);
-    if (!report.stopped.isEmpty())
-        writeLine(io.err,
-                  QStringLiteral("tallomo: %1; the reminders stopped there").arg(report.stopped));
-    writeLine(io.out, QStringLiteral("Reminders: %1 of %2 sent%3")
-                          .arg(report.sent)
-                          .arg(plan.letters.size())
-                          .arg(plan.summary));
 }
 
 int runMail(const QStringList& args, CommandIo& io) {

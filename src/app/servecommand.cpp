@@ -7,6 +7,7 @@
 #include "core/picklinks.h"
 #include "core/poollock.h"
 #include "exchange/outputfile.h"
+#include "mail/mailreminders.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksmemory.h"
 #include "serve/picksserver.h"
@@ -183,24 +184,37 @@ int runServe(const QStringList& args, CommandIo& io) {
     writeLine(io.out, QStringLiteral("Picks page: ") + server.pageAddress());
     flush(io.out);
     // The reminders are looked at once a minute and at once: a restart sends
-    // nobody a second one (mail.log says who was reminded).
-    QTimer reminding;
+    // nobody a second one (mail.log says who was reminded). They go out on a
+    // worker thread, so the page answers while they are sent.
+    std::unique_ptr<MailReminders> reminders;
     if (remindBefore >= 0) {
         // The links point where the page listens now (the port chosen, too).
         QString base = server.pageAddress();
         if (base.endsWith(QLatin1Char('/')))
             base.chop(1);
-        const auto remindNow = [&, base] {
-            remindIfDue(editor.pool(), dir, mail, mailPassword, base, options.closeTime,
-                        remindBefore, io);
-            flush(io.out);
-            flush(io.err);
-        };
-        QObject::connect(&reminding, &QTimer::timeout, remindNow);
-        reminding.start(60 * 1000);
-        QTimer::singleShot(0, &reminding, remindNow);
+        reminders = std::make_unique<MailReminders>(
+            editor.pool(), folder.fs(), dir,
+            ReminderSchedule{mail, mailPassword, base, options.closeTime, remindBefore});
+        QObject::connect(
+            reminders.get(), &MailReminders::reminded,
+            [&io](const MailReport& report, int letters, const QString& summary) {
+                for (const QString& failure : report.failures)
+                    writeLine(io.err, QStringLiteral("tallomo: reminder not sent to ") + failure);
+                if (!report.stopped.isEmpty())
+                    writeLine(io.err, QStringLiteral("tallomo: %1; the reminders stopped "
+                                                     "there")
+                                          .arg(report.stopped));
+                writeLine(io.out, QStringLiteral("Reminders: %1 of %2 sent%3")
+                                      .arg(report.sent)
+                                      .arg(letters)
+                                      .arg(summary));
+                flush(io.out);
+                flush(io.err);
+            });
+        reminders->start();
     }
     QCoreApplication::exec();
+    reminders.reset();
     server.stop();
     return ExitOk;
 }

@@ -131,9 +131,14 @@ ReminderPlan planReminders(const PoolData& pool, const PickLinks& links,
 }
 
 MailReport sendLetters(SmtpSender& sender, MailLog& log, const QVector<Letter>& letters,
-                       const std::function<void(int, const Letter&, bool)>& progress) {
+                       const std::function<void(int, const Letter&, bool)>& progress,
+                       const std::function<bool()>& cancelled) {
     MailReport report;
     for (int i = 0; i < letters.size(); ++i) {
+        if (cancelled && cancelled()) {
+            report.cancelled = static_cast<int>(letters.size()) - i;
+            break;
+        }
         const Letter& letter = letters.at(i);
         const SendResult result = sender.send(letter.message);
         const Outcome logged = log.record(letter.member, letter.message.toAddress, letter.what,

@@ -59,6 +59,8 @@ struct MailReport {
     QStringList failures;
     // Set when the run stopped before its end (the log could not be written).
     QString stopped;
+    // Letters left unsent because the run was cancelled.
+    int cancelled = 0;
 };
 
 // The reminders of `race` for the given members (every member when empty):
@@ -79,8 +81,11 @@ ReminderPlan planReminders(const PoolData& pool, const PickLinks& links,
 
 // Sends every letter once, in order, logging each send before the next; a
 // failed letter is reported and the run goes on. `progress` hears of each
-// letter after its send (index, the letter, whether it was sent).
+// letter after its send (index, the letter, whether it was sent). When
+// `cancelled` answers true before a letter, that letter and the rest stay
+// unsent (a letter being sent is always finished and logged).
 MailReport sendLetters(SmtpSender& sender, MailLog& log, const QVector<Letter>& letters,
-                       const std::function<void(int, const Letter&, bool)>& progress = {});
+                       const std::function<void(int, const Letter&, bool)>& progress = {},
+                       const std::function<bool()>& cancelled = {});
 
 } // namespace tallomo

@@ -7,7 +7,7 @@ with --user and --password, and writes every message it accepts to --maildir
 as JSON: the envelope, every header line as received and the parts as an
 e-mail client reads them. --refuse ADDRESS answers that recipient with 550;
 --drop ADDRESS closes the connection without an answer when that recipient
-is named.
+is named; --delay SECONDS answers every message that much later.
 """
 
 import argparse
@@ -34,6 +34,7 @@ def parse_args():
     p.add_argument("--password", default="")
     p.add_argument("--refuse", action="append", default=[])
     p.add_argument("--drop", action="append", default=[])
+    p.add_argument("--delay", type=float, default=0.0)
     return p.parse_args()
 
 
@@ -52,6 +53,9 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        # A slow office server: every message is answered this late.
+        if self.args.delay > 0:
+            await asyncio.sleep(self.args.delay)
         raw = envelope.content
         message = email.message_from_bytes(raw, policy=email.policy.default)
         header_lines = []

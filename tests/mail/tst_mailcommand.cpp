@@ -19,10 +19,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -387,6 +390,65 @@ private Q_SLOTS:
         serve(0);
         QCOMPARE(server.received().size(), 2);
         QCOMPARE(f.log().count(QLatin1Char('\n')), 2);
+    }
+
+    // Reminders go out on a worker thread: while a slow mail server takes
+    // two seconds a letter, the page still answers a member's view.
+    void serveAnswersPagesWhileRemindersAreSent() {
+        Fixture f(3);
+        writeBytes(QDir(f.dir.path()).filePath(files::Schedule),
+                   "#1996-01-01#\r\n\"Race 1\"\r\n\"" +
+                       QDate::currentDate().addDays(1).toString(Qt::ISODate).toLatin1() + "\"\r\n");
+        SmtpServer server({"--delay", "2"});
+        QVERIFY(server.port > 0);
+        QProcess program;
+        program.setWorkingDirectory(f.dir.path());
+        program.start(tallomoExecutable(),
+                      {"serve", "--listen", "127.0.0.1:0", "--close", "12:00", "--remind", "48h",
+                       "--smtp-host", "127.0.0.1", "--smtp-port", QString::number(server.port),
+                       "--smtp-user", SmtpUser, "--smtp-password-file", f.passwordFile(),
+                       "--smtp-ca-file", certificate().cert, "--mail-from", "pool@office.example"});
+        QVERIFY(program.waitForStarted(10000));
+        QString out;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000 && !out.contains(QLatin1Char('\n'))) {
+            program.waitForReadyRead(100);
+            out += QString::fromUtf8(program.readAllStandardOutput());
+        }
+        const QRegularExpressionMatch page =
+            QRegularExpression(QStringLiteral("Picks page: http://127\\.0\\.0\\.1:(\\d+)/"))
+                .match(out);
+        QVERIFY2(page.hasMatch(), qPrintable(out));
+        // The first of three reminders is logged: the second is on its way.
+        while (waited.elapsed() < 20000 && f.log().count(QLatin1Char('\n')) < 1)
+            QTest::qWait(20);
+        QCOMPARE(f.log().count(QLatin1Char('\n')), 1);
+        PickLinks links;
+        loadPickLinks(realFileSystem(), f.dir.path(), links);
+        const QString path = QStringLiteral("/p/") + links.tokenOf(*f.pool, 1);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, page.captured(1).toUShort());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write("GET " + path.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+        QElapsedTimer answered;
+        answered.start();
+        QByteArray reply;
+        while (answered.elapsed() < 1500 && !reply.contains("\r\n\r\n")) {
+            socket.waitForReadyRead(50);
+            reply += socket.readAll();
+        }
+        QVERIFY2(reply.startsWith("HTTP/1.1 200") || reply.startsWith("HTTP/1.0 200"),
+                 reply.left(200).constData());
+        // Answered while the batch still sends.
+        QVERIFY(f.log().count(QLatin1Char('\n')) < 3);
+        while (waited.elapsed() < 30000 && f.log().count(QLatin1Char('\n')) < 3)
+            QTest::qWait(50);
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(server.received().size(), 3);
+        QVERIFY(QString::fromUtf8(program.readAllStandardOutput())
+                    .contains(QStringLiteral("Reminders: 3 of 3 sent")));
     }
 
     void fiveHundredMembers() {

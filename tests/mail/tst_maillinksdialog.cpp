@@ -5,6 +5,7 @@
 #include "core/addresses.h"
 #include "core/picklinks.h"
 #include "core/pooleditor.h"
+#include "mail/mailrun.h"
 #include "mail/mailsettings.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksserver.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(server.port > 0);
         f.fillIn(server);
         QTest::mouseClick(f.get<QPushButton>("cmdSend"), Qt::LeftButton);
-        QCOMPARE(f.messages.texts(), QStringList{"2 of 2 links sent."});
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.texts(), QStringList{"2 of 2 links sent."}, 30000);
         const QVector<QJsonObject> received = server.received();
         QCOMPARE(received.size(), 2);
         PickLinks links;
@@ -132,12 +134,91 @@ private Q_SLOTS:
         SmtpServer server({"--refuse", addressOf(1)});
         f.fillIn(server);
         QTest::mouseClick(f.get<QPushButton>("cmdSend"), Qt::LeftButton);
-        QCOMPARE(f.messages.texts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.texts().size(), 1, 30000);
         const QString text = f.messages.texts().first();
         QVERIFY2(text.startsWith(QStringLiteral("1 of 2 links sent.\n\nNot sent to:\nMember 2 "
                                                 "<member2@office.example>: 550")),
                  qPrintable(text));
         QCOMPARE(server.received().size(), 1);
+    }
+
+    // The letters go out on a worker thread: while a slow server takes a
+    // second a letter, the window's event loop goes on (timers fire, the
+    // progress shows), Send cannot start a second run, and the result is
+    // told once the run ends.
+    void windowKeepsRunningWhileASlowServerSends() {
+        Fixture f;
+        SmtpServer server({"--delay", "1"});
+        QVERIFY(server.port > 0);
+        f.fillIn(server);
+        int ticks = 0;
+        QTimer ticking;
+        QObject::connect(&ticking, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticking.start(50);
+        QTest::mouseClick(f.get<QPushButton>("cmdSend"), Qt::LeftButton);
+        QVERIFY(f.messages.texts().isEmpty());
+        QVERIFY(!f.get<QPushButton>("cmdSend")->isEnabled());
+        QVERIFY(f.get<QPushButton>("cmdCancel")->isEnabled());
+        QVERIFY(!f.get<QLineEdit>("txtSmtpHost")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.get<QLabel>("lblProgress")
+                ->text()
+                .startsWith(QStringLiteral("Sending 1 of 2 (sent to Member 1)")),
+            30000);
+        QVERIFY(f.messages.texts().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.texts(), QStringList{"2 of 2 links sent."}, 30000);
+        // Two letters of a second each: the loop ran all the while.
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QCOMPARE(server.received().size(), 2);
+        QVERIFY(f.get<QPushButton>("cmdSend")->isEnabled());
+        QVERIFY(!f.get<QPushButton>("cmdCancel")->isEnabled());
+        QVERIFY(f.get<QLabel>("lblProgress")->text().isEmpty());
+    }
+
+    // Cancel lets the letter being sent finish (and logs it) and starts no
+    // other; nobody gets a letter twice.
+    void cancelStopsAfterTheCurrentLetter() {
+        Fixture f;
+        QVERIFY(f.changes
+                    ->saveMemberAddresses({{0, addressOf(0)}, {1, addressOf(1)}, {2, addressOf(2)}})
+                    .ok);
+        f.dialog = std::make_unique<MailLinksDialog>(f.context);
+        f.dialog->show();
+        SmtpServer server({"--delay", "1"});
+        f.fillIn(server);
+        QTest::mouseClick(f.get<QPushButton>("cmdSend"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.get<QLabel>("lblProgress")->text().startsWith(QStringLiteral("Sending 1 of 3")),
+            30000);
+        QTest::mouseClick(f.get<QPushButton>("cmdCancel"), Qt::LeftButton);
+        QCOMPARE(f.get<QLabel>("lblProgress")->text(),
+                 QStringLiteral("Stopping after this letter…"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.messages.texts(), QStringList{"2 of 3 links sent.\n\nCancelled: 1 not sent."}, 30000);
+        const QVector<QJsonObject> received = server.received();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received.at(0).value("rcpt_tos").toArray(), QJsonArray{addressOf(0)});
+        QCOMPARE(received.at(1).value("rcpt_tos").toArray(), QJsonArray{addressOf(1)});
+        const QString log =
+            QString::fromUtf8(readBytes(QDir(f.dir.path()).filePath(MailLogFileName)));
+        QCOMPARE(log.count(QLatin1Char('\n')), 2);
+        QVERIFY(!log.contains(addressOf(2)));
+    }
+
+    // Closing the window mid-run cancels the rest; it closes once the
+    // letter being sent is done.
+    void closingWhileSendingCancelsTheRest() {
+        Fixture f;
+        SmtpServer server({"--delay", "1"});
+        f.fillIn(server);
+        QTest::mouseClick(f.get<QPushButton>("cmdSend"), Qt::LeftButton);
+        QTest::mouseClick(f.get<QPushButton>("cmdClose"), Qt::LeftButton);
+        QVERIFY(f.dialog->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialog->isVisible(), 30000);
+        QCOMPARE(f.messages.texts().size(), 1);
+        QVERIFY2(f.messages.texts().first().contains(QStringLiteral("Cancelled: ")),
+                 qPrintable(f.messages.texts().first()));
+        QVERIFY(server.received().size() <= 1);
     }
 
     void picksPageOpensIt() {

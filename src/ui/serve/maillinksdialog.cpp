@@ -4,9 +4,9 @@
 #include "core/arrayindex.h"
 #include "core/pooleditor.h"
 #include "core/poolrules.h"
+#include "mail/mailbatch.h"
 #include "mail/mailrun.h"
 #include "mail/memberletters.h"
-#include "mail/smtpsender.h"
 #include "platform/busycursor.h"
 #include "platform/messageservice.h"
 #include "serve/picklinkmaker.h"
@@ -47,14 +47,23 @@ MailLinksDialog::MailLinksDialog(AppContext& context, QWidget* parent)
     buildServer();
     buildRecipients();
     cmdSend = named(new QPushButton(QStringLiteral("Send Links"), this), "cmdSend");
+    cmdCancel = named(new QPushButton(QStringLiteral("Cancel Sending"), this), "cmdCancel");
+    cmdCancel->setEnabled(false);
     cmdClose = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
+    lblProgress = named(new QLabel(this), "lblProgress");
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(lblSummary);
     bottom->addStretch();
+    bottom->addWidget(lblProgress);
     bottom->addWidget(cmdSend);
+    bottom->addWidget(cmdCancel);
     bottom->addWidget(cmdClose);
     layout->addLayout(bottom);
+    batch_ = new MailBatch(this);
+    connect(batch_, &MailBatch::progressed, this, &MailLinksDialog::showProgress);
+    connect(batch_, &MailBatch::finished, this, &MailLinksDialog::showSent);
     connect(cmdSend, &QPushButton::clicked, this, &MailLinksDialog::onSend);
+    connect(cmdCancel, &QPushButton::clicked, this, &MailLinksDialog::onCancel);
     connect(cmdClose, &QPushButton::clicked, this, &MailLinksDialog::onClose);
     connect(lstRecipients, &QListWidget::currentRowChanged, this, &MailLinksDialog::showPreview);
     connect(txtMailFrom, &QLineEdit::textChanged, this, &MailLinksDialog::showPreview);
@@ -196,46 +205,95 @@ void MailLinksDialog::onSend() {
         context_.messages.exclamation(
             QStringLiteral("The mail settings could not be kept in %1; they are used this time.")
                 .arg(QDir(context_.dir).filePath(MailSettingsFileName)));
-    MailReport report;
-    int letters = 0;
+    PickLinks links;
     {
+        // Making the missing links writes the pool folder: that stays here,
+        // on the event loop; the worker only sends what is planned now.
         BusyCursor busy(this);
-        PickLinks links;
         const ChangeOutcome made =
             ensurePickLinks(context_.changes->folder(), context_.pool, links);
         if (!made) {
             context_.messages.exclamation(made.message);
             return;
         }
-        MemberAddresses addresses;
-        loadAddresses(context_.changes->folder().fs(), context_.dir, addresses);
-        QVector<Letter> plan;
-        const QString base = baseUrl();
-        const QString office =
-            links.officeToken.isEmpty() ? QString() : standingsLink(base, links.officeToken);
-        for (int m = 0; m < memberSpan(context_.pool); ++m) {
-            const QString address = addresses.addressOf(context_.pool, m);
-            if (address.isEmpty())
-                continue;
-            plan.push_back({context_.pool.MemberName[at(m)], QStringLiteral("link"),
-                            linkLetter(settings, context_.pool, m, address,
-                                       memberLink(base, links.tokenOf(context_.pool, m)), office)});
-        }
-        letters = static_cast<int>(plan.size());
-        SmtpSender sender(settings, password);
-        MailLog log(context_.dir);
-        report = sendLetters(sender, log, plan);
     }
-    QString text = QStringLiteral("%1 of %2 links sent.").arg(report.sent).arg(letters);
+    MemberAddresses addresses;
+    loadAddresses(context_.changes->folder().fs(), context_.dir, addresses);
+    QVector<Letter> plan;
+    const QString base = baseUrl();
+    const QString office =
+        links.officeToken.isEmpty() ? QString() : standingsLink(base, links.officeToken);
+    for (int m = 0; m < memberSpan(context_.pool); ++m) {
+        const QString address = addresses.addressOf(context_.pool, m);
+        if (address.isEmpty())
+            continue;
+        plan.push_back({context_.pool.MemberName[at(m)], QStringLiteral("link"),
+                        linkLetter(settings, context_.pool, m, address,
+                                   memberLink(base, links.tokenOf(context_.pool, m)), office)});
+    }
+    letters_ = static_cast<int>(plan.size());
+    if (!batch_->start(settings, password, context_.dir, plan))
+        return;
+    setSending(true);
+    lblProgress->setText(QStringLiteral("Sending 0 of %1…").arg(letters_));
+}
+
+bool MailLinksDialog::sending() const {
+    return batch_->running();
+}
+
+void MailLinksDialog::setSending(bool sending) {
+    cmdSend->setEnabled(!sending);
+    cmdCancel->setEnabled(sending);
+    for (QWidget* box : {static_cast<QWidget*>(txtSmtpHost), static_cast<QWidget*>(txtSmtpPort),
+                         static_cast<QWidget*>(lstSmtpTls), static_cast<QWidget*>(txtSmtpUser),
+                         static_cast<QWidget*>(txtPasswordFile), static_cast<QWidget*>(txtCaFile),
+                         static_cast<QWidget*>(txtMailFrom)})
+        box->setEnabled(!sending);
+}
+
+void MailLinksDialog::showProgress(int done, int total, const QString& member, bool sent) {
+    lblProgress->setText(
+        QStringLiteral("Sending %1 of %2 (%3 %4)…")
+            .arg(done)
+            .arg(total)
+            .arg(sent ? QStringLiteral("sent to") : QStringLiteral("failed for"), member));
+}
+
+void MailLinksDialog::onCancel() {
+    batch_->cancel();
+    cmdCancel->setEnabled(false);
+    lblProgress->setText(QStringLiteral("Stopping after this letter…"));
+}
+
+void MailLinksDialog::showSent(const MailReport& report) {
+    setSending(false);
+    lblProgress->clear();
+    QString text = QStringLiteral("%1 of %2 links sent.").arg(report.sent).arg(letters_);
     if (!report.failures.isEmpty())
         text += QStringLiteral("\n\nNot sent to:\n") + report.failures.join(QLatin1Char('\n'));
     if (!report.stopped.isEmpty())
         text += QStringLiteral("\n\n%1; sending stopped there.").arg(report.stopped);
-    if (report.failures.isEmpty() && report.stopped.isEmpty())
+    if (report.cancelled > 0)
+        text += QStringLiteral("\n\nCancelled: %1 not sent.").arg(report.cancelled);
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        QDialog::reject();
+    }
+    if (report.failures.isEmpty() && report.stopped.isEmpty() && report.cancelled == 0)
         context_.messages.information(text);
     else
         context_.messages.exclamation(text);
     showPreview();
+}
+
+void MailLinksDialog::reject() {
+    if (batch_->running()) {
+        closeWhenDone_ = true;
+        onCancel();
+        return;
+    }
+    QDialog::reject();
 }
 
 void MailLinksDialog::onClose() {
