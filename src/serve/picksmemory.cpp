@@ -24,6 +24,10 @@ PicksMemory recallPicksPage(const QString& poolDir) {
     memory.options.keyFile = file.value(QStringLiteral("key")).toString();
     if (memory.options.certFile.isEmpty() || memory.options.keyFile.isEmpty())
         memory.options.certFile = memory.options.keyFile = QString();
+    memory.remind = file.value(QStringLiteral("remind"), false).toBool();
+    const int hours = file.value(QStringLiteral("remind-hours")).toInt(&ok);
+    if (ok && hours >= 1 && hours <= PicksMemory::MostRemindHours)
+        memory.remindHours = hours;
     return memory;
 }
 
@@ -37,6 +41,8 @@ bool rememberPicksPage(const QString& poolDir, const PicksMemory& memory) {
     file.setValue(QStringLiteral("show-picks"), memory.options.showPicks);
     file.setValue(QStringLiteral("cert"), memory.options.certFile);
     file.setValue(QStringLiteral("key"), memory.options.keyFile);
+    file.setValue(QStringLiteral("remind"), memory.remind);
+    file.setValue(QStringLiteral("remind-hours"), memory.remindHours);
     file.sync();
     return file.status() == QSettings::NoError;
 }

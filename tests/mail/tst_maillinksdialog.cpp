@@ -5,6 +5,7 @@
 #include "core/addresses.h"
 #include "core/picklinks.h"
 #include "core/pooleditor.h"
+#include "core/raceentry.h"
 #include "mail/mailrun.h"
 #include "mail/mailsettings.h"
 #include "serve/picklinkmaker.h"
@@ -16,6 +17,7 @@
 #include "ui/serve/maillinksdialog.h"
 #include "ui/serve/pickspagedialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -240,6 +243,76 @@ private Q_SLOTS:
         QCOMPARE(opened, QStringLiteral("MailLinks"));
         QCOMPARE(recipients.size(), 3);
         QCOMPARE(recipients.first(), QStringLiteral("Member 1 <member1@office.example>"));
+    }
+
+    // The Picks Page's own reminder box: while the window's page runs, the
+    // members without picks for the next race (closing within the hours
+    // chosen) get one reminder each, kept in mail.log so that turning the
+    // box off and on, or starting the page again, sends nobody a second.
+    void picksPageRemindsMembersWithoutPicksOnce() {
+        Fixture f;
+        f.dialog.reset();
+        f.pool->RaceDateText[0] = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+        f.pool->RaceDateText[1] = QStringLiteral("2099-06-11");
+        f.pool->RaceDateText[2] = QStringLiteral("2099-06-12");
+        f.writeFiles();
+        QVERIFY(f.changes->saveMemberAddresses({{0, addressOf(0)}, {1, addressOf(1)}}).ok);
+        SeasonEntries picks = picksOf(*f.pool, 0);
+        picks[0].places[0] = 1;
+        QVERIFY(f.changes->savePredictions(0, picks).ok);
+        SmtpServer server;
+        MailSettings settings;
+        settings.host = QStringLiteral("127.0.0.1");
+        settings.port = server.port;
+        settings.user = SmtpUser;
+        settings.passwordFile = f.home.filePath(QStringLiteral("password"));
+        settings.caFile = certificate().cert;
+        settings.from = QStringLiteral("pool@office.example");
+        QVERIFY(rememberMailSettings(f.dir.path(), settings));
+        PicksServer pageServer(*f.changes);
+        auto page = std::make_unique<PicksPageDialog>(f.context, pageServer);
+        page->show();
+        auto* remind = page->findChild<QCheckBox*>("chkRemind");
+        QVERIFY(remind);
+        QVERIFY(!remind->isChecked());
+        auto* hours = page->findChild<QSpinBox*>("txtRemindHours");
+        hours->selectAll();
+        QTest::keyClicks(hours, QStringLiteral("48"));
+        QCOMPARE(hours->value(), 48);
+        {
+            QTcpServer probe; // a port nothing listens on just now
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            page->findChild<QSpinBox*>("txtPort")->setValue(probe.serverPort());
+        }
+        // Off by default: the page alone sends nothing.
+        QTest::mouseClick(page->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+        QVERIFY2(pageServer.running(), qPrintable(f.messages.texts().join('\n')));
+        QTest::qWait(500);
+        QCOMPARE(server.received().size(), 0);
+        QTest::mouseClick(remind, Qt::LeftButton);
+        QVERIFY(remind->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(server.received().size(), 1, 30000);
+        QCOMPARE(server.received().at(0).value("rcpt_tos").toArray(), QJsonArray{addressOf(1)});
+        QVERIFY(partText(server.received().at(0), "text/plain").contains(QStringLiteral("Race 1")));
+        // Kept with the page's settings.
+        const PicksMemory kept = recallPicksPage(f.dir.path());
+        QVERIFY(kept.remind);
+        QCOMPARE(kept.remindHours, 48);
+        // Off and on again, and the page stopped and started: nobody twice.
+        QTest::mouseClick(remind, Qt::LeftButton);
+        QTest::mouseClick(remind, Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("cmdStart"), Qt::LeftButton);
+        QVERIFY(pageServer.running());
+        QTest::qWait(1500);
+        QCOMPARE(server.received().size(), 1);
+        QVERIFY(f.messages.texts().isEmpty());
+        // A new dialog shows the choice as kept.
+        page.reset();
+        PicksPageDialog again(f.context, pageServer);
+        QVERIFY(again.findChild<QCheckBox*>("chkRemind")->isChecked());
+        QCOMPARE(again.findChild<QSpinBox*>("txtRemindHours")->value(), 48);
+        pageServer.stop();
     }
 
     void screenshot() {

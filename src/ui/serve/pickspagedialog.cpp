@@ -6,6 +6,8 @@
 #include "core/pooleditor.h"
 #include "core/poolfolder.h"
 #include "core/poolrules.h"
+#include "mail/mailreminders.h"
+#include "mail/mailsettings.h"
 #include "platform/messageservice.h"
 #include "serve/picklinkmaker.h"
 #include "serve/picksserver.h"
@@ -92,13 +94,68 @@ QString picksPageStatus(const PicksServer& server) {
                             : QString();
 }
 
+void followPageReminders(AppContext& context, PicksServer& server) {
+    const QString name = QStringLiteral("pageReminders");
+    delete server.findChild<MailReminders*>(name, Qt::FindDirectChildrenOnly);
+    const PicksMemory memory = recallPicksPage(context.dir);
+    if (!server.running() || !memory.remind)
+        return;
+    ReminderSchedule schedule;
+    schedule.settings = recallMailSettings(context.dir);
+    if (const Outcome usable = mailSettingsUsable(schedule.settings); !usable) {
+        context.messages.exclamation(
+            QStringLiteral("No reminders will be sent: %1.").arg(usable.message));
+        return;
+    }
+    if (!schedule.settings.user.isEmpty()) {
+        const Result<QString> read = readPasswordFile(schedule.settings.passwordFile.isEmpty()
+                                                          ? defaultPasswordFile()
+                                                          : schedule.settings.passwordFile);
+        if (!read) {
+            context.messages.exclamation(
+                QStringLiteral("No reminders will be sent: %1.").arg(read.message));
+            return;
+        }
+        schedule.password = read.value;
+    }
+    // The links point where the page listens now.
+    schedule.baseUrl = server.pageAddress();
+    if (schedule.baseUrl.endsWith(QLatin1Char('/')))
+        schedule.baseUrl.chop(1);
+    schedule.closeTime = memory.options.closeTime;
+    schedule.beforeSeconds = qint64{memory.remindHours} * 3600;
+    auto* reminders = new MailReminders(context.pool, context.changes->folder().fs(), context.dir,
+                                        schedule, &server);
+    reminders->setObjectName(name);
+    QObject::connect(&server, &PicksServer::runningChanged, reminders, [reminders](bool running) {
+        if (!running)
+            reminders->deleteLater();
+    });
+    QObject::connect(
+        reminders, &MailReminders::reminded, reminders,
+        [&context](const MailReport& report, int letters, const QString&) {
+            if (report.failures.isEmpty() && report.stopped.isEmpty())
+                return;
+            QString text = QStringLiteral("%1 of %2 reminders sent.").arg(report.sent).arg(letters);
+            if (!report.failures.isEmpty())
+                text +=
+                    QStringLiteral("\n\nNot sent to:\n") + report.failures.join(QLatin1Char('\n'));
+            if (!report.stopped.isEmpty())
+                text += QStringLiteral("\n\n%1; sending stopped there.").arg(report.stopped);
+            context.messages.exclamation(text);
+        });
+    reminders->start();
+}
+
 bool resumePicksPage(AppContext& context, PicksServer& server) {
     const PicksMemory memory = recallPicksPage(context.dir);
     if (!memory.running || server.running())
         return server.running();
     const Outcome started = server.start(memory.options);
-    if (started)
+    if (started) {
+        followPageReminders(context, server);
         return true;
+    }
     context.messages.exclamation(QStringLiteral("The picks page could not start again on %1: %2")
                                      .arg(baseUrlOf(memory.options), started.message));
     return false;
@@ -196,6 +253,26 @@ void PicksPageDialog::buildSettings() {
         rememberChoices();
     });
     form->addRow(showRow);
+    chkRemind = new QCheckBox(QStringLiteral("&Remind members without picks"), box);
+    chkRemind->setObjectName(QStringLiteral("chkRemind"));
+    chkRemind->setChecked(memory.remind);
+    txtRemindHours = new QSpinBox(box);
+    txtRemindHours->setObjectName(QStringLiteral("txtRemindHours"));
+    txtRemindHours->setAccessibleName(QStringLiteral("Hours before the close"));
+    txtRemindHours->setRange(1, PicksMemory::MostRemindHours);
+    txtRemindHours->setValue(memory.remindHours);
+    auto* remindRow = new QHBoxLayout;
+    remindRow->addWidget(chkRemind);
+    remindRow->addWidget(txtRemindHours);
+    remindRow->addWidget(new QLabel(QStringLiteral("hours before the close"), box), 1);
+    // Kept at once, and followed by the running page.
+    const auto remindChanged = [this] {
+        rememberChoices();
+        followPageReminders(context_, server_);
+    };
+    connect(chkRemind, &QCheckBox::toggled, this, remindChanged);
+    connect(txtRemindHours, &QSpinBox::valueChanged, this, remindChanged);
+    form->addRow(remindRow);
     cmdStart = new QPushButton(box);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     lblState = new QLabel(box);
@@ -390,6 +467,7 @@ void PicksPageDialog::onStart() {
         }
     }
     rememberChoices();
+    followPageReminders(context_, server_);
     showState();
 }
 
@@ -397,6 +475,8 @@ void PicksPageDialog::rememberChoices() {
     PicksMemory memory;
     memory.running = server_.running();
     memory.options = chosenOptions();
+    memory.remind = chkRemind->isChecked();
+    memory.remindHours = txtRemindHours->value();
     if (!rememberPicksPage(context_.dir, memory))
         context_.messages.exclamation(
             QStringLiteral("Tallomo could not note the picks page's settings in %1.")

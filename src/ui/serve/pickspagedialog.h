@@ -80,6 +80,8 @@ private:
     QLineEdit* txtCert = nullptr;
     QLineEdit* txtKey = nullptr;
     QCheckBox* chkShowPicks = nullptr;
+    QCheckBox* chkRemind = nullptr;
+    QSpinBox* txtRemindHours = nullptr;
     QPushButton* cmdStart = nullptr;
     QLabel* lblState = nullptr;
     QLabel* lblAddress = nullptr;
@@ -99,6 +101,13 @@ QString picksPageStatus(const PicksServer& server);
 // Starts the page as it was remembered for this pool, when it was running at
 // the last exit; false (with the user told why) when it cannot start.
 bool resumePicksPage(AppContext& context, PicksServer& server);
+
+// The reminders by e-mail of the window's page, as kept in picks-page.ini:
+// while the page runs and the box is on, the members without picks for the
+// next race are mailed a reminder the chosen hours before its close, as
+// `tallomo serve --remind` does. Called whenever the page starts or stops
+// or the choice changes; the reminders end with the page.
+void followPageReminders(AppContext& context, PicksServer& server);
 
 // Opens the dialog, modal.
 void showPicksPageDialog(AppContext& context, PicksServer& server, QWidget* parent);
