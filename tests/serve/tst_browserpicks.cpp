@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <array>
+#include <functional>
+
 using namespace tallomo;
 using namespace tallomo::test;
 
@@ -24,13 +27,17 @@ namespace {
 // The entry window's pool with every race open (the clock stands before the
 // season) and the picks page serving it on 127.0.0.1.
 struct ServedPool {
-    explicit ServedPool(bool inventedNames = false) {
+    // `season` may add results and picks before the page starts.
+    explicit ServedPool(bool inventedNames = false,
+                        const std::function<void(PoolData&)>& season = {}) {
         if (inventedNames)
             nameInventedPool(*f.pool);
         f.pool->HalfWayPoints = 20;
         // The first two places are picked, as the page's form is filled below.
         for (size_t p = 2; p < ScoredPlaces; ++p)
             f.pool->PlacePoints[p] = 0;
+        if (season)
+            season(*f.pool);
         writePoolFiles(f.dir.path(), *f.pool);
         if (page.prepare().ok) {
             http.setCommonHeaders(PicksPage::commonHeaders());
@@ -185,12 +192,24 @@ void TestBrowserPicks::standingsAndEveryonesPicksAfterTheClose() {
              QStringLiteral("3 1 0 separate"));
 }
 
-// The page on a phone-sized screen for the manual, when TALLOMO_SCREENSHOTS names a folder.
+// The pages for the manual, when TALLOMO_SCREENSHOTS names a folder: a
+// member's page on a phone after the first race (place, standings, the next
+// race's form), the first race's page with everyone's picks, and the office
+// standings page on a desktop screen.
 void TestBrowserPicks::screenshot() {
     const QString out = qEnvironmentVariable("TALLOMO_SCREENSHOTS");
     if (out.isEmpty())
         QSKIP("set TALLOMO_SCREENSHOTS to a folder to take the picture");
-    ServedPool served(true);
+    ServedPool served(true, [](PoolData& pool) {
+        setResult(pool, 0, {3, 1, 0, 2, 4, 5, 6, 7, 8, 9}, 142.5, 1, 3, 0);
+        pool.LastResultRace = 0;
+        const std::array<std::array<int, 3>, 3> picks{{{3, 0, 1}, {1, 3, 3}, {3, 1, 1}}};
+        for (int m = 0; m < 3; ++m) {
+            setPicks(pool, 0, m, {picks[at(m)][0], picks[at(m)][1], 8, 8, 8, 8, 8, 8, 8, 8});
+            pool.PredHalfWay[0][at(m)] = static_cast<qint16>(picks[at(m)][2]);
+            pool.PredSpeed[0][at(m)] = 140 + m;
+        }
+    });
     QVERIFY(served.http.isListening());
     Fixture& f = served.f;
     PicksPage& page = served.page;
@@ -198,22 +217,29 @@ void TestBrowserPicks::screenshot() {
     DevToolsBrowser browser;
     const Outcome started = browser.start();
     QVERIFY2(started, qPrintable(started.message));
-    browser.call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-                 {{QStringLiteral("width"), 360},
-                  {QStringLiteral("height"), 740},
-                  {QStringLiteral("deviceScaleFactor"), 1},
-                  {QStringLiteral("mobile"), true}});
-    QVERIFY(browser.open(QStringLiteral("http://127.0.0.1:%1/p/%2")
-                             .arg(http.port())
-                             .arg(page.links().tokenOf(*f.pool, 0))));
-    const QJsonObject shot = browser.call(QStringLiteral("Page.captureScreenshot"),
-                                          {{QStringLiteral("format"), QStringLiteral("png")}});
-    const QByteArray png = QByteArray::fromBase64(
-        shot[QStringLiteral("result")][QStringLiteral("data")].toString().toLatin1());
-    QVERIFY(!png.isEmpty());
-    QFile file(QDir(out).filePath(QStringLiteral("picks-page-phone.png")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(png);
+    const auto take = [&](const QString& path, int width, int height, const QString& name) {
+        browser.call(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                     {{QStringLiteral("width"), width},
+                      {QStringLiteral("height"), height},
+                      {QStringLiteral("deviceScaleFactor"), 1},
+                      {QStringLiteral("mobile"), width < 600}});
+        QVERIFY(browser.open(QStringLiteral("http://127.0.0.1:%1%2").arg(http.port()).arg(path)));
+        const QJsonObject shot = browser.call(QStringLiteral("Page.captureScreenshot"),
+                                              {{QStringLiteral("format"), QStringLiteral("png")}});
+        const QByteArray png = QByteArray::fromBase64(
+            shot[QStringLiteral("result")][QStringLiteral("data")].toString().toLatin1());
+        QVERIFY(!png.isEmpty());
+        QFile file(QDir(out).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(png);
+    };
+    const QString member = QStringLiteral("/p/") + page.links().tokenOf(*f.pool, 0);
+    take(member, 360, 740, QStringLiteral("picks-page-phone.png"));
+    take(member + QStringLiteral("?race=1#race"), 800, 1100,
+         QStringLiteral("picks-page-everyone.png"));
+    QVERIFY(!page.links().officeToken.isEmpty());
+    take(QStringLiteral("/s/") + page.links().officeToken, 1024, 700,
+         QStringLiteral("picks-page-office.png"));
 }
 
 QTEST_MAIN(TestBrowserPicks)
