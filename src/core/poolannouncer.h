@@ -20,6 +20,33 @@ public:
     explicit PoolAnnouncer(QObject* parent = nullptr)
         : QObject(parent) {}
 
+    // Who asked for the change being announced: the window that stored it
+    // (see PoolEditor), or null for a change from anywhere else (the picks
+    // page, an import, an undo, loading). A window that follows the pool
+    // knows its own change by it. It holds while the change's signals are
+    // being emitted, so a slot reads it at once.
+    const QObject* requester() const { return requester_; }
+    bool requestedBy(const QObject* window) const {
+        return requester_ != nullptr && requester_ == window;
+    }
+
+    // The changes made while it lives were asked for by `requester`.
+    class Request {
+    public:
+        Request(PoolAnnouncer& announcer, const QObject* requester)
+            : announcer_(announcer)
+            , previous_(announcer.requester_) {
+            announcer_.requester_ = requester;
+        }
+        ~Request() { announcer_.requester_ = previous_; }
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+
+    private:
+        PoolAnnouncer& announcer_;
+        const QObject* previous_;
+    };
+
 Q_SIGNALS:
     // The driver list was stored; every stored pick and result may have been
     // renumbered with it.
@@ -41,6 +68,9 @@ Q_SIGNALS:
     // The members' links to the picks page were stored (made, renewed or
     // moved with their members).
     void linksChanged();
+
+private:
+    const QObject* requester_ = nullptr;
 };
 
 // Calls `follow` after every change announced, whichever it was, for as long

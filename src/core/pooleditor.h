@@ -4,7 +4,9 @@
 // record for writing and the folder the changes commit through, and offers
 // the actions of poolchanges.h (and loading) on them. Windows receive the
 // record for reading only; whatever they store goes through here and is
-// announced by the folder's PoolAnnouncer.
+// announced by the folder's PoolAnnouncer. A window passes itself as the
+// requester of the changes it asks for, and the announcement names it
+// (PoolAnnouncer::requester), so the window knows its own change.
 
 #include "loader.h"
 #include "poolchanges.h"
@@ -27,28 +29,39 @@ public:
     // Start-up: reads the whole pool from the folder (announced as poolReloaded).
     void load(LoadObserver& observer) { loadPool(folder_, pool_, observer); }
 
-    ChangeOutcome savePredictions(int member, const SeasonEntries& picks) {
+    ChangeOutcome savePredictions(int member, const SeasonEntries& picks,
+                                  const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::savePredictions(folder_, pool_, member, picks);
     }
     ChangeOutcome savePredictionsOfMany(const QVector<RacePicks>& picks) {
         return tallomo::savePredictionsOfMany(folder_, pool_, picks);
     }
-    ChangeOutcome saveResults(int race, const SeasonEntries& results) {
+    ChangeOutcome saveResults(int race, const SeasonEntries& results,
+                              const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::saveResults(folder_, pool_, race, results);
     }
-    ChangeOutcome saveDriverList(const QStringList& names, const QVector<int>& origin) {
+    ChangeOutcome saveDriverList(const QStringList& names, const QVector<int>& origin,
+                                 const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::saveDriverList(folder_, pool_, names, origin);
     }
-    ChangeOutcome saveSchedule(const QDate& season, const QVector<ScheduleEntry>& races) {
+    ChangeOutcome saveSchedule(const QDate& season, const QVector<ScheduleEntry>& races,
+                               const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::saveSchedule(folder_, pool_, season, races);
     }
-    ChangeOutcome saveMemberList(const QVector<MemberListEntry>& entries, int defaultMember) {
+    ChangeOutcome saveMemberList(const QVector<MemberListEntry>& entries, int defaultMember,
+                                 const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::saveMemberList(folder_, pool_, entries, defaultMember);
     }
     ChangeOutcome saveMemberAddresses(const QVector<MemberAddress>& changes) {
         return tallomo::saveMemberAddresses(folder_, pool_, changes);
     }
-    ChangeOutcome saveScoring(const ScoringSettings& settings) {
+    ChangeOutcome saveScoring(const ScoringSettings& settings, const QObject* requester = nullptr) {
+        const PoolAnnouncer::Request request(announcer(), requester);
         return tallomo::saveScoring(folder_, pool_, settings);
     }
 

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace tallomo {
 
 class MessageService;
@@ -37,5 +39,10 @@ struct AppContext {
     // Opens a folder in the file manager; without one nothing is opened.
     FolderOpener* folderOpener = nullptr;
 };
+
+// Whether the change being announced is the one `window` asked for (it
+// passed itself as the requester to `changes`): what the window stored is
+// no news to it.
+bool announcesOwnChange(const AppContext& context, const QObject* window);
 
 } // namespace tallomo

@@ -3,6 +3,7 @@
 #include "core/filecommit.h"
 #include "core/filesystem.h"
 #include "core/poolchanges.h"
+#include "core/pooleditor.h"
 #include "core/poolrules.h"
 #include "core/undochanges.h"
 #include "support/faultyfs.h"
@@ -186,6 +187,7 @@ private Q_SLOTS:
     void historyKeepsTheNewest();
     void historySharesBytesBetweenChanges();
     void undoIsAnnounced();
+    void announcementNamesWhoAsked();
     void restoreListsAndPutsBack();
     void damagedBackupIsNotRestored_data();
     void damagedBackupIsNotRestored();
@@ -564,6 +566,28 @@ void TestUndoChanges::historySharesBytesBetweenChanges() {
         kept.size() >= 2 * apart.undoable().size() - 1,
         qPrintable(QStringLiteral("%1 against %2").arg(kept.size()).arg(apart.undoable().size())));
     QVERIFY(apart.undoable().size() >= 3);
+}
+
+// A window knows its own change by the announcement, which names whoever
+// asked for it through the editor; a change asked for by nobody, such as the
+// undo of it, names nobody, and the name lasts only as long as the change.
+void TestUndoChanges::announcementNamesWhoAsked() {
+    Fixture f;
+    PoolEditor editor(*f.folder, *f.pool);
+    PoolAnnouncer& announcer = editor.announcer();
+    QObject window;
+    QVector<const QObject*> seen;
+    const auto note = [&] { seen << announcer.requester(); };
+    connect(&announcer, &PoolAnnouncer::scoringChanged, this, note);
+    connect(&announcer, &PoolAnnouncer::poolReloaded, this, note);
+    ScoringSettings settings = scoringOf(*f.pool);
+    settings.HalfWayPoints = settings.HalfWayPoints == 7 ? 8 : 7;
+    QVERIFY(editor.saveScoring(settings, &window).ok);
+    QVERIFY(!announcer.requestedBy(&window)); // over once the change is
+    settings.HalfWayPoints = settings.HalfWayPoints == 7 ? 8 : 7;
+    QVERIFY(editor.saveScoring(settings).ok);
+    QVERIFY(editor.undoChange().ok);
+    QCOMPARE(seen, (QVector<const QObject*>{&window, nullptr, nullptr}));
 }
 
 // Windows follow an undo as they follow loading: once memory holds the pool

@@ -409,7 +409,7 @@ void ResultsPredict::followAnnouncements() {
 }
 
 void ResultsPredict::followPool() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     const int race = selectedRace();
     // What the window's values name, by the lists it showed until now.
@@ -481,7 +481,7 @@ void ResultsPredict::followDrivers(SeasonEntries& season, const QStringList& bef
 }
 
 void ResultsPredict::followStored() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     const SeasonEntries now = storedEntries();
     QVector<int> shown;
@@ -1041,10 +1041,9 @@ bool ResultsPredict::store(const QString& savedText) {
         // The hourglass covers the store and what follows from it; the pointer
         // is normal again before any message shows.
         const BusyCursor busy(this);
-        storing_ = true;
-        outcome = predictionsMode() ? context_.changes->savePredictions(currentMember_, entries_)
-                                    : context_.changes->saveResults(selectedRace(), entries_);
-        storing_ = false;
+        outcome = predictionsMode()
+                      ? context_.changes->savePredictions(currentMember_, entries_, this)
+                      : context_.changes->saveResults(selectedRace(), entries_, this);
     }
     if (!outcome) {
         showStatus(QStringLiteral("Not saved."));

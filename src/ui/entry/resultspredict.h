@@ -177,8 +177,6 @@ private:
     SeasonEntries stored_{};
     // The races stored elsewhere while edited here, with when that was.
     QMap<int, QTime> changedElsewhere_;
-    // The window's own store is under way: what it announces is no news.
-    bool storing_ = false;
 
     qint16 currentPosition_ = 0;
     qint16 currentMember_ = 0;

@@ -116,7 +116,7 @@ void DriversDialog::onOpen() {
 }
 
 void DriversDialog::followDrivers() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     if (changed()) {
         storedElsewhere_ = QTime::currentTime();
@@ -247,9 +247,7 @@ void DriversDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        storing_ = true;
-        outcome = context_.changes->saveDriverList(workingList(), workingOrigins());
-        storing_ = false;
+        outcome = context_.changes->saveDriverList(workingList(), workingOrigins(), this);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

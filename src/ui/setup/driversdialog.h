@@ -54,8 +54,6 @@ private:
     void followDrivers();
 
     int pendingEdit_ = -1;
-    // The window's own OK is being stored.
-    bool storing_ = false;
     // When the driver list was stored elsewhere under this window's edits.
     QTime storedElsewhere_;
     QStringList namesAtOpen_;

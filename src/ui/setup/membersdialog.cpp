@@ -137,7 +137,7 @@ void MembersDialog::onOpen() {
 }
 
 void MembersDialog::followMembers() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     if (changed()) {
         storedElsewhere_ = QTime::currentTime();
@@ -345,10 +345,8 @@ void MembersDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        storing_ = true;
-        outcome =
-            context_.changes->saveMemberList(entries, std::max(0, defmemList->currentIndex()));
-        storing_ = false;
+        outcome = context_.changes->saveMemberList(entries, std::max(0, defmemList->currentIndex()),
+                                                   this);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -61,8 +61,6 @@ private:
 
     int pendingEdit_ = -1;
     bool cleared_ = false;
-    // The window's own OK is being stored.
-    bool storing_ = false;
     // When the member list was stored elsewhere under this window's edits.
     QTime storedElsewhere_;
     QStringList namesAtOpen_;

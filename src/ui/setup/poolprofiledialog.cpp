@@ -199,7 +199,7 @@ void PoolProfileDialog::onOpen() {
 }
 
 void PoolProfileDialog::followScoring() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     const ScoringSettings now = sliderSettings(context_.pool);
     const auto follow = [](QScrollBar* slider, qint32 before, qint32 stored) {
@@ -259,9 +259,7 @@ void PoolProfileDialog::onSave() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        storing_ = true;
-        outcome = context_.changes->saveScoring(shownSettings());
-        storing_ = false;
+        outcome = context_.changes->saveScoring(shownSettings(), this);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

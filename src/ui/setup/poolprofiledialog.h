@@ -44,8 +44,6 @@ private:
 
     // The stored values as the sliders showed them when last read.
     ScoringSettings read_;
-    // The window's own Save is being stored.
-    bool storing_ = false;
 
     Frame3D* playoffFrame = nullptr;
     std::array<Check3D*, ScoredPlaces> chkPlace{};

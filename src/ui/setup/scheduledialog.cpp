@@ -194,7 +194,7 @@ void ScheduleDialog::onOpen() {
 }
 
 void ScheduleDialog::followSchedule() {
-    if (storing_)
+    if (announcesOwnChange(context_, this))
         return;
     if (changed()) {
         storedElsewhere_ = QTime::currentTime();
@@ -479,9 +479,7 @@ void ScheduleDialog::onOk() {
     ChangeOutcome outcome;
     {
         BusyCursor busy(this);
-        storing_ = true;
-        outcome = context_.changes->saveSchedule(season_, races);
-        storing_ = false;
+        outcome = context_.changes->saveSchedule(season_, races, this);
     }
     if (!outcome) {
         context_.messages.exclamation(outcome.message);

@@ -86,8 +86,6 @@ private:
     QDate shownDate_;
     int pendingEdit_ = -1;
     bool selecting_ = false;
-    // The window's own OK is being stored.
-    bool storing_ = false;
     // When the schedule was stored elsewhere under this window's edits.
     QTime storedElsewhere_;
     QDate seasonAtOpen_;
