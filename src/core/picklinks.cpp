@@ -12,7 +12,8 @@
 namespace tallomo {
 
 bool ownerOnlyFileName(const QString& fileName) {
-    for (const QString& name : {files::PickLinks, files::PicksLog, files::Addresses}) {
+    for (const QString& name :
+         {files::PickLinks, files::PicksLog, files::MailLog, files::Addresses}) {
         if (fileName == name || (fileName.startsWith(name) && fileName.at(name.size()) == '.'))
             return true;
     }

@@ -32,6 +32,8 @@ namespace tallomo {
 namespace files {
 inline const QString PickLinks = QStringLiteral("picklinks.dat");
 inline const QString PicksLog = QStringLiteral("picks.log");
+// The account of the mail sent to members (addresses and the server's answers).
+inline const QString MailLog = QStringLiteral("mail.log");
 } // namespace files
 
 // Whether a file of this name holds what only the pool's owner may read

@@ -1,6 +1,7 @@
 #include "mailrun.h"
 
 #include "core/arrayindex.h"
+#include "core/filesystem.h"
 #include "core/poolrules.h"
 #include "core/raceentry.h"
 #include "memberletters.h"
@@ -12,9 +13,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tallomo {
 
@@ -23,10 +21,6 @@ namespace {
 // A field of the log: one line, no tab.
 QString field(const QString& text) {
     return oneLine(text);
-}
-
-QString errnoText() {
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -48,33 +42,26 @@ Outcome MailLog::record(const QString& member, const QString& address, const QSt
                                      field(answer)}
                              .join(QLatin1Char('\t')) +
                          QLatin1Char('\n');
-    const QByteArray bytes = line.toUtf8();
-    const QString name = QDir::toNativeSeparators(path_);
-    const int fd = ::open(QFile::encodeName(path_).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, errnoText()));
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const QString why = errnoText();
-            ::close(fd);
-            return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, why));
-        }
-        done += n;
-    }
-    if (::fsync(fd) != 0) {
-        const QString why = errnoText();
-        ::close(fd);
-        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, why));
-    }
-    if (::close(fd) != 0)
-        return Outcome::failure(QStringLiteral("cannot write %1: %2").arg(name, errnoText()));
-    return {};
+    // Appended and synced through the file system's one way of doing it:
+    // owner-only, no link followed, each line on disk before the next letter.
+    FileSystem& fs = realFileSystem();
+    const auto failed = [this](const FsStatus& status) {
+        return Outcome::failure(QStringLiteral("cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(path_), status.reason));
+    };
+    int fd = -1;
+    FsStatus s = fs.openForAppend(path_, fd);
+    if (!s && s.error == ENOENT)
+        s = fs.openForWrite(path_, fd);
+    if (!s)
+        return failed(s);
+    s = fs.write(fd, line.toUtf8());
+    if (s)
+        s = fs.sync(fd);
+    const FsStatus closed = fs.close(fd);
+    if (!s)
+        return failed(s);
+    return closed ? Outcome() : failed(closed);
 }
 
 QSet<QString> MailLog::sentTo(const QString& what) const {

@@ -28,7 +28,7 @@ namespace tallomo {
 
 class SmtpSender;
 
-inline const QString MailLogFileName = QStringLiteral("mail.log");
+inline const QString& MailLogFileName = files::MailLog;
 
 // "reminder race 3": what the log calls a reminder of race index `race`.
 QString reminderWhat(int race);
